@@ -1,0 +1,121 @@
+// The HTTP side of one request as the routes see it: the parsed head, the reply head, and the
+// exchange through which a route reads the body and sends its reply. Parsing and formatting are
+// plain functions over bytes; only the exchange touches a connection.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct HostServerContext;
+
+// A byte range of a Range header; -1 where a bound is absent. start -1 with an end n is the suffix
+// form (the last n bytes).
+struct HttpRange {
+  int64_t start = -1;
+  int64_t end = -1;
+  bool present() const { return start >= 0 || end >= 0; }
+};
+
+struct HttpRequest {
+  std::string method;        // as sent; compared exactly
+  std::string target;        // after the leading "/", cut before the first "?"; not decoded
+  std::string query;         // after the first "?"; "" when none; not decoded
+  std::string last_segment;  // after the last "/" of target (the whole target when it has none)
+  std::string version;       // "HTTP/1.1" or "HTTP/1.0"
+  std::vector<std::pair<std::string, std::string>> headers;  // names as sent, values trimmed
+  uint64_t content_length = 0;
+  HttpRange range;
+  bool keep_alive = true;       // what the client asked for (version and Connection header)
+  bool expect_continue = false; // the client waits for "100 Continue" before sending the body
+
+  // The first header of that name, compared without regard to case.
+  std::optional<std::string_view> header(std::string_view name) const;
+};
+
+struct RequestHead {
+  enum class State { Incomplete, Complete, TooLarge };
+  State state = State::Incomplete;
+  size_t length = 0;         // bytes of the head block, the empty line included
+  HttpRequest request;
+  int error_status = 0;      // 0, or the status of a request that cannot be served (400, 411)
+  bool framing_lost = false; // the body length is unknown: close the connection after the reply
+};
+
+// Reads a request head from the start of `bytes`. Incomplete until the empty line has arrived;
+// TooLarge when `max_head` bytes hold no complete head. Empty lines before the request line are
+// skipped. A bad request line still yields the head's length and body length, so the connection can
+// go on after the error reply; a bad header block cannot.
+RequestHead ParseRequestHead(std::string_view bytes, size_t max_head);
+
+// "bytes=<start>-<end>": each side trimmed, empty gives -1. Anything else (another unit, several
+// ranges, text that is not a number, both sides empty) gives no range: the whole file is sent.
+HttpRange ParseRangeHeader(std::string_view value);
+
+// The status line and header lines of a reply. Numbers are written without regard to the locale.
+class HttpReplyHead {
+public:
+  HttpReplyHead(int status, uint64_t content_length);
+  HttpReplyHead& add(std::string_view name, std::string_view value);
+  HttpReplyHead& add(std::string_view name, uint64_t value);
+  int status() const { return status_; }
+  uint64_t content_length() const { return content_length_; }
+  // The whole head, ending with the empty line; a non-empty `connection` adds that header.
+  std::string text(std::string_view connection = {}) const;
+
+private:
+  int status_;
+  uint64_t content_length_;
+  std::string lines_;
+};
+
+std::string_view HttpReasonPhrase(int status);
+std::string DecimalText(uint64_t value);
+
+enum class BodyStatus {
+  Complete,  // every declared byte went to the sink
+  TooLarge,  // the declared length is above the caller's limit; nothing was read
+  TimedOut,  // the time limit passed first
+  Closed,    // the peer closed or the connection failed
+  Stopped,   // the sink refused a piece (a write failed) or the server is stopping
+};
+
+// One request on one connection. A route reads the body (if it wants it) and sends exactly one reply;
+// whatever it leaves unread is drained or the connection closed afterwards, so the next request on a
+// kept-alive connection always starts at its first byte.
+class HttpExchange {
+public:
+  virtual ~HttpExchange() = default;
+  virtual const HttpRequest& request() const = 0;
+
+  // Hands the body to `sink` in pieces as they arrive, within time_limit_ms in all. Sends
+  // "100 Continue" first when the client waits for it.
+  virtual BodyStatus read_body(uint64_t max_length, int time_limit_ms,
+                               const std::function<bool(std::string_view)>& sink) = 0;
+  // Sends the head; Connection handling is added here. Call once per request.
+  virtual bool send_head(const HttpReplyHead& head) = 0;
+  // Body bytes of the reply; nothing goes out for HEAD.
+  virtual bool send_body(std::string_view bytes) = 0;
+  // The connection closes once the reply is out (also announced in the head when not yet sent).
+  virtual void close_after_reply() = 0;
+
+  // The body as one text (small uploads).
+  BodyStatus read_body_text(uint64_t max_length, int time_limit_ms, std::string& out);
+  // A whole reply with a text body (may be empty: a bare reply).
+  bool reply(int status, std::string_view body = {}, std::string_view content_type = "text/plain; charset=utf-8");
+};
+
+// One entry of the route table, tested in order before the file branch; the first match handles the
+// request.
+struct HostRoute {
+  std::string_view method;
+  std::string_view target;  // the whole target when exact, else its beginning
+  bool exact;
+  void (*handle)(HttpExchange&, const HostServerContext&);
+};
+
+bool RouteMatches(const HostRoute& route, const HttpRequest& request);
