@@ -1,10 +1,11 @@
 // Serves exported pages the way the programs that show them do, on 127.0.0.1 only: a page put under a
 // name, next to the build folder's Libraries/ and Fonts/ (beside the program) and the repository's Images/.
 // A "pb" page's "localhost:56789" addresses are rewritten to this server, as the loader and the preview
-// rewrite them to their own port.
+// rewrite them to their own port. Anything else put (a sound, an image) is served with the type of its name.
 //
 //   const server = await startExportServer();
 //   const url = server.put('basic-pb.html', html, { rewrite: true });   // its address
+//   server.put('tone.wav', buffer)
 //   server.requests (every path asked for, with its status), await server.close()
 import fs from 'node:fs';
 import http from 'node:http';
@@ -16,6 +17,7 @@ import { defaultBuildDir } from '../page/page-server.mjs';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
   '.json': 'application/json; charset=utf-8', '.png': 'image/png', '.svg': 'image/svg+xml', '.woff2': 'font/woff2',
+  '.wav': 'audio/wav',
 };
 
 export async function startExportServer({ buildDir = defaultBuildDir } = {}) {
@@ -28,7 +30,7 @@ export async function startExportServer({ buildDir = defaultBuildDir } = {}) {
       requests.push({ path: pathname, status });
       res.writeHead(status, { 'Content-Type': type ?? 'text/plain', 'Cache-Control': 'no-store' }).end(body);
     };
-    if (pages.has(rel)) return reply(200, pages.get(rel), TYPES['.html']);
+    if (pages.has(rel)) return reply(200, pages.get(rel), TYPES[path.extname(rel).toLowerCase()] ?? TYPES['.html']);
     const [top] = rel.split('/');
     let file = null;
     if (!rel.split('/').includes('..')) {
