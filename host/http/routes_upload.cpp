@@ -74,31 +74,6 @@ std::string SizeText(const std::string& path) {
   return size < 0 ? "-" + DecimalText(static_cast<uint64_t>(-size)) : DecimalText(static_cast<uint64_t>(size));
 }
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-// Applied to save/ names before the markers are looked for: a separator that was encoded twice
-// ("%252F" arrives as "%2F" once decoded) is a separator all the same.
-std::string NameReplacement(std::string name) { return ReplaceAll(std::move(name), "%2F", "/"); }
-
-// A name that holds one of these carries a folder step. The target built from the marker's position
-// then begins with a separator right after the projects folder, which the checks below refuse.
-constexpr std::string_view kSaveMarkers[] = {"/", "\\"};
-
-size_t FindMarker(std::string_view name) {
-  for (std::string_view marker : kSaveMarkers)
-    if (const size_t at = name.find(marker); at != std::string_view::npos) return at;
-  return std::string_view::npos;
-}
-
-std::string FilePart(std::string_view path) {
-  const size_t at = path.find_last_of("/\\");
-  return std::string(at == std::string_view::npos ? path : path.substr(at + 1));
-}
-
 // Whether a running process of this user executes the file at `path` (the program being replaced
 // is still open): its window would keep showing the old program while the new one is started.
 bool IsRunningProgram(const std::string& path) {
@@ -212,29 +187,17 @@ void HandleSaveAsset(HttpExchange& exchange, RouteContext& context) {
 std::string SaveTarget(std::string_view rest, const ProjectsPlace& place) {
   const std::string& projects = place.folder;
   if (projects.empty() || projects.back() != '/') return {};
-  std::string target;
-  std::string project;  // the first segment below the projects folder that the target must have
+  // The project's name is decoded once and passes the one name rule, as in new and rename/: a name
+  // that holds the text "%2F" is a name like any other.
   const size_t slash = rest.find('/');
-  if (slash == std::string_view::npos) {
-    // The project document.
-    const std::string name = NameReplacement(UrlDecode(rest));
-    if (const size_t at = FindMarker(name); at != std::string::npos)
-      target = projects + name.substr(at) + "/" + FilePart(name) + ".qui";
-    else
-      target = place.document_of(name);
-    project = name;
-  } else {
-    // A file of the project folder (also "<project>.fnjs/<node id>.js", the flow's code files).
-    project = NameReplacement(UrlDecode(rest.substr(0, slash)));
-    const std::string rel = NormaliseSeparators(UrlDecode(rest.substr(slash + 1)));
-    if (!IsSafeRelativePath(rel) || rel.back() == '/') return {};
-    const size_t at = FindMarker(project);
-    target = projects + (at != std::string::npos ? project.substr(at) : project) + "/" + rel;
-  }
-  // Refused: a target that leaves the projects folder or whose project is no plain name.
-  target = NormaliseSeparators(std::move(target));
-  if (!target.starts_with(projects) || !IsSafeRelativePath(target.substr(projects.size()))) return {};
-  return IsPlainName(project) ? target : std::string();
+  const std::string project = UrlDecode(rest.substr(0, slash));
+  if (!IsPlainName(project)) return {};
+  // The project document.
+  if (slash == std::string_view::npos) return place.document_of(project);
+  // A file of the project folder (also "<project>.fnjs/<node id>.js", the flow's code files).
+  const std::string rel = NormaliseSeparators(UrlDecode(rest.substr(slash + 1)));
+  if (!IsSafeRelativePath(rel) || rel.back() == '/') return {};
+  return projects + project + "/" + rel;
 }
 
 void HandleSave(HttpExchange& exchange, RouteContext& context) {

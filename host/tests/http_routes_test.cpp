@@ -554,7 +554,7 @@ TEST_P(Routes, NoPathLeadsOutOfItsFolder) {
   const std::vector<std::pair<std::string, std::string>> posts = {
       // save/, the document
       {"save: parent", "/save/.."}, {"save: encoded parent", "/save/%2e%2e"}, {"save: dot", "/save/."},
-      {"save: encoded slash", "/save/a%2Fb"}, {"save: slash encoded twice", "/save/a%252Fb"},
+      {"save: encoded slash", "/save/a%2Fb"},
       {"save: backslash", "/save/a%5Cb"}, {"save: absolute", "/save/%2F" + root_rel + "%2Foutside%2Fx"},
       {"save: NUL", "/save/a%00b"}, {"save: empty", "/save/"},
       // save/, a project file

@@ -1,0 +1,145 @@
+// One name rule for a project wherever the page names one: creating it (new), renaming to it
+// (rename/) and saving it (save/) accept and refuse the same names, in both projects-folder layouts.
+// The page sends names through encodeURIComponent; they are decoded exactly once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "commands.h"
+#include "event_loop.h"
+#include "fake_ui.h"
+#include "http_fixture.h"
+#include "paths.h"
+#include "shared_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The page's encodeURIComponent over UTF-8 bytes.
+std::string EncodeUriComponent(const std::string& text) {
+  static const std::string kKept = "-_.!~*'()";
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || kKept.find(c) != std::string::npos) {
+      out += c;
+    } else {
+      static const char* kHex = "0123456789ABCDEF";
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+struct NameRow {
+  std::string name;
+  bool accepted;
+};
+
+// Names a user types; some hold the escape text of a separator, none may name anything but a direct
+// child of the projects folder.
+const NameRow kNames[] = {
+    {"Sale 50%2Foff", true},
+    {"50% off", true},
+    {"%252F and %5C", true},
+    {"a+b=c & d", true},
+    {"O'Brien \"quoted\"", true},
+    {"Caf\xC3\xA9 \xE2\x98\x95", true},
+    {"#1 ?x", true},
+    {"a/b", false},
+    {"a\\b", false},
+    {"..", false},
+    {".", false},
+    {"tab\there", false},
+};
+
+class ProjectNames : public LoopbackServer, public ::testing::WithParamInterface<LoopbackServer::Layout> {
+protected:
+  void SetUp() override {
+    layout_ = GetParam();
+    MakeFolders();
+    Write(ProjectDocumentPath("Demo"), "{\"version\":2,\"elements\":[]}");
+    Start();
+  }
+
+  std::optional<Reply> Upload(const std::string& target, const std::string& body) {
+    return Fetch(Post(target, body, kTokenLine));
+  }
+
+  // new_project_request then new, as the page sends them for a name typed in the host's dialog.
+  bool Create(const std::string& name) {
+    FakeUi ui;
+    HostLoop loop(ui, "1", "1");
+    EditorCommands commands(ui, loop, root_ + "/program/");
+    ui.dialog_answers = {projects_ + name + ".qui"};
+    commands.handle("quorlin", "new_project_request", "");
+    const std::string answer = ui.scripts.empty() ? std::string() : ui.scripts.back();
+    if (answer.find("cancelled: true") != std::string::npos) return false;
+    commands.handle("quorlin", "new", projects_ + name);
+    return fs::is_directory(projects_ + name) && GetCurrentProject() == name;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ProjectNames,
+                         ::testing::Values(LoopbackServer::Layout::Default, LoopbackServer::Layout::Other),
+                         [](const auto& info) {
+                           return info.param == LoopbackServer::Layout::Default ? std::string("DefaultLocation")
+                                                                                : std::string("OtherLocation");
+                         });
+
+TEST_P(ProjectNames, NewRenameAndSaveFollowTheSameRule) {
+  for (const NameRow& row : kNames) {
+    SCOPED_TRACE(row.name);
+    const std::string encoded = EncodeUriComponent(row.name);
+
+    // new: the project is created under exactly this name, or not at all. (A file name typed in the
+    // dialog never holds a separator: there it ends the folder part of the chosen path.)
+    if (row.name.find('/') == std::string::npos) {
+      EXPECT_EQ(Create(row.name), row.accepted);
+    }
+
+    // save/: the document lands where the layout keeps this very name; a second save replaces it.
+    const std::string document = "{\"version\":2,\"elements\":[],\"name\":" + std::to_string(row.name.size()) + "}";
+    const auto saved = Upload("/save/" + encoded, document);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->status == 200, row.accepted) << saved->status << " " << saved->body;
+    if (row.accepted) {
+      EXPECT_EQ(Read(ProjectDocumentPath(row.name)), document);
+      const auto file = Upload("/save/" + encoded + "/images/a.png", "png");
+      ASSERT_TRUE(file);
+      EXPECT_EQ(file->status, 200) << file->body;
+      EXPECT_EQ(Read(projects_ + row.name + "/images/a.png"), "png");
+    }
+
+    // rename/: away from the name and back again, or refused both ways.
+    if (row.accepted) {
+      const auto away = Upload("/rename/" + encoded + "/Elsewhere", "");
+      ASSERT_TRUE(away);
+      EXPECT_EQ(away->status, 200) << away->body;
+      const auto back = Upload("/rename/Elsewhere/" + encoded, "");
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back->status, 200) << back->body;
+      EXPECT_EQ(Read(ProjectDocumentPath(row.name)), document);
+      std::error_code ignored;
+      fs::remove_all(projects_ + row.name, ignored);
+      fs::remove(projects_ + row.name + ".qui", ignored);
+    } else {
+      const auto to = Upload("/rename/Demo/" + encoded, "");
+      ASSERT_TRUE(to);
+      EXPECT_NE(to->status, 200) << to->body;
+      EXPECT_EQ(Read(ProjectDocumentPath("Demo")), "{\"version\":2,\"elements\":[]}");
+    }
+  }
+  // Nothing was written outside the projects folder, and nothing but the table's projects inside it.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(projects_)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, layout_ == Layout::Default ? std::vector<std::string>{"Demo"}
+                                             : std::vector<std::string>{"Demo.qui"});
+}
+
+}  // namespace
