@@ -4,8 +4,8 @@
 // and a wrapper reached by Tab selects its element without redrawing the canvas, so the tab order holds.
 // Also: Enter in an inspector field commits it, a numeric field the pointer rests on shows a text caret,
 // and the inspector's sliders step while snapping holds.
-// Provides: _cursorInZone, _focusInCanvas, _qlInField, _selectForKeyboard, _enterCanvas, _enterInspector,
-//   _enterLeftAside, _qlFocusables, _qlCycleFocus
+// Provides: _cursorInZone, _focusInCanvas, _qlInField, _qlIsTab, _selectForKeyboard, _enterCanvas,
+//   _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus
 // Needs: selectedIds, lastTreeAnchorId, _qlCallIfDefined, _lastMouseX, _lastMouseY, _shouldSnap, _snapStep
 // Calls: renderProperties, renderComponentTree, _syncFlowFromCanvas, _syncCPButtonsToSelection,
 //   updateFloatingSelectionBox, updateFloatAlignButtons, _refreshInspectorSolo
@@ -16,6 +16,12 @@ var _QL_FIELD = 'input, textarea, select, [contenteditable=""], [contenteditable
 function _qlInField(el) {
   return Boolean(el && el.closest && el.closest(_QL_FIELD));
 }
+// Whether a key event is Tab (with Shift or not). WebKitGTK delivers Shift+Tab (the keysym ISO_Left_Tab)
+// as the key "Unidentified": only its code says Tab.
+function _qlIsTab(ev) {
+  return ev.key === 'Tab' || ev.code === 'Tab';
+}
+
 // How long the pointer rests on a numeric field before it shows a text caret.
 var QL_NUM_IDLE_MS = 1000;
 
@@ -44,10 +50,12 @@ function _qlVisible(el) {
 }
 
 // The focusable elements of a zone in document order: enabled buttons, visible inputs, selects, text areas
-// and elements with tabindex 0.
+// and elements with tabindex 0; a control taken out of the tab order (tabindex -1) is no stop.
 function _qlFocusables(root) {
   if (!root) return [];
-  const list = root.querySelectorAll('button:not([disabled]), input:not([type="hidden"]):not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex="0"]');
+  const list = root.querySelectorAll(['button:not([disabled])', 'input:not([type="hidden"]):not([disabled])',
+    'select:not([disabled])', 'textarea:not([disabled])'].map(function (s) { return s + ':not([tabindex="-1"])'; }).join(', ') +
+    ', [tabindex="0"]');
   return Array.prototype.filter.call(list, _qlVisible);
 }
 
@@ -60,6 +68,13 @@ function _qlCanvasStops() {
   });
 }
 
+// The row the component tree takes the focus on: the one it marks as its Tab stop, else its selected row,
+// else its first.
+function _qlTreeStop(tree) {
+  return tree.querySelector('.tree-node[tabindex="0"]') || tree.querySelector('.tree-node.tree-selected') ||
+    tree.querySelector('.tree-node');
+}
+
 // The inspector's stops, the component tree counting as one (its selected row, else its first).
 function _qlInspectorStops() {
   const aside = _qlZone('inspector');
@@ -70,7 +85,7 @@ function _qlInspectorStops() {
     if (tree && tree.contains(el)) {
       if (!treeAdded) {
         treeAdded = true;
-        stops.push(tree.querySelector('.selected[tabindex], .tree-node.selected') || el);
+        stops.push(_qlTreeStop(tree) || el);
       }
     } else {
       stops.push(el);
@@ -175,7 +190,7 @@ function _qlOnZoneKey(ev) {
     }
     return;
   }
-  if (ev.key === 'Tab' && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
+  if (_qlIsTab(ev) && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
     _qlTabbing = true;
     try {
       if (_qlCycleFocus(ev.shiftKey)) ev.preventDefault();

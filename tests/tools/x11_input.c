@@ -11,6 +11,10 @@
  *                          where the keyboard map needs it
  *   x11_input key COMBO    presses and releases a key with modifiers, as "Return", "Escape" or "alt+y"
  *                          (modifiers ctrl, shift, alt; a key by its X keysym name)
+ *   x11_input down KEY     presses a key (X keysym name, as "Control_L") and keeps it held; "up KEY"
+ *                          releases it: a modifier held across pointer moves, clicks and wheel steps
+ *   x11_input watch X Y MS samples the screen's pixel at X, Y for MS milliseconds and prints each colour
+ *                          it turns into as "<ms> RRGGBB" (the first line is the colour at the start)
  *   x11_input patch X Y W H RRGGBB   shows a borderless window of exactly that colour there, kept above
  *                          the others, until the process is ended; prints "ready" once it is on the screen
  *   x11_input shape TITLE  prints the bounding shape of the shown window titled TITLE: "size W H", then
@@ -30,6 +34,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 
 /* A known colour on the screen: the default visual's pixel value is the colour itself (24-bit TrueColor,
@@ -138,6 +143,44 @@ static int key(Display* d, KeySym sym, const KeyCode* modifiers, int count) {
   /* Keys that arrive all at once can be read out of order by a busy client. */
   usleep(3000);
   return 1;
+}
+
+/* Presses or releases one key by its keysym name. 0 when the keyboard map has no key for it. */
+static int key_state(Display* d, const char* name, Bool down) {
+  KeySym sym = XStringToKeysym(name);
+  KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+  if (!code) return 0;
+  XTestFakeKeyEvent(d, code, down, CurrentTime);
+  XSync(d, False);
+  return 1;
+}
+
+static long now_ms(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+/* What a person would see at one point of the screen, frame by frame: a colour shown for a single
+ * frame of a program's window is caught (the point is read about every millisecond). */
+static int watch_pixel(Display* d, int x, int y, long ms) {
+  Window root = DefaultRootWindow(d);
+  const long start = now_ms();
+  long last = -1;
+  while (now_ms() - start < ms) {
+    XImage* image = XGetImage(d, root, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image) {
+      const long pixel = (long)(XGetPixel(image, 0, 0) & 0xffffff);
+      XDestroyImage(image);
+      if (pixel != last) {
+        printf("%ld %06lX\n", now_ms() - start, (unsigned long)pixel);
+        fflush(stdout);
+        last = pixel;
+      }
+    }
+    usleep(1000);
+  }
+  return 0;
 }
 
 static int type_text(Display* d, const char* text) {
@@ -265,13 +308,18 @@ int main(int argc, char** argv) {
     status = type_text(d, argv[2]) ? 0 : 2;
   } else if (argc == 3 && strcmp(argv[1], "key") == 0) {
     status = key_combo(d, argv[2]) ? 0 : 2;
+  } else if (argc == 3 && (strcmp(argv[1], "down") == 0 || strcmp(argv[1], "up") == 0)) {
+    status = key_state(d, argv[2], strcmp(argv[1], "down") == 0 ? True : False) ? 0 : 2;
+  } else if (argc == 5 && strcmp(argv[1], "watch") == 0) {
+    status = watch_pixel(d, atoi(argv[2]), atoi(argv[3]), atol(argv[4]));
   } else if (argc == 2 && strcmp(argv[1], "clipboard") == 0) {
     status = serve_clipboard(d);
   } else if (argc == 7 && strcmp(argv[1], "patch") == 0) {
     status = show_patch(d, argv);
   } else {
     fprintf(stderr, "usage: x11_input warp X Y | move X Y | click X Y | button N press|release|click | press N | release N |\n"
-                    "       type TEXT | key COMBO | position | cursor | clipboard | patch X Y W H RRGGBB\n");
+                    "       type TEXT | key COMBO | down KEY | up KEY | position | cursor | watch X Y MS |\n"
+                    "       clipboard | patch X Y W H RRGGBB\n");
   }
   XCloseDisplay(d);
   return status;
