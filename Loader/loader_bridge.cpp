@@ -182,5 +182,5 @@ void LoaderBridge::run_dialog_request() {
   if (request.callback_id.empty()) return;
   const std::string path = request.save ? ui_.save_file_dialog("Save file", request.default_path, request.pattern)
                                         : ui_.open_file_dialog("Open file", request.default_path, request.pattern);
-  ui_.eval_script(0, NativeDataReply(request.callback_id, {ReplyText("path", path)}));
+  ui_.eval_script(0, NativePathReply(request.callback_id, path));
 }

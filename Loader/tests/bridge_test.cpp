@@ -17,6 +17,7 @@
 #include "base64.h"
 #include "loader_app.h"
 #include "loader_bridge.h"
+#include "native_reply.h"
 
 namespace {
 
@@ -345,6 +346,12 @@ TEST_F(NativeOpsTest, DialogsWaitForTheirTimerAndASupersededOneIsTold) {
   bridge->run_dialog_request();
   EXPECT_EQ(ui.dialogs.back(), "Open file||All files|*");
   EXPECT_EQ(LastScript(), Cb(R"("cb_3_c", {data: {path: ""}})"));
+  // A chosen file whose name is not UTF-8: a path the page could use does not exist, so it is told why.
+  bridge->handle(Native("native_open_file_dialog", {}, "cb_4_d"));
+  ui.dialog_answer = "/home/u/caf\xE9.txt";
+  bridge->run_dialog_request();
+  EXPECT_EQ(LastScript(), NativeErrorReply("cb_4_d", NotUtf8PathError(ui.dialog_answer)));
+  EXPECT_NE(NotUtf8PathError(ui.dialog_answer).find("caf\xEF\xBF\xBD.txt"), std::string::npos);
 }
 
 TEST_F(NativeOpsTest, CommandsAreAnsweredWithTheirWholeOutputAndExitCode) {

@@ -7,6 +7,7 @@
 #include "shared_state.h"
 #include "support.h"
 #include "thumbnail.h"
+#include "url.h"
 #include "rt/fs.h"
 #include "rt/text.h"
 #include "rt/time.h"
@@ -155,9 +156,24 @@ void WindowServices::get_zoom() {
 }
 
 void WindowServices::standalone_save_request(const std::string& application_name) {
-  const std::string path =
-      ui_.save_file_dialog("Save the standalone application", FileNameFrom(application_name, "application"),
-                           "Programs|*|All files|*");
+  // A build that named its own path (the server took it) counts as the last build.
+  if (const std::string built = HostState().standalone_save_path(); IsAcceptedAbsolutePath(built) && built.back() != '/')
+    last_build_folder_ = rt_path_dir_part(built);
+  const ProjectsPlace place = HostState().projects_place();
+  const std::string project = GetCurrentProject();
+  std::string folder = last_build_folder_;
+  if (!IsFolder(folder) && IsPlainName(project)) folder = place.folder_of(project);
+  if (!IsFolder(folder)) folder = place.folder;
+  std::string path = ui_.save_file_dialog("Save the standalone application",
+                                          folder + FileNameFrom(application_name, "application"),
+                                          "Programs|*|All files|*");
+  if (!path.empty() && !IsUtf8(path)) {
+    const std::string shown = RepairUtf8(path);
+    ui_.eval_script(0, ToastScript("typeof t === 'function' ? t('toast.fileNameNotUtf8', {name: " + JsString(shown) +
+                                       "}) : " + JsString(shown), "error"));
+    path.clear();
+  }
+  if (!path.empty()) last_build_folder_ = rt_path_dir_part(path);
   // The upload route takes the remembered path on the server thread; the accessor locks.
   HostState().set_standalone_save_path(path);
   ui_.eval_script(0, JsCallIfDefined("window._standaloneSavePath", {path.empty() ? "cancelled" : path}));

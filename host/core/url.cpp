@@ -19,8 +19,10 @@ unsigned char EscapeValue(char first, char second) {
   return static_cast<unsigned char>(high * 16 + low);
 }
 
+}  // namespace
+
 // Keeps well-formed UTF-8 and replaces each maximal ill-formed subpart with U+FFFD.
-std::string RepairUtf8(const std::string& bytes) {
+std::string RepairUtf8(std::string_view bytes) {
   static constexpr char kReplacement[] = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(bytes.size());
@@ -53,12 +55,16 @@ std::string RepairUtf8(const std::string& bytes) {
       const auto c = static_cast<unsigned char>(bytes[j]);
       if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) { ok = false; break; }
     }
-    if (ok) out.append(bytes, i, j - i);
+    if (ok) out.append(bytes.substr(i, j - i));
     else out += kReplacement;
     i = j;
   }
   return out;
 }
+
+bool IsUtf8(std::string_view text) { return RepairUtf8(text) == text; }
+
+namespace {
 
 bool HasParentSegment(std::string_view path) {
   size_t start = 0;
@@ -70,10 +76,6 @@ bool HasParentSegment(std::string_view path) {
     start = slash + 1;
   }
 }
-
-}  // namespace
-
-namespace {
 
 std::string Decode(std::string_view text, bool plus_is_blank) {
   std::string bytes;

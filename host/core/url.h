@@ -14,6 +14,12 @@ std::string UrlDecode(std::string_view text);
 // "+" unencoded in a path.
 std::string UrlDecodePath(std::string_view text);
 
+// True when `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF). File
+// names on disk may be any bytes; a page can only name a file whose name is UTF-8.
+bool IsUtf8(std::string_view text);
+// `text` with each ill-formed part of it replaced by U+FFFD: for showing a name that is not UTF-8.
+std::string RepairUtf8(std::string_view text);
+
 enum class PathCheck {
   Ok,
   Empty,

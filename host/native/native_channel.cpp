@@ -86,7 +86,7 @@ void NativeChannel::file_dialog(int gadget, bool save, const NativeRequest& requ
   const std::string default_name = request.text("defaultName");
   const std::string path = save ? ui_.save_file_dialog("Save file", default_name, pattern)
                                 : ui_.open_file_dialog("Open file", default_name, pattern);
-  ui_.eval_script(gadget, NativeDataReply(request.callback_id, {ReplyText("path", path)}));
+  ui_.eval_script(gadget, NativePathReply(request.callback_id, path));
 }
 
 void NativeChannel::run_command(int gadget, const NativeRequest& request) {

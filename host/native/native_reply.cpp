@@ -1,6 +1,7 @@
 #include "native_reply.h"
 
 #include "script.h"
+#include "url.h"
 
 namespace {
 
@@ -64,4 +65,14 @@ std::string NativeDataReply(const std::string& callback_id, std::initializer_lis
 
 std::string NativeErrorReply(const std::string& callback_id, std::string_view error) {
   return Callback(callback_id, "{error: " + JsString(error) + "}");
+}
+
+std::string NotUtf8PathError(const std::string& path) {
+  return "the name of the chosen file is not UTF-8 text, so a page cannot use it: " + RepairUtf8(path) +
+         " (rename the file and choose it again)";
+}
+
+std::string NativePathReply(const std::string& callback_id, const std::string& path) {
+  if (!IsUtf8(path)) return NativeErrorReply(callback_id, NotUtf8PathError(path));
+  return NativeDataReply(callback_id, {ReplyText("path", path)});
 }

@@ -32,3 +32,9 @@ ReplyMember ReplyNumber(std::string name, int64_t number);
 
 std::string NativeDataReply(const std::string& callback_id, std::initializer_list<ReplyMember> members = {});
 std::string NativeErrorReply(const std::string& callback_id, std::string_view error);
+
+// The answer to a file dialog: {path} ('' when cancelled), or an error when the chosen file's name is
+// not UTF-8 text: a page cannot hold such a name, and any text it got instead would name no file.
+std::string NativePathReply(const std::string& callback_id, const std::string& path);
+// That error's text for a chosen path.
+std::string NotUtf8PathError(const std::string& path);

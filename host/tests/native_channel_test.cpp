@@ -187,14 +187,21 @@ TEST_F(Channel, FileWritesCreateReplaceKeepTheModeFollowLinksAndReportWhatCannot
         << path;
 }
 
-TEST_F(Channel, FileDialogsAnswerThePathChosenOrEmptyWhenCancelled) {
+TEST_F(Channel, FileDialogsAnswerThePathChosenOrEmptyWhenCancelledOrAnErrorForANameThatIsNotUtf8) {
   const std::string odd = "/home/o'brien/a \"b\"\\c\nd.txt";
-  ui_.dialog_answers = {odd, "", "/tmp/saved.txt"};
+  const std::string latin1 = "/home/u/caf\xE9.txt";   // a name the page could not send back
+  ui_.dialog_answers = {odd, "", "/tmp/saved.txt", latin1, latin1};
   EXPECT_EQ(reply("native_open_file_dialog", {{"filter", "Text | *.txt | All | *.*"}, {"defaultName", "a.txt"}}),
             NativeDataReply("cb_1_a", {ReplyText("path", odd)}));
   EXPECT_EQ(reply("native_open_file_dialog", nlohmann::json::object()), NativeDataReply("cb_1_a", {ReplyText("path", "")}));
   EXPECT_EQ(reply("native_save_file_dialog", {{"defaultName", "out.txt"}}),
             NativeDataReply("cb_1_a", {ReplyText("path", "/tmp/saved.txt")}));
+  for (const char* type : {"native_open_file_dialog", "native_save_file_dialog"})
+    EXPECT_EQ(reply(type, nlohmann::json::object()),
+              NativeErrorReply("cb_1_a", "the name of the chosen file is not UTF-8 text, so a page cannot use it: "
+                                         "/home/u/caf\xEF\xBF\xBD.txt (rename the file and choose it again)"));
+  EXPECT_EQ(ui_.dialogs.size(), 5u);
+  ui_.dialogs.resize(3);
   EXPECT_EQ(ui_.dialogs, (std::vector<std::string>{"open|Open file|a.txt|Text|*.txt|All|*", "open|Open file||All files|*",
                                                    "save|Save file|out.txt|All files|*"}));
 }

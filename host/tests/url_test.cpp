@@ -104,3 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+TEST(Utf8, IsCheckedStrictlyAndRepairedForShowing) {
+  const std::pair<std::string, bool> cases[] = {
+      {"plain", true}, {"Ünï cödé Ω 漢字 😀", true}, {"\xC3", false}, {"\xC0\xAF", false},   // overlong "/"
+      {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xFF", false}, {"a\x80", false},
+  };
+  for (const auto& [text, ok] : cases) {
+    EXPECT_EQ(IsUtf8(text), ok) << text;
+    EXPECT_TRUE(IsUtf8(RepairUtf8(text))) << text;
+  }
+  EXPECT_EQ(RepairUtf8("caf\xE9.txt"), "caf\xEF\xBF\xBD.txt");
+}

@@ -131,14 +131,54 @@ TEST_F(Services, TheStandaloneSavePathIsRememberedForTheUploadOrReportedCancelle
   const std::string chosen = home_.path("it's \"here\"\\app");
   ui_.dialog_answers = {chosen, ""};
   send("standalone_save_request", "My/App");
-  EXPECT_TRUE(ui_.dialogs.at(0).starts_with("save|Save the standalone application|My_App|")) << ui_.dialogs[0];
+  EXPECT_TRUE(ui_.dialogs.at(0).starts_with("save|Save the standalone application|" + home_.projects() + "My_App|"))
+      << ui_.dialogs[0];
   EXPECT_EQ(HostState().standalone_save_path(), chosen);
   EXPECT_EQ(ui_.scripts.back(), JsCallIfDefined("window._standaloneSavePath", {chosen}));
 
   send("standalone_save_request", "");
-  EXPECT_TRUE(ui_.dialogs.at(1).starts_with("save|Save the standalone application|application|")) << ui_.dialogs[1];
+  EXPECT_TRUE(ui_.dialogs.at(1).starts_with("save|Save the standalone application|" + home_.root().string() + "/application|"))
+      << ui_.dialogs[1];
   EXPECT_EQ(HostState().standalone_save_path(), "");
   EXPECT_EQ(ui_.scripts.back(), JsCallIfDefined("window._standaloneSavePath", {"cancelled"}));
+
+  // A name that is not UTF-8 text could not come back from the page as a path: refused with a notice.
+  ui_.dialog_answers = {home_.path("caf\xE9")};
+  send("standalone_save_request", "App");
+  EXPECT_EQ(HostState().standalone_save_path(), "");
+  EXPECT_EQ(ui_.scripts.back(), JsCallIfDefined("window._standaloneSavePath", {"cancelled"}));
+  EXPECT_NE(ui_.scripts.at(ui_.scripts.size() - 2).find("t('toast.fileNameNotUtf8', {name: "), std::string::npos);
+}
+
+// The dialog opens where the user builds: the last build's folder in this run, else the open
+// project's folder, else the projects folder; never the program's own folder.
+TEST_F(Services, TheStandaloneSaveDialogOpensInTheLastBuildFolderElseTheProjectsFolder) {
+  const auto folder_shown = [&] {
+    const std::string& dialog = ui_.dialogs.back();   // "save|title|<folder>/App|pattern"
+    const size_t start = dialog.find('|', 5) + 1;
+    return dialog.substr(start, dialog.find("/App|") + 1 - start);
+  };
+  const auto ask = [&](const std::string& answer) {
+    ui_.dialog_answers = {answer};
+    send("standalone_save_request", "App");
+    return folder_shown();
+  };
+  HostState().set_standalone_save_path("");
+  HostState().set_current_project("");
+  EXPECT_EQ(ask(""), home_.projects());
+  std::filesystem::create_directories(home_.projects() + "Demo");
+  HostState().set_current_project("Demo");
+  EXPECT_EQ(ask(""), home_.projects() + "Demo/");
+  // A build that named its own path (the export dialog's field) counts as the last build.
+  std::filesystem::create_directories(home_.path("Desktop"));
+  HostState().set_standalone_save_path(home_.path("Desktop/Old"));
+  EXPECT_EQ(ask(""), home_.path("Desktop") + "/");
+  EXPECT_EQ(ask(home_.path("out/New")), home_.path("Desktop") + "/");
+  // A cancelled dialog forgets the path for the upload but not the folder.
+  std::filesystem::create_directories(home_.path("out"));
+  EXPECT_EQ(ask(""), home_.path("out") + "/");
+  EXPECT_EQ(HostState().standalone_save_path(), "");
+  EXPECT_EQ(ask(""), home_.path("out") + "/");
 }
 
 TEST_F(Services, ClipboardAndThumbnailAndScrubMessagesReachTheirServices) {

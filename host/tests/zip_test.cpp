@@ -240,14 +240,6 @@ TEST(ProjectZipScan, TheRootDocumentNamesTheProjectElseTheFirstOneInAFolder) {
   EXPECT_NE(ScanProjectZip(home.path("missing.zip")).error, "");
 }
 
-TEST(ProjectZipNames, Utf8IsCheckedStrictly) {
-  const std::pair<std::string, bool> cases[] = {
-      {"plain", true}, {"Ünï cödé Ω 漢字 😀", true}, {"\xC3", false}, {"\xC0\xAF", false},   // overlong "/"
-      {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xFF", false}, {"a\x80", false},
-  };
-  for (const auto& [text, ok] : cases) EXPECT_EQ(IsUtf8(text), ok) << text;
-}
-
 // Zips made by other programs: Info-ZIP's zip and Python's zipfile, with names outside ASCII.
 TEST_P(ProjectZip, ZipsMadeByZipAndByPythonImport) {
   home_.write("made/Proj.qui", kDocument);

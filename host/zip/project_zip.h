@@ -73,6 +73,3 @@ std::string InstallUnpackedProject(const ProjectsPlace& place, const std::string
 
 // A fresh, empty work folder inside the projects folder (ending with '/'); "" when none can be made.
 std::string MakeWorkFolder(const std::string& projects_folder, const std::string& purpose);
-
-// True when `text` is well-formed UTF-8.
-bool IsUtf8(const std::string& text);

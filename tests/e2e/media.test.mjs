@@ -10,8 +10,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { offerClipboard, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
+import { desktop } from './desktop.mjs';
 import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
@@ -19,53 +19,14 @@ let display;
 before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
 
-const x11 = (...args) => x11Input(display, args);
-
 // A small PNG: 2 x 2 pixels, red, green, blue and white.
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAxMDAwMDAAAANHQEDasKb6QAAAABJRU5ErkJggg==', 'base64');
-
-// The title of every top-level window on the display.
-function windowTitles() {
-  const tree = execFileSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
-  return [...tree.matchAll(/^\s+0x[0-9a-f]+ "([^"]*)"/gm)].map((m) => m[1]);
-}
-
-function screenshot(name) {
-  fs.mkdirSync(artifacts, { recursive: true });
-  execFileSync('import', ['-window', 'root', path.join(artifacts, name)], { env: { ...process.env, DISPLAY: display.display } });
-}
-
-// Waits for the host's dialog titled `title`, then answers it with the keyboard as a user would; a path
-// is pasted (typed, the dialog's completion would take letters of it for its own).
-async function answerDialog(title, keys, shot) {
-  await until(`the dialog "${title}"`, () => windowTitles().includes(title), { timeoutMs: 20000 });
-  await sleep(700);   // mapped is not yet drawn and focused
-  // Over the dialog (it opens over the middle of the editor), as a user's pointer would be.
-  x11('move', '960', '540');
-  await sleep(100);
-  for (const [how, what] of keys) {
-    if (how === 'key' && what === 'Return') {
-      // The pasted path is taken in before Return chooses it.
-      await sleep(800);
-      if (shot) screenshot(shot);
-    }
-    if (how === 'paste') {
-      const stop = await offerClipboard(display, what);
-      x11('key', 'ctrl+v');
-      assert.ok(await stop.served(), 'the dialog took the pasted path');
-      await sleep(100);
-      stop();
-    } else {
-      x11(how, what);
-    }
-  }
-  if (keys.length === 1 && shot) screenshot(shot);
-}
 
 test('a picked picture, a saved component and the project as a zip, in the real window',
   { skip: skip || false, timeout: 240000 }, async () => {
     const ed = await startEditor({ display });
     const s = ed.session;
+    const { answerDialog, screenshot } = desktop(display);
     try {
       await ed.waitFor('window._canvasReady && typeof _doNewWithName === "function"');
       await s.executeScript('_dismissWelcomeModal(); return true;');
