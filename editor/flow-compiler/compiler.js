@@ -10,7 +10,7 @@
 // Every literal is written so that it cannot end the script element it sits in: "<", U+2028 and
 // U+2029 are escaped in the literals, and "</script" and "<!--" cannot appear in the code text.
 // Provides: compileFlowToJS, _qlFlowSourceGraph, _qlFlowBuildScript, _qlFlowLiteral, _qlFlowCodeText, _qlFlowSeeds,
-//   _qlFlowUiNodeTable, _FLOW_COLOUR_SETTERS
+//   _qlFlowNameMap, _qlFlowUiNodeTable, _FLOW_COLOUR_SETTERS
 // Needs: _flowEditor, _flowConstsRegistry, _flowVarsRegistry, _pendingFlowImport, _qlFunctionBody,
 //   _QL_FLOW_RT_ACTION_NODES, _QL_FLOW_RT_API, _QL_FLOW_RT_BINDING, _QL_FLOW_RT_CONTROL_NODES,
 //   _QL_FLOW_RT_DATA_NODES, _QL_FLOW_RT_DISPATCH, _QL_FLOW_RT_ELEMENT_HOOKS, _QL_FLOW_RT_NET_NODES,
@@ -34,9 +34,9 @@ function _qlFlowCodeText(text) {
 }
 
 // Variable or constant seeds by name: numbers (0 for empty, null for what is no number), booleans
-// (true only for true or "true"), texts.
+// (true only for true or "true"), texts. A map without a prototype: a name may be "__proto__".
 function _qlFlowSeeds(registry) {
-  const seeds = {};
+  const seeds = Object.create(null);
   for (const entry of Array.isArray(registry) ? registry : []) {
     if (!entry || entry.name === undefined || entry.name === null || entry.name === '') continue;
     const value = entry.value;
@@ -50,6 +50,15 @@ function _qlFlowSeeds(registry) {
     }
   }
   return seeds;
+}
+
+// Name -> value maps of the flow script have no prototype, so a variable may be named "__proto__",
+// "constructor" or "toString"; their literals are lists of [name, value] (an object literal would take
+// "__proto__" as its prototype).
+function _qlFlowNameMap(entries) {
+  var map = Object.create(null);
+  for (var i = 0; i < entries.length; i++) map[entries[i][0]] = entries[i][1];
+  return map;
 }
 
 // The UI procedure nodes the flow script knows: node type -> {fn, params, result, colour?, cable?}.
@@ -89,8 +98,9 @@ function _qlFlowBuildScript({ graph, variables = [], constants = [], shim = '', 
     String(_resolveEl),
     String(_resolveWrap),
     'var _flowGraph = ' + _qlFlowLiteral(graph) + ';',
-    'var _flowVars = ' + _qlFlowLiteral(_qlFlowSeeds(variables)) + ';',
-    'var _flowConsts = ' + _qlFlowLiteral(_qlFlowSeeds(constants)) + ';',
+    String(_qlFlowNameMap),
+    'var _flowVars = _qlFlowNameMap(' + _qlFlowLiteral(Object.entries(_qlFlowSeeds(variables))) + ');',
+    'var _flowConsts = _qlFlowNameMap(' + _qlFlowLiteral(Object.entries(_qlFlowSeeds(constants))) + ');',
     'var _FLOW_UI_NODES = ' + _qlFlowLiteral(_qlFlowUiNodeTable()) + ';',
     _qlFunctionBody(_QL_FLOW_RT_STATE),
     shimText,

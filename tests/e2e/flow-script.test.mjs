@@ -1,8 +1,9 @@
 // A compiled flow in the real web view (WebKitGTK) under a virtual display: the editor compiles a small
 // project's graph with its own compileFlowToJS, a frame shows it as a page with a bridge like an
 // exported page's, and there a click changes a label, a custom event that raises itself is skipped by
-// its loop guard, walks nested 1,001 deep stop at the guard before the engine's stack runs out, and a
-// click whose flow clicks again stops after 16 runs inside each other.
+// its loop guard, walks nested 1,001 deep stop at the guard before the engine's stack runs out, a
+// click whose flow clicks again stops after 16 runs inside each other, and two flow signals that raise
+// each other let the page's timers run until their chain stops at the guard.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -30,9 +31,18 @@ before(async () => {
     8: ['Action_MathVariable', { name: 'loop', op: 'add', value: '1' }],
     9: ['FunctionJS', { code: "document.getElementById('loop').dispatchEvent(new MouseEvent('click', { bubbles: true }));" }],
     1100: ['Action_MathVariable', { name: 'deepest', op: 'add', value: '1' }],
+    // Two flow signals that raise each other.
+    20: ['Event_OnCustomReceive', { eventName: 'ping' }],
+    21: ['Action_FlowEmit', { eventName: 'ping' }],
+    22: ['Event_OnFlowEvent', { eventName: 'ping' }],
+    23: ['Action_FlowEmit', { eventName: 'pong' }],
+    24: ['Event_OnFlowEvent', { eventName: 'pong' }],
+    25: ['Action_MathVariable', { name: 'pongs', op: 'add', value: '1' }],
+    26: ['Action_FlowEmit', { eventName: 'ping' }],
   };
   const cables = [[1, 'flow_out', 2, 'flow_in'], [3, 'flow_out', 4, 'flow_in'], [4, 'flow_out', 5, 'flow_in'], [6, 'flow_out', 100, 'flow_in'],
-    [7, 'flow_out', 8, 'flow_in'], [8, 'flow_out', 9, 'flow_in']];
+    [7, 'flow_out', 8, 'flow_in'], [8, 'flow_out', 9, 'flow_in'], [20, 'flow_out', 21, 'flow_in'], [22, 'flow_out', 23, 'flow_in'],
+    [24, 'flow_out', 25, 'flow_in'], [25, 'flow_out', 26, 'flow_in']];
   // 1,000 loops each running the next in its body: walks nested 1,001 deep.
   for (let i = 100; i < 1100; i++) {
     nodes[i] = ['Control_ForLoop', { count: '1' }];
@@ -83,6 +93,20 @@ test('a compiled flow runs in the web view: a click changes a label; self-raisin
         reported: ['custom event "again" raised again by its own receivers: skipped (loop guard)',
           'Flow cycle guard: abandoned after 1000 iterations', 'Flow cycle guard: abandoned after 16 runs started inside each other'],
       });
+      // Signals that raise each other take turns with the page: a timer set after the first still fires, and
+      // the chain stops at the guard.
+      await ed.session.executeScript(`
+        const w = document.getElementById('flow-frame').contentWindow;
+        w.__reported.length = 0;
+        w.document.dispatchEvent(new w.CustomEvent('quorlin:custom', { detail: { name: 'ping', payload: '' } }));
+        w.setTimeout(() => { w.__timer = w.QuorlinFlow.getVar('pongs'); }, 100);
+        return true;`);
+      await ed.waitFor('document.getElementById("flow-frame").contentWindow.__timer !== undefined', { timeoutMs: 10000 });
+      await ed.waitFor('document.getElementById("flow-frame").contentWindow.__reported.length > 0', { timeoutMs: 20000 });
+      const chain = await ed.session.executeScript(`
+        const w = document.getElementById('flow-frame').contentWindow;
+        return { pongs: w.QuorlinFlow.getVar('pongs'), reported: w.__reported };`);
+      assert.deepEqual(chain, { pongs: 500, reported: ['Flow cycle guard: abandoned after 1000 runs that started each other'] });
       await ed.waitFor('window._splashGone', { timeoutMs: 10000 });
       fs.mkdirSync(artifacts, { recursive: true });
       await ed.session.screenshot(path.join(artifacts, 'flow-script.png'));

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { installClock } from '../page/fake-clock.mjs';
-import { closeCompiler, compileFlow, flow, portsOf, runFlow, settle } from './flow-run.mjs';
+import { closeCompiler, compileFlow, flow, portsOf, runFlow, settle, until } from './flow-run.mjs';
 
 after(closeCompiler);
 
@@ -336,7 +336,7 @@ describe('console, speech and tones', () => {
     assert.equal(page.vars().done, undefined, 'not before the tone ended');
     page.run('__end()');
     assert.deepEqual(page.json('__audio').at(-1), ['close']);
-    assert.equal(page.vars().done, '440/square');
+    assert.ok(await until(() => page.vars().done === '440/square'), 'the flow went on once the tone ended');
     page.close();
   });
 

@@ -63,6 +63,32 @@ describe('values', () => {
     page.close();
   });
 
+  test('variables, constants, timers and events named like object members ("__proto__", "constructor", "toString") are names like others', async () => {
+    const page = await run(() => flow({
+      1: ['Event_OnClick', { elementId: 'go' }],
+      2: ['Action_SetVariable', { name: 'proto', value: 'var:__proto__' }],
+      3: ['Action_SetVariable', { name: 'ctor', value: 'var:constructor' }],
+      4: ['Action_SetVariable', { name: 'ts', value: 'var:toString' }],
+      5: ['Action_SetVariable', { name: 'c', value: 'const:hasOwnProperty' }],
+      6: ['Action_FlowEmit', { eventName: 'constructor', payload: 'sent' }],
+      7: ['Event_OnFlowEvent', { eventName: 'constructor' }],
+      8: ['Action_SetVariable', { name: 'toString' }],
+      9: ['Action_StartTimeout', { name: 'valueOf', ms: '5' }],
+      10: ['Action_MathVariable', { name: '__proto__', op: 'add', value: '1' }],
+    }, [[1, 'flow_out', 2, 'flow_in'], [2, 'flow_out', 3, 'flow_in'], [3, 'flow_out', 4, 'flow_in'], [4, 'flow_out', 5, 'flow_in'],
+      [5, 'flow_out', 6, 'flow_in'], [6, 'flow_out', 9, 'flow_in'], [7, 'flow_out', 8, 'flow_in'], [7, 'payload', 8, 'value'],
+      [9, 'timer_flow_out', 10, 'flow_in']]),
+    { variables: [{ name: '__proto__', type: 'number', value: 41 }], constants: [{ name: 'hasOwnProperty', type: 'string', value: 'own' }] });
+    page.click('go');
+    assert.deepEqual(page.json('[typeof QuorlinFlow.getVar("ts"), typeof QuorlinFlow.getVar("ctor")]'), ['undefined', 'undefined'],
+      'unknown variables named "toString" and "constructor" are undefined, not functions');
+    await until(() => page.run('QuorlinFlow.getVar("__proto__")') === 42 && page.run('QuorlinFlow.getVar("toString")') === 'sent');
+    assert.deepEqual(page.json('Object.entries(QuorlinFlow.getAllVars()).filter((e) => e[1] !== undefined).sort()'),
+      [['__proto__', 42], ['c', 'own'], ['proto', 41], ['toString', 'sent']]);
+    assert.deepEqual(page.reported, []);
+    page.close();
+  });
+
   test('an element id travels along "elementId" outputs, traced back to the first node that names one', async () => {
     const page = await run(() => flow({
       1: ['Event_OnClick', { elementId: 'go' }],
@@ -301,8 +327,7 @@ describe('timers, completions and passes', () => {
     page.click('go');
     assert.ok(await until(() => page.vars().frames >= 2), 'frames ran while the read was pending');
     page.run('__answer()');
-    await settle();
-    assert.equal(page.vars().text, 'hello');
+    assert.ok(await until(() => page.vars().text === 'hello'), 'the read went on');
     page.close();
   });
 });
@@ -382,6 +407,41 @@ describe('sub-flows', () => {
     page.custom('timer', '');
     clock.tick(160);
     assert.equal(page.vars().subRuns, 7);
+    page.close();
+  });
+
+  // A sub-flow packed around one data node (what Ctrl+N makes of a "Data_Math" alone): the exit bridge
+  // of "Out_0" is fed by the data node, which no walk reaches.
+  const MATH_INSIDE = {
+    nodes: {
+      10: ['SubFlow_Input', { portName: 'flow_in' }, { inputs: [], outputs: ['flow_in'] }],
+      11: ['Data_Math', { op: 'mul', A: '6', B: '7' }],
+      12: ['SubFlow_Output', { portName: 'flow_out' }, { inputs: ['flow_out'], outputs: [] }],
+      13: ['SubFlow_Output', { portName: 'Out_0' }, { inputs: ['Out_0'], outputs: [] }],
+      14: ['SubFlow_Input', { portName: 'In_0' }, { inputs: [], outputs: ['In_0'] }],
+      15: ['Data_Math', { op: 'add', B: '1' }],
+      16: ['SubFlow_Output', { portName: 'Out_1' }, { inputs: ['Out_1'], outputs: [] }],
+    },
+    cables: [[11, 'result', 13, 'Out_0'], [14, 'In_0', 15, 'A'], [15, 'result', 16, 'Out_1']],
+  };
+  const MATH_NODE = ['SuperNode', { module: 'supernode-2', portMap: { inputs: { In_0: 14 }, outputs: { Out_0: 13, Out_1: 16 } } },
+    { inputs: ['flow_in', 'In_0'], outputs: ['flow_out', 'Out_0', 'Out_1'] }];
+
+  test('a sub-flow output fed by a data node has its value, whether the sub-flow is on the flow\'s path or not', async () => {
+    const page = await run(() => flow({
+      1: ['Event_OnClick', { elementId: 'go' }],
+      2: MATH_NODE,
+      3: ['Action_UI_SetText', { elementId: 'label' }],
+      4: ['Data_Value', { type: 'number', value: '9' }],
+      5: ['Event_OnClick', { elementId: 'other' }],
+      6: ['Action_SetVariable', { name: 'sum' }],
+    }, [[1, 'flow_out', 3, 'flow_in'], [2, 'Out_0', 3, 'text'], [4, 'value', 2, 'In_0'],
+      [5, 'flow_out', 2, 'flow_in'], [2, 'flow_out', 6, 'flow_in'], [2, 'Out_1', 6, 'value']], { 'supernode-2': MATH_INSIDE }));
+    page.click('go');
+    assert.equal(page.el('label').textContent, '42', 'off the path: read on demand');
+    page.click('other');
+    assert.equal(page.vars().sum, 10, 'on the path: the exit no walk reached is read on demand');
+    assert.deepEqual(page.reported, []);
     page.close();
   });
 

@@ -203,7 +203,7 @@ describe('WebSocket clients', () => {
     }, [[1, 'flow_out', 2, 'flow_in'], [2, 'error_out', 3, 'flow_in'], [4, 'flow_out', 5, 'flow_in'], [6, 'flow_out', 7, 'flow_in'],
       [7, 'flow_out', 8, 'flow_in'], [9, 'flow_out', 10, 'flow_in']]), { allowErrors: /ECONNREFUSED|WebSocket|connect/i });
     page.custom('dead', '');
-    assert.ok(await until(() => page.vars().errors));
+    assert.ok(await until(() => page.vars().errors && page.vars().failed));
     assert.deepEqual(page.vars().failed, [['ws error']]);
     assert.deepEqual(page.vars().errors, [['ws error', dead]]);
     assert.ok(await until(() => page.vars().closed));

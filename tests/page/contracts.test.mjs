@@ -17,7 +17,7 @@ const PENDING = pendingTable(readRepoFile('editor/shell/pending.js'));
 // Names the browser, the host or a library provides (the page tests for them before use).
 const OUTSIDE = new Set(['pb_event', 'pb_alert', 'showSaveFilePicker', 'showDirectoryPicker', 'html2canvas', 'Sortable',
   'Chart', 'gridjs', 'Plyr', 'ResizeObserver', 'requestAnimationFrame', 'requestIdleCallback', 'IntersectionObserver', 'structuredClone',
-  'scrollTo']);
+  'scrollTo', 'MessageChannel']);
 
 // The whole page, once its start-up has ended.
 async function startedPage(before) {

@@ -3,8 +3,8 @@
 //
 // A node's input: an unwired input is its field; a wired one is its field when that is filled, else
 // the value on the cable (what the source produced in this pass; a data or element source that has not
-// run is asked on demand), else the run's value of the same name. Some ports read the cable first
-// (_cableVal). On-demand answers are kept for the length of one question, so a data graph that shares
+// run is asked on demand, a sub-flow node for its data exits), else the run's value of the same name.
+// Some ports read the cable first (_cableVal). On-demand answers are kept for the length of one question, so a data graph that shares
 // sources is read once per question, not once per path.
 // Provides: _QL_FLOW_RT_API
 // Creates: QuorlinFlow, _flowPausedStack, __QUORLIN_FLOW_STEP
@@ -31,7 +31,7 @@ var _QL_FLOW_RT_API = function () {
       return _flowVars[name];
     },
     getAllVars: function () {
-      var copy = {};
+      var copy = _flowMap();
       for (var k in _flowVars) copy[k] = _flowVars[k];
       return copy;
     },
@@ -64,14 +64,14 @@ var _QL_FLOW_RT_API = function () {
   // nodes reads {} where it closes.
   var _flowDemandMemo = null;
 
-  function _flowEvalOnDemand(node, ctx) {
+  function _flowEvalOnDemand(node, ctx, ask) {
     var outer = _flowDemandMemo === null;
     if (outer) _flowDemandMemo = {};
     var key = String(node.id);
     try {
       if (Object.prototype.hasOwnProperty.call(_flowDemandMemo, key)) return _flowDemandMemo[key];
       _flowDemandMemo[key] = {};
-      var result = executeNodeAction(node, ctx);
+      var result = ask ? { outputs: ask() } : executeNodeAction(node, ctx);
       var outputs = result && result.outputs ? result.outputs : {};
       _flowDemandMemo[key] = outputs;
       return outputs;
@@ -83,11 +83,15 @@ var _QL_FLOW_RT_API = function () {
     }
   }
 
-  // The outputs of `src` in this pass, asking a data or element node when it has none.
+  // The outputs of `src` in this pass, asking a data or element node when it has none, and a sub-flow
+  // node for its data exits.
   function _flowSourceOutputs(src, ctx) {
     var outputs = _runOutputs[String(src.id)];
     if (outputs) return outputs;
     if (_flowTypeIs(src, 'Data_') || _flowTypeIs(src, 'Element_')) return _flowEvalOnDemand(src, ctx);
+    if (src.name === 'SuperNode' && _flowSubFlowData) {
+      return _flowEvalOnDemand(src, ctx, function () { return _flowSubFlowData(src, ctx); });
+    }
     return null;
   }
 

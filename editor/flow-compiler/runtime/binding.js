@@ -32,7 +32,6 @@ var _QL_FLOW_RT_BINDING = function () {
 
   var _flowBound = { delegated: false, init: false, frame: false, anim: {}, console: false };
   var _flowListenerNodes = {};
-  var _flowConsoleBusy = {};
 
   function _flowPush(map, key, entry) {
     (map[key] || (map[key] = [])).push(entry);
@@ -50,11 +49,11 @@ var _QL_FLOW_RT_BINDING = function () {
   }
 
   function _flowBindRegistries(data) {
-    var bindings = {};
-    var wildcards = {};
-    var custom = {};
-    var signals = {};
-    var consoleNodes = {};
+    var bindings = _flowMap();
+    var wildcards = _flowMap();
+    var custom = _flowMap();
+    var signals = _flowMap();
+    var consoleNodes = _flowMap();
     _flowInitNodes = [];
     _flowFrameNodes = [];
     Object.keys(data).forEach(function (nid) {
@@ -94,10 +93,10 @@ var _QL_FLOW_RT_BINDING = function () {
     _flowWildcards = wildcards;
     _flowCustomNodes = custom;
     _flowSignalNodes = signals;
-    _flowSignalInFlight = {};
+    _flowSignalInFlight = _flowMap();
     _flowConsoleNodes = consoleNodes;
     try {
-      var ws = { Event_OnWebSocketMessage: {}, Event_OnWebSocketClose: {}, Event_OnWebSocketError: {} };
+      var ws = { Event_OnWebSocketMessage: _flowMap(), Event_OnWebSocketClose: _flowMap(), Event_OnWebSocketError: _flowMap() };
       Object.keys(data).forEach(function (nid) {
         var node = data[nid];
         if (node && ws[node.name]) _flowPush(ws[node.name], _flowTrimmed(node.data && node.data.url) || '*', String(nid));
@@ -207,10 +206,18 @@ var _QL_FLOW_RT_BINDING = function () {
     }
   }
 
+  // Entering and leaving: the document hears them for every element the pointer crosses (inner text,
+  // the wrapper, the element); only those of the element itself count, once per entry and leaving.
+  function _flowIsOwnCrossing(event, id) {
+    var own = document.getElementById(id) || _flowWrapOf(id);
+    return Boolean(own) && event.target === own;
+  }
+
   function _flowOnDomEvent(event) {
     var type = event.type;
     var id = _flowEventElementId(event.target);
     if (!id) return;
+    if ((type === 'mouseenter' || type === 'mouseleave') && !_flowIsOwnCrossing(event, id)) return;
     var wrap = _flowWrapOf(id);
     if (type === 'click' && wrap && wrap.hasAttribute('data-ql-pass-events') && !wrap.hasAttribute('data-ql-click')) {
       var holder = wrap.parentElement ? wrap.parentElement.closest('[data-ql-click]') : null;
@@ -326,8 +333,11 @@ var _QL_FLOW_RT_BINDING = function () {
     });
   }
 
-  // Console lines reach console-log nodes after the call that wrote them; a node whose own run for a
-  // console line is still going is not started again (a node that logs does not trigger itself).
+  // Console lines reach console-log nodes in a later task. A line written while a console-log node's run
+  // goes on (by that flow or by what it calls) tells no console-log node: two such nodes whose flows
+  // log would otherwise start each other for ever.
+  var _flowConsoleRuns = 0;
+
   function _flowConsoleText(args) {
     return Array.prototype.map.call(args, function (a) {
       if (typeof a === 'string') return a;
@@ -342,21 +352,17 @@ var _QL_FLOW_RT_BINDING = function () {
   }
 
   function _flowConsoleDispatch(level, text) {
-    if (!(_flowConsoleNodes[level] || []).length) return;
-    // The nodes whose runs wrote this line (or run while it was written) are not told of it.
-    var writers = {};
-    for (var busy in _flowConsoleBusy) writers[busy] = true;
-    setTimeout(function () {
+    if (_flowConsoleRuns > 0 || !(_flowConsoleNodes[level] || []).length) return;
+    _flowLater(function () {
       (_flowConsoleNodes[level] || []).slice().forEach(function (nid) {
-        if (writers[nid] || _flowConsoleBusy[nid]) return;
-        _flowConsoleBusy[nid] = true;
+        _flowConsoleRuns++;
         try {
           flow_start(nid, { consoleText: text, consoleLevel: level });
         } finally {
-          delete _flowConsoleBusy[nid];
+          _flowConsoleRuns--;
         }
       });
-    }, 0);
+    }, 'console ' + level);
   }
 
   function _flowInstallConsole() {

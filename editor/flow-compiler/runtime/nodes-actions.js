@@ -32,7 +32,8 @@ var _QL_FLOW_RT_ACTION_NODES = function () {
       return _flowDone();
     }
     _flowSignalInFlight[name] = true;
-    _flowDefer(function () {
+    // The receivers run in a later task: two signals that raise each other take turns with the page.
+    var later = _flowLater(function () {
       try {
         // Read again: a later binding may have changed the receivers.
         var now = (_flowSignalNodes[name] || []).concat(name === '*' ? [] : _flowSignalNodes['*'] || []);
@@ -42,7 +43,8 @@ var _QL_FLOW_RT_ACTION_NODES = function () {
       } finally {
         delete _flowSignalInFlight[name];
       }
-    });
+    }, 'signal ' + name);
+    if (!later) delete _flowSignalInFlight[name];
     return _flowDone();
   };
 
@@ -220,8 +222,7 @@ var _QL_FLOW_RT_ACTION_NODES = function () {
     } catch (e) {
       _flowReport(e);
       try { if (context) context.close(); } catch (e2) { /* already closed */ }
-      var message = _flowMsg(e);
-      _flowDefer(function () { done('flow_done', { error: message }); });
+      done('flow_done', { error: _flowMsg(e) });
     }
     return _flowDone();
   };

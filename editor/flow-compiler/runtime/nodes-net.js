@@ -169,8 +169,7 @@ var _QL_FLOW_RT_NET_NODES = function () {
         : _flowBytesBase64(new window.TextEncoder().encode(_flowValueText(raw)));
     } catch (e) {
       var done = _flowAsyncBegin(node, ctx);
-      var message = 'encode failed: ' + _flowMsg(e);
-      _flowDefer(function () { done('error_out', { error: message }); });
+      done('error_out', { error: 'encode failed: ' + _flowMsg(e) });
       return ENDED;
     }
     return _flowNativeNode(node, ctx, 'native_write_file', { path: path, content: content }, function (data) {
@@ -233,7 +232,7 @@ var _QL_FLOW_RT_NET_NODES = function () {
         });
       }).then(null, fail);
     } catch (e) {
-      _flowDefer(function () { fail(e); });
+      fail(e);
     }
     return ENDED;
   };
@@ -272,8 +271,7 @@ var _QL_FLOW_RT_NET_NODES = function () {
     try {
       socket = protocols.length ? new window.WebSocket(url, protocols) : new window.WebSocket(url);
     } catch (e) {
-      var message = _flowMsg(e);
-      _flowDefer(function () { done('error_out', { error: message }); });
+      done('error_out', { error: _flowMsg(e) });
       return ENDED;
     }
     _wsSockets[url] = socket;

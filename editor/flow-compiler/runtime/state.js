@@ -14,7 +14,7 @@
 
 var _QL_FLOW_RT_STATE = function () {
   // name -> {id, type: 'interval' | 'timeout' | 'timedloop', nodeId, sourceName, ms, module}
-  var _flowTimers = {};
+  var _flowTimers = _flowMap();
   // node id -> {generation, completed, outputs, branch, module, pass}
   var _flowAsyncState = {};
   // node id -> the outputs the node produced in the current pass
@@ -28,10 +28,10 @@ var _QL_FLOW_RT_STATE = function () {
   var _flowPassId = 0;
   var _flowPassSeq = 0;
   // WebSocket clients: URL -> socket; the node registries of their events are built at binding.
-  var _wsSockets = {};
-  var _wsMessageListeners = {};
-  var _wsCloseListeners = {};
-  var _wsErrorListeners = {};
+  var _wsSockets = _flowMap();
+  var _wsMessageListeners = _flowMap();
+  var _wsCloseListeners = _flowMap();
+  var _wsErrorListeners = _flowMap();
 
   // Speech voices load late in some engines: ask once so they are there when a flow speaks.
   try {
@@ -41,6 +41,13 @@ var _QL_FLOW_RT_STATE = function () {
   } catch (e) { /* no speech in this page */ }
 
   // Shared helpers.
+
+  // A map keyed by names the user gives (variables, timers, events, element ids, addresses): without a
+  // prototype, so "constructor" or "__proto__" is a name like any other.
+  function _flowMap() {
+    return Object.create(null);
+  }
+
   function _flowText(value) {
     return value === undefined || value === null ? '' : String(value);
   }
@@ -82,14 +89,68 @@ var _QL_FLOW_RT_STATE = function () {
     } catch (e) { /* the sink itself failed: nothing left to tell */ }
   }
 
-  // Runs `fn` once the current walk has ended (a microtask, else a zero timeout), so that a completion
-  // never starts a walk inside the walk that started its node.
-  function _flowDefer(fn) {
-    var run = function () {
-      try { fn(); } catch (e) { _flowReport(e); }
-    };
-    if (window.queueMicrotask) window.queueMicrotask(run);
-    else setTimeout(run, 0);
+  // Later tasks. What a flow does after the current task (the receivers of a flow signal, the nodes after
+  // a completion, the console-log nodes told of a line) runs in a task of its own, so the page's timers,
+  // input and painting come in between whatever the graph. The tasks come from a message channel where
+  // the page has one: zero timeouts that set each other are clamped, and pages the system deems hidden
+  // run them about once a second. Every such run knows how long the chain of later tasks that led to it
+  // is: a chain longer than the guard is a cycle and stops with the flow's error notice. The length
+  // holds for the task and the promise callbacks it leaves behind (a completion that came at once), and
+  // goes back to 0 in a task after it, before the page's own events come in.
+  var _flowChainDepth = 0;
+  var _flowChainOwner = null;
+  var _flowLaterQueue = [];
+  var _flowLaterPost = null;
+  var _flowChainStopping = false;
+
+  function _flowLaterStep() {
+    var item = _flowLaterQueue.shift();
+    if (!item) return;
+    if (item.reset) {
+      if (_flowChainOwner === item.owner) _flowChainDepth = 0;
+      return;
+    }
+    var owner = {};
+    _flowChainOwner = owner;
+    _flowChainDepth = item.depth;
+    try {
+      item.fn();
+    } catch (e) {
+      _flowReport(e);
+    }
+    _flowLaterQueue.push({ reset: true, owner: owner });
+    _flowLaterPost();
+  }
+
+  function _flowLaterPoster() {
+    if (typeof window.MessageChannel === 'function') {
+      var channel = new window.MessageChannel();
+      channel.port1.onmessage = _flowLaterStep;
+      return function () { channel.port2.postMessage(0); };
+    }
+    return function () { setTimeout(_flowLaterStep, 0); };
+  }
+
+  // Runs `fn` in a later task; false (and the flow's error notice, once) when the chain it would
+  // continue is already as long as the guard allows. `label` names where the chain is for the debug
+  // buffer.
+  function _flowLater(fn, label) {
+    if (_flowChainStopping) return false;
+    var depth = _flowChainDepth + 1;
+    if (depth > _FLOW_MAX_ITERATIONS) {
+      _flowChainStopping = true;
+      try {
+        _dbgPush('[cycle] flow abandoned after ' + _FLOW_MAX_ITERATIONS + ' runs that started each other (at ' + _flowText(label) + ')');
+        _flowReport(new Error('Flow cycle guard: abandoned after ' + _FLOW_MAX_ITERATIONS + ' runs that started each other'));
+      } finally {
+        _flowChainStopping = false;
+      }
+      return false;
+    }
+    if (!_flowLaterPost) _flowLaterPost = _flowLaterPoster();
+    _flowLaterQueue.push({ fn: fn, depth: depth });
+    _flowLaterPost();
+    return true;
   }
 
   // "Action_UI_SetText" -> "SetText": the type without its leading "Word_" segments.
@@ -201,12 +262,23 @@ var _QL_FLOW_RT_STATE = function () {
     state.outputs = null;
     state.branch = null;
     state.module = ctx && ctx._module ? ctx._module : null;
+    state.pending = false;
     var generation = state.generation;
-    return function (branch, outputs) {
+    var current = function () {
       var now = _flowAsyncState[id];
-      if (!now || now.generation !== generation || now.completed) return false;
-      _flowFireAsync(id, branch, outputs);
-      return true;
+      return now && now.generation === generation && !now.completed ? now : null;
+    };
+    // The flow goes on in a task of its own, even when the work ended at once (a failed request): a node
+    // whose error leads back to itself then repeats between the page's own tasks, within the guard.
+    return function (branch, outputs) {
+      var now = current();
+      if (!now || now.pending) return false;
+      now.pending = true;
+      return _flowLater(function () {
+        if (current() !== now) return;
+        now.pending = false;
+        _flowFireAsync(id, branch, outputs);
+      }, id);
     };
   }
 
@@ -219,16 +291,16 @@ var _QL_FLOW_RT_STATE = function () {
   }
 
   // Event registries (filled by bindEventListeners).
-  var _flowBindings = {};
-  var _flowWildcards = {};
+  var _flowBindings = _flowMap();
+  var _flowWildcards = _flowMap();
   var _flowInitNodes = [];
   var _flowFrameNodes = [];
-  var _flowCustomNodes = {};
-  var _flowSignalNodes = {};
-  var _flowSignalInFlight = {};
-  var _flowCustomInFlight = {};
+  var _flowCustomNodes = _flowMap();
+  var _flowSignalNodes = _flowMap();
+  var _flowSignalInFlight = _flowMap();
+  var _flowCustomInFlight = _flowMap();
   var _flowAnimNodes = {};
-  var _flowConsoleNodes = {};
+  var _flowConsoleNodes = _flowMap();
   // Per-node state kept between runs.
   var _flowGateLatches = {};
   var _flowOverlapState = {};
@@ -236,8 +308,9 @@ var _QL_FLOW_RT_STATE = function () {
   var _flowSubOutputs = {};
   var _flowSubFlowCache = {};
   var _flowFunctionCache = {};
-  // The sub-flow runner, when the script carries it.
+  // The sub-flow runner, and the on-demand reader of a sub-flow's data exits, when the script carries them.
   var _flowSubFlowRunner = null;
+  var _flowSubFlowData = null;
 
   // The debug buffer: the last lines of what the flow did, for the debug overlay.
   if (!Array.isArray(window.__QUORLIN_FLOW_DBG)) window.__QUORLIN_FLOW_DBG = [];

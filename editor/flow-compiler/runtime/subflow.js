@@ -5,9 +5,56 @@
 // "flow_out_2" ...), and through "flow_out" when it reached none of the others. A sub-flow runs once per pass and
 // entry (another walk of the same pass gets the same answer); a loop round or a timer tick is a new
 // pass, so it runs again there.
+// A data exit is a data source like any other: one the walk did not reach (a data node feeds it, no
+// node that ran does) is asked on demand, and so are the data exits of a sub-flow that is not on the
+// flow's path at all when a later node reads them.
 // Provides: _QL_FLOW_RT_SUBFLOW
 
 var _QL_FLOW_RT_SUBFLOW = function () {
+  // The sub-flow's context: the node's input values on the entry bridges (the pass's outputs of the
+  // data entries), under their port names.
+  function _flowSubFlowContext(superNode, parentCtx, module) {
+    var d = superNode.data || {};
+    var ins = (d.portMap && d.portMap.inputs) || {};
+    var given = _flowInputValues(superNode, parentCtx);
+    var sub = { outputs: {}, _module: module, callerOutputs: parentCtx.callerOutputs };
+    Object.keys(ins).forEach(function (port) {
+      var value = given[port];
+      if (value === undefined && parentCtx.outputs) value = parentCtx.outputs[port];
+      if (value === undefined && parentCtx.callerOutputs) value = parentCtx.callerOutputs[port];
+      if (value === undefined) return;
+      sub.outputs[port] = value;
+      if (!_flowIsFlowName(port)) {
+        var seeded = { value: value };
+        seeded[port] = value;
+        _runOutputs[String(ins[port])] = seeded;
+      }
+    });
+    return sub;
+  }
+
+  // Fills `outputs` with the data exits it lacks, each exit bridge asked on demand.
+  function _flowSubFlowDataExits(superNode, module, sub, outputs) {
+    var d = superNode.data || {};
+    var outs = (d.portMap && d.portMap.outputs) || {};
+    var data = _flowModuleData(module);
+    Object.keys(outs).forEach(function (port) {
+      if (_flowIsFlowName(port) || outputs[port] !== undefined) return;
+      var bridge = data[String(outs[port])];
+      if (!bridge || bridge.name !== 'SubFlow_Output') return;
+      var value = executeNodeAction(bridge, { outputs: {}, _module: module, callerOutputs: sub.callerOutputs }).outputs.value;
+      if (value !== undefined) outputs[port] = value;
+    });
+    return outputs;
+  }
+
+  // The data outputs of a sub-flow node that did not run in this pass, for a node that reads them.
+  _flowSubFlowData = function (superNode, parentCtx) {
+    var module = superNode.data && superNode.data.module;
+    if (!module || !(_flowGraph.drawflow || {})[module]) return {};
+    return _flowSubFlowDataExits(superNode, module, _flowSubFlowContext(superNode, parentCtx, module), {});
+  };
+
   _flowSubFlowRunner = function (superNode, parentCtx) {
     var d = superNode.data || {};
     var trigger = _flowNames(superNode, false)[_flowPortIndex(parentCtx.triggerInput) - 1];
@@ -23,20 +70,7 @@ var _QL_FLOW_RT_SUBFLOW = function () {
     var portMap = d.portMap || {};
     var ins = portMap.inputs || {};
     var outs = portMap.outputs || {};
-    var given = _flowInputValues(superNode, parentCtx);
-    var sub = { outputs: {}, _module: module, callerOutputs: parentCtx.callerOutputs };
-    Object.keys(ins).forEach(function (port) {
-      var value = given[port];
-      if (value === undefined && parentCtx.outputs) value = parentCtx.outputs[port];
-      if (value === undefined && parentCtx.callerOutputs) value = parentCtx.callerOutputs[port];
-      if (value === undefined) return;
-      sub.outputs[port] = value;
-      if (!_flowIsFlowName(port)) {
-        var seeded = { value: value };
-        seeded[port] = value;
-        _runOutputs[String(ins[port])] = seeded;
-      }
-    });
+    var sub = _flowSubFlowContext(superNode, parentCtx, module);
     if (sub.outputs[entry] === undefined) sub.outputs[entry] = true;
     var entryId = ins[entry];
     if (entryId === undefined && entry === 'flow_in') {
@@ -53,6 +87,7 @@ var _QL_FLOW_RT_SUBFLOW = function () {
       var caught = _flowSubOutputs[String(outs[port])];
       if (caught && caught.value !== undefined) outputs[port] = caught.value;
     });
+    _flowSubFlowDataExits(superNode, module, sub, outputs);
     outputs.flow_out = true;
     var own = _flowNames(superNode, true);
     var reached = [];
