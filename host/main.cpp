@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
       WithTrailingSlash(settings.projects_folder.empty() ? DefaultProjectsFolder() : settings.projects_folder));
   MakeDirectoryExternal(ProjectsFolder());
   if (!settings.rectangle_accepted) settings.x = 0, settings.y = 0, settings.width = 1920, settings.height = 1080;
+  // On a smaller screen, or after a monitor was changed, the window still opens whole and in sight.
+  if (RtWorkArea area; rt_screen_primary_workarea(area))
+    FitWindowToWorkArea(settings, {area.x, area.y, area.width, area.height, area.frame_width, area.frame_height});
 
   auto listener = OpenServerOnFirstFreePort();
   if (!listener) {

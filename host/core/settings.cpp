@@ -167,6 +167,22 @@ HostSettings ParseHostSettings(std::string_view line, int screen_width, int scre
   return settings;
 }
 
+void FitWindowToWorkArea(HostSettings& settings, const WorkArea& area) {
+  if (area.width <= 0 || area.height <= 0) return;
+  const int64_t room_width = std::max<int64_t>(area.width - area.frame_width, 1);
+  const int64_t room_height = std::max<int64_t>(area.height - area.frame_height, 1);
+  settings.width = std::min(settings.width, room_width);
+  settings.height = std::min(settings.height, room_height);
+  if (!settings.rectangle_accepted) {
+    settings.x = area.x;
+    settings.y = area.y;
+    return;
+  }
+  // The outer frame's top-left corner; its far edges end at the work area's.
+  settings.x = std::clamp(settings.x, area.x, area.x + area.width - (settings.width + area.frame_width));
+  settings.y = std::clamp(settings.y, area.y, area.y + area.height - (settings.height + area.frame_height));
+}
+
 std::string FormatHostSettings(int64_t x, int64_t y, int64_t width, int64_t height, double zoom,
                                const std::string& projects_folder) {
   std::string text;

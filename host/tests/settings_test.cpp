@@ -101,6 +101,45 @@ TEST(SettingsReading, TheRectangleIsTestedAgainstTheScreenGiven) {
   EXPECT_FALSE(ParseHostSettings(line, 0, 0).rectangle_accepted) << "no screen known: nothing is on it";
 }
 
+// A laptop's 1366 x 768 with a 32-pixel panel on top, a full-HD monitor without a window manager, and
+// a monitor with its work area to the right of a dock: the window always opens whole and in sight.
+TEST(WindowPlacement, TheWindowIsBroughtInsideTheWorkArea) {
+  struct Row {
+    const char* what;
+    HostSettings stored;
+    WorkArea area;
+    int64_t x, y, width, height;
+  };
+  const auto first = [] { return HostSettings{}; };   // no accepted rectangle: 0, 0, 1920, 1080
+  const auto saved = [](int64_t x, int64_t y, int64_t w, int64_t h) {
+    HostSettings s;
+    s.x = x, s.y = y, s.width = w, s.height = h, s.rectangle_accepted = true;
+    return s;
+  };
+  const WorkArea laptop{0, 32, 1366, 736, 16, 48}, bare{0, 0, 1920, 1080, 0, 0}, docked{64, 0, 1856, 1080, 16, 48};
+  const Row rows[] = {
+      {"first start on a laptop", first(), laptop, 0, 32, 1350, 688},
+      {"first start where 1920 x 1080 fits", first(), bare, 0, 0, 1920, 1080},
+      {"first start beside a dock", first(), docked, 64, 0, 1840, 1032},
+      {"a stored window that fits stays", saved(100, 80, 1000, 600), laptop, 100, 80, 1000, 600},
+      {"a big-monitor size on the laptop", saved(300, 200, 1900, 1000), laptop, 0, 32, 1350, 688},
+      {"a window under the panel moves down", saved(10, 0, 800, 600), laptop, 10, 32, 800, 600},
+      {"a window past the right edge moves left", saved(1200, 100, 1000, 600), laptop, 350, 100, 1000, 600},
+      {"a window past the bottom moves up", saved(0, 700, 800, 600), laptop, 0, 120, 800, 600},
+      {"the minimum size yields to a small screen", saved(0, 0, 800, 600), {0, 0, 640, 480, 0, 0}, 0, 0, 640, 480},
+      {"no work area known changes nothing", saved(5, 6, 2000, 3000), {}, 5, 6, 2000, 3000},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    HostSettings settings = row.stored;
+    FitWindowToWorkArea(settings, row.area);
+    EXPECT_EQ(settings.x, row.x);
+    EXPECT_EQ(settings.y, row.y);
+    EXPECT_EQ(settings.width, row.width);
+    EXPECT_EQ(settings.height, row.height);
+  }
+}
+
 TEST(SettingsReading, ZoomAndFolderAreLogged) {
   std::vector<std::string> log;
   ParseHostSettings(R"("zoom":25.00,"projectsFolder":"/p"})", kScreenWidth, kScreenHeight, &log);

@@ -1,14 +1,16 @@
 // The host and the user's files under a virtual display, through the real dialogs: a chosen file whose
 // name is not UTF-8 text is named as such instead of coming back as a path that names no file; the
-// standalone program's save dialog opens in the open project's folder.
+// standalone program's save dialog opens in the open project's folder. On a screen smaller than the
+// editor's first size, the window opens whole and in sight, also when its stored place no longer fits.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
-import { missingTools, startEditor } from './editor.mjs';
+import { missingTools, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -52,5 +54,40 @@ test('the dialogs: a file name that is not UTF-8 gets a clear error, the standal
       assert.match(answer.error, /not UTF-8 text.*caf\uFFFD\.txt.*rename the file/);
     } finally {
       await ed.stop();
+    }
+  });
+
+// The main window's outer frame as the X server has it, once it is shown.
+function mainWindow(screen) {
+  const out = spawnSync('xwininfo', ['-name', 'Quorlin'], { env: { ...process.env, DISPLAY: screen.display }, encoding: 'utf8' });
+  if (!/Map State:\s+IsViewable/.test(out.stdout ?? '')) return null;
+  const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(out.stdout)[1]);
+  return { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') };
+}
+
+test('on a 1280 x 720 screen the first window fits, and a stored one that no longer fits is brought inside',
+  { skip: skip || false, timeout: 180000 }, async () => {
+    const small = await startXvfb({ screen: '1280x720x24' });
+    try {
+      for (const stored of [null, '"x":600,"y":400,"w":1600,"h":1000,"zoom":1.00}']) {
+        const ed = await startEditor({
+          display: small,
+          before({ settingsPath }) {
+            if (!stored) return;
+            fs.mkdirSync(path.dirname(settingsPath), { recursive: true });
+            fs.writeFileSync(settingsPath, stored + '\n');
+          },
+        });
+        try {
+          const frame = await until('the main window', () => mainWindow(small), { timeoutMs: 30000 });
+          assert.ok(frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= 1280 && frame.y + frame.height <= 720,
+            `${stored ? 'stored' : 'first'} window inside the screen: ${JSON.stringify(frame)}`);
+          assert.ok(frame.width >= 1000 && frame.height >= 600, `and as large as fits: ${JSON.stringify(frame)}`);
+        } finally {
+          await ed.stop();
+        }
+      }
+    } finally {
+      await small.stop();
     }
   });

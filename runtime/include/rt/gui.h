@@ -147,6 +147,14 @@ void rt_dialog_message(const std::string& title, const std::string& text);
 bool rt_dialog_yes_no(const std::string& title, const std::string& text);
 // Size of the primary monitor in pixels (monitor 0 when none is marked primary); false without a display.
 bool rt_screen_primary_size(int& width, int& height);
+// Where a main window may stand on the primary monitor: its work area (the monitor less panels and docks),
+// and what a window manager's frame is taken to add around a window's inner size (0 where no window
+// manager runs, as on a bare X server; else a title bar's and borders' usual size).
+struct RtWorkArea {
+  int x = 0, y = 0, width = 0, height = 0;
+  int frame_width = 0, frame_height = 0;
+};
+bool rt_screen_primary_workarea(RtWorkArea& area);
 
 // File dialogs; "" when cancelled. `pattern` lists filters as "Label|*.a;*.b|Label 2|*" and
 // `pattern_index` selects the one shown first. `default_path` may name a folder (ending with '/'),
