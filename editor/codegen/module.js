@@ -41,8 +41,21 @@ function pbDesignFlags(list, anims) {
     active: any(function (e) { return !!e.activeBgColor; }),
     rotation: any(function (e) { const r = parseFloat(e.rotation); return isFinite(r) && r !== 0; }),
     cssAnim: any(function (e) { return !!e.animType; }),
-    timeline: (Array.isArray(anims) ? anims : []).some(function (a) { return a && Array.isArray(a.tracks) && a.tracks.length > 0; }),
+    timeline: (Array.isArray(anims) ? anims : []).some(_pbHasKeyframes),
   };
+}
+
+// An animation as the editor holds it (tracks: element id -> property -> keyframes) that has a keyframe
+// to play; the page carries only such animations.
+function _pbHasKeyframes(anim) {
+  const tracks = anim && anim.tracks;
+  if (!tracks || typeof tracks !== 'object') return false;
+  return Object.keys(tracks).some(function (id) {
+    const props = tracks[id];
+    return !!props && typeof props === 'object' && Object.keys(props).some(function (prop) {
+      return Array.isArray(props[prop]) && props[prop].length > 0;
+    });
+  });
 }
 
 // The element's own text for the list's comment.

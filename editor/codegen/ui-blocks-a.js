@@ -98,23 +98,29 @@ pbDefineUiBlock(1, 'Core', null, [
     var w = Q.wrap(ElementID);
     var n = w || Q.el(ElementID);
     if (!n) return;
-    var inner = Q.el(ElementID) || n;
-    if (State === 1) {
-      n.style.display = w ? 'flex' : '';
-      n.classList.remove('hidden', 'alert-hiding');
-      var ms = parseInt(inner.getAttribute('data-auto-hide-ms'), 10);
-      if (ms > 0) {
-        clearTimeout(n.__qlAutoHide);
-        n.__qlAutoHide = setTimeout(function () {
-          n.classList.add('alert-hiding');
-          setTimeout(function () { n.style.display = 'none'; n.classList.add('hidden'); Q.mainBlur(); }, 300);
-        }, ms);
-      }
-    } else {
+    // One pending auto-hide per box: showing again starts it afresh, hiding ends it.
+    clearTimeout(n.__qlAutoHide);
+    var hide = function () {
       n.style.display = 'none';
       n.classList.add('hidden');
+      n.classList.remove('alert-hiding');
+      Q.mainBlur();
+    };
+    if (State !== 1) {
+      hide();
+      return;
     }
+    n.style.display = w ? 'flex' : '';
+    n.classList.remove('hidden', 'alert-hiding');
     Q.mainBlur();
+    // The auto-hide time sits on the box that is shown (the markup and UI_SetAutoHideMs put it there).
+    var ms = parseInt(n.getAttribute('data-auto-hide-ms'), 10);
+    if (ms > 0) {
+      n.__qlAutoHide = setTimeout(function () {
+        n.classList.add('alert-hiding');
+        n.__qlAutoHide = setTimeout(hide, 300);
+      }, ms);
+    }
   }],
   ['UI_SetTheme', 'Theme$', function (Q, Theme) {
     var i = /^\s*-?\d+\s*$/.test(Theme) ? parseInt(Theme, 10) : Theme === 'dark' ? 1 : 0;

@@ -165,7 +165,7 @@ pbDefineUiBlock(19, 'Splitter', 'splitter', [
 
 pbDefineUiBlock(20, 'Alerts', 'alert', [
   ['UI_SetAutoHideMs', 'ElementID$, Milliseconds', function (Q, ElementID, Milliseconds) {
-    var el = Q.el(ElementID) || Q.wrap(ElementID);
+    var el = Q.box(ElementID);
     if (!el) return;
     if (Milliseconds > 0) el.setAttribute('data-auto-hide-ms', String(Milliseconds));
     else el.removeAttribute('data-auto-hide-ms');
@@ -272,24 +272,29 @@ pbDefineUiBlock(24, 'Element tree', null, [
     clone.classList.remove('hidden');
     if (clone.style.display === 'none') clone.style.display = '';
     target.appendChild(clone);
+    // The page's animations hold their tracks as a list of {id, prop, keyframes}.
     var anims = Array.isArray(window.__animationsData) ? window.__animationsData : [];
     var names = {};
     anims.slice().forEach(function (a) {
-      var tracks = (a.tracks || []).filter(function (t) { return Object.prototype.hasOwnProperty.call(map, t.elementId); });
+      var tracks = (Array.isArray(a.tracks) ? a.tracks : []).filter(function (t) { return t && Object.prototype.hasOwnProperty.call(map, t.id); });
       if (!tracks.length) return;
-      var copies = tracks.map(function (t) { var c = JSON.parse(JSON.stringify(t)); c.elementId = map[t.elementId]; return c; });
+      var copies = tracks.map(function (t) { var c = JSON.parse(JSON.stringify(t)); c.id = map[t.id]; return c; });
       if (NewAnimation) {
         var name = Prefix + '_' + a.name;
         names[a.name] = name;
         for (var i = anims.length - 1; i >= 0; i--) if (anims[i].name === name) anims.splice(i, 1);
         anims.push({ name: name, duration: a.duration, loop: a.loop, autoRun: false, tracks: copies });
       } else {
-        var fresh = copies.map(function (c) { return c.elementId; });
-        a.tracks = a.tracks.filter(function (t) { return fresh.indexOf(t.elementId) === -1; }).concat(copies);
+        var fresh = copies.map(function (c) { return c.id; });
+        a.tracks = a.tracks.filter(function (t) { return !t || fresh.indexOf(t.id) === -1; }).concat(copies);
       }
     });
     if (typeof window._quorlCloneFlowForElement === 'function') {
-      try { window._quorlCloneFlowForElement(SourceElementID, map, NewAnimation ? names : null); } catch (e) { /* the copy stands without its flow */ }
+      try {
+        window._quorlCloneFlowForElement(map, NewAnimation ? names : null);
+      } catch (e) {
+        console.error('UI_CopyElement: the flow of the copy could not be cloned:', e);
+      }
     }
   }],
   ['UI_DeleteElement', 'ElementID$, NodesToo = #False', function (Q, ElementID, NodesToo) {

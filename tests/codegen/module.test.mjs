@@ -81,6 +81,27 @@ describe('generated module', () => {
     }
   });
 
+  test('a design with a timeline animation gets the six timeline procedures; one without keyframes does not', async () => {
+    const TIMELINE = ['UI_PlayAnimation', 'UI_PauseAnimation', 'UI_StopAnimation', 'UI_SeekAnimation', 'UI_GetAnimationPosition',
+      'UI_GetAnimationState'];
+    // animations as the editor holds them: tracks by element id, then by property
+    const CASES = [
+      ['a moving button', { go: { left: [{ t: 0, v: 0, ease: 'linear' }, { t: 1, v: 100, ease: 'ease-in' }] } }, true],
+      ['the default animation, nothing animated', {}, false],
+      ['a track left without keyframes', { go: { left: [] } }, false],
+    ];
+    for (const [what, tracks, expected] of CASES) {
+      fresh();
+      addWithId('button', 'go');
+      page.window.__tracks = tracks;
+      page.run(`window.animations = [{ id: 'anim_1', name: 'Intro', duration: 2, loop: true, autoRun: true, muted: {}, tracks: window.__tracks }]`);
+      const text = await moduleOf();
+      const names = new Set(procedures(text));
+      for (const name of TIMELINE) assert.equal(names.has(name), expected, `${what}: ${name}`);
+      assert.deepEqual(checkPb(text), [], what);
+    }
+  });
+
   test('size constants follow the canvas', async () => {
     const CASES = [
       [{ resolution: '1280x720' }, ['#UI_WINDOW_WIDTH = 1280', '#UI_WINDOW_HEIGHT = 720', '#UI_TRANSPARENT = 0']],

@@ -19,6 +19,11 @@ before(async () => {
   ids.child2 = exporter.add('button', {}, ids.container);
   ids.child3 = exporter.add('text', { text: 'c3' }, ids.container);
   ids.target = exporter.add('container', {});
+  ids.alert = exporter.add('alert', { text: 'Saved', autoHideMs: 60 });
+  // A timeline animation that moves child1: its copies take their tracks along.
+  exporter.window.__animated = ids.child1;
+  exporter.run(`animations = [{ id: 'anim_1', name: 'Slide', duration: 1, loop: false, autoRun: false, muted: {},
+    tracks: { [window.__animated]: { opacity: [{ t: 0, v: 0, ease: 'linear' }, { t: 1, v: 50, ease: 'linear' }] } } }]`);
   html = await exporter.build('pb');
 });
 after(() => exporter?.close());
@@ -85,6 +90,49 @@ describe('UI procedures in an exported page', () => {
     assert.ok(doc.getElementById(`cp_${ids.child1}`) && doc.getElementById(`wrap-cp_${ids.child1}`));
     assert.ok(doc.getElementById(ids.target).contains(doc.getElementById(`wrap-cp_${ids.container}`)));
     assert.equal(p.json('window.__lastCopyIdMap')[ids.child2], `cp_${ids.child2}`);
+    p.close();
+  });
+
+  test('UI_CopyElement takes the timeline tracks along, into the same animation or a new one', async () => {
+    const p = await page();
+    const tracks = (name) => p.json(`(__animationsData.find((a) => a.name === ${JSON.stringify(name)}) || { tracks: [] }).tracks.map((t) => t.id)`);
+    p.ui('UI_CopyElement', ids.container, ids.target, 'cp', 0);
+    assert.deepEqual(tracks('Slide'), [ids.child1, `cp_${ids.child1}`]);
+    p.ui('UI_CopyElement', ids.container, ids.target, 'nw', 1);
+    assert.deepEqual(tracks('Slide'), [ids.child1, `cp_${ids.child1}`]);
+    assert.deepEqual(tracks('nw_Slide'), [`nw_${ids.child1}`]);
+    assert.equal(p.json("__animationsData.find((a) => a.name === 'nw_Slide').autoRun"), false);
+    // the copy's own animation plays on the copy
+    p.run("QuorlinAnim.seek('nw_Slide', 1)");
+    assert.equal(p.document.getElementById(`nw_${ids.child1}`).style.opacity, '0.5');
+    assert.deepEqual(p.errors, []);
+    p.close();
+  });
+
+  test('UI_SetVisible shows an alert that hides itself after its time, also one given its time by UI_SetAutoHideMs', async () => {
+    const p = await page();
+    const wrap = p.document.getElementById(`wrap-${ids.alert}`);
+    const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+    const hiddenWithin = async (node, ms) => {
+      for (const end = Date.now() + ms; Date.now() < end; await settle(20)) if (node.style.display === 'none') return true;
+      return false;
+    };
+    p.ui('UI_SetVisible', ids.alert, 0);
+    assert.equal(wrap.style.display, 'none');
+    p.ui('UI_SetVisible', ids.alert, 1);
+    assert.equal(wrap.style.display, 'flex');
+    assert.ok(await hiddenWithin(wrap, 5000), 'hidden after its 60 ms and the fade');
+    assert.deepEqual([wrap.classList.contains('hidden'), wrap.classList.contains('alert-hiding')], [true, false]);
+    // a text given an auto-hide time at run time
+    const text = p.document.getElementById(`wrap-${ids.text}`);
+    p.ui('UI_SetAutoHideMs', ids.text, 40);
+    p.ui('UI_SetVisible', ids.text, 1);
+    assert.ok(await hiddenWithin(text, 5000));
+    // 0 takes the time away
+    p.ui('UI_SetAutoHideMs', ids.alert, 0);
+    p.ui('UI_SetVisible', ids.alert, 1);
+    await settle(60 + 300 + 200);
+    assert.equal(wrap.style.display, 'flex');
     p.close();
   });
 
