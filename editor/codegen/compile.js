@@ -149,8 +149,14 @@ function _pbFlagsText(settings) {
   return parts.join(' ').trim();
 }
 
+// Fields joined by "|"; a field's own "%" and "|" are percent-encoded, so a name or path holding them
+// reaches the host whole (it splits at "|" and decodes each field).
+function _pbRequestField(text) {
+  return String(text).replace(/%/g, '%25').replace(/\|/g, '%7C');
+}
+
 function _pbCompileRequest(base, settings) {
-  return _pbCompilerPath() + '|' + base + '|' + _pbFlagsText(settings);
+  return [_pbCompilerPath(), base, _pbFlagsText(settings)].map(_pbRequestField).join('|');
 }
 
 // The host's reports of a compile or of opening the IDE project.

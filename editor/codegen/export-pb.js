@@ -4,9 +4,9 @@
 // program is the user's: replaced only after the question, never when compiling finds one; a failed
 // existence test counts as "there is one"), then compiling or opening the IDE project. .pb and .pbi
 // start with a byte-order mark.
-// Provides: _pbConfirmSaveBasePb, _pbTitlebarConfig, _pbExportModule, _pbRestoreExportOptions,
+// Provides: _pbConfirmSaveBasePb, _pbNoCompilerNotice, _pbQuestion, _pbTitlebarConfig, _pbExportModule, _pbRestoreExportOptions,
 //   _pbFileExists, _pbSaveExport, _pbSaveHostlessExtras, _pbPostExportAction
-// Needs: _exportCopyAssets, _exportWriteProjectFile, _pbCompileRequest, _pbCompilerPath,
+// Needs: _browseCompilerPath, _exportCopyAssets, _exportWriteProjectFile, _pbCompileRequest, _pbCompilerPath,
 //   _pbRenderCompileFields, _qlDialogButton, _qlDialogShell, _qlHostFetch, _qlRoute, _qlSendToHost,
 //   _readCompileSettingsFromDom, _qrlTitlebarConfig, _qrlTitlebarMeta, closeExportModal, collectEmbedAssets,
 //   generateBasePb, generatePbpProject, obfuscateHtml, showToast, t
@@ -26,7 +26,8 @@ function _pbChecked(id, fallback) {
   return box ? !!box.checked : fallback;
 }
 
-// The module for the page built in mode "pb" with `titlebar`.
+// The module for the page built in mode "pb" with `titlebar`, as the dialog shows and copies it: without
+// the generator's byte-order mark, which Save puts in front of the file once.
 async function _pbExportModule(html, titlebar) {
   const page = String(html).replace(/url\((['"]?)Fonts\//g, 'url($1http://localhost:56789/Fonts/');
   _pbLastPage = page;
@@ -34,7 +35,8 @@ async function _pbExportModule(html, titlebar) {
   const assets = await collectEmbedAssets(page);
   const packed = await obfuscateHtml(page);
   const ids = _pbChecked('ids-as-constants-check', true);
-  return generatePureBasicCode(packed, _pbChecked('obfuscate-check', true), assets, _pbLastTitlebar, ids);
+  const text = String(await generatePureBasicCode(packed, _pbChecked('obfuscate-check', true), assets, _pbLastTitlebar, ids));
+  return text.replace(/^\uFEFF/, '');
 }
 
 function _pbStoredAction() {
@@ -97,41 +99,63 @@ async function _pbRestoreExportOptions(base) {
   if (basePb) basePb.checked = answer !== 'true';
 }
 
-// The question before an existing base program is replaced; resolves true to replace it. A second
-// question while one is shown is answered "no" at once.
-function _pbConfirmSaveBasePb() {
-  if (document.getElementById('_pb_save_basepb_modal')) return Promise.resolve(false);
+// A question of the source export, built on demand as "_pb_<name>_modal": the texts of `keys` + ".title",
+// ".body" (with `params`), ".cancel" and ".confirm". Cancel and Escape answer false; Confirm answers
+// true, or, with `confirm`, once the promise it returns gives something (the question stays up until then).
+// `focus` is the button that takes the focus; `kind` the confirm button's look ("danger" or "primary").
+function _pbQuestion(name, keys, params, { focus = 'cancel', kind = 'primary', confirm = null } = {}) {
   return new Promise(function (resolve) {
-    const shell = _qlDialogShell('_pb_save_basepb_modal', { role: 'alertdialog' });
+    const shell = _qlDialogShell('_pb_' + name + '_modal', { role: 'alertdialog' });
     const title = document.createElement('h2');
-    title.id = '_pb_save_basepb_title';
-    title.textContent = t('modal.confirmSaveBasePb.title');
+    title.id = '_pb_' + name + '_title';
+    title.textContent = t(keys + '.title');
     const body = document.createElement('p');
     body.className = 'ql-dialog-body';
-    body.textContent = t('modal.confirmSaveBasePb.body');
+    body.textContent = t(keys + '.body', params || undefined);
     shell.card.setAttribute('aria-labelledby', title.id);
     const buttons = document.createElement('div');
     buttons.className = 'ql-dialog-buttons';
-    const cancel = _qlDialogButton(t('modal.confirmSaveBasePb.cancel'), 'ql-btn', '_pb_save_basepb_cancel');
-    const confirm = _qlDialogButton(t('modal.confirmSaveBasePb.confirm'), 'ql-btn ql-btn-danger', '_pb_save_basepb_confirm');
-    buttons.append(cancel, confirm);
+    const no = _qlDialogButton(t(keys + '.cancel'), 'ql-btn', '_pb_' + name + '_cancel');
+    const yes = _qlDialogButton(t(keys + '.confirm'), 'ql-btn ql-btn-' + kind, '_pb_' + name + '_confirm');
+    buttons.append(no, yes);
     shell.card.append(title, body, buttons);
     const onKey = function (e) {
       if (e.key !== 'Escape') return;
       e.stopPropagation();
       finish(false);
     };
+    let done = false;
     const finish = function (answer) {
+      if (done) return;
+      done = true;
       document.removeEventListener('keydown', onKey, true);
       shell.modal.remove();
       resolve(answer);
     };
-    cancel.addEventListener('click', function () { finish(false); });
-    confirm.addEventListener('click', function () { finish(true); });
+    no.addEventListener('click', function () { finish(false); });
+    yes.addEventListener('click', function () {
+      if (!confirm) finish(true);
+      else Promise.resolve(confirm()).then(function (got) { if (got) finish(true); });
+    });
     document.addEventListener('keydown', onKey, true);
     document.body.appendChild(shell.modal);
-    cancel.focus();
+    (focus === 'confirm' ? yes : no).focus();
   });
+}
+
+// The question before an existing base program is replaced; resolves true to replace it. A second
+// question while one is shown is answered "no" at once.
+function _pbConfirmSaveBasePb() {
+  if (document.getElementById('_pb_save_basepb_modal')) return Promise.resolve(false);
+  return _pbQuestion('save_basepb', 'modal.confirmSaveBasePb', null, { kind: 'danger' });
+}
+
+// The notice of an export that found no compiler to compile or open it with: it names the saved file and
+// how to point to a compiler, and offers to choose the compiler program now. Resolves true once one was
+// chosen, false when closed.
+function _pbNoCompilerNotice(file) {
+  document.getElementById('_pb_nocompiler_modal')?.remove();
+  return _pbQuestion('nocompiler', 'modal.noCompiler', { name: file }, { focus: 'confirm', confirm: _browseCompilerPath });
 }
 
 function _pbWriteBase(base) {
@@ -165,7 +189,7 @@ async function _pbSaveExport(base, file, content) {
     return false;
   }
   closeExportModal();
-  showToast(t('toast.exportSaved', { name: file }), 'success', 4000);
+  showToast(t('toast.sourceExported', { name: file }), 'success', 4000);
   _qlSendToHost('export_pb', file);
   if (action === 'none') return true;
   const missing = await _exportCopyAssets(base, _pbLastPage);
@@ -173,13 +197,23 @@ async function _pbSaveExport(base, file, content) {
     console.error('[export] files the program loads could not be copied: ' + missing.join(', '));
     showToast(t('toast.exportAssetsMissing', { count: missing.length }), 'warning', 6000);
   }
+  _pbRunAfterExport(base, file, action, settings);
+  return true;
+}
+
+// Compiling or opening the IDE project. Neither can work without a compiler (the IDE comes with it):
+// the notice says so and how to point to one; once one is chosen there, the step runs.
+function _pbRunAfterExport(base, file, action, settings) {
+  if (!window._pbInstalled) {
+    _pbNoCompilerNotice(file).then(function (chosen) { if (chosen) _pbRunAfterExport(base, file, action, settings); });
+    return;
+  }
   if (action === 'compile') {
     showToast(t('toast.compiling', { name: base }), 'info', 3000);
     _qlSendToHost('run_compiler', _pbCompileRequest(base, settings));
   } else {
     _qlSendToHost('run_pbp', base);
   }
-  return true;
 }
 
 // Without a host the base program and IDE project, when asked for, are downloaded beside the module.

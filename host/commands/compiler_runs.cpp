@@ -2,14 +2,37 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// A field of the request as the page wrote it: its own "|" as "%7C" and "%" as "%25".
+std::string DecodeRequestField(std::string_view field) {
+  std::string out;
+  out.reserve(field.size());
+  for (size_t i = 0; i < field.size(); ++i) {
+    const std::string_view rest = field.substr(i, 3);
+    if (rest == "%7C" || rest == "%7c") {
+      out += '|';
+      i += 2;
+    } else if (rest == "%25") {
+      out += '%';
+      i += 2;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 CompileRequest ParseCompileRequest(std::string_view value) {
   CompileRequest request;
   const size_t first = value.find('|');
-  request.compiler = std::string(value.substr(0, first));
+  request.compiler = DecodeRequestField(value.substr(0, first));
   if (first == std::string_view::npos) return request;
   const size_t second = value.find('|', first + 1);
-  request.base = std::string(value.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
-  if (second != std::string_view::npos) request.flags = std::string(value.substr(second + 1));
+  request.base = DecodeRequestField(value.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
+  if (second != std::string_view::npos) request.flags = DecodeRequestField(value.substr(second + 1));
   return request;
 }
 

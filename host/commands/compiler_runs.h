@@ -13,6 +13,7 @@ inline constexpr const char* kDefaultCompilerHome = "/opt/purebasic/";
 inline constexpr const char* kCompilerOutputOption = "/EXE";
 
 // run_compiler's value: "compiler|base|flags" (a missing field reads as empty; the flags may hold "|").
+// Each field's own "|" and "%" come as "%7C" and "%25" and are read back.
 struct CompileRequest {
   std::string compiler;
   std::string base;

@@ -49,6 +49,9 @@ TEST(CompileRequest, FieldsFlagsAndProgramPaths) {
       {"c|b", {"c", "b", ""}},
       {"c", {"c", "", ""}},
       {"c|b|/CONSTANT A=1|2", {"c", "b", "/CONSTANT A=1|2"}},
+      // A field's own "|" and "%" come percent-encoded; other escapes stay as they are.
+      {"/opt/pb%7Cx/pbcompiler|A%7CB 100%25|/CONSTANT P=5%25", {"/opt/pb|x/pbcompiler", "A|B 100%", "/CONSTANT P=5%"}},
+      {"c%7c|b%257C|%41%", {"c|", "b%7C", "%41%"}},
   };
   for (const auto& r : requests) {
     const CompileRequest got = ParseCompileRequest(r.value);

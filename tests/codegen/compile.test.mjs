@@ -46,11 +46,11 @@ async function sourcePage() {
   for (const file of FILES) page.run(readRepoFile(file), file);
   page.run(`t = function (k, p) { return p ? k + ' ' + JSON.stringify(p) : k; };
     showToast = function (m, kind, ms) { window.__toasts.push([m, kind, ms === undefined ? null : ms]); };
-    _qlDownloadText = function (name, text) { (window.__downloads = window.__downloads || []).push([name, text.charCodeAt(0)]); };
+    _qlDownloadText = function (name, text) { (window.__downloads = window.__downloads || []).push([name, text.charCodeAt(0), text.charCodeAt(1)]); };
     currentProjectName = 'Demo';
     generatePureBasicCode = async function (packed, embed, assets, tb, ids) {
       window.__gen = { packed: packed.includes('deflate-raw') && !packed.includes('btn-ok'), embed: embed, assets: assets, tb: tb, ids: ids };
-      return 'MODULE TEXT';
+      return '\uFEFFMODULE TEXT';
     };`);
   page.el = (id) => page.document.getElementById(id);
   page.toasts = () => page.json('window.__toasts');
@@ -68,8 +68,8 @@ describe('the source export', () => {
   after(() => page.close());
   beforeEach(() => {
     page.run(`localStorage.clear(); window.__posts = []; window.__toasts = []; window.__gets = [];
-      window.__host = { pbexists: 'false', files: {} }; _pbHome = ''; closeExportModal(); _applyCompileSettings(null);
-      document.getElementById('_pb_save_basepb_modal')?.remove();`);
+      window.__host = { pbexists: 'false', files: {} }; _pbHome = ''; _pbInstalled = true; closeExportModal(); _applyCompileSettings(null);
+      document.getElementById('_pb_save_basepb_modal')?.remove(); document.getElementById('_pb_nocompiler_modal')?.remove();`);
     page.messages.length = 0;
   });
 
@@ -157,7 +157,8 @@ describe('the source export', () => {
       assert.equal(page.el('_pb_save_basepb_modal'), null);
       const posts = page.posted();
       assert.deepEqual(posts.map((p) => p.url.replace('/save/Demo/', '')), ['Demo.pbi', ...written]);
-      assert.equal(posts[0].body, '\uFEFFMODULE TEXT');
+      assert.equal(posts[0].body, '\uFEFFMODULE TEXT', 'one byte-order mark');
+      assert.deepEqual(page.toasts()[0], ['toast.sourceExported {"name":"Demo.pbi"}', 'success', 4000]);
       for (const p of posts) assert.equal(p.body.charCodeAt(0) === 0xFEFF, !p.url.endsWith('.pbp'), `${p.url}: a byte-order mark on source only`);
       const pb = posts.find((p) => p.url.endsWith('.pb'));
       if (pb) assert.match(pb.body, /IncludeFile "Demo\.pbi"/);
@@ -179,7 +180,8 @@ describe('the source export', () => {
     try {
       page.run('window.__downloads = []');
       assert.equal(await page.run('downloadCode()'), true);
-      assert.deepEqual(page.json('window.__downloads'), [['Demo.pbi', 0xFEFF], ['Demo.pb', 0xFEFF], ['Demo.pbp', '<'.charCodeAt(0)]]);
+      assert.deepEqual(page.json('window.__downloads').map((d) => d.slice(0, 2)), [['Demo.pbi', 0xFEFF], ['Demo.pb', 0xFEFF], ['Demo.pbp', '<'.charCodeAt(0)]]);
+      assert.equal(page.json('window.__downloads')[0][2], 'M'.charCodeAt(0), 'one byte-order mark');
       assert.deepEqual(page.json('window.__posts'), []);
     } finally {
       page.window.pb_event = host;
@@ -239,6 +241,57 @@ describe('the source export', () => {
     assert.equal(await page.run('_QL_SHORTCUT_RUN.exportPb()'), true);
     assert.equal(page.posted()[0].body, '\uFEFFMODULE TEXT');
     assert.equal(page.sent('run_compiler').length, 1);
+  });
+
+  test('the dialog shows and copies the module without a byte-order mark; Save writes exactly one', async () => {
+    await page.run("openExportModal('pb')");
+    assert.equal(page.el('export-code').value, 'MODULE TEXT');
+    assert.equal(page.run('_lastExportContent'), 'MODULE TEXT');
+  });
+
+  test('names and compiler paths holding "|" or "%" reach the host whole', async () => {
+    page.run(`currentProjectName = 'A|B 100%'; localStorage.setItem('quorlin_post_export_action', 'compile');
+      localStorage.setItem('quorlin_compiler_path', '/opt/pb|x/pbcompiler')`);
+    try {
+      await page.run("openExportModal('pb')");
+      assert.equal(await page.run('downloadCode()'), true);
+      assert.deepEqual(page.posted().map((p) => p.url)[0], '/save/A|B 100%/A|B 100%.pbi');
+      // each field with "%" and "|" percent-encoded: the host splits at "|" and decodes each field
+      assert.deepEqual(page.sent('run_compiler'), ['/opt/pb%7Cx/pbcompiler|A%7CB 100%25|/THREAD /OPTIMIZER /XP /DPIAWARE']);
+    } finally {
+      page.run("currentProjectName = 'Demo'");
+    }
+  });
+
+  test('with no compiler found the source is saved, and the notice says so and lets the compiler be chosen, then runs', async () => {
+    for (const action of ['compile', 'openpbp']) {
+      page.run(`_pbInstalled = false; localStorage.setItem('quorlin_post_export_action', ${JSON.stringify(action)})`);
+      page.messages.length = 0;
+      page.run('window.__posts = []');
+      page.run(readRepoFile('editor/shell/shortcuts.js'), 'editor/shell/shortcuts.js');
+      assert.equal(await page.run('_QL_SHORTCUT_RUN.exportPb()'), true, 'Ctrl+F5 exports');
+      assert.equal(page.posted()[0].url, '/save/Demo/Demo.pbi');
+      assert.deepEqual([page.sent('run_compiler'), page.sent('run_pbp')], [[], []], `${action}: nothing is run`);
+      const notice = page.el('_pb_nocompiler_modal');
+      assert.ok(notice, `${action}: the notice`);
+      assert.match(notice.textContent, /modal\.noCompiler\.body \{"name":"Demo\.pbi"\}/);
+      page.el('_pb_nocompiler_confirm').click();
+      assert.deepEqual(page.sent('compiler_requester'), ['']);
+      page.run("window._compilerPath('/opt/pb/pbcompiler')");
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      assert.equal(page.el('_pb_nocompiler_modal'), null);
+      if (action === 'compile') assert.deepEqual(page.sent('run_compiler'), ['/opt/pb/pbcompiler|Demo|/THREAD /OPTIMIZER /XP /DPIAWARE']);
+      else assert.deepEqual(page.sent('run_pbp'), ['Demo']);
+      page.run("localStorage.removeItem('quorlin_compiler_path')");
+    }
+    // Closed without choosing: nothing more happens.
+    page.run("_pbInstalled = false; localStorage.setItem('quorlin_post_export_action', 'compile')");
+    page.messages.length = 0;
+    await page.run("openExportModal('pb')");
+    assert.equal(await page.run('downloadCode()'), true);
+    page.el('_pb_nocompiler_cancel').click();
+    assert.equal(page.el('_pb_nocompiler_modal'), null);
+    assert.deepEqual([page.sent('run_compiler'), page.sent('compiler_requester')], [[], []]);
   });
 });
 

@@ -1,8 +1,11 @@
-// The source export from the real window with a fake compiler under QUORLIN_COMPILER_HOME: the host finds
-// it, the source button opens the dialog in source mode (screenshots in English and German,
-// tests/artifacts/export-pb-en-webkit.png, export-pb-de-webkit.png), and Save with "compile and run"
-// writes the module and a fresh base program, runs the compiler in the project's folder and starts the
-// program it wrote.
+// The source export from the real window.
+// - With a fake compiler under QUORLIN_COMPILER_HOME (in a folder whose name holds "|", for a project whose
+//   name holds "|" and "%"): the host finds it, the source button opens the dialog in source mode
+//   (screenshots in English and German, tests/artifacts/export-pb-en-webkit.png, export-pb-de-webkit.png),
+//   and Save with "compile and run" writes the module (one byte-order mark) and a fresh base program, says
+//   the source was exported, runs the compiler in the project's folder and starts the program it wrote.
+// - With no compiler anywhere: Ctrl+F5, pressed on the real keyboard, saves the module and says that no
+//   compiler was found and how to point to one (tests/artifacts/export-pb-nocompiler-webkit.png).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -35,12 +38,27 @@ function windowOrigin() {
   return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
 }
 
+// A new project `name` holding one button "go" that exports its events, set to compile after export, in English.
+async function newProjectWithButton(ed, name) {
+  await ed.session.executeScript(`_dismissWelcomeModal();
+    for (const id of ['welcome-modal', 'splash-overlay']) document.getElementById(id).hidden = true;
+    return true;`);
+  assert.equal(await ed.session.executeScript('return _doNewWithName(arguments[0]);', [name]), true);
+  await ed.session.executeScript(`
+    saveHistoryState();
+    Object.assign(createElement('button', null), { id: 'go', text: 'Go', exportEvents: true });
+    selectedIds = [];
+    renderCanvas();
+    localStorage.setItem('quorlin_post_export_action', 'compile');
+    return I18n.setLang('en').then(() => true);`);
+}
+
 test('a source export with compiling starts the program the compiler wrote', { skip: skip || false, timeout: 180000 }, async () => {
   let home;
   const ed = await startEditor({
     display,
     before({ tmp, env }) {
-      home = path.join(tmp.root, 'pb home') + '/';
+      home = path.join(tmp.root, 'pb | home') + '/';
       fs.mkdirSync(path.join(home, 'Compilers'), { recursive: true });
       fs.writeFileSync(path.join(home, 'Compilers', 'pbcompiler'), FAKE_COMPILER, { mode: 0o755 });
       env.QUORLIN_COMPILER_HOME = home;
@@ -50,17 +68,7 @@ test('a source export with compiling starts the program the compiler wrote', { s
     await ed.waitFor('window._canvasReady === true && window._welcomeShown && typeof _doNewWithName === "function" && window._pbInstalled',
       { timeoutMs: 20000 });
     assert.equal(await ed.session.executeScript('return window._pbHome;'), home, 'the host found the compiler');
-    await ed.session.executeScript(`_dismissWelcomeModal();
-      for (const id of ['welcome-modal', 'splash-overlay']) document.getElementById(id).hidden = true;
-      return true;`);
-    assert.equal(await ed.session.executeScript('return _doNewWithName("Compile me");'), true);
-    await ed.session.executeScript(`
-      saveHistoryState();
-      Object.assign(createElement('button', null), { id: 'go', text: 'Go', exportEvents: true });
-      selectedIds = [];
-      renderCanvas();
-      localStorage.setItem('quorlin_post_export_action', 'compile');
-      return I18n.setLang('en').then(() => true);`);
+    await newProjectWithButton(ed, 'Compile | me 100%');
 
     const button = await ed.waitFor(`(function () {
       const b = document.getElementById('btn-export-pb');
@@ -85,23 +93,61 @@ test('a source export with compiling starts the program the compiler wrote', { s
       return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
     x11Input(display, ['click', String(Math.round(ox + save.x)), String(Math.round(oy + save.y))]);
 
-    const folder = path.join(ed.tmp.documents, 'Quorlin', 'Compile me');
-    const mark = path.join(folder, 'Compile me.ran');
+    const name = 'Compile | me 100%';
+    const folder = path.join(ed.tmp.documents, 'Quorlin', name);
+    const mark = path.join(folder, `${name}.ran`);
     await until('the compiled program to run', () => fs.existsSync(mark), { timeoutMs: 30000 });
     assert.equal(fs.readFileSync(mark, 'utf8').trim(), folder, 'the program runs in its own folder');
     assert.equal(fs.readFileSync(path.join(home, 'calls.txt'), 'utf8'),
-      `${folder}\n[${folder}/Compile me.pb]\n[/THREAD]\n[/OPTIMIZER]\n[/XP]\n[/DPIAWARE]\n[/EXE]\n[${folder}/Compile me]\n`);
-    for (const file of ['Compile me.pbi', 'Compile me.pb']) {
-      assert.deepEqual([...fs.readFileSync(path.join(folder, file)).subarray(0, 3)], [0xef, 0xbb, 0xbf], `${file} starts with a byte-order mark`);
+      `${folder}\n[${folder}/${name}.pb]\n[/THREAD]\n[/OPTIMIZER]\n[/XP]\n[/DPIAWARE]\n[/EXE]\n[${folder}/${name}]\n`);
+    for (const file of [`${name}.pbi`, `${name}.pb`]) {
+      assert.deepEqual([...fs.readFileSync(path.join(folder, file)).subarray(0, 4)], [0xef, 0xbb, 0xbf, 0x3b],
+        `${file} starts with one byte-order mark, then its first comment`);
     }
-    assert.match(fs.readFileSync(path.join(folder, 'Compile me.pb'), 'utf8'), /IncludeFile "Compile me\.pbi"/);
-    assert.match(fs.readFileSync(path.join(folder, 'Compile me.pbi'), 'utf8'), /^\uFEFF[\s\S]*Procedure UI_Init\(/, 'the generated module');
-    assert.match(fs.readFileSync(path.join(folder, 'Compile me.pb'), 'utf8'), /Case "go" ;button -- Go/);
-    assert.ok(fs.existsSync(path.join(folder, 'Compile me.pbp')));
+    assert.match(fs.readFileSync(path.join(folder, `${name}.pb`), 'utf8'), /IncludeFile "Compile \| me 100%\.pbi"/);
+    assert.match(fs.readFileSync(path.join(folder, `${name}.pbi`), 'utf8'), /^\uFEFF[\s\S]*Procedure UI_Init\(/, 'the generated module');
+    assert.match(fs.readFileSync(path.join(folder, `${name}.pb`), 'utf8'), /Case "go" ;button -- Go/);
+    assert.ok(fs.existsSync(path.join(folder, `${name}.pbp`)));
     assert.ok(fs.existsSync(path.join(folder, 'Libraries', 'tailwind.min.js')), 'the libraries are copied before the run');
     const notice = await ed.waitFor('[...document.querySelectorAll(".ql-toast")].map((n) => n.textContent.trim()).find((t) => t.includes("Kompiliert und gestartet")) || ""',
       { timeoutMs: 10000 });
-    assert.match(notice, /Compile me/);
+    assert.match(notice, /Compile \| me 100%/);
+    const toasts = await ed.session.executeScript('return [...document.querySelectorAll(".ql-toast")].map((n) => n.textContent.trim());');
+    assert.ok(toasts.some((text) => text.includes(`Quellcode exportiert: ${name}.pbi`)), JSON.stringify(toasts));
+    assert.ok(!toasts.some((text) => text.includes('Seite exportiert')), JSON.stringify(toasts));
+  } finally {
+    await ed.stop();
+  }
+});
+
+test('with no compiler, Ctrl+F5 saves the source and says that no compiler was found and how to point to one', { skip: skip || false, timeout: 180000 }, async () => {
+  const ed = await startEditor({ display });
+  try {
+    await ed.waitFor('window._canvasReady === true && window._welcomeShown && typeof _doNewWithName === "function" && typeof _pbInstalled !== "undefined"',
+      { timeoutMs: 20000 });
+    await until('the host to answer detect_pb', () => /compiler home: "", installed 0/.test(ed.log()), { timeoutMs: 10000 });
+    await newProjectWithButton(ed, 'Nothing to compile');
+    assert.equal(await ed.session.executeScript('return document.getElementById("btn-export-pb").disabled;'), true, 'no compiler: the button is off');
+    // Ctrl+F5 on the real keyboard, with the focus in the window
+    const [ox, oy] = windowOrigin();
+    const canvas = await ed.session.executeScript(`const r = document.getElementById('canvas-content').getBoundingClientRect();
+      return { x: r.left + 10, y: r.top + 10 };`);
+    x11Input(display, ['click', String(Math.round(ox + canvas.x)), String(Math.round(oy + canvas.y))]);
+    x11Input(display, ['key', 'ctrl+F5']);
+    const text = await ed.waitFor('document.getElementById("_pb_nocompiler_modal")?.textContent || ""', { timeoutMs: 30000 });
+    assert.match(text, /Nothing to compile\.pbi was saved, but no compiler was found on this computer/);
+    assert.match(text, /QUORLIN_COMPILER_HOME/);
+    assert.match(text, /Choose the compiler…/);
+    const folder = path.join(ed.tmp.documents, 'Quorlin', 'Nothing to compile');
+    const module = fs.readFileSync(path.join(folder, 'Nothing to compile.pbi'));
+    assert.deepEqual([...module.subarray(0, 4)], [0xef, 0xbb, 0xbf, 0x3b], 'one byte-order mark');
+    assert.ok(!/run_compiler|run_pbp/.test(ed.log()), 'nothing was run');
+    fs.mkdirSync(artifacts, { recursive: true });
+    await sleep(300);
+    await ed.session.screenshot(path.join(artifacts, 'export-pb-nocompiler-webkit.png'));
+    // Escape closes it.
+    x11Input(display, ['key', 'Escape']);
+    await ed.waitFor('!document.getElementById("_pb_nocompiler_modal")', { timeoutMs: 5000 });
   } finally {
     await ed.stop();
   }
