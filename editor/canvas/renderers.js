@@ -266,7 +266,10 @@ function _splitterContent(el, r) {
   const share = "(function(w){var p=w&&w.previousElementSibling,n=w&&w.nextElementSibling;if(!p)return'no-prev';" +
     "var a=p.getBoundingClientRect().width,b=n?n.getBoundingClientRect().width:0;return(a+b?a*100/(a+b):0).toFixed(1)+'%';})(this.closest('[id^=\"wrap-\"]')||this.parentNode)";
   const h = { mouseenter: 'this.style.background=this.dataset.qlHover;', mouseleave: 'this.style.background=this.dataset.qlColor;' };
-  if (fx) h.click = _pbCall('click', share) + 'event.stopPropagation();';
+  if (fx) {
+    h.click = _pbCall('click', share) + 'event.stopPropagation();';
+    h.pointerdown = 'if(window.qlDragStart)qlDragStart(event,this);';
+  }
   else h.pointerdown = 'if(window.startSplitResize)startSplitResize(event,' + JSON.stringify(el.id) + ');';
   return '<div id="' + r.id + '" class="ql-splitter" data-ql-dir="' + dir + '" data-split-min="' + _qlNum(el.splitMinSize, 40) + '"' +
     ' data-ql-color="' + escapeHtml(colour) + '" data-ql-hover="' + escapeHtml(hover) + '" style="' +

@@ -10,7 +10,7 @@
 //   4. the libraries the design needs (libraries.js), Tailwind always
 //   5. the style block (page-styles.js)
 //   6. the runtime scripts: layout and component slots, the host bridge (runtime-bridge.js) with the
-//      themes, the image, accordion, content-strip, title-bar and transparency slots, the table library,
+//      themes, the image, splitter, accordion, content-strip, title-bar and transparency slots, the table library,
 //      the list library and slot, the select and animation slots, the chart library
 //   7. body (no context menu, no middle-click action)
 //   8. main, the canvas frame, holding the element markup (markup.js)
@@ -156,6 +156,7 @@ function _exportBuildDocument(mode, titlebarConfig, includeDebug) {
   push(_exportScript('var _quorlUIThemes = ' + _qlFlowLiteral(themes) + ';\nvar _qlThemeVars = ' + String(_themeCssVars) + ';\n' +
     _qlFunctionBody(_QL_EXPORT_RT_BRIDGE)));
   if (pb && elements.some(function (el) { return el && el.type === 'image'; })) push(_exportBlock('image', ctx));
+  push(_exportBlock('splitter', ctx));
   if (elements.some(function (el) { return el && el.type === 'accordion'; })) push(_exportBlock('accordion', ctx));
   if (elements.some(function (el) { return el && el.type === 'contentscroll'; })) push(_exportBlock('contentscroll', ctx));
   if (hasTitlebar) push(_exportBlock('titlebar', ctx));

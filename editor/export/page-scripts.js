@@ -4,7 +4,7 @@
 // the document; a slot nothing has filled adds nothing, so the page runs before those parts exist.
 //
 // Slots, in document order: "layout" (rotation, collapse, fluid text), "components" (table API),
-// "image" (pb pages with an image), "accordion", "contentscroll", "titlebar", "transparent", "lists",
+// "image" (pb pages with an image), "splitter", "accordion", "contentscroll", "titlebar", "transparent", "lists",
 // "select", "animation", "seek", "grid-init", "chart-init", "players". A filler is
 // (ctx) -> script text (without <script> tags) or ""; ctx is {mode, needs, titlebarConfig, includeDebug,
 // elements, canvasSettings}.
@@ -12,7 +12,7 @@
 //   _QL_EXPORT_WINDOW_FOCUS, _QL_EXPORT_INITIAL_SCROLL, _QL_EXPORT_FLOATING_BLUR
 // Needs: _qlFunctionBody, _qlFlowCodeText
 
-var EXPORT_BLOCK_SLOTS = Object.freeze(['layout', 'components', 'image', 'accordion', 'contentscroll', 'titlebar', 'transparent',
+var EXPORT_BLOCK_SLOTS = Object.freeze(['layout', 'components', 'image', 'splitter', 'accordion', 'contentscroll', 'titlebar', 'transparent',
   'lists', 'select', 'animation', 'seek', 'grid-init', 'chart-init', 'players']);
 var _exportBlockFillers = {};
 

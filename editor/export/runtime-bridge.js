@@ -9,7 +9,8 @@
 // ("custom:<name>" messages become the document event "quorlin:custom"), the native requests
 // (_qlNativeRequest, _qlNativeCallback), __qlEvalRun, pb_showAlert, and on DOMContentLoaded the
 // delegated click, input and change messages, keyboard navigation, growing text areas, focusable table
-// cells, splitter drags and the page_ready signal ("quorlin:page_ready").
+// cells and the page_ready signal ("quorlin:page_ready"). Splitter drags are the splitter block's
+// (runtime-splitter.js).
 //
 // Native requests that are not file dialogs fail after a time-out (30 s, a waited command 10 min;
 // window.__QUORLIN_NATIVE_TIMEOUT_MS overrides both): a host that drops a request must not hang the flow
@@ -328,7 +329,9 @@ var _QL_EXPORT_RT_BRIDGE = function () {
         if (dest) { event.preventDefault(); dest.focus(); }
         return;
       }
-      if ((key === 'Enter' || key === ' ') && active && /^(BUTTON|SUMMARY|A|TD)$/.test(active.tagName)) {
+      // A drop-down's button is left to the drop-down's own keys (Enter or Space opens it as a click
+      // does, or takes the marked item): clicking it here as well would open it and close it at once.
+      if ((key === 'Enter' || key === ' ') && active && /^(BUTTON|SUMMARY|A|TD)$/.test(active.tagName) && !active.closest('.ql-select')) {
         // The browser's own activation (Space fires at key-up, past the duplicate filter) would click twice.
         event.preventDefault();
         active.click();
@@ -365,48 +368,9 @@ var _QL_EXPORT_RT_BRIDGE = function () {
       signalReady();
     });
 
-    // ---- Table cells and splitters ----
-    function startSplit(bar, event) {
-      var wrap = bar.closest('[data-splitter]') || bar;
-      // Drags are reported with the splitter element's id (its wrapper carries data-splitter).
-      bar = wrap.querySelector('.ql-splitter') || bar;
-      var prev = wrap.previousElementSibling;
-      var next = wrap.nextElementSibling;
-      if (!prev || !next) return;
-      var vertical = wrap.getAttribute('data-splitter') === 'vertical';
-      var min = parseFloat(wrap.getAttribute('data-split-min'));
-      if (!(min >= 0)) min = 40;
-      var size = function (n) { var r = n.getBoundingClientRect(); return vertical ? r.width : r.height; };
-      var a = size(prev);
-      var total = a + size(next);
-      var start = vertical ? event.clientX : event.clientY;
-      var select = document.body.style.userSelect;
-      document.body.style.userSelect = 'none';
-      event.preventDefault();
-      var move = function (e) {
-        if (!(total > 0)) return;
-        var at = Math.max(min, Math.min(total - min, a + (vertical ? e.clientX : e.clientY) - start));
-        var share = Math.round(at * 100 / total);
-        prev.style.flex = '0 1 ' + share + '%';
-        next.style.flex = '0 1 ' + (100 - share) + '%';
-        if (bar && bar.id && typeof window.pb_event === 'function') {
-          window.pb_event({ id: bar.id, type: 'drag', value: (at * 100 / total).toFixed(1) + '%' });
-        }
-      };
-      var up = function () {
-        document.removeEventListener('pointermove', move);
-        document.removeEventListener('pointerup', up);
-        document.body.style.userSelect = select;
-      };
-      document.addEventListener('pointermove', move);
-      document.addEventListener('pointerup', up);
-    }
+    // ---- Table cells (splitters have a block of their own) ----
     document.addEventListener('DOMContentLoaded', function () {
       Array.prototype.forEach.call(document.querySelectorAll('tbody[id$="_tbody"] td'), function (cell) { cell.tabIndex = 0; });
-      document.addEventListener('pointerdown', function (event) {
-        var bar = event.target && event.target.closest ? event.target.closest('[data-splitter]') : null;
-        if (bar && event.button === 0) startSplit(bar, event);
-      });
     });
   })();
 };
