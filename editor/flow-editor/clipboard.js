@@ -9,8 +9,8 @@
 //   _flowNewModuleName
 // Needs: _flowEditor, _flowModuleData, _flowRunCommand, _flowRaiseIdCounter, _getFlowSelectedIds,
 //   _flowApplyMultiSelect, _flowClearSelection, _flowClientToGraphAnywhere, _flowApplyPortVisibility, _flowFrame,
-//   _flowNodeElement, _flowRedrawCablesOf, _flowPasteCooldownUntil, addFlowNode, FLOW_GROUP_KEY, FLOW_SUPERNODE_PREFIX, showToast, t,
-//   _qlCallIfDefined
+//   _flowNodeElement, _flowRedrawCablesOf, _flowPasteCooldownUntil, addFlowNode, _flowRefusesHere, FLOW_GROUP_KEY,
+//   FLOW_SUPERNODE_PREFIX, showToast, t, _qlCallIfDefined
 // Calls: updateFlowNodeCount
 
 var _flowClipboard = null;
@@ -151,8 +151,13 @@ function _flowAttachModuleCopy(editor, superId, inner) {
 // units up and left of the pointer, their cables, selected; one undo step.
 function pasteFlowSelected(clientX, clientY) {
   const editor = _flowEditor;
-  const clip = _flowClipboard;
+  let clip = _flowClipboard;
   if (!editor || !clip || !clip.nodes.length) return;
+  // Inside a sub-flow its sub-flow nodes stay behind (told once); the rest is pasted.
+  if (clip.nodes.some((n) => n.name === 'SuperNode') && _flowRefusesHere('SuperNode')) {
+    clip = Object.assign({}, clip, { nodes: clip.nodes.filter((n) => n.name !== 'SuperNode') });
+    if (!clip.nodes.length) return;
+  }
   let g = _flowClientToGraphAnywhere(clientX, clientY);
   if (!g || !Number.isFinite(g.x) || !Number.isFinite(g.y)) g = { x: 0, y: 0 };
   const ax = g.x - 20;

@@ -3,7 +3,7 @@
 // canvas components (their type, "Element_" + element id, registered from the element's own data), and
 // grows the ports of the types whose ports vary. It runs as one flow command, so the step is recorded
 // before the node exists and one undo removes it; inside another command it is part of that one.
-// Provides: addFlowNode, _flowCanAddType, _flowRegisterElementType, _flowElementOutputs, _flowColorField,
+// Provides: addFlowNode, _flowRefusesHere, _flowCanAddType, _flowRegisterElementType, _flowElementOutputs, _flowColorField,
 //   _FLOW_ELEMENT_ACCENT, _FLOW_FALLBACK_ACCENT
 // Needs: _flowEditor, _flowRunCommand, _flowRaiseIdCounter, _flowTemplatePortNames, _flowAfterAddNode,
 //   _flowPortCountsOf, _flowPortNamesOf, _flowEditorNodeHtml, _flowSubtitleSpecs, _pendingSubtitleSpec,
@@ -15,6 +15,15 @@ var _FLOW_ELEMENT_ACCENT = '#06b6d4';
 var _FLOW_FALLBACK_ACCENT = '#4338ca';
 var _FLOW_MOUSE_FLAGS = ['exportMousedown', 'exportMouseup', 'exportMousemove', 'exportMouseenter', 'exportMouseleave'];
 var _FLOW_MOUSE_OUTPUTS = ['buttons', 'winPosX', 'winPosY', 'offsetX', 'offsetY'];
+
+// Sub-flows do not nest: a sub-flow node belongs in the main graph only. True (and the user told, as
+// Ctrl+N tells) when a node of `type` cannot go into the active module.
+function _flowRefusesHere(type) {
+  const e = _flowEditor;
+  if (type !== 'SuperNode' || !e || e.module === FLOW_HOME_MODULE) return false;
+  showToast(t('flow.subflow.insideRefused'), 'warning', 4000);
+  return true;
+}
 
 // True for a type the editor can add: a registered template, or an element type.
 function _flowCanAddType(type) {
@@ -73,13 +82,15 @@ function _flowValidHex(v) {
 }
 
 // Adds a node of `type` at (x, y) in graph units (80 for a missing coordinate) with a copy of `data`;
-// returns its id, or null when there is no editor or the type is unknown (the user is told which).
+// returns its id, or null when there is no editor, the type is unknown or cannot go into the active
+// module (the user is told why).
 function addFlowNode(type, x, y, data) {
   const editor = _flowEditor;
   if (!editor) {
     console.warn('[flow] addFlowNode: no flow editor');
     return null;
   }
+  if (_flowRefusesHere(type)) return null;
   const element = typeof type === 'string' && type.startsWith('Element_');
   const template = element ? null : _flowTemplatePortNames(type);
   const counts = element ? { inputs: 0, outputs: 0 } : _flowPortCountsOf(type)

@@ -1,6 +1,8 @@
 // Selection and node dragging in the flow editor, ahead of the library's own one-node handling: the
 // selections of nodes, cables and waypoints; the press rules (rectangle on the background and in a
-// group's body, cable near the pointer, Ctrl toggling, dragging the whole selection); moving the other
+// group's body, cable near the pointer, Ctrl toggling, dragging the whole selection); one selection of
+// nodes, whatever made it: a plain click selects its node in it, so Ctrl+click adds to that node and the
+// keys (Ctrl+G, Ctrl+N, Delete ...) act on both; moving the other
 // selected nodes and group members with the dragged one; the drop rules (insert into a cable with Alt,
 // join the group under the pointer, leave groups or the chain with Alt); the rectangle's release; the
 // right button (pan, or a still click that toggles the side columns and clears or picks a selection).
@@ -237,12 +239,18 @@ function _flowOnPress(ev, e) {
     ev.stopPropagation();
     return;
   }
-  let keep = false;
-  if (_flowSelectedNodes.size) {
-    if (_flowSelectedNodes.has(id)) keep = true;
-    else _flowClearSelection();
+  // A press on a port starts a cable, not a selection.
+  if (target.closest('.input, .output')) {
+    if (_flowSelectedNodes.size && !_flowSelectedNodes.has(id)) _flowClearSelection();
+    return;
   }
-  _flowGesture = { kind: 'node', primary: id, keep, started: false, lastX: ev.clientX, lastY: ev.clientY, roots: [], ids: [] };
+  // A plain press selects the node (alone, unless it is part of the selection, which it then drags), so a
+  // later Ctrl+click adds to it and the keys act on it.
+  if (!_flowSelectedNodes.has(id)) {
+    _flowApplyMultiSelect([id]);
+    e.dispatch('multiSelect', [id]);
+  }
+  _flowGesture = { kind: 'node', primary: id, keep: true, started: false, lastX: ev.clientX, lastY: ev.clientY, roots: [], ids: [] };
 }
 
 // Before the library moves the pressed node: the first movement records the undo step and starts the
@@ -378,6 +386,11 @@ function _flowOnRelease(ev, e) {
   _flowGesture = null;
   if (!g.started) {
     _flowSnapClear();
+    // A click (no drag) on a node of the selection leaves that node alone selected.
+    if (_flowSelectedNodes.size > 1 && _flowNodeRecord(g.primary)) {
+      _flowApplyMultiSelect([g.primary]);
+      e.dispatch('multiSelect', [g.primary]);
+    }
     return;
   }
   _flowDrop(g, ev, e);

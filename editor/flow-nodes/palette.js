@@ -10,7 +10,7 @@
 // Needs: _FLOW_PALETTE_SECTIONS, _FLOW_PALETTE_LABELS, _FLOW_BUILTIN_NODE_ROWS, _UI_GETTER_CATALOG,
 //   _FLOW_SUPER_NODES_ENABLED, FLOW_PB_ICONS, FLOW_BROWSER_ONLY_ICON, flowNodePbDep, flowNodeBrowserOnly,
 //   _flowEditor, _flowRunCommand, _flowClientToInternal, _flowInnermostContainerAtPointXY, _flowModuleData,
-//   addToFlowContainer, updateFlowNodeCount, _qlCallIfDefined, t
+//   addToFlowContainer, updateFlowNodeCount, _flowRefusesHere, _qlCallIfDefined, t
 // Calls: addFlowNode, _flowCanAddType, _dropElementToFlow
 
 // Node type -> the label its palette item shows.
@@ -308,7 +308,7 @@ function flowHandleDrop(event) {
   const at = _flowClientToInternal(event.clientX, event.clientY);
   if (!at) return;
   if (data.action === 'create') {
-    if (!_flowCanAddType(data.type)) return;
+    if (!_flowCanAddType(data.type) || _flowRefusesHere(data.type)) return;
     _flowRunCommand(() => {
       const id = addFlowNode(data.type, at.x, at.y, {});
       if (id === null || id === undefined) return;

@@ -1,8 +1,8 @@
 // The flow editor's structure in the real host's web view (WebKitGTK) under a virtual display: a saved
 // project of 300 nodes and 400 cables opens its flow panel with every node, header and cable drawn (the
-// time it takes is printed); then, with the X pointer and
-// keyboard, a rectangle selects two nodes, Ctrl+G groups them, Ctrl+N packs them into a sub-flow, a double
-// click on its header enters it and Esc comes back to the main graph's view. Screenshots are kept.
+// time it takes is printed); then, with the X pointer and keyboard, a rectangle selects two nodes, a plain
+// click and a Ctrl+click select them again, Ctrl+G groups them, Ctrl+N packs them into a sub-flow, a
+// double click on its header enters it and Esc comes back to the main graph's view. Screenshots are kept.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -64,7 +64,22 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
       await sleep(200);
       assert.deepEqual((await run('return [..._flowSelectedNodes];')).sort(), [ids.a, ids.b].sort());
 
-      // Ctrl+G with the pointer over the panel.
+      // A plain click on one action, Ctrl+click on the other: both are selected, and Ctrl+G (the pointer
+      // over the panel) groups both.
+      const clickOn = async (id, ctrl) => {
+        const hr = await rect(`#node-${id} .flow-node-header`);
+        x(['move', ...screen(hr[0] + 30, (hr[1] + hr[3]) / 2)]);
+        await sleep(80);
+        if (ctrl) x(['down', 'Control_L']);
+        x(['button', 1, 'click']);
+        if (ctrl) x(['up', 'Control_L']);
+        await sleep(150);
+      };
+      await clickOn(ids.c, false);
+      assert.deepEqual(await run('return [..._flowSelectedNodes];'), [ids.c], 'a plain click selects its node alone');
+      await clickOn(ids.a, false);
+      await clickOn(ids.b, true);
+      assert.deepEqual((await run('return [..._flowSelectedNodes];')).sort(), [ids.a, ids.b].sort());
       x(['key', 'ctrl+g']);
       const group = await until('a group', () => run('return Object.keys(_flowModuleData()).find((k) => _flowModuleData()[k].name === "Container") || null;'));
       assert.deepEqual(await run(`return [..._flowContainers.get('${group}')].sort();`), [ids.a, ids.b].sort());
@@ -72,8 +87,9 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
       await ed.session.screenshot(path.join(artifacts, 'flow-structure-group.png'));
       assert.equal(await run('return _flowCableElements().length;'), 3);
 
-      // Select the two actions again and pack them with Ctrl+N.
-      await run(`_flowApplyMultiSelect(['${ids.a}', '${ids.b}']); return true;`);
+      // Select the two actions again (a plain click, a Ctrl+click) and pack them with Ctrl+N.
+      await clickOn(ids.a, false);
+      await clickOn(ids.b, true);
       x(['key', 'ctrl+n']);
       const sn = await until('a sub-flow node', () => run('return Object.keys(_flowModuleData()).find((k) => _flowModuleData()[k].name === "SuperNode") || null;'));
       await run(`updateFlowNodeTitle('${sn}'); return true;`);

@@ -1,5 +1,6 @@
 // The flow panel in headless Chromium with real pointer and keys, in the real editor page: the splitter's
-// limits, right click against right drag, wheel zoom, the rectangle in a group's body, dragging a selection,
+// limits, right click against right drag, wheel zoom, the rectangle in a group's body, one selection for plain
+// clicks and Ctrl+clicks that Ctrl+G and Ctrl+N act on, dragging a selection,
 // Alt-drop out of a group, Delete by where the pointer is, drawing, replacing and re-plugging cables, and
 // the auto-pan beside the inspector column.
 import assert from 'node:assert/strict';
@@ -182,6 +183,52 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     assert.equal(await depth(), d0 + 1);
     await page.evaluate(() => undo());
     assert.equal(await graph(), before);
+  });
+
+  test('one selection: a plain click selects a node, Ctrl+click adds and removes, and Ctrl+G and Ctrl+N take the whole selection', async () => {
+    const header = async (id) => box(`#node-${id} .flow-node-header`);
+    const click = async (id, modifiers = []) => {
+      const h = await header(id);
+      for (const m of modifiers) await page.keyboard.down(m);
+      await page.mouse.click(h.cx, h.cy);
+      for (const m of modifiers) await page.keyboard.up(m);
+      await settle();
+    };
+    const selected = () => page.evaluate(() => [..._flowSelectedNodes].sort());
+    const ids = await fresh(THREE);
+    await click(ids.b);
+    assert.deepEqual(await selected(), [ids.b], 'a plain click selects the node');
+    await click(ids.c, ['Control']);
+    assert.deepEqual(await selected(), [ids.b, ids.c].sort(), 'Ctrl+click adds to the node the plain click selected');
+    await click(ids.d, ['Control']);
+    await click(ids.c, ['Control']);
+    assert.deepEqual(await selected(), [ids.b, ids.d].sort(), 'Ctrl+click removes');
+    await click(ids.c);
+    assert.deepEqual(await selected(), [ids.c], 'a plain click on another node selects it alone');
+    await click(ids.b, ['Control']);
+    await click(ids.b);
+    assert.deepEqual(await selected(), [ids.b], 'a plain click on a member of the selection leaves it alone selected');
+    // Ctrl+G groups the plain click and the Ctrl+click together.
+    await click(ids.c, ['Control']);
+    const area = await box('#flow-editor');
+    await page.mouse.move(area.x + area.width - 30, area.y + area.height - 30);
+    await page.keyboard.press('Control+g');
+    await settle();
+    const groups = await page.evaluate(() => Object.values(_flowEditor.drawflow.drawflow.Home.data)
+      .filter((n) => n.name === 'Container').map((n) => n.data.childIds.map(String).sort()));
+    assert.deepEqual(groups, [[ids.b, ids.c].sort()]);
+    // Ctrl+N after a plain click packs that node.
+    await click(ids.d);
+    await page.mouse.move(area.x + area.width - 30, area.y + area.height - 30);
+    await page.keyboard.press('Control+n');
+    await settle();
+    const after = await page.evaluate(() => ({
+      home: Object.values(_flowEditor.drawflow.drawflow.Home.data).map((n) => n.name).sort(),
+      toasts: [...document.querySelectorAll('#toast-container > *')].map((t) => t.textContent.trim()),
+    }));
+    assert.deepEqual(after.toasts, []);
+    assert.deepEqual(after.home, ['Action_ConsoleLog', 'Action_ConsoleLog', 'Container', 'Event_OnInit', 'SuperNode']);
+    assert.deepEqual(errors, []);
   });
 
   test('an Alt-drop on empty canvas takes a node out of its group and keeps its cables; a plain drop keeps it in', async () => {

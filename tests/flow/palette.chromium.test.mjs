@@ -1,6 +1,7 @@
 // The flow palette in headless Chromium with real drag and drop: a palette item dropped inside two nested
 // groups becomes a member of the inner one, as one undo step; two double-clicks on an item put two nodes
-// near the middle of the view, not on top of each other. A screenshot of the palette is kept.
+// near the middle of the view, not on top of each other; inside a sub-flow a sub-flow node is refused
+// from the palette and from a paste, with the notice Ctrl+N gives. A screenshot of the palette is kept.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -120,5 +121,54 @@ test('the palette reads: headers, labels not clipped, badges; filtering by typin
   await page.dispatchEvent('#flow-palette-filter', 'input');
   fs.mkdirSync(artifacts, { recursive: true });
   await page.locator('#flow-panel').screenshot({ path: path.join(artifacts, 'flow-palette-chromium.png') });
+  assert.deepEqual(errors, []);
+});
+
+test('inside a sub-flow no sub-flow node comes in: not from the palette (double-click or drop), not by paste; each says why', { skip: skip || false }, async () => {
+  await fresh();
+  const ids = await page.evaluate(() => {
+    const a = __flow.node('Action_ConsoleLog', 300, 200, ['flow_in', 'text'], ['flow_out']);
+    const b = __flow.node('Action_ConsoleLog', 300, 400, ['flow_in', 'text'], ['flow_out']);
+    _flowApplyMultiSelect([a]);
+    const sn = _createSuperNodeFromSelection();
+    return { b, sn };
+  });
+  await settle();
+  const area = await page.locator('#flow-editor').boundingBox();
+  const over = { x: area.x + area.width / 2, y: area.y + area.height - 40 };
+  // Ctrl+C on the sub-flow node and the other action, with the pointer over the panel.
+  await page.evaluate((i) => _flowApplyMultiSelect([i.sn, i.b]), ids);
+  await page.mouse.move(over.x, over.y);
+  await page.keyboard.press('Control+c');
+  await page.evaluate((i) => _flowEnterSuperNode(i.sn), ids);
+  await page.waitForFunction(() => String(_flowEditor.module).startsWith('supernode-'));
+  await settle();
+  const inside = () => page.evaluate(() => ({
+    supers: Object.values(_flowModuleData()).filter((n) => n.name === 'SuperNode').length,
+    nodes: Object.keys(_flowModuleData()).length,
+    toasts: [...document.querySelectorAll('#toast-container > *')].map((t) => t.textContent.trim()),
+    steps: historyStack.length,
+  }));
+  const refused = await page.evaluate(() => t('flow.subflow.insideRefused'));
+  await page.evaluate(() => document.getElementById('toast-container').replaceChildren());
+  const start = await inside();
+  const item = page.locator('.flow-palette-item[data-type="SuperNode"]');
+  await item.scrollIntoViewIfNeeded();
+  await item.dblclick();
+  await settle();
+  assert.deepEqual(await inside(), { ...start, toasts: [refused] }, 'a double-click on the palette item');
+  await page.evaluate(() => document.getElementById('toast-container').replaceChildren());
+  await item.dragTo(page.locator('#flow-editor'), { targetPosition: { x: area.width / 2, y: area.height / 2 } });
+  await settle();
+  assert.deepEqual(await inside(), { ...start, toasts: [refused] }, 'a drop of the palette item');
+  await page.evaluate(() => document.getElementById('toast-container').replaceChildren());
+  await page.mouse.move(over.x, over.y);
+  await page.keyboard.press('Control+v');
+  await settle();
+  const pasted = await inside();
+  assert.equal(pasted.supers, 0, 'the sub-flow node stays behind');
+  assert.equal(pasted.nodes, start.nodes + 1, 'the action is pasted');
+  assert.equal(pasted.toasts[0], refused);
+  assert.equal(pasted.steps, start.steps + 1, 'one undo step, for the paste');
   assert.deepEqual(errors, []);
 });

@@ -241,11 +241,12 @@ test('waypoints follow a drag of two nodes or of a group and keep their place to
   assert.deepEqual(s1.pts, s0.pts);
 
   // The source together with another node (dragged by the other one): the bend keeps its place to the
-  // source, the free point stays, the drawing agrees with the graph.
+  // source, the free point stays, the drawing agrees with the graph. The dragged node is selected; a
+  // Ctrl+click adds the other.
   await page.keyboard.down('Control');
-  await page.mouse.click(...(await centre(`#node-${ids.a} .flow-node-header`)));
   await page.mouse.click(...(await centre(`#node-${ids.c} .flow-node-header`)));
   await page.keyboard.up('Control');
+  assert.deepEqual(await page.evaluate(() => [..._flowSelectedNodes].sort()), [ids.a, ids.c].sort());
   await drag(`#node-${ids.c} .flow-node-header`, 60, 90);
   const s2 = await state();
   assert.notDeepEqual(s2.a, s1.a, 'both nodes moved');
