@@ -8,13 +8,14 @@
 //   per placeholder, from its configuration unchanged;
 // - "select" (a select): QuorlinSelect, the menu that replaces the native select;
 // - "lists" (a list): QuorlinList over SortableJS, with the drag-out question;
-// - "players" (a media player): a Plyr player per video, its icon sprite from the page's own files;
+// - "players" (a media player): a Plyr player per video, its icon sprite carried in the page;
 // - "contentscroll" (a content strip): initSeamlessScroll and scrollContentStop / Play / Restart;
 // - "image" (a "pb" page with an image): pb_renderImage.
 // Provides: _QL_EXPORT_RT_LAYOUT, _QL_EXPORT_RT_SELECT, _QL_EXPORT_RT_LISTS, _QL_EXPORT_RT_PLAYERS, _QL_EXPORT_RT_SEAMLESS,
 //   _QL_EXPORT_RT_GRID_EDIT, _QL_EXPORT_RT_IMAGE, _exportLayoutBlock, _exportChartBlock
-// Needs: _exportAssetBase, _exportGlobalsText, _exportSourceText, _qlFlowLiteral, _qlFunctionBody, registerExportBlock, t
-// Creates: _checkCollapse, QuorlinSelect, QuorlinList, plyrPlayers, __qlPlyrIconUrl, _seamlessScrolls, initSeamlessScroll,
+// Needs: _exportAssetBase, _exportGlobalsText, _exportLoadedSource, _exportSourceText, _qlFlowLiteral, _qlFunctionBody,
+//   registerExportBlock, t
+// Creates: _checkCollapse, QuorlinSelect, QuorlinList, plyrPlayers, __qlPlyrIconUrl, __qlPlyrSprite, _seamlessScrolls, initSeamlessScroll,
 //   scrollContentStop, scrollContentPlay, scrollContentRestart, pb_renderImage (in exported pages)
 
 var _QL_EXPORT_RT_LAYOUT = function () {
@@ -594,8 +595,18 @@ var _QL_EXPORT_RT_PLAYERS = function () {
     var send = function (id, type, value) {
       if (typeof window.pb_event === 'function') window.pb_event({ id: id, type: type, value: value === undefined ? '' : String(value) });
     };
+    // The icon sprite in the page: the players' icons then name its symbols ("#plyr-play").
+    var sprite = function () {
+      if (!window.__qlPlyrSprite || document.getElementById('sprite-plyr')) return;
+      var box = document.createElement('div');
+      box.id = 'sprite-plyr';
+      box.hidden = true;
+      box.innerHTML = window.__qlPlyrSprite;
+      document.body.insertBefore(box, document.body.firstChild);
+    };
     var start = function () {
       if (typeof Plyr === 'undefined') return;
+      sprite();
       Array.prototype.forEach.call(document.querySelectorAll('video.plyr-video, audio.plyr-video, .plyr-video'), function (media) {
         if (!media.id || window.plyrPlayers[media.id] || (media.nodeName !== 'VIDEO' && media.nodeName !== 'AUDIO')) return;
         var config = {};
@@ -609,7 +620,7 @@ var _QL_EXPORT_RT_PLAYERS = function () {
             'volume', 'captions', 'settings', 'fullscreen'];
         }
         config.iconUrl = window.__qlPlyrIconUrl;
-        config.loadSprite = true;
+        config.loadSprite = !window.__qlPlyrSprite;
         config.blankVideo = '';
         var id = media.id;
         var player = new Plyr(media, config);
@@ -812,9 +823,15 @@ registerExportBlock('lists', function () {
   const i18n = { deleteConfirm: t('list.deleteConfirm'), deleteOk: t('list.deleteOk'), deleteCancel: t('list.deleteCancel') };
   return _qlFunctionBody(_QL_EXPORT_RT_LISTS) + '\nQuorlinList._i18n = ' + _qlFlowLiteral(i18n) + ';';
 });
+// The players carry their icon sprite in the page, so the icons draw wherever the page is opened (a page
+// opened from the disk cannot fetch the sprite file); only when the editor could not read the sprite do
+// they fetch it from the page's Libraries/.
 registerExportBlock('players', function (ctx) {
   if (!ctx || !ctx.needs || !ctx.needs.players) return '';
-  return 'window.__qlPlyrIconUrl = ' + _qlFlowLiteral(_exportAssetBase(ctx.mode) + 'Libraries/plyr.svg') + ';\n' + _qlFunctionBody(_QL_EXPORT_RT_PLAYERS);
+  const sprite = _exportLoadedSource('Libraries/plyr.svg');
+  const svg = sprite && sprite.indexOf('<svg') !== -1 ? sprite.slice(sprite.indexOf('<svg')) : '';
+  return 'window.__qlPlyrIconUrl = ' + _qlFlowLiteral(svg ? '' : _exportAssetBase(ctx.mode) + 'Libraries/plyr.svg') + ';\n' +
+    'window.__qlPlyrSprite = ' + _qlFlowLiteral(svg) + ';\n' + _qlFunctionBody(_QL_EXPORT_RT_PLAYERS);
 });
 registerExportBlock('contentscroll', function () { return _qlFunctionBody(_QL_EXPORT_RT_SEAMLESS); });
 registerExportBlock('image', function () { return _qlFunctionBody(_QL_EXPORT_RT_IMAGE); });

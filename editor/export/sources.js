@@ -3,11 +3,13 @@
 // each script inline (marked with its sourceURL line), else the file is asked for once and kept. Single
 // functions and tables of editor files that also hold editor-only code travel as their own text
 // (_exportValueText), so the page runs exactly what the editor runs.
-// Provides: EXPORT_PAGE_SOURCES, _exportLoadSources, _exportSourceText, _exportValueText, _exportGlobalsText
+// Provides: EXPORT_PAGE_SOURCES, _exportLoadSources, _exportLoadedSource, _exportSourceText, _exportValueText, _exportGlobalsText
 // Needs: nothing
 
-// The files exported pages may carry whole, relative to the program folder.
-var EXPORT_PAGE_SOURCES = Object.freeze(['editor/timeline/evaluate.js', 'editor/canvas/grid-runtime.js', 'editor/canvas/chart-runtime.js']);
+// The files exported pages may carry whole, relative to the program folder (the media player's icon
+// sprite among them: a page opened from the disk cannot fetch it from a file).
+var EXPORT_PAGE_SOURCES = Object.freeze(['editor/timeline/evaluate.js', 'editor/canvas/grid-runtime.js', 'editor/canvas/chart-runtime.js',
+  'Libraries/plyr.svg']);
 var _exportSourceCache = {};
 
 function _exportInlineSource(rel) {
@@ -47,6 +49,11 @@ function _exportSourceText(rel) {
     _exportSourceCache[rel] = inline;
   }
   return _exportSourceCache[rel];
+}
+
+// A listed file's text when it could be read, else null (for what a page can do without).
+function _exportLoadedSource(rel) {
+  return Object.prototype.hasOwnProperty.call(_exportSourceCache, rel) ? _exportSourceCache[rel] : null;
 }
 
 // A value of the editor as script text: functions as their source, arrays and plain objects member by

@@ -137,4 +137,47 @@ describe('exported controls under the real keyboard and pointer', { skip: skip |
       await tab.close();
     }
   });
+
+  test('an HTML export opened from the disk shows the media player\'s icons', async () => {
+    await editor.page.evaluate(() => {
+      elements = [];
+      Object.assign(createElement('avplayer', null), { height: '160px' });
+      selectedIds = [];
+      renderCanvas();
+    });
+    const html = await editor.page.evaluate(() => buildExportHTML('html', null, false));
+    // The export's folder: the page and, beside it, the files it loads (as Save writes them).
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-export-disk-'));
+    const context = await editor.page.context().browser().newContext({ viewport: { width: 900, height: 600 } });
+    try {
+      fs.writeFileSync(path.join(folder, 'page.html'), html);
+      const files = await editor.page.evaluate((text) => collectEmbedAssets(text).then((a) => [...a.libs, ...a.fonts]), html);
+      for (const rel of files) {
+        fs.mkdirSync(path.dirname(path.join(folder, rel)), { recursive: true });
+        fs.copyFileSync(path.join(defaultBuildDir, rel), path.join(folder, rel));
+      }
+      // Nothing leaves the machine.
+      await context.route((u) => u.protocol !== 'file:', (route) => route.abort('blockedbyclient'));
+      const page = await context.newPage();
+      const problems = [];
+      page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+      page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
+      page.on('requestfailed', (r) => problems.push('failed: ' + r.url()));
+      await page.goto(pathToFileURL(path.join(folder, 'page.html')).href);
+      await page.waitForFunction(() => document.querySelectorAll('.plyr__controls svg use').length > 3, null, { timeout: 10000 });
+      await page.waitForTimeout(300);
+      // Every icon shown draws: its <use> finds its symbol (the icons of the other state are hidden).
+      const icons = await page.evaluate(() => [...document.querySelectorAll('.plyr__controls svg use')]
+        .filter((u) => u.closest('svg').getBoundingClientRect().width > 0).map((u) => {
+          const box = u.getBBox();
+          return { href: u.getAttribute('href') || u.getAttribute('xlink:href'), drawn: box.width > 0 && box.height > 0 };
+        }));
+      assert.ok(icons.length >= 5, JSON.stringify(icons));
+      assert.ok(icons.every((i) => i.drawn), JSON.stringify(icons.filter((i) => !i.drawn).slice(0, 3)));
+      assert.deepEqual(problems, []);
+    } finally {
+      await context.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
 });

@@ -3,7 +3,7 @@
 // - an animation seeked mid-way in the page shows what the timeline shows on the canvas at that moment;
 // - components: a table sorted backwards reports the designed row of a click, fluid text fits its box, a
 //   splitter stops at its minimum (86.7 % between 100 and 200 px with 40 px), opening an accordion closes
-//   the open one of its group, charts fill their boxes, the players' icons come from the page's own files;
+//   the open one of its group, charts fill their boxes, the players' icons come from the page itself;
 //   a list item dropped 3 px above its list is an ordinary drop and 5 px above asks whether it goes;
 // - the debug panel opens on an unhandled rejection.
 import assert from 'node:assert/strict';
@@ -162,12 +162,13 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
       await page.locator(`#${ids.table} .gridjs-tbody .gridjs-tr`).first().locator('td').nth(1).click();
       const clicked = JSON.parse(tab.messages.filter((m) => m.type === 'cellclick').at(-1).value);
       assert.deepEqual([clicked.row, clicked.orderedRow, clicked.data], [3, 1, 'Row 3-Col 1']);
-      // Player icons: the sprite came from the page's own files.
+      // Player icons: the sprite travels in the page, nothing is fetched for them.
       await page.waitForFunction(() => document.querySelectorAll('.plyr__controls use').length > 3, null, { timeout: 5000 });
       const icons = await page.evaluate(() => [...new Set([...document.querySelectorAll('.plyr__controls use')]
         .map((u) => (u.getAttribute('href') || u.getAttribute('xlink:href') || '').replace(/#.*$/, '')))]);
-      assert.deepEqual(icons, [server.origin + '/Libraries/plyr.svg']);
-      assert.ok(server.requests.some((r) => r.path === '/Libraries/plyr.svg' && r.status === 200));
+      assert.deepEqual(icons, ['']);
+      assert.ok(await page.evaluate(() => !!document.querySelector('#sprite-plyr symbol#plyr-play')));
+      assert.ok(!server.requests.some((r) => r.path === '/Libraries/plyr.svg'));
       // List drag-out: 3 px outside is a drop, 5 px asks.
       const dragOut = async (px) => {
         const handle = await page.locator(`#${ids.list} li .drag-handle`).first().boundingBox();
