@@ -77,6 +77,7 @@ bool GtkHostUi::open_preview_window(const PreviewWindowSpec& spec,
     routine(args);
     return std::string();
   });
+  if (!spec.start_script.empty()) rt_webview_add_start_script(kPreviewGadget, spec.start_script);
   rt_gadget_set_text(kPreviewGadget, spec.url);
   rt_window_add_shortcut(kPreviewWindow, "Escape", kPreviewWindowEscape);
   rt_window_hide(kPreviewWindow, false);

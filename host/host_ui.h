@@ -22,6 +22,8 @@ struct PreviewWindowSpec {
   int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
   std::string title;
   std::string url;
+  // Run at the start of every page the preview's web view loads, before the page's own scripts.
+  std::string start_script;
 };
 
 class HostUi : public PageScriptUi {

@@ -103,36 +103,66 @@ void NativeChannel::run_command(int gadget, const NativeRequest& request) {
 }
 
 void NativeChannel::preview_snapshot(const NativeRequest& request) {
-  if (!snapshot_pending_.empty()) ui_.eval_script(0, NativeErrorReply(snapshot_pending_, "superseded"));
-  snapshot_pending_.clear();
+  fail_relay(snapshot_, "superseded");
   if (!preview_open()) {
     ui_.eval_script(0, NativeErrorReply(request.callback_id, "preview not open"));
     return;
   }
-  snapshot_pending_ = request.callback_id;
-  ui_.eval_script(kPreviewGadget, PreviewSnapshotScript());
+  relay(snapshot_, request.callback_id, PreviewSnapshotScript());
 }
 
 void NativeChannel::preview_eval(const NativeRequest& request) {
-  if (!evaluation_pending_.empty()) ui_.eval_script(0, NativeErrorReply(evaluation_pending_, "superseded"));
-  evaluation_pending_.clear();
+  fail_relay(evaluation_, "superseded");
   const auto code = DecodeBase64(request.text("code"));
   if (!preview_open() || !code || code->empty()) {
     ui_.eval_script(0, NativeErrorReply(request.callback_id, preview_open() ? "no code" : "preview not open"));
     return;
   }
-  evaluation_pending_ = request.callback_id;
-  ui_.eval_script(kPreviewGadget, PreviewEvalScript(*code));
+  relay(evaluation_, request.callback_id, PreviewEvalScript(*code));
 }
 
-void NativeChannel::answer_relay(std::string& pending, const std::string& value) {
-  if (pending.empty()) return;
-  const std::string id = std::move(pending);
-  pending.clear();
+void NativeChannel::relay(PendingRelay& pending, const std::string& callback_id, std::string script) {
+  pending = {callback_id, std::move(script), false};
+  send_waiting_relays();
+}
+
+void NativeChannel::send_waiting_relays() {
+  if (!preview_open() || !preview_->preview_ready()) return;
+  for (PendingRelay* pending : {&snapshot_, &evaluation_}) {
+    if (pending->callback_id.empty() || pending->sent) continue;
+    pending->sent = true;
+    ui_.eval_script(kPreviewGadget, pending->script);
+  }
+}
+
+void NativeChannel::fail_relay(PendingRelay& pending, const std::string& why) {
+  if (pending.callback_id.empty()) return;
+  const std::string id = std::move(pending.callback_id);
+  pending = {};
+  ui_.eval_script(0, NativeErrorReply(id, why));
+}
+
+void NativeChannel::preview_page_ready() { send_waiting_relays(); }
+
+void NativeChannel::preview_page_gone(const std::string& why) {
+  for (PendingRelay* pending : {&snapshot_, &evaluation_})
+    if (pending->sent) fail_relay(*pending, why);
+}
+
+void NativeChannel::preview_closed() {
+  fail_relay(snapshot_, "the preview was closed before it answered");
+  fail_relay(evaluation_, "the preview was closed before it answered");
+}
+
+void NativeChannel::answer_relay(PendingRelay& pending, const std::string& value) {
+  // Only the page that was given the relay's script answers it.
+  if (pending.callback_id.empty() || !pending.sent) return;
+  const std::string id = std::move(pending.callback_id);
+  pending = {};
   if (value.empty() || value == kPreviewRelayFailed) {
     ui_.eval_script(0, NativeErrorReply(id, "the preview gave no answer"));
     return;
   }
-  const bool snapshot = &pending == &snapshot_pending_;
+  const bool snapshot = &pending == &snapshot_;
   ui_.eval_script(0, NativeDataReply(id, {ReplyText(snapshot ? "snapshot" : "result", EncodeBase64(value))}));
 }

@@ -17,6 +17,8 @@ class PreviewLink {
 public:
   virtual ~PreviewLink() = default;
   virtual bool preview_open() const = 0;
+  // The preview's page is there (parsed, its scripts run): a relay's script can reach it.
+  virtual bool preview_ready() const = 0;
   virtual void close_preview() = 0;
 };
 
@@ -55,26 +57,44 @@ public:
 
   // The preview page's answer to a pending snapshot or evaluation: relayed to the editor (gadget 0)
   // as Base64, or as an error when it is empty or the failure text. Dropped when nothing is pending.
-  void answer_snapshot(const std::string& value) { answer_relay(snapshot_pending_, value); }
-  void answer_evaluation(const std::string& value) { answer_relay(evaluation_pending_, value); }
-  const std::string& snapshot_pending() const { return snapshot_pending_; }
-  const std::string& evaluation_pending() const { return evaluation_pending_; }
+  void answer_snapshot(const std::string& value) { answer_relay(snapshot_, value); }
+  void answer_evaluation(const std::string& value) { answer_relay(evaluation_, value); }
+  const std::string& snapshot_pending() const { return snapshot_.callback_id; }
+  const std::string& evaluation_pending() const { return evaluation_.callback_id; }
+
+  // A relay asked for while the preview's page is still loading waits for it. The page is there:
+  // the waiting relays are run in it. Its document went (a reload, another page): the relays it had
+  // been given are answered with `why` (their answer went with it); waiting ones wait on. The window
+  // closed: every pending relay is answered with an error.
+  void preview_page_ready();
+  void preview_page_gone(const std::string& why);
+  void preview_closed();
 
 private:
   void file_dialog(int gadget, bool save, const NativeRequest& request);
   void run_command(int gadget, const NativeRequest& request);
+  // One of the two preview relays, at most one of each kind: its callback id ("" when none is pending),
+  // the script it runs in the preview's page, and whether that page has been given it.
+  struct PendingRelay {
+    std::string callback_id;
+    std::string script;
+    bool sent = false;
+  };
   void preview_snapshot(const NativeRequest& request);
   void preview_eval(const NativeRequest& request);
   bool preview_open() const { return preview_ && preview_->preview_open(); }
-  void answer_relay(std::string& pending, const std::string& value);
+  void relay(PendingRelay& pending, const std::string& callback_id, std::string script);
+  void send_waiting_relays();
+  void fail_relay(PendingRelay& pending, const std::string& why);
+  void answer_relay(PendingRelay& pending, const std::string& value);
 
   HostUi& ui_;
   CommandQueue commands_;
   PreviewLink* preview_ = nullptr;
   AssistantRelay* assistant_ = nullptr;
-  // PreviewRelaySlots: at most one pending request of each kind.
-  std::string snapshot_pending_;
-  std::string evaluation_pending_;
+  // PreviewRelaySlots.
+  PendingRelay snapshot_;
+  PendingRelay evaluation_;
 };
 
 // The scripts the host runs in the preview for its relays.

@@ -6,6 +6,16 @@
 #include "support.h"
 #include "thumbnail.h"
 
+std::string PreviewLoadScript() {
+  const auto say = [](std::string_view type, const char* value) {
+    return "window.pb_event({id: 'quorlin', type: " + JsString(type) + ", value: " + value + "});";
+  };
+  return "(function () { if (typeof window.pb_event !== 'function') return; " + say(kPreviewLoading, "''") +
+         " var loaded = function () { " + say(kPreviewLoaded, "String(location.href)") + " };"
+         " if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', loaded);"
+         " else loaded(); })();";
+}
+
 void DevicePreview::open(const std::string& value) {
   int main_x = 0, main_y = 0, main_width = 0, main_height = 0;
   ui_.main_window_frame(main_x, main_y, main_width, main_height);
@@ -22,8 +32,13 @@ void DevicePreview::open(const std::string& value) {
   spec.max_height = g.max_height;
   spec.title = PreviewTitle(g.width, g.height, g.taller_than_screen);
   spec.url = page_url_;
+  spec.start_script = PreviewLoadScript();
+  // A preview that is replaced takes its page along: what was asked of it gets no answer from it.
+  if (open_) channel_.preview_page_gone("the preview was replaced before it answered");
+  page_ready_ = false;
   const bool opened = ui_.open_preview_window(spec, [this](const std::string& args) { on_message(args); });
   open_ = opened;
+  if (!opened) channel_.preview_closed();
   if (!opened) {
     HostLog("the preview window cannot be opened");
     // The editor page covers itself while a preview is open: uncover it.
@@ -43,13 +58,22 @@ void DevicePreview::on_close() {
   // The close button and Esc may both arrive before the window is gone: the page is told once.
   if (!open_) return;
   open_ = false;
+  page_ready_ = false;
+  channel_.preview_closed();
   ui_.eval_script(0, JsCallIfDefined("window._pbPreviewClosed", {}));
 }
 
 void DevicePreview::on_message(const std::string& args_json) {
   const auto message = ParseBridgeArguments(args_json);
   if (!message) return;
-  if (message->type == kPreviewSnapshotReply) {
+  if (message->type == kPreviewLoading) {
+    page_ready_ = false;
+    channel_.preview_page_gone("the preview's page was left before it answered");
+  } else if (message->type == kPreviewLoaded) {
+    // Only a page of the web, never the empty document a new view starts with.
+    page_ready_ = message->value.starts_with("http://") || message->value.starts_with("https://");
+    if (page_ready_) channel_.preview_page_ready();
+  } else if (message->type == kPreviewSnapshotReply) {
     channel_.answer_snapshot(message->value);
   } else if (message->type == kPreviewEvalReply) {
     channel_.answer_evaluation(message->value);

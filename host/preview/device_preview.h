@@ -6,6 +6,7 @@
 // capture, and native requests, which are answered in the preview.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "host_ui.h"
 #include "native_channel.h"
@@ -29,6 +30,7 @@ public:
   void on_event(const RtEvent& event);
 
   bool preview_open() const override { return open_ && ui_.preview_window_exists(); }
+  bool preview_ready() const override { return preview_open() && page_ready_; }
   void close_preview() override { on_close(); }
 
 private:
@@ -36,4 +38,12 @@ private:
   NativeChannel& channel_;
   std::string page_url_;
   bool open_ = false;   // from opening until on_close
+  bool page_ready_ = false;   // the page now shown has been parsed and its scripts have run
 };
+
+// What the preview's web view runs at the start of each page: it tells the host when a page begins
+// to load ("_preview_loading") and when it is there ("_preview_loaded", with its address), so the
+// editor's relays reach the page itself, never one that is going or not yet there.
+std::string PreviewLoadScript();
+inline constexpr std::string_view kPreviewLoading = "_preview_loading";
+inline constexpr std::string_view kPreviewLoaded = "_preview_loaded";

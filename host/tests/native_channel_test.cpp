@@ -19,8 +19,10 @@ namespace {
 
 struct FakePreview : PreviewLink {
   bool open = false;
+  bool ready = true;   // its page is there
   int closes = 0;
   bool preview_open() const override { return open; }
+  bool preview_ready() const override { return open && ready; }
   void close_preview() override {
     ++closes;
     open = false;

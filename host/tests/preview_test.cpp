@@ -22,6 +22,9 @@ PreviewGeometry Geometry(const std::string& value, int screen_height = 1080) {
   return ComputePreviewGeometry(ParsePreviewRequest(value), kMainX, kMainY, kMainWidth, kMainHeight, screen_height);
 }
 
+// Where the preview's page says it is once loaded.
+const std::string kPageAddress = "http://127.0.0.1:56789/tmp/quorlin_preview.html?t=5";
+
 // The preview page's pb_event call as the web view passes it: the argument list as JSON text.
 std::string PageCall(const std::string& type, const std::string& value) {
   return nlohmann::json::array({{{"id", "quorlin"}, {"type", type}, {"value", value}}}).dump();
@@ -40,7 +43,7 @@ protected:
   TempHome home_;
   FakeUi ui_;
   NativeChannel channel_{ui_, kTimerQueuedCommand};
-  DevicePreview preview_{ui_, channel_, "http://127.0.0.1:56789/tmp/quorlin_preview.html?t=5"};
+  DevicePreview preview_{ui_, channel_, kPageAddress};
 };
 
 }  // namespace
@@ -157,6 +160,7 @@ TEST_F(Preview, ThePreviewPagesMessagesReachTheRelaysTheThumbnailOrTheNativeChan
   ASSERT_TRUE(ui_.preview_page);
 
   // A relay the editor asked for: answered in the editor.
+  ui_.preview_page(PageCall("_preview_loaded", kPageAddress));
   channel_.handle(0, "native_preview_eval", R"({"cbId":"cb_1_v","data":"{\"code\":\"MQ==\"}"})");
   ui_.preview_page(PageCall("_preview_eval_reply", R"({"ok":true,"result":1})"));
   EXPECT_EQ(ui_.scripts.back(),
@@ -182,6 +186,46 @@ TEST_F(Preview, ThePreviewPagesMessagesReachTheRelaysTheThumbnailOrTheNativeChan
   ui_.preview_page("[]");
   EXPECT_EQ(ui_.scripts_in(kPreviewGadget), (std::vector<std::string>{NativeDataReply("cb_2_w"), NativeDataReply("cb_3_w")}));
   EXPECT_EQ(ui_.scripts.size(), editor_scripts);
+}
+
+// The editor may ask as soon as it has asked for the preview: what it asks waits for the page and is
+// answered once; a page that goes takes the answer of what it was given along, and says so.
+TEST_F(Preview, RelaysAskedWhileThePageLoadsWaitForItAndAreAlwaysAnswered) {
+  const auto relayed = [&] { return ui_.scripts_in(kPreviewGadget).size(); };
+  preview_.open(R"({"w":640,"h":480})");
+  EXPECT_EQ(ui_.preview_openings.back().start_script, PreviewLoadScript());
+  channel_.handle(0, "native_preview_eval", R"({"cbId":"cb_1_v","data":"{\"code\":\"MQ==\"}"})");
+  channel_.handle(0, "native_preview_snapshot", R"({"cbId":"cb_2_s","data":"{}"})");
+  EXPECT_EQ(relayed(), 0u);
+  EXPECT_TRUE(ui_.scripts.empty());
+  // The view's first, empty document is no page.
+  ui_.preview_page(PageCall("_preview_loading", ""));
+  ui_.preview_page(PageCall("_preview_loaded", "about:blank"));
+  EXPECT_EQ(relayed(), 0u);
+  ui_.preview_page(PageCall("_preview_loaded", kPageAddress));
+  EXPECT_EQ(ui_.scripts_in(kPreviewGadget), (std::vector<std::string>{PreviewSnapshotScript(), PreviewEvalScript("1")}));
+  ui_.preview_page(PageCall("_preview_snapshot_reply", R"({"title":"Design"})"));
+  EXPECT_EQ(ui_.scripts.back(), NativeDataReply("cb_2_s", {ReplyText("snapshot", EncodeBase64(R"({"title":"Design"})"))}));
+
+  // The page reloads before it answered: told; a relay asked meanwhile goes to the new page.
+  ui_.preview_page(PageCall("_preview_loading", ""));
+  EXPECT_EQ(ui_.scripts.back(), NativeErrorReply("cb_1_v", "the preview's page was left before it answered"));
+  channel_.handle(0, "native_preview_eval", R"({"cbId":"cb_3_v","data":"{\"code\":\"Mg==\"}"})");
+  ui_.preview_page(PageCall("_preview_eval_reply", R"({"ok":true,"result":1})"));   // the old page's, too late
+  EXPECT_EQ(ui_.scripts.back(), NativeErrorReply("cb_1_v", "the preview's page was left before it answered"));
+  ui_.preview_page(PageCall("_preview_loaded", kPageAddress));
+  EXPECT_EQ(ui_.scripts_in(kPreviewGadget).back(), PreviewEvalScript("2"));
+
+  // Closed before it answered: told, once.
+  channel_.handle(0, "native_preview_snapshot", R"({"cbId":"cb_4_s","data":"{}"})");
+  const size_t before = ui_.scripts.size();
+  preview_.on_close();
+  const std::vector<std::string> told(ui_.scripts.begin() + static_cast<long>(before), ui_.scripts.end());
+  EXPECT_EQ(told, (std::vector<std::string>{NativeErrorReply("cb_4_s", "the preview was closed before it answered"),
+                                            NativeErrorReply("cb_3_v", "the preview was closed before it answered"),
+                                            JsCallIfDefined("window._pbPreviewClosed", {})}));
+  EXPECT_TRUE(channel_.snapshot_pending().empty());
+  EXPECT_TRUE(channel_.evaluation_pending().empty());
 }
 
 TEST_F(Preview, ThePreviewCommandOpensItAndTheLoopRoutesItsEventsAndTheCommandTimer) {

@@ -144,3 +144,40 @@ test('the preview window shows the posted page at the size asked for; its reques
       await ed.stop();
     }
   });
+
+test('an evaluation and a snapshot sent while the preview page loads are answered once it is there',
+  { skip: skip || false, timeout: 180000 }, async () => {
+    const ed = await startEditor({ display });
+    try {
+      await ed.waitFor('window._canvasReady && typeof _qlHostFetch === "function"', { timeoutMs: 20000 });
+      // A page that takes a moment to parse, as a large design does.
+      const big = PAGE.replace('</body>', `<div hidden>${'<p>filler</p>'.repeat(200000)}</div></body>`);
+      const status = await ed.session.executeAsyncScript(`const done = arguments[arguments.length - 1];
+        _qlHostFetch('preview', { method: 'POST', headers: { 'Content-Type': 'text/html; charset=utf-8' }, body: arguments[0] })
+          .then((r) => done(r.status), (e) => done(String(e)));`, [big]);
+      assert.equal(status, 200);
+      // The preview, then at once the two relays, as the editor sends them when it opens a preview to inspect it.
+      await ed.session.executeScript(`window._qlAnswers = {}; window._qlNativeCallback = (id, result) => { window._qlAnswers[id] = result; };
+        const ask = (type, id, data) => window.pb_event({ id: '_native', type, value: JSON.stringify({ cbId: id, data: JSON.stringify(data) }) });
+        window.pb_event({ id: 'quorlin', type: 'preview', value: JSON.stringify({ minW: 0, minH: 0, maxW: 0, maxH: 0, w: 640, h: 480 }) });
+        ask('native_preview_eval', 'cb_1_e', { code: btoa('return document.getElementById("stage").textContent') });
+        ask('native_preview_snapshot', 'cb_2_s', {});
+        return true;`);
+      const answers = await ed.waitFor('window._qlAnswers.cb_1_e && window._qlAnswers.cb_2_s && JSON.stringify(window._qlAnswers)',
+        { timeoutMs: 30000 });
+      const { cb_1_e: evaluation, cb_2_s: snapshot } = JSON.parse(answers);
+      assert.deepEqual(JSON.parse(atob(evaluation.data.result)), { ok: true, result: 'Device preview' });
+      assert.equal(JSON.parse(Buffer.from(snapshot.data.snapshot, 'base64').toString('utf8')).title, 'Design');
+
+      // A request the preview can no longer answer (its window closed while it loaded) is told so.
+      await ed.session.executeScript(`const ask = (type, id, data) => window.pb_event({ id: '_native', type, value: JSON.stringify({ cbId: id, data: JSON.stringify(data) }) });
+        window.pb_event({ id: 'quorlin', type: 'preview', value: JSON.stringify({ minW: 0, minH: 0, maxW: 0, maxH: 0, w: 640, h: 480 }) });
+        ask('native_preview_eval', 'cb_3_e', { code: btoa('return 1') });
+        ask('native_preview_close', 'cb_4_c', {});
+        return true;`);
+      const closed = JSON.parse(await ed.waitFor('window._qlAnswers.cb_3_e && JSON.stringify(window._qlAnswers.cb_3_e)', { timeoutMs: 30000 }));
+      assert.match(closed.error ?? '', /closed/);
+    } finally {
+      await ed.stop();
+    }
+  });
