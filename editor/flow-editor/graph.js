@@ -14,10 +14,10 @@
 // Provides: FLOW_HOME_MODULE, FLOW_SUPERNODE_PREFIX, FLOW_GROUP_KEY, _pendingFlowImport, _flowVarsRegistry,
 //   _flowConstsRegistry, isTriggerNode, _flowIsFlowPortName, _flowIsFlowOutputName, _flowSpliceFlowOutputs,
 //   _flowPortIndex, _flowPortNameOf, _flowRegistryEntry, _flowGraphHasNodes, _flowHighestNodeId,
-//   _flowRaiseIdCounter, _flowFindNode, _flowGraphForPersistence, _flowPortNameById, _flowIsFlowPortById,
-//   _clearFlowState
+//   _flowRaiseIdCounter, _flowFindNode, _flowGraphForPersistence, _flowCanonicalMarkup, _flowPortNameById,
+//   _flowIsFlowPortById, _clearFlowState
 // Needs: _deepCopy, _qlCallIfDefined, t, flowState, _flowOrphans, _flowContainers, _flowChildToContainer
-// Calls: _flowEditor, updateFlowNodeCount, _flowClearSelection
+// Calls: _flowEditor, updateFlowNodeCount, _flowClearSelection, _flowContainerHtml
 
 var FLOW_HOME_MODULE = 'Home';
 var FLOW_SUPERNODE_PREFIX = 'supernode-';
@@ -121,6 +121,20 @@ function _flowFindNode(id, graph) {
   return null;
 }
 
+// A node's markup as a load makes it: a group's header from its data (title, colour), every other node
+// its type. The library keeps the markup it was given at first, which a group's later title or colour
+// leaves behind; what the editor writes must load without a repair.
+function _flowCanonicalMarkup(graph) {
+  for (const [, data] of _flowModules(graph)) {
+    for (const node of Object.values(data)) {
+      if (!node || typeof node.name !== 'string') continue;
+      const d = node.data && typeof node.data === 'object' ? node.data : {};
+      node.html = node.name === 'Container' ? _flowContainerHtml(d.title, d.titleColor) : node.name;
+    }
+  }
+  return graph;
+}
+
 // The graph to save or to snapshot: a copy of the live editor's graph or, while that holds no node,
 // of the graph still waiting for it; with the current registries attached. Null without either.
 function _flowGraphForPersistence() {
@@ -137,6 +151,7 @@ function _flowGraphForPersistence() {
   let copy = graph;
   if ((!graph || !_flowGraphHasNodes(graph)) && _pendingFlowImport) copy = _deepCopy(_pendingFlowImport);
   if (!copy) return null;
+  if (copy === graph) _flowCanonicalMarkup(copy);
   copy.variables = _flowVarsRegistry.map(_flowRegistryEntry);
   copy.constants = _flowConstsRegistry.map(_flowRegistryEntry);
   return copy;

@@ -6,7 +6,8 @@
 // (ox, oy = half its width and height), so a graph point g shows at ox + x + (g - ox) * zoom.
 // Provides: FLOW_ZOOM_MIN, FLOW_ZOOM_MAX, FLOW_ZOOM_STEP, FLOW_GRID_SIZES, FLOW_GRID_MIN_ZOOM, _flowClamp,
 //   _flowWheelView, _flowClientToGraph, _flowGraphToClient, _flowFitView, _flowFocusView, _flowVisibleRect,
-//   _flowGridLines, _flowGridSize, _flowSnapAxis, _flowRoundToGrid, _flowAlignMoves, _flowDistributeMoves,
+//   _flowGridLines, _flowGridSize, _flowSnapAxis, _flowRoundToGrid, FLOW_GRID_GROUP_OFFSET, FLOW_GRID_GROUP_OFFSET_OTHER,
+//   _flowGridSnapMoves, _flowAlignMoves, _flowDistributeMoves,
 //   _flowTidyPositions, _flowAutoPanStep, _flowGhostPath, _flowRectsIntersect, _flowPointSegmentDistance
 // Needs: nothing
 
@@ -116,6 +117,43 @@ function _flowSnapAxis(cell, free, size) {
 
 function _flowRoundToGrid(v, size) {
   return Math.round(v / size) * size;
+}
+
+// How far below a grid line a group that anchors its nodes sits, by cell size.
+var FLOW_GRID_GROUP_OFFSET = { 8: 1, 16: 2, 32: 8 };
+var FLOW_GRID_GROUP_OFFSET_OTHER = -24;
+
+// The grid commit of a move no drag preview went with: every node lands on the grid, cluster by
+// cluster. `nodes`: [{id, x, y, group, member}] in module order (member: the node is in a group);
+// `membersOf` (id) -> the ids of a group's members, nested groups' members too. Clusters: the moved node
+// with its members first, then each group or free node not yet taken with its members (a member goes with
+// its group). A cluster moves by what lands its first node on the grid and each of its nodes is then
+// rounded to the grid; a group first in its cluster sits by its size's offset below the grid line.
+// Returns the nodes that change: [{id, x, y}].
+function _flowGridSnapMoves(nodes, movedId, membersOf, size) {
+  const byId = new Map(nodes.map((n) => [String(n.id), n]));
+  const order = [String(movedId)].concat(nodes.filter((n) => !n.member).map((n) => String(n.id)))
+    .concat(nodes.map((n) => String(n.id)));
+  const taken = new Set();
+  const out = [];
+  for (const first of order) {
+    const anchor = byId.get(first);
+    if (!anchor || taken.has(first)) continue;
+    const cluster = [first].concat(anchor.group ? (membersOf(first) || []).map(String) : []).filter((id) => byId.has(id) && !taken.has(id));
+    const dx = _flowRoundToGrid(anchor.x, size) - anchor.x;
+    const dy = _flowRoundToGrid(anchor.y, size) - anchor.y;
+    for (const id of cluster) {
+      taken.add(id);
+      const n = byId.get(id);
+      const x = _flowRoundToGrid(n.x + dx, size);
+      let y = _flowRoundToGrid(n.y + dy, size);
+      if (id === first && n.group) {
+        y += Object.prototype.hasOwnProperty.call(FLOW_GRID_GROUP_OFFSET, size) ? FLOW_GRID_GROUP_OFFSET[size] : FLOW_GRID_GROUP_OFFSET_OTHER;
+      }
+      if (x !== n.x || y !== n.y) out.push({ id, x, y });
+    }
+  }
+  return out;
 }
 
 // Alignment of roots [{id, x, y, w, h}] on a side ("top", "left", "right", "bottom"): the moves

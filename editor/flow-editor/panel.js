@@ -6,7 +6,7 @@
 //   onFlowGridSizeChange, onFlowFocusOnSelectToggle, initFlowCanvasSearch, updateFlowNodeCount,
 //   updateFlowAlignButtonsVisibility, _flowPanelHeightLimits
 // Needs: flowState, flowSettings, selectedIds, _flowEditor, _pendingFlowImport, _flowFocusOnSelect,
-//   _flowEditorReady, _flowLoadLibrary, initDrawFlow, _flowLoadGraph, _flowRegisterFallbackTemplates,
+//   _flowEditorReady, _flowLoadLibrary, _initFlowOnLoad, _flowLoadGraph, _flowRegisterFallbackTemplates,
 //   _flowFrame, _flowSelectedNodes, _flowModuleData, _flowOnZoom, _syncFlowGridTransform, flowZoomCenter,
 //   flowFocusNode, _flowGridSize, _qlCallIfDefined, saveHistoryState, showToast, t, FLOW_HOME_MODULE
 // Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette,
@@ -99,7 +99,7 @@ function toggleFlowMode() {
 
 // Everything an opening does once the library is there.
 function _flowAfterOpen(existed) {
-  const editor = initDrawFlow();
+  const editor = _initFlowOnLoad();
   if (!editor) return;
   _qlCallIfDefined('_ensureSpeechVoices');
   // A new editor registered its node types as it was made.

@@ -13,10 +13,10 @@
 // Needs: _flowRectsIntersect, _flowGroupBox, _flowEditor, _lastMouseX, _lastMouseY, _modKeys, _flowModuleData,
 //   _flowNodeElement, _flowNodeRecord, _flowRunCommand, _flowContainers, _flowChildToContainer, _flowIsGroup,
 //   _flowGroupMembersDeep, _flowRenderedSize, _flowRecalculateAllBoxes, _flowInnermostContainerAtPointXY,
-//   addToFlowContainer, removeFromFlowContainer, _flowSnapBegin, _flowSnapMove, _flowSnapCommit, _flowSnapClear,
+//   addToFlowContainer, removeFromFlowContainer, _flowSnapBegin, _flowSnapMove, _flowGridCommit, _flowSnapClear,
 //   _flowPanState, saveHistoryState, _qlCallIfDefined, _flowDeferCableRedraw, _flowPasteCooldownUntil
-// Calls: _flowRedrawCablesOf, _flowApplyCableSelect, _flowClearCableSelection, _flowCableNear, _flowCableElements, _flowCableOf,
-//   _flowInsertTargetAt, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractNodeChains,
+// Calls: _flowRedrawCablesOf, _flowApplyCableSelect, _flowApplyRerouteSelect, _flowReroutePtIdx, _flowClearCableSelection,
+//   _flowCableNear, _flowCableElements, _flowCableOf, _flowInsertTargetAt, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractNodeChains,
 //   toggleFlowChrome, updateFlowAlignButtonsVisibility, _flowApplyLinkedGlow, _syncCanvasFromFlow, _flowFollowBegin,
 //   _flowFollowFrame, _flowFollowCommit
 
@@ -82,9 +82,8 @@ function _flowApplyMultiSelect(ids) {
 }
 
 function _flowClearRerouteSelection() {
-  const e = _flowEditor;
-  if (e && e.precanvas) for (const c of e.precanvas.querySelectorAll('.flow-reroute-selected')) c.classList.remove('flow-reroute-selected');
   _flowSelectedReroutes.clear();
+  _qlCallIfDefined('_flowApplyRerouteSelect');
 }
 
 // Clears every selection: nodes (and the library's node), cables and waypoints.
@@ -177,16 +176,13 @@ function _flowEndRectangle(ev, e, inside) {
     const el = _flowNodeElement(id);
     if (el && _flowRectsIntersect(rect, el.getBoundingClientRect())) ids.push(id);
   }
-  _flowClearRerouteSelection();
+  _flowSelectedReroutes.clear();
   for (const circle of e.precanvas.querySelectorAll('svg.connection .point')) {
     if (!_flowRectsIntersect(rect, circle.getBoundingClientRect())) continue;
-    const svg = circle.parentElement;
-    const cable = _flowCableOf(svg);
-    if (!cable) continue;
-    const index = [...svg.querySelectorAll('.point')].indexOf(circle);
-    _flowSelectedReroutes.add(_flowRerouteKey(cable.out, cable.outPort, cable.in, cable.inPort, index));
-    circle.classList.add('flow-reroute-selected');
+    const cable = _flowCableOf(circle.parentElement);
+    if (cable) _flowSelectedReroutes.add(_flowRerouteKey(cable.out, cable.outPort, cable.in, cable.inPort, _flowReroutePtIdx(circle)));
   }
+  _qlCallIfDefined('_flowApplyRerouteSelect');
   _flowApplyMultiSelect(ids);
   e.dispatch('multiSelect', ids);
 }
@@ -345,7 +341,7 @@ function _flowOnMoveAfter(ev, e) {
 function _flowDrop(g, ev, e) {
   for (const c of e.precanvas.querySelectorAll('.flow-insert-target, .drop-target')) c.classList.remove('flow-insert-target', 'drop-target');
   _flowRunCommand(() => {
-    _flowSnapCommit();
+    _flowGridCommit(g.primary);
     _flowFollowCommit(g);
     const alt = ev.altKey;
     const x = ev.clientX;

@@ -8,7 +8,7 @@
 //
 // Until the node catalogue registers real templates, every known node type gets a plain one (its name and a
 // row per port), so a loaded graph shows, keeps and saves every node.
-// Provides: _flowEditorReady, _flowLoadLibrary, initDrawFlow, _flowBatchOp, _flowPasteCooldownUntil, _flowRestoreFromData,
+// Provides: _flowEditorReady, _flowLoadLibrary, _initFlowOnLoad, initDrawFlow, _flowBatchOp, _flowPasteCooldownUntil, _flowRestoreFromData,
 //   _flowSavedElementOutputs, _flowFocusOnSelect, _flowDeferCableRedraw,
 //   _FLOW_SUPER_NODES_ENABLED, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData, _flowNodeRecord,
 //   _flowNodeElement, _flowRegisterFallbackTemplates, _flowEnsureTemplates, _flowFallbackNodeRows,
@@ -327,8 +327,22 @@ function _flowRunCommand(fn, options) {
   }
 }
 
-// Creates the editor once on "flow-editor" (a second call returns it). Null while the library is not
-// loaded; an error is logged only when loading it failed.
+// Starts the flow editor: the graph editor on "flow-editor", then its node types. The flow editor's
+// scripts and library come after the page's first frame, so it starts when it is first needed (the
+// panel's first opening, a flow change made for a canvas element, an undo that brings a graph back), not
+// when the page has loaded. A second call returns the editor; null while the library is not loaded.
+function _initFlowOnLoad() {
+  if (_flowEditor) return _flowEditor;
+  const editor = initDrawFlow();
+  if (!editor) return null;
+  if (typeof _flowRegisterNodes === 'function') _flowRegisterNodes();
+  else _flowRegisterFallbackTemplates(editor);
+  return editor;
+}
+
+// Creates the graph editor once on "flow-editor" with the program's settings and handlers (a second call
+// returns it); its node types come from _initFlowOnLoad. Null while the library is not loaded; an error
+// is logged only when loading it failed.
 function initDrawFlow() {
   if (_flowEditor) return _flowEditor;
   const container = document.getElementById('flow-editor');
@@ -391,8 +405,6 @@ function initDrawFlow() {
   container.appendChild(grid);
   editor.start();
   _flowEditor = editor;
-  if (typeof _flowRegisterNodes === 'function') _flowRegisterNodes();
-  else _flowRegisterFallbackTemplates(editor);
   editor.on('import', () => {
     _qlCallIfDefined('_flowClearSelection');
     _flowAfterGraphChange();

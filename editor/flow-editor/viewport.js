@@ -1,16 +1,18 @@
 // The flow editor's view: wheel zoom about the pointer, panning with the right button (and reading the
 // view back when the button is released outside), zoom reset, fitting all nodes, focusing one, the grid
 // drawn for the visible cells, the one conversion from client to graph coordinates, and grid snapping of
-// dragged nodes (preview, stepping, and the commit at the drop, run once).
+// moved nodes (a drag's preview and stepping; the commit at the end of a move, run once, with the drag's
+// target or, without one, of every node of the module).
 // Provides: flowZoomReset, flowZoomCenter, flowFocusNode, _syncFlowGridTransform, _flowClientToInternal,
 //   _flowClientToGraphAnywhere,
 //   _flowApplyView, _flowView, _flowSideWidths, _flowOnZoom, _flowInstallViewport, _flowPanState,
-//   _flowSnapBegin, _flowSnapMove, _flowSnapCommit, _flowSnapClear, _flowSnapState, _flowSnapOffset
+//   _flowSnapBegin, _flowSnapMove, _flowSnapCommit, _flowSnapClear, _flowSnapState, _flowSnapOffset, _flowGridCommit,
+//   _flowGridMark
 // Needs: _flowClientToGraph, _flowFitView, _flowFocusView, _flowGridLines, _flowGridSize, _flowSnapAxis,
-//   _flowRoundToGrid, _flowWheelView, _flowEditor, flowSettings, FLOW_HOME_MODULE, _flowFindNode,
+//   _flowRoundToGrid, _flowGridSnapMoves, _flowWheelView, _flowEditor, flowSettings, FLOW_HOME_MODULE, _flowFindNode,
 //   _flowModuleData, _flowNodeElement, _flowRenderedSize, _flowContainers, _flowGroupMembersDeep, _flowIsGroup,
-//   _flowFrame
-// Calls: _flowRecalculateContainerBbox
+//   _flowChildToContainer, _flowFrame, _flowRunCommand, _qlCallIfDefined
+// Calls: _flowRecalculateContainerBbox, _flowRecalculateAllBoxes
 
 // A right-button pan in progress: {x, y} of the press, or null.
 var _flowPanState = null;
@@ -262,6 +264,57 @@ function _flowSnapCommit() {
     e.updateConnectionNodes('node-' + id);
   }
   return moved;
+}
+
+// The grid commit at the end of a node move, once per move: the drop of a drag calls it, and so does the
+// library's "nodeMoved" (which the drop's own move then skips). With the target the drag previewed, the
+// drop rule (_flowSnapCommit); without one (a move no preview went with), every node of the module lands
+// on the grid, group by group (_flowGridSnapMoves), as one undo step. Groups then fit their members.
+var _flowGridCommitted = null;
+
+function _flowGridCommit(movedId) {
+  const e = _flowEditor;
+  const id = String(movedId);
+  if (_flowGridCommitted === id) {
+    _flowGridCommitted = null;
+    return [];
+  }
+  const s = _flowSnapState;
+  if (s && s.target) {
+    const moved = _flowSnapCommit();
+    _flowGridMark(id);
+    return moved;
+  }
+  _flowSnapClear();
+  if (!e || !flowSettings.enabled) return [];
+  const size = _flowGridSize(flowSettings.size);
+  const data = _flowModuleData(e);
+  const nodes = Object.keys(data).map((k) => ({ id: k, x: Number(data[k].pos_x) || 0, y: Number(data[k].pos_y) || 0,
+    group: _flowIsGroup(data[k]), member: _flowChildToContainer.has(k) }));
+  const moves = _flowGridSnapMoves(nodes, id, (g) => _flowGroupMembersDeep(g), size);
+  if (!moves.length) return [];
+  _flowRunCommand(() => {
+    for (const m of moves) {
+      data[m.id].pos_x = m.x;
+      data[m.id].pos_y = m.y;
+      const el = _flowNodeElement(m.id);
+      if (el) {
+        el.style.left = m.x + 'px';
+        el.style.top = m.y + 'px';
+        el.style.transform = '';
+      }
+    }
+    for (const m of moves) e.updateConnectionNodes('node-' + m.id);
+    _qlCallIfDefined('_flowRecalculateAllBoxes');
+  });
+  return moves.map((m) => m.id);
+}
+
+// The drop of a drag committed its grid: the library's "nodeMoved" for the same node, which comes
+// right after it, is skipped.
+function _flowGridMark(id) {
+  _flowGridCommitted = id;
+  _flowFrame(() => { if (_flowGridCommitted === id) _flowGridCommitted = null; });
 }
 
 // Wheel zoom, the pan's end outside the area, the swallowed middle button.

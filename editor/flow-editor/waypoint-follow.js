@@ -7,20 +7,16 @@
 // carries the other selected waypoints and nodes along when two or more things are selected.
 // Provides: _flowMoveReroute, _flowFollowBegin, _flowFollowFrame, _flowFollowCommit, _flowCarrySelection
 // Needs: _flowEditor, _flowModuleData, _flowNodeElement, _flowMoveCircle, _flowIsGroup, _flowContainers,
-//   _flowChildToContainer, _flowSelectedReroutes, _flowSelectedNodes, _flowRerouteKey, _flowSnapOffset,
+//   _flowChildToContainer, _flowSelectedReroutes, _flowSelectedNodes, _flowRerouteKey, _flowParseRerouteKey,
+//   _flowResolveConn, _flowSnapOffset,
 //   _flowRedrawCablesOf
 
 // The waypoint a selection key names: {cable, index, point}, or null.
 function _flowRerouteByKey(key) {
-  const parts = String(key).split('|');
-  if (parts.length !== 5) return null;
-  const [out, outPort, inId, inPort, at] = parts;
-  const node = _flowModuleData()[out];
-  const port = node && node.outputs && node.outputs[outPort];
-  const c = port && (port.connections || []).find((x) => String(x.node) === inId && x.output === inPort);
-  const index = Number(at);
-  const point = c && Array.isArray(c.points) ? c.points[index] : null;
-  return point ? { cable: { out, outPort, in: inId, inPort }, index, point } : null;
+  const k = _flowParseRerouteKey(key);
+  const c = k ? _flowResolveConn(key) : null;
+  const point = c && Array.isArray(c.points) ? c.points[k.index] : null;
+  return point ? { cable: { out: k.out, outPort: k.outPort, in: k.in, inPort: k.inPort }, index: k.index, point } : null;
 }
 
 function _flowPlaceReroute(cable, index, point, x, y) {

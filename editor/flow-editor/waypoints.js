@@ -5,7 +5,8 @@
 // library's drags, moves junction partners together, and joins a cable dropped on a waypoint into it.
 // A point's junction id is repeated on its circle as "data-jid".
 // Provides: _flowRebuildJunctionAttrs, _flowCablePoints, _flowWaypointInsertIndex, _flowSnapWaypoint,
-//   _flowRerouteAt, _flowDropCableOnReroute, _flowInstallWaypoints, _flowMoveCircle, FLOW_WAYPOINT_SNAP
+//   _flowRerouteAt, _flowDropCableOnReroute, _flowInstallWaypoints, _flowMoveCircle, FLOW_WAYPOINT_SNAP,
+//   _flowParseRerouteKey, _flowReroutePtIdx, _flowResolveConn, _flowRerouteCircle, _flowApplyRerouteSelect
 // Needs: _flowEditor, _flowModuleData, _flowCableElement, _flowCableOf, _flowCableNear, _flowClientToInternal,
 //   _flowInnermostContainerAtPointXY, _flowRecalculateAllBoxes, _flowPlanner, _flowApplySteps, _flowFrame,
 //   _flowPointSegmentDistance, _flowSelectedReroutes, _flowSelectedNodes, _flowRerouteKey, _flowIsGroup, FLOW_CABLE_HIT,
@@ -27,6 +28,44 @@ function _flowConnectionRecord(outId, outPort, inId, inPort) {
   const data = _flowModuleData();
   const port = data[String(outId)] && data[String(outId)].outputs[outPort];
   return port ? port.connections.find((x) => String(x.node) === String(inId) && x.output === inPort) || null : null;
+}
+
+// A waypoint key (_flowRerouteKey) read back: {out, outPort, in, inPort, index}, or null.
+function _flowParseRerouteKey(key) {
+  const parts = String(key).split('|');
+  const index = Number(parts[4]);
+  if (parts.length !== 5 || !Number.isInteger(index) || index < 0) return null;
+  return { out: parts[0], outPort: parts[1], in: parts[2], inPort: parts[3], index };
+}
+
+// A waypoint's index among the points of its cable, from its circle; -1 for anything else.
+function _flowReroutePtIdx(circle) {
+  const svg = circle && circle.parentElement;
+  return svg ? [...svg.querySelectorAll('.point')].indexOf(circle) : -1;
+}
+
+// The connection record (kept at the cable's source) of the cable a waypoint key names, or null.
+function _flowResolveConn(key) {
+  const k = _flowParseRerouteKey(key);
+  return k ? _flowConnectionRecord(k.out, k.outPort, k.in, k.inPort) : null;
+}
+
+// The circle a waypoint key names, or null.
+function _flowRerouteCircle(key) {
+  const k = _flowParseRerouteKey(key);
+  const svg = k ? _flowCableElement(k) : null;
+  return (svg && svg.querySelectorAll('.point')[k.index]) || null;
+}
+
+// The selected look ("flow-reroute-selected") on exactly the waypoints of the selection.
+function _flowApplyRerouteSelect() {
+  const e = _flowEditor;
+  if (!e || !e.precanvas) return;
+  for (const c of e.precanvas.querySelectorAll('.flow-reroute-selected')) c.classList.remove('flow-reroute-selected');
+  for (const key of _flowSelectedReroutes) {
+    const circle = _flowRerouteCircle(key);
+    if (circle) circle.classList.add('flow-reroute-selected');
+  }
 }
 
 // Where a new point p goes among a cable's points: before the end of the polyline segment nearest to it
@@ -85,7 +124,7 @@ function _flowRerouteAt(cx, cy, first) {
     const y = Number(circle.getAttribute('cy'));
     if (Math.hypot(x - g.x, y - g.y) > FLOW_CABLE_HIT) continue;
     const cable = _flowCableOf(circle.parentElement);
-    const index = [...circle.parentElement.querySelectorAll('.point')].indexOf(circle);
+    const index = _flowReroutePtIdx(circle);
     const points = cable ? _flowCablePoints(cable.out, cable.outPort, cable.in, cable.inPort) : [];
     if (cable && points[index]) return { cable, index, point: points[index], circle };
   }
@@ -120,8 +159,7 @@ function _flowJunctionPartners(jid, except) {
 }
 
 function _flowMoveCircle(cable, index, x, y) {
-  const svg = _flowCableElement(cable);
-  const circle = svg && svg.querySelectorAll('.point')[index];
+  const circle = _flowRerouteCircle(_flowRerouteKey(cable.out, cable.outPort, cable.in, cable.inPort, index));
   if (circle) {
     circle.setAttribute('cx', x);
     circle.setAttribute('cy', y);
@@ -240,12 +278,12 @@ function _flowOnWaypointPress(ev, e) {
   if (!circle || !e.container.contains(circle)) return;
   const cable = _flowCableOf(circle.parentElement);
   if (!cable) return;
-  const index = [...circle.parentElement.querySelectorAll('.point')].indexOf(circle);
+  const index = _flowReroutePtIdx(circle);
   const key = _flowRerouteKey(cable.out, cable.outPort, cable.in, cable.inPort, index);
   if (ev.ctrlKey || ev.metaKey) {
     if (_flowSelectedReroutes.has(key)) _flowSelectedReroutes.delete(key);
     else _flowSelectedReroutes.add(key);
-    circle.classList.toggle('flow-reroute-selected', _flowSelectedReroutes.has(key));
+    _flowApplyRerouteSelect();
     ev.preventDefault();
     ev.stopPropagation();
     return;
@@ -254,9 +292,9 @@ function _flowOnWaypointPress(ev, e) {
   if (!point) return;
   // Without nodes selected the pressed point becomes the selection, unless it is part of it already.
   if (!_flowSelectedNodes.size && !_flowSelectedReroutes.has(key)) {
-    _flowClearRerouteSelection();
+    _flowSelectedReroutes.clear();
     _flowSelectedReroutes.add(key);
-    circle.classList.add('flow-reroute-selected');
+    _flowApplyRerouteSelect();
   }
   const keep = {};
   for (const k of ['freePoint', 'parentContainerId', 'junctionId']) if (point[k] !== undefined) keep[k] = point[k];

@@ -10,7 +10,7 @@
 // Provides: _quorlFlowReadGraph, _quorlFlowEnsureWritable, _flowStripDangling, _quorlDeleteFlowSubgraphInEditor
 // Needs: _quorlPlanElementFlowDelete, _flowEditor, _pendingFlowImport, _flowBatchOp, _flowRestoreFromData,
 //   _flowRepairGraph, _flowGraphHasNodes, _flowModuleData, _flowFrame, _flowChildToContainer, _flowSelectedNodes,
-//   _flowClearSelection, _flowInspectorHost, removeFromFlowContainer, initDrawFlow, _deepCopy, FLOW_HOME_MODULE,
+//   _flowClearSelection, _flowInspectorHost, removeFromFlowContainer, _initFlowOnLoad, _deepCopy, FLOW_HOME_MODULE,
 //   _qlCallIfDefined
 // Calls: updateAllFlowNodeTitles, updateFlowNodeCount, renderFlowInspector, _flowRedrawCablesOf
 
@@ -37,7 +37,7 @@ function _flowNodeCount(graph, module) {
 // The flow editor with the whole graph drawn in it (a waiting graph is loaded, repaired, first), or null
 // while the editor cannot be made (its library not loaded yet).
 function _quorlFlowEnsureWritable() {
-  const editor = _flowEditor || initDrawFlow();
+  const editor = _initFlowOnLoad();
   if (!editor) return null;
   const stash = _pendingFlowImport;
   if (!stash) return editor;

@@ -11,9 +11,9 @@
 //   _flowWiredBackup, _flowWiredRestore, _ensureSpeechVoices, _speechVoicesRegistry, _syncingFlowCanvas, _FLOW_INSPECTOR_DELAY_MS,
 //   _FLOW_VOICE_POLLS
 // Needs: renderFlowInspector, _flowEditor, _flowFindNode, _flowApplyMultiSelect, _flowClearSelection,
-//   _getFlowSelectedIds, _flowSelectedNodes, _flowFrame, _restoringFlow, elements, selectedIds,
+//   _getFlowSelectedIds, _flowSelectedNodes, _flowFrame, _restoringFlow, _flowBatchOp, elements, selectedIds,
 //   FLOW_HOME_MODULE, _qlCallIfDefined, _flowInspectorHost
-// Calls: updateAllFlowNodeTitles, updateFlowNodeTitle, _flowApplyPortVisibility, flowFocusNode,
+// Calls: updateAllFlowNodeTitles, updateFlowNodeTitle, _flowApplyPortVisibility, flowFocusNode, _flowGridCommit,
 //   renderCanvas, renderProperties, _flowFocusOnSelect
 
 var _FLOW_INSPECTOR_DELAY_MS = 200;
@@ -171,6 +171,8 @@ function _wireFlowInspectorEvents(editor) {
   e.on('connectionCreated', (c) => _flowOnCable(c, true));
   e.on('connectionRemoved', (c) => _flowOnCable(c, false));
   e.on('nodeDataChanged', (id) => { if (!_restoringFlow) _qlCallIfDefined('updateFlowNodeTitle', String(id)); });
+  // A move ends: the grid commit (once per move; a drag's drop made it already).
+  e.on('nodeMoved', (id) => { if (!_restoringFlow && !_flowBatchOp) _qlCallIfDefined('_flowGridCommit', String(id)); });
   e.container.addEventListener('mouseup', (ev) => {
     const node = ev.button === 0 && ev.target.closest ? ev.target.closest('.drawflow-node') : null;
     if (node && _flowSelectedNodes.size <= 1) _scheduleInspectorRender(node.id.slice(5));

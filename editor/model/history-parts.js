@@ -7,7 +7,7 @@
 // Calls: _flowAfterAddNode, _flowConstsRegistry, _flowEditor, _flowGraphForPersistence,
 //   _flowRebuildContainerIndex, _flowRedrawCablesOf, _flowRepairGraph, _flowResetContainerIndex, _flowVarsRegistry, _pendingFlowImport,
 //   _populateAnimationSelect, _syncFunctionJSPorts, _syncTimelineToolbar, _tlSelectedKf, _tlSelectedKfs,
-//   _tlSolo, activeAnimationId, animations, applyFlowSettings, flowSettings, initDrawFlow,
+//   _tlSolo, activeAnimationId, animations, applyFlowSettings, flowSettings, _initFlowOnLoad,
 //   renderFlowInspector, renderTimelineTracks, stopTimeline, timelineState, updatePlayheadUI
 
 // Set while a snapshot's flow graph is imported, so the flow editor's change listeners stay silent.
@@ -99,7 +99,7 @@ function _historyRestorePendingFlow(flow) {
 function _historyRestoreFlow(flow, module) {
   if (flow) {
     if (!_historyFlowEditor()) {
-      try { _qlCallIfDefined('initDrawFlow'); } catch (e) { /* the graph waits for a later import */ }
+      try { _qlCallIfDefined('_initFlowOnLoad'); } catch (e) { /* the graph waits for a later import */ }
     }
     const editor = _historyFlowEditor();
     if (!editor) {

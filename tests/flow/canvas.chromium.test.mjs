@@ -307,6 +307,7 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     await page.evaluate(() => { onFlowGridToggle(true); onFlowGridSizeChange(32); });
     const h = await box(`#node-${ids.b} .flow-node-header`);
     const d0 = await depth();
+    const others = await Promise.all([ids.a, ids.c, ids.d].map(nodePos));
     await page.mouse.move(h.cx, h.cy);
     await page.mouse.down();
     for (let i = 1; i <= 15; i++) await page.mouse.move(h.cx + 3 * i, h.cy + 1.4 * i);
@@ -321,6 +322,7 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     assert.equal(await page.locator('.flow-snap-preview').count(), 0);
     assert.equal(await page.evaluate((i) => document.getElementById('node-' + i).style.transform, ids.b), '');
     assert.equal(await depth(), d0 + 1, 'the drag is one undo step');
+    assert.deepEqual(await Promise.all([ids.a, ids.c, ids.d].map(nodePos)), others, 'the nodes not dragged stay where they were');
     await page.evaluate(() => onFlowGridToggle(false));
   });
 

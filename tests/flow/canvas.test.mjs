@@ -66,6 +66,66 @@ describe('view maths', () => {
     for (const [cell, free, want] of steps) assert.equal(call(`_flowSnapAxis(${cell}, ${free}, 32)`), want, `${cell} ${free}`);
   });
 
+  test('the grid commit without a preview target: cluster by cluster, each anchored on its first node, a group\'s own y offset by size', () => {
+    const nodes = [
+      { id: 'a', x: 37, y: 51 },
+      { id: 'm', x: 130, y: 121, member: true },
+      { id: 'g', x: 100, y: 70, group: true },
+      { id: 'n', x: 301, y: 145, member: true },
+      { id: 'on', x: 64, y: 96 },
+    ];
+    const moves = (moved, size) => call(`_flowGridSnapMoves(${JSON.stringify(nodes)}, ${JSON.stringify(moved)},
+      (id) => (id === 'g' ? ['m', 'n'] : []), ${size})`);
+    // The group moves its members by what lands it on the grid (-4, -6), then each member is rounded.
+    assert.deepEqual(moves('a', 32), [{ id: 'a', x: 32, y: 64 }, { id: 'g', x: 96, y: 64 + 8 }, { id: 'm', x: 128, y: 128 },
+      { id: 'n', x: 288, y: 128 }]);
+    // A member met before its group goes with the group; moved on its own it comes first, alone, and the
+    // group then takes what is left.
+    assert.deepEqual(moves('m', 32).slice(0, 2), [{ id: 'm', x: 128, y: 128 }, { id: 'a', x: 32, y: 64 }]);
+    assert.deepEqual(moves('m', 32).find((m) => m.id === 'n'), { id: 'n', x: 288, y: 128 });
+    for (const [size, offset] of [[8, 1], [16, 2], [32, 8], [64, -24]]) {
+      const g = moves('g', size).find((m) => m.id === 'g');
+      assert.equal(g.y, Math.round(70 / size) * size + offset, `cell ${size}`);
+    }
+    assert.equal(moves('a', 32).some((m) => m.id === 'on'), false, 'a node on the grid is not moved');
+  });
+
+  test('a move no drag preview went with ("nodeMoved" with snapping on) lands the module on the grid as one undo step; a drag commits once', () => {
+    fresh();
+    const ids = page.json(`(function () {
+      const a = __flow.node('Event_OnInit', 37, 51, [], ['flow_out']);
+      const m = __flow.node('Action_ConsoleLog', 301, 145, ['flow_in'], ['flow_out']);
+      const g = __flow.group('G', [m]);
+      _flowRecalculateAllBoxes();
+      historyStack = []; redoStack = []; saveHistoryState();
+      return { a, m, g };
+    })()`);
+    const pos = () => page.json(`Object.fromEntries(Object.entries(_flowModuleData()).map(([k, n]) => [k, [n.pos_x, n.pos_y]]))`);
+    page.run('flowSettings.enabled = true; flowSettings.size = 32;');
+    const before = pos();
+    const depth = page.json('historyStack.length');
+    page.run(`_flowEditor.dispatch('nodeMoved', ${JSON.stringify(ids.a)})`);
+    const after = pos();
+    assert.deepEqual(after[ids.a], [32, 64]);
+    // The group (283, 91 around its member) moves by (5, 5), its member with it, rounded; then the group
+    // fits its member again.
+    assert.deepEqual(before[ids.g], [283, 91]);
+    assert.deepEqual(after[ids.m], [320, 160], 'the group\'s member moves with it and lands on the grid');
+    assert.deepEqual(after[ids.g], [320 - 18, 160 - 54], 'the group fits its member');
+    assert.equal(page.json('historyStack.length'), depth + 1, 'one undo step');
+    page.run('undo()');
+    assert.deepEqual(pos(), before);
+    // The drop of a drag that previewed a target commits it, and the library's "nodeMoved" that follows
+    // changes nothing more.
+    page.run(`_flowSnapBegin(${JSON.stringify(ids.a)}, [${JSON.stringify(ids.a)}]); _flowSnapMove(70, 70);
+      _flowRunCommand(() => _flowGridCommit(${JSON.stringify(ids.a)}), { record: false });`);
+    const dropped = pos();
+    assert.deepEqual(dropped[ids.a], [64, 64]);
+    page.run(`_flowEditor.dispatch('nodeMoved', ${JSON.stringify(ids.a)})`);
+    assert.deepEqual(pos(), dropped, 'the other nodes stay where they are');
+    page.run('flowSettings.enabled = false;');
+  });
+
   test('distribute: smallest gap, Ctrl keeps the outer edges, Shift takes the largest gap, overlaps end touching', () => {
     const nodes = [{ id: 'a', x: 0, y: 0, w: 100, h: 40 }, { id: 'b', x: 130, y: 5, w: 100, h: 40 }, { id: 'c', x: 300, y: 0, w: 100, h: 40 }];
     const moves = (mods, list = nodes) => call(`_flowDistributeMoves(${JSON.stringify(list)}, ${JSON.stringify(mods)})`);
@@ -216,6 +276,24 @@ describe('cables', () => {
   });
 });
 
+describe('waypoint keys', () => {
+  test('a key names a waypoint: read back, its cable\'s record, its circle; what is no key names nothing', () => {
+    fresh();
+    const [a, b] = [node(0, 0), node(300, 0)];
+    cable(a, 'output_1', b, 'input_1');
+    page.run(`_flowModuleData()['${a}'].outputs.output_1.connections[0].points = [{ pos_x: 150, pos_y: 40 }, { pos_x: 200, pos_y: 60 }];`);
+    const key = page.json(`_flowRerouteKey('${a}', 'output_1', '${b}', 'input_1', 1)`);
+    assert.deepEqual(page.json(`_flowParseRerouteKey(${JSON.stringify(key)})`), { out: a, outPort: 'output_1', in: b, inPort: 'input_1', index: 1 });
+    assert.deepEqual(page.json(`_flowResolveConn(${JSON.stringify(key)}).points[1]`), { pos_x: 200, pos_y: 60 });
+    for (const bad of ['', 'a|b|c|d', `${a}|output_1|${b}|input_1|-1`, `${a}|output_1|${b}|input_1|x`, `${a}|output_1|${b}|input_1|1|2`]) {
+      assert.equal(page.json(`_flowParseRerouteKey(${JSON.stringify(bad)})`), null, bad);
+      assert.equal(page.json(`_flowResolveConn(${JSON.stringify(bad)})`), null, bad);
+    }
+    assert.equal(page.json(`_flowResolveConn('${a}|output_1|${b}|input_2|0')`), null, 'no such cable');
+    assert.equal(page.json(`_flowReroutePtIdx(null)`), -1);
+  });
+});
+
 describe('commands are one undo step each', () => {
   test('delete, mute, break, hide ports, align, distribute, tidy and the grid settings', () => {
     fresh();
@@ -298,7 +376,7 @@ describe('the panel', () => {
       p.run('_flowApplyView({x: 40, y: -30, zoom: 0.6})');
       p.run('toggleFlowMode(); toggleFlowMode()');
       assert.deepEqual(p.json('[_flowEditor.canvas_x, _flowEditor.canvas_y, _flowEditor.zoom]'), [40, -30, 0.6]);
-      assert.equal(p.json('initDrawFlow() === _flowEditor'), true);
+      assert.equal(p.json('_initFlowOnLoad() === _flowEditor && initDrawFlow() === _flowEditor'), true);
       assert.equal(p.document.querySelectorAll('#flow-editor > .drawflow').length, 1);
       assert.deepEqual(p.json('[_flowEditor.zoom_min, _flowEditor.zoom_max, _flowEditor.zoom_value]'), [0.05, 2, 0.08]);
       assert.equal(p.document.getElementById('flow-zoom-label').textContent, '60%');

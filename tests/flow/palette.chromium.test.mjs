@@ -136,8 +136,9 @@ test('inside a sub-flow no sub-flow node comes in: not from the palette (double-
   await settle();
   const area = await page.locator('#flow-editor').boundingBox();
   const over = { x: area.x + area.width / 2, y: area.y + area.height - 40 };
-  // Ctrl+C on the sub-flow node and the other action, with the pointer over the panel.
-  await page.evaluate((i) => _flowApplyMultiSelect([i.sn, i.b]), ids);
+  // Ctrl+C on the sub-flow node and the other action, with the pointer over the panel (no text field
+  // holding the keys).
+  await page.evaluate((i) => { document.activeElement?.blur(); _flowApplyMultiSelect([i.sn, i.b]); }, ids);
   await page.mouse.move(over.x, over.y);
   await page.keyboard.press('Control+c');
   await page.evaluate((i) => _flowEnterSuperNode(i.sn), ids);

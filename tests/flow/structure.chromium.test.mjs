@@ -196,6 +196,53 @@ test('waypoints: a new one goes where it lies along the cable, snaps into line a
   assert.deepEqual(flow.errors, []);
 });
 
+test('a graph the editor has just saved opens again without a repair: groups renamed and coloured, sub-flows, element nodes', { skip: skip || false }, async () => {
+  const warnings = [];
+  const listen = (m) => { if (m.type() === 'warning' && /repair/i.test(m.text())) warnings.push(m.text()); };
+  page.on('console', listen);
+  try {
+    const g = await page.evaluate(() => {
+      __flow.reset();
+      _flowApplyView({ x: 0, y: 0, zoom: 1 });
+      if (flowState.chromeVisible !== false) toggleFlowChrome();
+      const a = addFlowNode('Event_OnInit', 80, 120, {});
+      const b = addFlowNode('Action_ConsoleLog', 380, 120, { text: 'one' });
+      const c = addFlowNode('Data_Math', 380, 320, {});
+      const d = addFlowNode('Action_SetVariable', 680, 320, { name: 'x' });
+      _flowCommitConnect(a, 'output_1', b, 'input_1');
+      _flowCommitConnect(c, 'output_1', d, 'input_2');
+      _flowApplyMultiSelect([c]);
+      _createSuperNodeFromSelection();
+      elements = [];
+      const button = createElement('button', null);
+      renderCanvas();
+      _dropElementToFlow(button.id, 80, 420);
+      return createFlowContainer([a, b], {});
+    });
+    await settle();
+    const title = `#node-${g} .container-title`;
+    await page.mouse.dblclick(...(await centre(title)));
+    await page.keyboard.type('Start-up');
+    await page.keyboard.press('Enter');
+    await page.evaluate((gid) => {
+      _flowNodeRecord(gid).data.titleColor = '#fde047';
+      _flowRefreshContainerHeader(gid);
+    }, g);
+    const notes = await page.evaluate(() => _flowRepairGraph(buildProjectDocument().flow).notes);
+    assert.deepEqual(notes, [], 'what the editor writes is what it loads');
+    // Saved and opened again: nothing is repaired and the group keeps its title and colour.
+    const opened = await page.evaluate(() => _applyProjectData(JSON.stringify(buildProjectDocument()), 'again.qui'));
+    assert.equal(opened, true);
+    await page.waitForFunction((gid) => document.querySelector(`#node-${gid} .container-title`)?.textContent === 'Start-up', g);
+    assert.deepEqual(warnings, []);
+    assert.equal(await page.evaluate((gid) => getComputedStyle(document.querySelector(`#node-${gid} .container-header`)).backgroundColor, g),
+      'rgb(253, 224, 71)');
+    assert.deepEqual(flow.errors, []);
+  } finally {
+    page.off('console', listen);
+  }
+});
+
 test('waypoints follow a drag of two nodes or of a group and keep their place to the nodes; free ones stay; one node dragged alone moves none', { skip: skip || false }, async () => {
   const ids = await page.evaluate(() => {
     __flow.reset();

@@ -16,7 +16,7 @@ const FAKE_FLOW = `
   var _pendingFlowImport = null;
   var _flowVarsRegistry = [];
   var _flowConstsRegistry = [];
-  function initDrawFlow() { if (!_flowEditor) _flowEditor = new FakeFlow(); flowLog.push(['init']); }
+  function _initFlowOnLoad() { if (!_flowEditor) _flowEditor = new FakeFlow(); flowLog.push(['init']); }
   function _flowGraphForPersistence() {
     const live = _flowEditor ? _flowEditor.export() : null;
     const hasNodes = live && Object.values(live.drawflow).some(m => Object.keys(m.data).length);
@@ -76,7 +76,7 @@ const EDITS = [
 describe('compact snapshots', () => {
   test('undo and redo through a table of edits give exactly the full states', async () => {
     const page = await historyPage();
-    page.run(`initDrawFlow(); var full = [];
+    page.run(`_initFlowOnLoad(); var full = [];
       function now() {
         return JSON.parse(JSON.stringify({ elements, canvasSettings, flow: _historyFlowGraph(),
           animations: window.animations, activeAnimationId: window.activeAnimationId }));
@@ -184,7 +184,7 @@ describe('undo and redo', () => {
 
   test('the flow graph, its variables and constants and the open module come back exactly', async () => {
     const page = await historyPage();
-    page.run(`initDrawFlow();
+    page.run(`_initFlowOnLoad();
       _flowEditor.drawflow = { drawflow: { Home: { data: { 1: node('Event_Click'), 2: node('FunctionJS') } }, Sub: { data: { 3: node('Data_Gate') } } } };
       _flowEditor.module = 'Sub';
       _flowVarsRegistry.push({ name: 'count', type: 'number', value: '3' });
@@ -220,7 +220,7 @@ describe('undo and redo', () => {
 
   test('a step without flow clears the editor only when it holds nodes, under the restore flag', async () => {
     const page = await historyPage();
-    page.run(`saveHistoryState(); initDrawFlow(); _flowVarsRegistry.push({ name: 'v' });
+    page.run(`saveHistoryState(); _initFlowOnLoad(); _flowVarsRegistry.push({ name: 'v' });
       _flowEditor.drawflow.drawflow.Home.data = { 1: node('Event_Click') }; flowLog.length = 0; undo();`);
     assert.deepEqual(page.json('flowLog.filter(e => e[0] !== "settings")'), [['clear', true], ['groups-reset']]);
     assert.equal(page.run('_flowVarsRegistry.length'), 0);
