@@ -9,11 +9,11 @@
 // generateExportHTMLStr (parentId = null, indentLevel = 2, escapeForPB = false, titlebarWinBtns = null)
 // -> the markup of parentId's children. escapeForPB: media addresses go through the local-server rewrite.
 // Provides: generateExportHTMLStr, _exportWrapperClasses, _exportWrapperStyle, _exportWrapperAttrs
-// Needs: _alphaColor, _boxShadowOf, _classToLength, _colour, _contentClasses, _cssFontFamily, _cssIdent, _cssUrl,
-//   _cssVal, _customRadiusCss, _effectiveOpacity, _exportHandlers, _flexClasses, _innerStyle, _isFluid, _listMarkup, _mediaSrc,
-//   _qlChildren, _qlNum, _rendererOf, _rotationKind, _splitLayoutClasses, _zoomOf, buildElementContent, canvasSettings,
-//   _qlAnimAttr, elements, escapeHtml, extendElementRenderer, getGradientCSS, getTextWithOffset, pivotOriginStr
-// Calls: hasAnimTracks
+// Needs: _alphaColor, _boxShadowOf, _classToLength, _colour, _contentClasses, _cssFontFamily, _cssIdent,
+//   _cssVal, _customRadiusCss, _effectiveOpacity, _exportHandlers, _flexClasses, _innerStyle, _isFluid, _listMarkup,
+//   _qlChildren, _qlNum, _rendererOf, _rotationKind, _safeUrl, _splitLayoutClasses, _zoomOf, buildElementContent, canvasSettings,
+//   _qlAnimAttr, elements, encodeUrl, escapeHtml, extendElementRenderer, getGradientCSS, getTextWithOffset, pivotOriginStr
+// Calls: hasAnimTracks, transformSrcForPB
 
 var _EXPORT_SHADOW_RE = /^(shadow|drop-shadow)(-|$)/;
 var _EXPORT_CORNER_RE = /^rounded(-|$)/;
@@ -211,9 +211,15 @@ function _exportTooltip(el) {
   return el.tooltip && String(el.tooltip).trim() ? ' title="' + escapeHtml(String(el.tooltip).trim()) + '"' : '';
 }
 
+// A box's picture as a CSS url(): the address its src would have (the local server's in a "pb" page), with
+// every character that could end the quoted text, the declaration or a style element percent-encoded, so
+// the page asks for the file by its own name ("bg (1).png", "l'été.png", "a & b.png"). The style attribute
+// it goes into is escaped once, where it is written.
 function _exportMediaUrl(src, opts) {
-  const s = _mediaSrc(src, { forExport: true, escapeForPB: opts.escapeForPB });
-  return s ? "url('" + s.replace(/&amp;/g, '&').replace(/['\\)(\s]/g, function (c) { return encodeURIComponent(c); }) + "')" : '';
+  let s = src === null || src === undefined ? '' : String(src);
+  if (opts.escapeForPB && typeof transformSrcForPB === 'function') s = transformSrcForPB(s);
+  s = encodeUrl(_safeUrl(s));
+  return s ? "url('" + s.replace(/['"()\\\s<>]/g, function (c) { return '%' + c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0'); }) + "')" : '';
 }
 
 // The values a played animation needs beside its animated ones (shadows, gradient, transform), as the

@@ -1,7 +1,7 @@
 // The standalone program builder: the design's page in "pb" mode with everything it refers to (fonts,
-// libraries, pictures, sounds, videos, also those named in flow code), the loader template from the
-// host (with the user's icon when one is chosen), then the container and footer, posted to the host,
-// which writes the program (mode 0755) and, when asked, starts it.
+// libraries, the pictures, sounds and videos of every element's media fields, also those that flow code
+// names), the loader template from the host (with the user's icon when one is chosen), then the container
+// and footer, posted to the host, which writes the program (mode 0755) and, when asked, starts it.
 // - The files go into the container when the assets are embedded, else beside the program; videos always
 //   beside it (the loader serves byte ranges of files only).
 // - Each file travels under its decoded project-relative name, fetched and posted with each segment
@@ -11,11 +11,11 @@
 //   rides on the last file, so the program never starts before its files are there.
 // Provides: buildStandaloneExe, _qrlTitlebarConfig, _QRL_MEDIA_EXT, _QRL_VIDEO_EXT, _QRL_CODE_MEDIA_FOLDERS, _qrlLocalBase, _qrlFetchBytes,
 //   _getSharedStandaloneIcon, _browseStandaloneIcon, onStandaloneIconToggle, _browseStandaloneExePath,
-//   _requestStandaloneSavePath, _qrlCollectMediaPaths, _qrlFlowGraph, _qrlWalkGraphStrings,
+//   _requestStandaloneSavePath, _qrlFlowGraph, _qrlWalkGraphStrings,
 //   _qrlCollectCodeRelativePaths, _qrlCollectCodeFragmentPaths, _qlRewriteMediaInCode
 // Needs: _LOADER_FETCH_PATH, _qrlAppName, _qrlBuildContainer, _qrlBuildFooter, _qrlBuildMeta, _qrlConcat,
-//   _qrlMediaEntryNames, _qrlResourceName, _qrlTitlebarMeta, _qrlWindowSize, buildExportHTML, collectEmbedAssets,
-//   elements
+//   _exportDesignMedia, _qrlMediaEntryNames, _qrlResourceName, _qrlTitlebarMeta, _qrlWindowSize, buildExportHTML,
+//   collectEmbedAssets, elements
 // Calls: _qlAskHost, _qlFlowSourceGraph, _qlHostFetch, _qlSendToHost, showToast, t
 // Creates: _standaloneSavePath, _qlFlowCodeRewriter
 
@@ -119,19 +119,6 @@ async function _browseStandaloneExePath() {
   if (field) field.value = path;
   _qrlStore('quorlin_standalone_path', path);
   return path;
-}
-
-// The distinct media paths (as written after the address) the page loads from the local server.
-function _qrlCollectMediaPaths(html) {
-  const out = [];
-  const re = /http:\/\/localhost:\d+\/([^"'\s)]+)/g;
-  let m;
-  while ((m = re.exec(String(html)))) {
-    const p = m[1];
-    if (p.indexOf('Fonts/') === 0 || p.indexOf('Libraries/') === 0 || !_QRL_MEDIA_EXT.test(p)) continue;
-    if (out.indexOf(p) === -1) out.push(p);
-  }
-  return out;
 }
 
 // The flow graph the page will be built from.
@@ -299,7 +286,7 @@ async function buildStandaloneExe() {
     const assets = await collectEmbedAssets(html);
     const assetPaths = assets.fonts.concat(assets.libs.filter(function (p) { return assets.fonts.indexOf(p) === -1; }));
     const media = [];
-    _qrlCollectMediaPaths(html).forEach(function (p) {
+    _exportDesignMedia(elements).forEach(function (p) {
       const name = _qrlResourceName(p);
       if (codeMedia.indexOf(name) === -1 && media.indexOf(name) === -1) media.push(name);
     });

@@ -121,6 +121,90 @@ const toasts = () => page.json('window.__toasts');
 const saved = () => host.posts.find((p) => p.route === 'saveexe');
 const besides = () => host.posts.filter((p) => p.route.startsWith('saveasset/'));
 
+// Every kind of picture a design holds, named as users name files: blanks, parentheses, apostrophes,
+// ampersands, accents. [record type, fields, the files they name].
+const PICTURE_FIELDS = [
+  ['container', { bgImage: 'images/bg (1).png', isTitlebar: true }, ['images/bg (1).png']],
+  ['nineslice', { sliceImage: "images/l'été.png", sliceTop: 4, sliceRight: 4, sliceBottom: 4, sliceLeft: 4 }, ["images/l'été.png"]],
+  ['checkbox', { checkedImage: 'images/on & off.png', uncheckedImage: 'images/box.png' }, ['images/on & off.png', 'images/box.png']],
+  ['radio', { checkedImage: 'images/radio (on).png' }, ['images/radio (on).png']],
+  ['toggle', { checkedImage: "images/toggle's on.png", uncheckedImage: 'images/toggle&off.png' }, ["images/toggle's on.png", 'images/toggle&off.png']],
+  ['slider', { thumbImage: 'images/thumb (2).png' }, ['images/thumb (2).png']],
+  ['image', { src: 'images/photo (1).png' }, ['images/photo (1).png']],
+  ['image', {}, ['Images/placeholder255x255.png']],
+  ['avplayer', { src: 'Videos/clip.mp4', poster: 'images/poster & frame.png' }, ['Videos/clip.mp4', 'images/poster & frame.png']],
+  ['image', { src: 'https://cdn.example/remote.png' }, []],
+  ['image', { src: 'data:image/png;base64,AAAA' }, []],
+];
+const PICTURES = PICTURE_FIELDS.flatMap((row) => row[2]);
+
+function pictureDesign() {
+  for (const [type, fields, files] of PICTURE_FIELDS) {
+    page.add(type, fields);
+    for (const f of files) if (!host.files.has(f)) host.files.set(f, Buffer.from('BYTES OF ' + f));
+  }
+}
+
+// The addresses the page loads its pictures from, as the loader looks them up: entities of the markup
+// undone (the parser's work), the local server's origin taken off, percent escapes decoded.
+function pageMediaNames(html) {
+  const doc = page.parseDocument(html);
+  const out = new Set();
+  const add = (u) => {
+    const m = /^http:\/\/localhost:56789\/(.*)$/.exec(u) ?? (/^[a-z]+:/i.test(u) ? null : [u, u]);
+    if (m) out.add(decodeURIComponent(m[1]));
+  };
+  doc.querySelectorAll('[src], [poster]').forEach((n) => {
+    for (const a of ['src', 'poster']) if (n.hasAttribute(a) && !/^(Libraries|Fonts)\//.test(n.getAttribute(a).replace(/^http:\/\/localhost:56789\//, ''))) add(n.getAttribute(a));
+  });
+  const css = [...doc.querySelectorAll('[style]')].map((n) => n.getAttribute('style')).concat([...doc.querySelectorAll('style')].map((n) => n.textContent)).join('\n');
+  for (const m of css.matchAll(/url\(\s*(?:'([^']*)'|"((?:[^"\\]|\\.)*)"|([^)'"\s]*))\s*\)/g)) {
+    const u = (m[1] ?? m[2] ?? m[3]).replace(/\\([0-9a-f]{1,6}) ?/gi, (x, h) => String.fromCodePoint(parseInt(h, 16)));
+    if (!/^(http:\/\/localhost:56789\/)?(Fonts|Libraries)\//.test(u)) add(u);
+  }
+  return [...out].sort();
+}
+
+describe('every picture of the design travels', () => {
+  test('embedded: each picture field of each type, whatever its name, in the container under the name the page asks for', async () => {
+    options({ embed: true });
+    pictureDesign();
+    assert.equal(await build(), 'saved', JSON.stringify(toasts()));
+    const program = readProgram(saved().body);
+    const names = program.resources.map((r) => r.name);
+    const missing = PICTURES.filter((f) => !f.endsWith('.mp4') && !(names.includes(f) && names.includes(f.split('/').pop())));
+    assert.deepEqual(missing, [], 'pictures left out of the container');
+    for (const f of PICTURES.filter((p) => !p.endsWith('.mp4'))) {
+      assert.ok(program.resources.find((r) => r.name === f).data.equals(host.files.get(f)), f);
+    }
+    assert.deepEqual(besides().map((p) => p.route), ['saveasset/Videos/clip.mp4']);
+    // The page asks for exactly what was shipped.
+    const asked = pageMediaNames(program.html);
+    assert.deepEqual(asked.filter((n) => !names.includes(n) && n !== 'Videos/clip.mp4'), [], 'the page asks for files it does not carry');
+    assert.deepEqual(asked, [...PICTURES].sort());
+    assert.deepEqual(toasts(), [['modal.exportModal.standaloneSaved {"name":"My_App_"}', 'success']]);
+  });
+
+  test('beside the program: each picture written under its own name', async () => {
+    options({ embed: false });
+    pictureDesign();
+    assert.equal(await build(), 'saved', JSON.stringify(toasts()));
+    const written = besides().map((p) => p.route.slice('saveasset/'.length));
+    assert.deepEqual(PICTURES.filter((f) => !written.includes(f)), []);
+    for (const f of PICTURES) assert.ok(besides().find((p) => p.route === 'saveasset/' + f).body.equals(host.files.get(f)), f);
+  });
+
+  test('a picture that cannot be shipped is named in the warning, each one', async () => {
+    options({ embed: true });
+    pictureDesign();
+    host.files.delete("images/l'été.png");
+    host.files.delete('images/on & off.png');
+    assert.equal(await build(), 'saved');
+    assert.deepEqual(toasts(), [['modal.exportModal.standaloneMissing {"files":"images/l\'été.png, images/on & off.png"}', 'warning'],
+      ['modal.exportModal.standaloneSaved {"name":"My_App_"}', 'success']]);
+  });
+});
+
 describe('standalone builder', () => {
   test('embedded: everything in the container, media under their path and bare name, videos beside the program, the start with the last file', async () => {
     options({ embed: true, autorun: true });

@@ -1,0 +1,40 @@
+// The media files a design names, read from the design itself rather than from the page's text: each
+// type's picture and sound fields (registered on its renderer entry as `media`). The exports ship them
+// with the page: the standalone builder into its container or beside the program, the HTML export beside
+// the page when they live beside the editor program. Names are kept as the design writes them, whatever
+// they hold (blanks, parentheses, apostrophes, ampersands, accents).
+// Provides: _exportDesignMedia, _exportShippablePath
+// Needs: _rendererOf, elements, extendElementRenderer
+
+extendElementRenderer('image', { media: ['src'] });
+extendElementRenderer('avplayer', { media: ['src', 'poster'] });
+extendElementRenderer('container', { media: ['bgImage'] });
+extendElementRenderer('nineslice', { media: ['sliceImage'] });
+extendElementRenderer('slider', { media: ['thumbImage'] });
+extendElementRenderer('checkbox', { media: ['checkedImage', 'uncheckedImage'] });
+extendElementRenderer('radio', { media: ['checkedImage', 'uncheckedImage'] });
+extendElementRenderer('toggle', { media: ['checkedImage', 'uncheckedImage'] });
+
+// A media address of the design as the relative path of a file that can travel with the page (no
+// leading "/"), or "" for an address elsewhere (a scheme such as http:, data: or file:, or "//") and for
+// one that would leave its folder.
+function _exportShippablePath(value) {
+  const text = value === null || value === undefined ? '' : String(value).trim();
+  if (!text || /^[a-z][a-z0-9+.-]*:/i.test(text) || text.startsWith('//')) return '';
+  const path = text.replace(/^\/+/, '');
+  return path && path.split('/').indexOf('..') === -1 ? path : '';
+}
+
+// The distinct files the elements of `list` (the design's elements by default) name in their media
+// fields, in element and field order.
+function _exportDesignMedia(list) {
+  const out = [];
+  (Array.isArray(list) ? list : elements).forEach(function (el) {
+    const fields = el ? _rendererOf(el.type).media : null;
+    (fields || []).forEach(function (field) {
+      const path = _exportShippablePath(el[field]);
+      if (path && out.indexOf(path) === -1) out.push(path);
+    });
+  });
+  return out;
+}
