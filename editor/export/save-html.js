@@ -1,9 +1,12 @@
 // The HTML export: the design as one page ("html" mode, relative addresses) written into the project's
-// folder under the host, next to the libraries and fonts it loads, so the written file runs when opened
-// from disk; without a host the page is downloaded. The export dialog (dialog.js) shows the page before
-// saving it through the same helpers; exportHtmlPage saves it at once.
-// Provides: exportHtmlPage, _exportSaveHtmlPage, _exportSaveName, _exportWriteProjectFile, _exportCopyAssets
-// Needs: _qlSendToHost, buildExportHTML, collectEmbedAssets, currentProjectName, showToast, t
+// folder under the host, next to the libraries, fonts and pictures it loads (also those beside the editor
+// program, such as the default image), so the written file runs when opened from disk; without a host
+// the page is downloaded. The export dialog (dialog.js) shows the page before saving it through the same
+// helpers; exportHtmlPage saves it at once.
+// Provides: exportHtmlPage, _exportSaveHtmlPage, _exportSaveName, _exportWriteProjectFile, _exportCopyAssets,
+//   _exportCopyDesignMedia
+// Needs: _exportDesignMedia, _qlSendToHost, _qrlResourceName, buildExportHTML, collectEmbedAssets, currentProjectName,
+//   elements, showToast, t
 // Calls: _qlDownloadText, _qlHasHost, _qlHostFetch, _qlRoute
 
 // The base name of the written files: the name field, else the open project, else "interfaz".
@@ -43,18 +46,48 @@ async function _exportCopyAssets(base, html) {
   return failed;
 }
 
+// Copies the media files of the design that the folder of `base` lacks (the pictures beside the editor
+// program, such as the default image, or those of the open project when the page goes elsewhere) from
+// where the host finds them. Resolves {failed: paths that could not be written, absent: paths found nowhere}.
+async function _exportCopyDesignMedia(base) {
+  const failed = [];
+  const absent = [];
+  for (const path of _exportDesignMedia(elements).map(_qrlResourceName)) {
+    const encoded = path.split('/').map(encodeURIComponent).join('/');
+    try {
+      const here = await _qlHostFetch(_qlRoute('fileexists/', base) + '/' + encoded);
+      if (here.ok && (await here.text()).trim() === 'true') continue;
+      const reply = await _qlHostFetch(encoded);
+      if (!reply.ok) {
+        absent.push(path);
+        continue;
+      }
+      if (!await _exportWriteProjectFile(base, path, await reply.arrayBuffer(), 'application/octet-stream')) failed.push(path);
+    } catch (e) {
+      failed.push(path);
+    }
+  }
+  return { failed: failed, absent: absent };
+}
+
 // The page written into the project's folder with the files it loads; false when something failed (said).
+// A picture the design names that exists nowhere is named in a warning; the page is written all the same.
 async function _exportSaveHtmlPage(base, file, html) {
   const saved = await _exportWriteProjectFile(base, file, '\uFEFF' + html, 'text/plain; charset=utf-8');
   if (!saved) {
     showToast(t('toast.exportSaveError'), 'error');
     return false;
   }
-  const missing = await _exportCopyAssets(base, html);
+  const media = await _exportCopyDesignMedia(base);
+  const missing = (await _exportCopyAssets(base, html)).concat(media.failed);
   if (missing.length) {
     console.error('[export] files the page loads could not be copied: ' + missing.join(', '));
     showToast(t('toast.exportAssetsMissing', { count: missing.length }), 'error', 6000);
     return false;
+  }
+  if (media.absent.length) {
+    console.warn('[export] files the design names were not found: ' + media.absent.join(', '));
+    showToast(t('toast.exportMediaMissing', { files: media.absent.join(', ') }), 'warning', 6000);
   }
   showToast(t('toast.exportSaved', { name: file }), 'success', 4000);
   return true;

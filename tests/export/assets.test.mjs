@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { repo } from '../page/jsdom-page.mjs';
 import { defaultBuildDir } from '../page/page-server.mjs';
 import { loadExporter } from './export-page.mjs';
 
@@ -96,6 +97,7 @@ describe('HTML export', () => {
       before: (w) => {
         w.__posts = [];
         w.__toasts = [];
+        w.__projectFiles = new Map();
         w.fetch = async (url, init = {}) => {
           const u = String(url);
           if ((init.method || 'GET') === 'POST') {
@@ -103,8 +105,13 @@ describe('HTML export', () => {
             w.__posts.push({ url: u, type: init.headers['Content-Type'], body, token: init.headers['X-Quorlin-Token'] || '' });
             return new Response('ok', { status: u.includes('fail') ? 500 : 200 });
           }
-          const file = path.join(defaultBuildDir, decodeURIComponent(u.replace(/^\//, '')));
-          return fs.existsSync(file) ? new Response(fs.readFileSync(file)) : new Response('', { status: 404 });
+          const rel = decodeURIComponent(u.replace(/^\//, ''));
+          // The project folder's files, for the existence check and as the host serves them after the program's.
+          if (rel.startsWith('fileexists/')) return new Response(w.__projectFiles.has(rel.slice('fileexists/'.length)) ? 'true' : 'false');
+          const file = [defaultBuildDir, repo].map((root) => path.join(root, rel)).find((f) => fs.existsSync(f) && fs.statSync(f).isFile());
+          if (file) return new Response(fs.readFileSync(file));
+          const own = w.__projectFiles.get('My App/' + rel);
+          return own ? new Response(own) : new Response('', { status: 404 });
         };
       },
     });
@@ -130,6 +137,27 @@ describe('HTML export', () => {
       assert.equal(posts[1].body.length, fs.statSync(path.join(defaultBuildDir, 'Libraries/tailwind.min.js')).size);
       assert.deepEqual(host.json('window.__toasts'), [['toast.exportSaved', 'success']]);
       assert.deepEqual(host.messages.filter((m) => m.type === 'export_html'), [{ id: 'quorlin', type: 'export_html', value: 'My App.html' }]);
+    });
+
+  test('pictures beside the editor program (the default image) are copied beside the page; the project\'s own stay; one found nowhere is named',
+    { skip: !staged && `${defaultBuildDir} has no Libraries/ (build first)` }, async () => {
+      host.run(`elements = []; window.__posts = []; window.__toasts = [];
+        var __t = t; t = function (key, params) { return params ? key + ' ' + JSON.stringify(params) : key; };`);
+      host.window.__projectFiles = new Map([['My App/images/photo (1).png', Buffer.from('PHOTO')]]);
+      host.add('image', {});  // Images/placeholder255x255.png, beside the program
+      host.add('image', { src: 'images/photo (1).png' });
+      host.add('container', { bgImage: "images/l'été & co.png" });
+      host.add('image', { src: 'https://cdn.example/remote.png' });
+      assert.equal(await host.run('exportHtmlPage()'), true);
+      const posts = host.json('window.__posts');
+      const media = posts.map((p) => decodeURIComponent(p.url)).filter((u) => !/\/(Libraries|Fonts)\//.test(u)).slice(1);
+      assert.deepEqual(media, ['/save/My App/Images/placeholder255x255.png']);
+      const placeholder = posts.find((p) => p.url === '/save/My%20App/Images/placeholder255x255.png');
+      assert.equal(placeholder.body, fs.readFileSync(path.join(repo, 'Images/placeholder255x255.png')).toString('latin1'));
+      assert.deepEqual(host.json('window.__toasts'), [['toast.exportMediaMissing {"files":"images/l\'été & co.png"}', 'warning'],
+        ['toast.exportSaved {"name":"My App.html"}', 'success']]);
+      host.run('t = __t');
+      host.messages.length = 0;
     });
 
   test('a write the host refuses is an error, not a success', async () => {
