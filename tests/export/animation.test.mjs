@@ -194,6 +194,36 @@ describe('exported animations', () => {
     }
   });
 
+  test('an animated image keeps its other effects: filter and transform as the canvas writes them at the same frame', async () => {
+    const page = await loadExporter();
+    try {
+      page.run('elements = []');
+      const img = page.add('image', { imgGrayscale: true, imgBrightness: 'brightness-150', rotation: '20', scale: '1.2', imgScale: '100',
+        transformOriginX: '30' });
+      const kf = (a, b) => [{ t: 0, v: a, ease: 'linear' }, { t: 1, v: b, ease: 'linear' }];
+      page.window.__anims = [{ id: 'a1', name: 'Img', duration: 2, loop: false, autoRun: false, muted: {},
+        tracks: { [img]: { imgBlur: kf(0, 12), imgScale: kf(100, 150) } } }];
+      page.run(`animations = window.__anims; activeAnimationId = 'a1'; selectedIds = []; renderCanvas();`);
+      const frame = (doc) => { const n = doc.getElementById(img); return [n.style.filter, n.style.transform, n.style.transformOrigin]; };
+      const doc = await page.build('pb');
+      const exported = await player(doc);
+      try {
+        for (const at of [0, 0.5]) {
+          page.run(`applyTimelineAt(${at})`);
+          const canvas = frame(page.document);
+          exported.call(`seek('Img', ${at * 2})`);
+          assert.deepEqual(frame(exported.document), canvas, `at ${at}`);
+          assert.match(canvas[0], /brightness\(1\.5\).*grayscale\(1\)/);
+          assert.match(canvas[1], /rotate\(20deg\)/);
+        }
+      } finally {
+        exported.close();
+      }
+    } finally {
+      page.close();
+    }
+  });
+
   test('triggerAnimation plays a component animation on the wrapper, index 0 clears it, others do nothing', async () => {
     const page = await player(html);
     const wrap = page.document.getElementById(`wrap-${ids.b}`);

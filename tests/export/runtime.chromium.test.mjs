@@ -1,6 +1,7 @@
 // The runtimes of exported pages in headless Chromium: the editor page builds the design's page, which is
 // served beside the program's libraries and opened in a fresh tab.
-// - an animation seeked mid-way in the page shows what the timeline shows on the canvas at that moment;
+// - an animation seeked mid-way in the page shows what the timeline shows on the canvas at that moment, also
+//   on an image whose filters and turn are partly animated;
 // - components: a table sorted backwards reports the designed row of a click, fluid text fits its box, a
 //   splitter stops at its minimum (86.7 % between 100 and 200 px with 40 px), opening an accordion closes
 //   the open one of its group, charts fill their boxes, the players' icons come from the page itself;
@@ -69,6 +70,40 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
         const page = await tab.page.evaluate(`QuorlinAnim.seek('Mid', ${at * 2}); (${readFrame})(${JSON.stringify(ids)})`);
         assert.deepEqual(page, canvas, `at ${at}`);
         assert.notEqual(page[ids[0]].wrap.width, '100px', 'the frame moved');
+        assert.deepEqual(tab.problems, []);
+      } finally {
+        await tab.close();
+      }
+    }
+    await editor.page.evaluate(() => { stopTimeline(); animations = [_tlDefaultAnimation()]; elements = []; renderCanvas(); });
+  });
+
+  test('an animated image keeps its other effects: the page\'s computed filter and transform equal the canvas\'s at the same frame', async () => {
+    const id = await editor.page.evaluate(() => {
+      elements = [];
+      const img = createElement('image', null);
+      Object.assign(img, { width: '200px', height: '150px', flexChild: '', imgGrayscale: true, imgBrightness: 'brightness-150',
+        rotation: '20', scale: '1.2', transformOriginX: '30' });
+      const kf = (a, b) => [{ t: 0, v: a, ease: 'linear' }, { t: 1, v: b, ease: 'ease-in-out' }];
+      animations = [{ id: 'anim_img', name: 'Img', duration: 2, loop: false, autoRun: false, muted: {},
+        tracks: { [img.id]: { imgBlur: kf(0, 12), imgScale: kf(100, 160) } } }];
+      activeAnimationId = 'anim_img';
+      selectedIds = [];
+      renderCanvas();
+      return img.id;
+    });
+    const read = (imgId) => {
+      const cs = getComputedStyle(document.getElementById(imgId));
+      return { filter: cs.filter, transform: cs.transform, origin: cs.transformOrigin };
+    };
+    for (const at of [0, 0.6]) {
+      const canvas = await editor.page.evaluate(`applyTimelineAt(${at}); (${read})(${JSON.stringify(id)})`);
+      const tab = await exportTab(`anim-img-${at}.html`);
+      try {
+        const page = await tab.page.evaluate(`QuorlinAnim.seek('Img', ${at * 2}); (${read})(${JSON.stringify(id)})`);
+        assert.deepEqual(page, canvas, `at ${at}`);
+        assert.match(page.filter, /brightness\(1\.5\) grayscale\(1\)/);
+        assert.notEqual(page.transform, 'none');
         assert.deepEqual(tab.problems, []);
       } finally {
         await tab.close();
