@@ -1,7 +1,8 @@
 // The library and font files a built page refers to, so they can travel with it: copied beside an HTML
 // export, embedded in a standalone program, carried as resources of the generated module.
-// collectEmbedAssets (html) -> promise of {fonts, libs}: paths relative to the program folder, each once.
-// - fonts: every url(...) under Fonts/, every style sheet under Fonts/ that the page links, and for each
+// collectEmbedAssets (html) -> promise of {fonts, libs}: paths relative to the program folder, each once,
+// decoded ("Fonts/My_Font/My Font.ttf" for an address ".../My%20Font.ttf").
+// - fonts: every url(...) under Fonts/ (the face rules of the local fonts in use too), every style sheet under Fonts/ that the page links, and for each
 //   such sheet the font files it names (the program ships woff2 only, so only those are listed: a
 //   Phosphor sheet brings its own weight's file, not all eighteen of the package), and the files of the
 //   editor's local-font store ("fontDataCache") that lie in the sheet's folder.
@@ -10,7 +11,8 @@
 //   icons offline without it).
 // Addresses may be absolute on the local server ("http://localhost:<port>/", "pb" pages) or relative
 // ("html" pages).
-// Provides: collectEmbedAssets, _exportSheetFonts, _exportCachedFonts, EXPORT_ICON_FONT_FILES
+// A font file missing beside the program may come from the local-font store (_exportCachedFontBytes).
+// Provides: collectEmbedAssets, _exportSheetFonts, _exportCachedFonts, _exportCachedFontBytes, EXPORT_ICON_FONT_FILES
 // Needs: nothing
 // Calls: dbGet
 
@@ -41,12 +43,41 @@ async function _exportCachedFonts() {
   }
 }
 
+// An address's path as the file's name: percent escapes decoded once (a malformed one is kept as written).
+function _exportDecodedPath(path) {
+  try {
+    return decodeURIComponent(path);
+  } catch (e) {
+    return path;
+  }
+}
+
+// The bytes of a font file from the local-font store (a family scanned in a browser), or null.
+async function _exportCachedFontBytes(path) {
+  let cache = null;
+  try {
+    cache = typeof dbGet === 'function' ? await dbGet('fontDataCache') : null;
+  } catch (e) {
+    cache = null;
+  }
+  const data = cache && typeof cache === 'object' && Object.prototype.hasOwnProperty.call(cache, path) ? cache[path] : null;
+  if (typeof data !== 'string') return null;
+  try {
+    const binary = atob(data);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  } catch (e) {
+    return null;
+  }
+}
+
 async function collectEmbedAssets(html) {
   const text = String(html || '');
   const fonts = [];
   const libs = [];
   const add = function (list, path) {
-    const clean = path.replace(/[?#].*$/, '');
+    const clean = _exportDecodedPath(path.replace(/[?#].*$/, ''));
     if (clean && clean.split('/').indexOf('..') === -1 && list.indexOf(clean) === -1) list.push(clean);
   };
   const prefix = '(?:https?://(?:localhost|127\\.0\\.0\\.1):\\d+/|/)?';

@@ -18,8 +18,8 @@
 //   _exportStandaloneSummary, _exportSaveHostless, EXPORT_ICON_WAIT_MS
 // Needs: _projectDirHandle, _exportSaveName, _exportSaveHtmlPage, _exportWriteProjectFile, _qlCallIfDefined,
 //   _qlSendToHost, buildExportHTML, currentProjectName, showToast, t
-// Calls: _qlDownloadText, _qlHasHost, _browseCompilerPath, _qrlAppName, _usedLocalFonts, buildStandaloneExe, generatePureBasicCode,
-//   _pbExportModule, _pbRestoreExportOptions, _pbSaveExport, _pbSaveHostlessExtras, _pbTitlebarConfig
+// Calls: _qlDownloadText, _qlHasHost, _browseCompilerPath, _qrlAppName, buildStandaloneExe, generatePureBasicCode,
+//   _pbExportModule, _pbRestoreExportOptions, _pbSaveExport, _pbSaveHostlessExtras, _pbTitlebarConfig, _usedLocalFonts
 
 var currentExportMode = 'html';
 var _lastExportContent = '';
@@ -187,8 +187,7 @@ function onDebugOverlayChange() {
 }
 
 function _exportWarnLocalFonts(included) {
-  const used = _qlCallIfDefined('_usedLocalFonts');
-  if (!included && Array.isArray(used) && used.length) showToast(t('toast.noEmbeddedAssets'), 'warning', 6000);
+  if (!included && _usedLocalFonts().length) showToast(t('toast.noEmbeddedAssets'), 'warning', 6000);
 }
 
 function onObfuscateChange() {

@@ -8,7 +8,7 @@
 //   2. head: charset, viewport, title (the project's name, else "UI"; "&" and "<" escaped)
 //   3. the reload blocker
 //   4. the libraries the design needs (libraries.js), Tailwind always
-//   5. the style block (page-styles.js)
+//   5. the style block (page-styles.js), with the face rules of the local fonts the design uses
 //   6. the runtime scripts: layout and component slots, the host bridge (runtime-bridge.js) with the
 //      themes, the image, splitter, accordion, content-strip, title-bar and transparency slots, the table library,
 //      the list library and slot, the select and animation slots, the chart library
@@ -25,7 +25,8 @@
 // Slots are filled by the parts that own those runtimes (page-scripts.js, registerExportBlock).
 // Side result: _exportLastNeeds, what the last page needed (icon libraries, Phosphor weights, tables,
 // lists, charts, players), for the steps that copy or embed assets.
-// Provides: buildExportHTML, _exportCanvasFrame, _exportTitle, _exportLastNeeds, _exportFlowTriggersAnimations
+// Provides: buildExportHTML, _exportCanvasFrame, _exportTitle, _exportLastNeeds, _exportFlowTriggersAnimations,
+//   _exportLocalFontFaces
 // Needs: _exportLoadSources, debugOverlayHTML, _QL_EXPORT_DEBUG_EARLY, _canvasGapCss, _canvasPaddingCss,
 //   _exportAssetBase, _exportBlock, _exportDesignNeeds, _exportLibraryTags,
 //   _exportNeedsKeyframes, _exportScript, _exportStyleBlock, _exportThemes, _qlFlowLiteral, _qlFunctionBody,
@@ -33,7 +34,7 @@
 //   _QL_EXPORT_WINDOW_FOCUS, _parseResolution, _themeCssVars, canvasSettings, compileFlowToJS, currentProjectName,
 //   elements, EXPORT_RUNTIME_LIBRARIES, generateExportHTMLStr
 // Calls: _flowEditor, _pendingFlowImport, _quorlFlowPlanKit, _quorlPlanElementFlowClone, _quorlPlanElementFlowDelete,
-//   _quorlFlowPortClassFor
+//   _quorlFlowPortClassFor, _usedLocalFonts, getLocalFontFaces
 
 var _exportLastNeeds = null;
 
@@ -56,6 +57,13 @@ function _exportFlowTriggersAnimations() {
   }
   const text = JSON.stringify(graph || {}) + (typeof _pendingFlowImport !== 'undefined' && _pendingFlowImport ? JSON.stringify(_pendingFlowImport) : '');
   return text.indexOf('"Action_UI_TriggerAnimation"') !== -1;
+}
+
+// The font-face rules of the editor's local fonts that the design uses, each family once (their files,
+// under Fonts/, travel with the page: collectEmbedAssets finds them in these rules).
+function _exportLocalFontFaces(list) {
+  const faces = getLocalFontFaces();
+  return _usedLocalFonts(list).map(function (family) { return faces[family].join('\n'); }).join('\n');
 }
 
 // The main element's opening tag: the canvas frame.
@@ -149,7 +157,7 @@ function _exportBuildDocument(mode, titlebarConfig, includeDebug) {
   push(_exportScript(_qlFunctionBody(_QL_EXPORT_RELOAD_BLOCKER)));
   if (includeDebug) push(_exportScript(_qlFunctionBody(_QL_EXPORT_DEBUG_EARLY)));
   _exportLibraryTags(mode, needs).forEach(push);
-  push(_exportStyleBlock({ themes: themes, fontFaces: '', keyframes: _exportNeedsKeyframes(elements, _exportFlowTriggersAnimations()),
+  push(_exportStyleBlock({ themes: themes, fontFaces: _exportLocalFontFaces(elements), keyframes: _exportNeedsKeyframes(elements, _exportFlowTriggersAnimations()),
     noSelect: noSelectBox ? !!noSelectBox.checked : true }));
   push(_exportBlock('layout', ctx));
   push(_exportBlock('components', ctx));

@@ -5,8 +5,8 @@
 // helpers; exportHtmlPage saves it at once.
 // Provides: exportHtmlPage, _exportSaveHtmlPage, _exportSaveName, _exportWriteProjectFile, _exportCopyAssets,
 //   _exportCopyDesignMedia
-// Needs: _exportDesignMedia, _qlSendToHost, _qrlResourceName, buildExportHTML, collectEmbedAssets, currentProjectName,
-//   elements, showToast, t
+// Needs: _exportCachedFontBytes, _exportDesignMedia, _qlSendToHost, _qrlResourceName, buildExportHTML,
+//   collectEmbedAssets, currentProjectName, elements, showToast, t
 // Calls: _qlDownloadText, _qlHasHost, _qlHostFetch, _qlRoute
 
 // The base name of the written files: the name field, else the open project, else "interfaz".
@@ -28,7 +28,8 @@ async function _exportWriteProjectFile(base, relative, body, type) {
   }
 }
 
-// Copies every library and font file the page loads from the program folder into the project folder.
+// Copies every library and font file the page loads from the program folder (a local font the program
+// folder lacks from the local-font store) into the project folder.
 // Resolves the paths that could not be copied.
 async function _exportCopyAssets(base, html) {
   const assets = await collectEmbedAssets(html);
@@ -37,7 +38,8 @@ async function _exportCopyAssets(base, html) {
     let ok = false;
     try {
       const reply = await fetch('/' + path.split('/').map(encodeURIComponent).join('/'));
-      ok = reply.ok && await _exportWriteProjectFile(base, path, await reply.arrayBuffer(), 'application/octet-stream');
+      const bytes = reply.ok ? await reply.arrayBuffer() : path.indexOf('Fonts/') === 0 ? await _exportCachedFontBytes(path) : null;
+      ok = !!bytes && await _exportWriteProjectFile(base, path, bytes, 'application/octet-stream');
     } catch (e) {
       ok = false;
     }

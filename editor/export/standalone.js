@@ -13,7 +13,7 @@
 //   _getSharedStandaloneIcon, _browseStandaloneIcon, onStandaloneIconToggle, _browseStandaloneExePath,
 //   _requestStandaloneSavePath, _qrlFlowGraph, _qrlWalkGraphStrings,
 //   _qrlCollectCodeRelativePaths, _qrlCollectCodeFragmentPaths, _qlRewriteMediaInCode
-// Needs: _LOADER_FETCH_PATH, _qrlAppName, _qrlBuildContainer, _qrlBuildFooter, _qrlBuildMeta, _qrlConcat,
+// Needs: _LOADER_FETCH_PATH, _exportCachedFontBytes, _qrlAppName, _qrlBuildContainer, _qrlBuildFooter, _qrlBuildMeta, _qrlConcat,
 //   _exportDesignMedia, _qrlMediaEntryNames, _qrlResourceName, _qrlTitlebarMeta, _qrlWindowSize, buildExportHTML,
 //   collectEmbedAssets, elements
 // Calls: _qlAskHost, _qlFlowSourceGraph, _qlHostFetch, _qlSendToHost, showToast, t
@@ -237,7 +237,8 @@ function _qrlTitlebarConfig(meta) {
   };
 }
 
-// Downloads every file at once: {name: bytes} for those that came, and the names that did not.
+// Downloads every file at once: {name: bytes} for those that came (a font the host lacks from the
+// local-font store), and the names that did not.
 async function _qrlDownloadAll(names) {
   const got = {};
   const missing = [];
@@ -245,7 +246,9 @@ async function _qrlDownloadAll(names) {
     try {
       got[name] = await _qrlFetchBytes(_qrlEncodePath(name));
     } catch (e) {
-      missing.push(name);
+      const cached = name.indexOf('Fonts/') === 0 ? await _exportCachedFontBytes(name) : null;
+      if (cached) got[name] = cached;
+      else missing.push(name);
     }
   }));
   return { got: got, missing: names.filter(function (n) { return missing.indexOf(n) !== -1; }) };

@@ -3,12 +3,13 @@
 // name), keeps them and the files' bytes in the browser store, and offers the families in the inspector's
 // font selects. Under the host the page has no folder access: the fonts beside the program are served
 // under "Fonts/", where the rules point.
+// Exports carry the rules of the families the design uses, and their files (_usedLocalFonts).
 // Folder and file names may hold quotes and backslashes: families are CSS-escaped inside their quotes and
 // the path parts percent-encoded inside url(), so a name can never break a rule or the ones after it.
 // Provides: FONT_FILE_PATTERN, FONT_SELECT_IDS, inferFontWeight, fontCssString, fontFileUrl, fontFaceRule,
-//   injectFontMeta, scanAndInjectFontFaces, getLocalFontFaces, populateFontDropdown, selectFontsDirectory,
-//   tryAutoLoadFonts
-// Needs: _projectDirHandle, dbGet, dbPut, pb_alert, t
+//   injectFontMeta, scanAndInjectFontFaces, getLocalFontFaces, _usedLocalFonts, populateFontDropdown,
+//   selectFontsDirectory, tryAutoLoadFonts
+// Needs: _projectDirHandle, dbGet, dbPut, elements, pb_alert, t
 
 var FONT_FILE_PATTERN = /\.(ttf|otf|woff2?)$/i;
 var FONT_SELECT_IDS = ['input-fontFamily', 'input-headerFontFamily', 'input-tableHeaderFontFamily'];
@@ -139,6 +140,36 @@ function getLocalFontFaces() {
     });
   });
   return out;
+}
+
+// The family names of a CSS font-family list ("'My Font', sans-serif" -> ["My Font", "sans-serif"]).
+function _fontFamilyNames(value) {
+  const text = value === null || value === undefined ? '' : String(value);
+  const names = [];
+  const re = /\s*('(?:[^'\\]|\\.)*'|"(?:[^"\\]|\\.)*"|[^,]+)\s*(?:,|$)/g;
+  let m;
+  while (text && re.lastIndex < text.length && (m = re.exec(text))) {
+    const name = _fontUnquote(m[1]);
+    if (name) names.push(name);
+    if (!m[0]) break;
+  }
+  return names;
+}
+
+// The local families the elements of `list` (the design by default) use as font family, header font
+// family or table header font family, each once, in the order the design first uses them.
+function _usedLocalFonts(list) {
+  const faces = getLocalFontFaces();
+  const used = [];
+  (Array.isArray(list) ? list : elements).forEach(function (el) {
+    if (!el) return;
+    ['fontFamily', 'headerFontFamily', 'tableHeaderFontFamily'].forEach(function (field) {
+      _fontFamilyNames(el[field]).forEach(function (family) {
+        if (Object.prototype.hasOwnProperty.call(faces, family) && used.indexOf(family) === -1) used.push(family);
+      });
+    });
+  });
+  return used;
 }
 
 // The local families as a group at the end of each font select (replacing an earlier group).

@@ -21,7 +21,6 @@ var QL_PENDING = {
   _qlNativeRequest: null,
   // Media, export, older documents and the outside compiler.
   _exportWrapper: null,
-  _usedLocalFonts: null,
   sendToPB: null,
   setQuorlinTheme: null,
 };

@@ -64,6 +64,7 @@ describe('collectEmbedAssets', () => {
   });
 
   test('a linked sheet brings the local-font store\'s files of its folder, never its sheets or other folders', async () => {
+    const realGet = page.window.dbGet;
     page.window.dbGet = async (key) => (key === 'fontDataCache' ? {
       'Fonts/mine/Mine-Regular.woff2': 'AAAA', 'Fonts/mine/extra.css': 'AAAA', 'Fonts/mine/sub/Mine-Bold.ttf': 'AAAA',
       'Fonts/other/Other.woff2': 'AAAA' } : null);
@@ -75,7 +76,7 @@ describe('collectEmbedAssets', () => {
       page.window.dbGet = async () => { throw new Error('store closed'); };  // a store that fails counts as empty
       assert.deepEqual(JSON.parse(JSON.stringify(await page.run('collectEmbedAssets(window.__html)'))).fonts, ['Fonts/mine/mine.css']);
     } finally {
-      delete page.window.dbGet;
+      page.window.dbGet = realGet;
     }
   });
 

@@ -127,6 +127,27 @@ describe('document', () => {
     assert.match(await page.build('html'), /@keyframes wb-pulse/);
   });
 
+  test('the local fonts the design uses get their face rules, each family once; unused ones none', async () => {
+    fresh();
+    page.run(`injectFontMeta([
+      { family: 'My Font', dirName: 'My_Font', fileName: 'My Font Regular.ttf', weight: '400' },
+      { family: 'My Font', dirName: 'My_Font', fileName: 'MyFont-BoldItalic.woff2', weight: '700', italic: true },
+      { family: "It's Q", dirName: "It's_Q", fileName: 'q.woff2', weight: '400' },
+      { family: 'Unused', dirName: 'Unused', fileName: 'u.woff2', weight: '400' }]);`);
+    page.add('heading', { fontFamily: "'My Font', sans-serif" });
+    page.add('accordion', { headerFontFamily: "'It\\'s Q', sans-serif" });
+    page.add('text', { fontFamily: "'My Font', sans-serif" });
+    for (const mode of ['html', 'pb']) {
+      const html = await page.build(mode);
+      const style = page.parseDocument(html).querySelector('head style').textContent;
+      const faces = style.match(/@font-face\s*\{[^}]*\}/g) ?? [];
+      assert.deepEqual(faces.map((f) => /url\('([^']+)'\)/.exec(f)[1]),
+        ['Fonts/My_Font/My%20Font%20Regular.ttf', 'Fonts/My_Font/MyFont-BoldItalic.woff2', 'Fonts/It%27s_Q/q.woff2'], mode);
+      assert.match(faces[1], /font-weight: 700; font-style: italic;/);
+    }
+    page.run('injectFontMeta([])');
+  });
+
   test('the canvas frame: classes and style by resolution and mode', async () => {
     const CASES = [
       ['responsive', 'html', ['max-w-none', 'flex-1', 'min-h-0'], 'height: 100vh;'],

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, beforeEach, describe, test } from 'node:test';
+import { after, afterEach, before, beforeEach, describe, test } from 'node:test';
 
 import { repo } from '../page/jsdom-page.mjs';
 import { flow } from '../flow/flow-run.mjs';
@@ -203,6 +203,36 @@ describe('every picture of the design travels', () => {
     assert.deepEqual(toasts(), [['modal.exportModal.standaloneMissing {"files":"images/l\'été.png, images/on & off.png"}', 'warning'],
       ['modal.exportModal.standaloneSaved {"name":"My_App_"}', 'success']]);
   });
+});
+
+describe('local fonts travel', () => {
+  // One family beside the editor program, one only in the editor's local-font store (scanned in a browser).
+  function fontDesign() {
+    host.files.set('Fonts/My_Font/My Font Regular.ttf', Buffer.from('TTF BYTES'));
+    realGet = page.window.dbGet;
+    page.window.dbGet = async (key) => (key === 'fontDataCache' ? { "Fonts/It's_Q/q.woff2": Buffer.from('WOFF2 BYTES').toString('base64') } : null);
+    page.run(`injectFontMeta([{ family: 'My Font', dirName: 'My_Font', fileName: 'My Font Regular.ttf', weight: '400' },
+      { family: "It's Q", dirName: "It's_Q", fileName: 'q.woff2', weight: '400' }]);`);
+    page.add('heading', { text: 'Title', fontFamily: "'My Font', sans-serif" });
+    page.add('accordion', { headerFontFamily: "'It\\'s Q', sans-serif" });
+  }
+  let realGet;
+  afterEach(() => { page.window.dbGet = realGet; page.run('injectFontMeta([])'); });
+
+  for (const embed of [true, false]) {
+    test(embed ? 'embedded: the files of the families in use are in the container' : 'beside the program: the files are written beside it', async () => {
+      options({ embed });
+      fontDesign();
+      assert.equal(await build(), 'saved', JSON.stringify(toasts()));
+      const program = readProgram(saved().body);
+      assert.match(program.html, /url\('http:\/\/localhost:56789\/Fonts\/My_Font\/My%20Font%20Regular\.ttf'\)/);
+      const shipped = embed ? Object.fromEntries(program.resources.map((r) => [r.name, r.data.toString()]))
+        : Object.fromEntries(besides().map((p) => [p.route.slice('saveasset/'.length), p.body.toString()]));
+      assert.equal(shipped['Fonts/My_Font/My Font Regular.ttf'], 'TTF BYTES');
+      assert.equal(shipped["Fonts/It's_Q/q.woff2"], 'WOFF2 BYTES');
+      assert.deepEqual(toasts(), [['modal.exportModal.standaloneSaved {"name":"My_App_"}', 'success']]);
+    });
+  }
 });
 
 describe('standalone builder', () => {
