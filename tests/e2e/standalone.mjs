@@ -8,6 +8,7 @@
 //   runLoader(exe, { env }) -> { status, stderr } of a run without WebDriver (failure paths)
 //   const exe = await buildWithEditor({ dir, name, embed, project, design: (exporter) => {...} })
 //                                          // the editor's own builder makes the program (see below)
+//   const { folder, loader } = programFolder(root)   // a copy of the editor and its folders to run it from
 //   shownWindow(display, title) -> X id of the shown window of that title, or null
 //   windowIconSizes(display, id) -> ['16x16', ...], the images of its _NET_WM_ICON ([] when it has none)
 import { spawnSync } from 'node:child_process';
@@ -17,7 +18,7 @@ import path from 'node:path';
 import { loadExporter } from '../export/export-page.mjs';
 import { makeTempEnv } from '../tools/tmpenv.mjs';
 import { startDriver } from '../tools/webdriver.mjs';
-import { buildDir, repo, until } from './editor.mjs';
+import { appBinary, buildDir, repo, until } from './editor.mjs';
 
 export const loaderBinary = path.join(buildDir, 'loader', 'quorlin_loader');
 const recordExit = path.join(path.dirname(new URL(import.meta.url).pathname), 'record-exit.sh');
@@ -140,6 +141,30 @@ export async function buildWithEditor({ dir, name, embed = true, project = null,
     fs.writeFileSync(path.join(dir, file), bytes);
   }
   return exe;
+}
+
+// The loader stand-in: some code, the reserved icon slot (its head, then zeros), some data.
+function standInLoader() {
+  const slot = Buffer.alloc(1 << 20);
+  Buffer.from('QORLNICONSLOT001').copy(slot, 0);
+  slot.writeUInt32LE(1, 16);
+  slot.writeUInt32LE(1 << 20, 20);
+  return Buffer.concat([Buffer.from('\x7fELF stand-in loader code\n'), slot, Buffer.from('stand-in data\n')]);
+}
+
+// A program folder: a copy of the editor and of the build's folders (the host serves nothing through a
+// link that leads out of its folder), and a loader template.
+export function programFolder(root) {
+  const folder = path.join(root, 'program');
+  fs.mkdirSync(path.join(folder, 'loader'), { recursive: true });
+  fs.copyFileSync(appBinary, path.join(folder, 'quorlin_app'));
+  fs.chmodSync(path.join(folder, 'quorlin_app'), 0o755);
+  for (const name of ['Internal_lib', 'Libraries', 'Fonts', 'Images', 'Locale']) {
+    if (fs.existsSync(path.join(buildDir, name))) fs.cpSync(path.join(buildDir, name), path.join(folder, name), { recursive: true, dereference: true });
+  }
+  const loader = fs.existsSync(loaderBinary) ? fs.readFileSync(loaderBinary) : standInLoader();
+  fs.writeFileSync(path.join(folder, 'loader', 'quorlin_loader'), loader, { mode: 0o755 });
+  return { folder, loader };
 }
 
 // GTK's hidden leader window carries the program's file name, which may be the same text as the title, so

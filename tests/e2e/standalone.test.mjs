@@ -12,37 +12,13 @@ import { after, before, test } from 'node:test';
 import { readProgram } from '../export/standalone-reader.mjs';
 import { writePng } from '../tools/png.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { appBinary, artifacts, buildDir, missingTools, sleep, startEditor, until } from './editor.mjs';
-import { loaderBinary, shownWindow, startStandalone, windowIconSizes } from './standalone.mjs';
+import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { loaderBinary, programFolder, shownWindow, startStandalone, windowIconSizes } from './standalone.mjs';
 
 const skip = missingTools();
 let display;
 before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
-
-// The loader stand-in: some code, the reserved icon slot (its head, then zeros), some data.
-function standInLoader() {
-  const slot = Buffer.alloc(1 << 20);
-  Buffer.from('QORLNICONSLOT001').copy(slot, 0);
-  slot.writeUInt32LE(1, 16);
-  slot.writeUInt32LE(1 << 20, 20);
-  return Buffer.concat([Buffer.from('\x7fELF stand-in loader code\n'), slot, Buffer.from('stand-in data\n')]);
-}
-
-// A program folder: a copy of the editor and of the build's folders (the host serves nothing through a
-// link that leads out of its folder), and a loader template.
-function programFolder(root) {
-  const folder = path.join(root, 'program');
-  fs.mkdirSync(path.join(folder, 'loader'), { recursive: true });
-  fs.copyFileSync(appBinary, path.join(folder, 'quorlin_app'));
-  fs.chmodSync(path.join(folder, 'quorlin_app'), 0o755);
-  for (const name of ['Internal_lib', 'Libraries', 'Fonts', 'Images', 'Locale']) {
-    if (fs.existsSync(path.join(buildDir, name))) fs.cpSync(path.join(buildDir, name), path.join(folder, name), { recursive: true, dereference: true });
-  }
-  const loader = fs.existsSync(loaderBinary) ? fs.readFileSync(loaderBinary) : standInLoader();
-  fs.writeFileSync(path.join(folder, 'loader', 'quorlin_loader'), loader, { mode: 0o755 });
-  return { folder, loader };
-}
 
 // An icon file with one 32-bit image per size: a bitmap of one colour (bottom-up rows, then the empty
 // transparency mask), as icon editors write them.
