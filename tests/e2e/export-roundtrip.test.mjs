@@ -14,18 +14,18 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 
 import { chromium } from 'playwright-core';
 
 import { checkPb } from '../codegen/pb-lexer.mjs';
 import { CHROMIUM, whyNoBrowser } from '../page/browser.mjs';
+import { openFromDisk } from '../export/export-browser.mjs';
 import { writePng } from '../tools/png.mjs';
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
-import { loaderBinary, programFolder, startStandalone } from './standalone.mjs';
+import { artifacts, missingTools, sleep, until } from './editor.mjs';
+import { loaderBinary, startEditorCopy, startStandalone } from './standalone.mjs';
 
 const skip = missingTools() ?? whyNoBrowser() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
 let display;
@@ -132,12 +132,9 @@ function checkLoads(loads, label) {
 
 test('one design exported as a page, two programs and source: every picture and font loads, the animation matches the canvas',
   { skip: skip || false, timeout: 420000 }, async () => {
-    let program;
-    const ed = await startEditor({
+    const { ed } = await startEditorCopy({
       display,
-      before: ({ tmp, env }) => {
-        program = programFolder(tmp.root);
-        env.QUORLIN_APP = path.join(program.folder, 'quorlin_app');
+      before: ({ tmp, env, program }) => {
         fs.mkdirSync(path.join(program.folder, 'Fonts', FONT_DIR), { recursive: true });
         fs.copyFileSync(fs.existsSync(TEXT_FACE) ? TEXT_FACE : path.join(program.folder, 'Fonts', 'phosphor', 'regular', 'Phosphor.woff2'),
           path.join(program.folder, 'Fonts', FONT_DIR, FONT_FILE));
@@ -155,7 +152,6 @@ test('one design exported as a page, two programs and source: every picture and 
         { timeoutMs: 30000 });
       await ed.session.executeScript(`_dismissWelcomeModal();
         for (const id of ['welcome-modal', 'splash-overlay']) document.getElementById(id).hidden = true;
-        localStorage.setItem('quorlin_post_export_action', 'none');
         return true;`);
       assert.equal(await ed.session.executeScript('return _doNewWithName(arguments[0]);', [PROJECT]), true);
       const folder = path.join(ed.tmp.documents, 'Quorlin', PROJECT);
@@ -163,8 +159,8 @@ test('one design exported as a page, two programs and source: every picture and 
         fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
         fs.writeFileSync(path.join(folder, name), writePng(w, h, (x, y) => ((x + y) % 2 ? 0x3060c0ff : 0xe0a020ff)));
       }
-      // The local font as the editor knows a scanned family (the host serves it from the program's Fonts/).
-      // Every notice is kept: a build's warnings must name nothing.
+      // Every notice is kept (a build's warnings must name nothing); the local font as the editor knows a
+      // scanned family (the host serves it from the program's Fonts/); the project's pictures shown.
       await ed.session.executeScript(`window.__toasts = [];
         const shown = showToast;
         showToast = function (message, kind) { window.__toasts.push([kind || 'success', String(message)]); return shown.apply(this, arguments); };
@@ -250,15 +246,7 @@ test('one design exported as a page, two programs and source: every picture and 
 
       // The page from disk in Chromium.
       browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
-      const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
-      await context.route((u) => /^https?:$/.test(u.protocol), (route) => route.abort('blockedbyclient'));
-      const tab = await context.newPage();
-      const problems = [];
-      tab.on('pageerror', (e) => problems.push('page error: ' + e.message));
-      tab.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
-      tab.on('requestfailed', (r) => problems.push('failed: ' + r.url()));
-      await tab.goto(pathToFileURL(page).href);
-      await tab.waitForFunction(() => window._quorlinPageReadyFired === true && document.readyState === 'complete', null, { timeout: 20000 });
+      const { page: tab, problems } = await openFromDisk(browser, page, { width: 1000, height: 800 });
       sameFrame(await tab.evaluate(`(${frameOf})()`), canvasFrames[0], 'page, first frame');
       checkLoads(await tab.evaluate(`(${pageLoads})()`), 'page');
       sameFrame(await tab.evaluate(`QuorlinAnim.seek('Effects', 1); (${frameOf})()`), canvasFrames[1], 'page, mid-way');

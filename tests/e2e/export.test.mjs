@@ -8,12 +8,12 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
 import { after, before, test } from 'node:test';
 
 import { chromium } from 'playwright-core';
 
 import { CHROMIUM, whyNoBrowser } from '../page/browser.mjs';
+import { openFromDisk } from '../export/export-browser.mjs';
 import { closeCompiler, flow, portsOf } from '../flow/flow-run.mjs';
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
@@ -99,16 +99,8 @@ test('the Web button writes a page that runs from disk with its compiled flow', 
       fs.statSync(path.join(path.dirname(ed.env.QUORLIN_APP), 'Libraries', 'tailwind.min.js')).size);
 
     browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
-    const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
-    // Nothing may leave the machine; the page's own files are read from disk.
-    await context.route((u) => /^https?:$/.test(u.protocol), (route) => route.abort('blockedbyclient'));
-    const tab = await context.newPage();
-    const problems = [];
-    tab.on('pageerror', (e) => problems.push('page error: ' + e.message));
-    tab.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
-    tab.on('requestfailed', (r) => problems.push('failed: ' + r.url()));
-    await tab.goto(pathToFileURL(page).href);
-    await tab.waitForFunction(() => window._quorlinPageReadyFired === true && window.tailwind, null, { timeout: 10000 });
+    const { page: tab, problems } = await openFromDisk(browser, page);
+    await tab.waitForFunction(() => window.tailwind, null, { timeout: 10000 });
     assert.equal(await tab.evaluate(() => getComputedStyle(document.getElementById('wrap-go').parentElement).flexDirection), 'row',
       'the utility classes are applied');
     // The auto-run animation ends on its last frame; the table is live with its rows.

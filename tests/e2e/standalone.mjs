@@ -9,6 +9,8 @@
 //   const exe = await buildWithEditor({ dir, name, embed, project, design: (exporter) => {...} })
 //                                          // the editor's own builder makes the program (see below)
 //   const { folder, loader } = programFolder(root)   // a copy of the editor and its folders to run it from
+//   const { ed, program } = await startEditorCopy({ display, before })   // the editor run from such a copy;
+//                                                    // before({ tmp, env, program }) adds to it before the start
 //   shownWindow(display, title) -> X id of the shown window of that title, or null
 //   windowIconSizes(display, id) -> ['16x16', ...], the images of its _NET_WM_ICON ([] when it has none)
 import { spawnSync } from 'node:child_process';
@@ -18,7 +20,7 @@ import path from 'node:path';
 import { loadExporter } from '../export/export-page.mjs';
 import { makeTempEnv } from '../tools/tmpenv.mjs';
 import { startDriver } from '../tools/webdriver.mjs';
-import { appBinary, buildDir, repo, until } from './editor.mjs';
+import { appBinary, buildDir, repo, startEditor, until } from './editor.mjs';
 
 export const loaderBinary = path.join(buildDir, 'loader', 'quorlin_loader');
 const recordExit = path.join(path.dirname(new URL(import.meta.url).pathname), 'record-exit.sh');
@@ -165,6 +167,20 @@ export function programFolder(root) {
   const loader = fs.existsSync(loaderBinary) ? fs.readFileSync(loaderBinary) : standInLoader();
   fs.writeFileSync(path.join(folder, 'loader', 'quorlin_loader'), loader, { mode: 0o755 });
   return { folder, loader };
+}
+
+// The editor started from a copy of its program folder (programFolder), whose loader template is the built loader.
+export async function startEditorCopy({ display, before }) {
+  let program;
+  const ed = await startEditor({
+    display,
+    before: async ({ tmp, env }) => {
+      program = programFolder(tmp.root);
+      env.QUORLIN_APP = path.join(program.folder, 'quorlin_app');
+      if (before) await before({ tmp, env, program });
+    },
+  });
+  return { ed, program };
 }
 
 // GTK's hidden leader window carries the program's file name, which may be the same text as the title, so

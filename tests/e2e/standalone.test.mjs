@@ -12,8 +12,8 @@ import { after, before, test } from 'node:test';
 import { readProgram } from '../export/standalone-reader.mjs';
 import { writePng } from '../tools/png.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
-import { loaderBinary, programFolder, shownWindow, startStandalone, windowIconSizes } from './standalone.mjs';
+import { artifacts, missingTools, sleep, until } from './editor.mjs';
+import { loaderBinary, shownWindow, startEditorCopy, startStandalone, windowIconSizes } from './standalone.mjs';
 
 const skip = missingTools();
 let display;
@@ -52,14 +52,7 @@ const ICON = iconFile([16, 32]);
 const PICTURES = [['images/my pic.png', writePng(3, 2, () => 0x2080c0ff)], ['images/café.png', writePng(5, 4, () => 0xc08020ff)]];
 
 test('the builder writes a program that holds its page and files, beside it or inside, with the chosen icon', { skip: skip || false, timeout: 240000 }, async () => {
-  let program;
-  const ed = await startEditor({
-    display,
-    before: ({ tmp, env }) => {
-      program = programFolder(tmp.root);
-      env.QUORLIN_APP = path.join(program.folder, 'quorlin_app');
-    },
-  });
+  const { ed, program } = await startEditorCopy({ display });
   try {
     await ed.waitFor('window._canvasReady === true && window._welcomeShown && typeof _doNewWithName === "function"', { timeoutMs: 20000 });
     await ed.session.executeScript(`_dismissWelcomeModal();

@@ -4,9 +4,12 @@
 //
 //   const tab = await openExported(browser, url, { width: 1200, height: 900 }, { scale: 2 });   // scale: device pixel ratio
 //   tab.page, tab.messages, tab.problems, await tab.close()
+//   const tab = await openFromDisk(browser, file, viewport)   // a page written to disk, as its user opens it: no
+//                                                            // host, nothing from the network; tab.page, tab.problems
 //   withEditorAndExportServer(skip, (editor, server) => { ... })   // one editor page and one export server
 //                                                                 // for a test file, closed after it
 import { after, before } from 'node:test';
+import { pathToFileURL } from 'node:url';
 
 import { openEditorPage } from '../page/editor-browser.mjs';
 import { startExportServer } from './export-server.mjs';
@@ -48,4 +51,18 @@ export async function openExported(browser, url, viewport = { width: 1200, heigh
   await page.evaluate(() => document.fonts.ready.then(() => true));
   await page.waitForTimeout(200);
   return { page, messages, problems, close: () => context.close() };
+}
+
+// A written page opened from disk. Nothing may leave the machine; the page's own files are read from disk.
+export async function openFromDisk(browser, file, viewport = { width: 1200, height: 800 }) {
+  const context = await browser.newContext({ viewport });
+  await context.route((u) => /^https?:$/.test(u.protocol), (route) => route.abort('blockedbyclient'));
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
+  page.on('requestfailed', (r) => problems.push('failed: ' + r.url()));
+  await page.goto(pathToFileURL(file).href);
+  await page.waitForFunction(() => window._quorlinPageReadyFired === true && document.readyState === 'complete', null, { timeout: 20000 });
+  return { page, problems, close: () => context.close() };
 }
