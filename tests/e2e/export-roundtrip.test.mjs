@@ -8,7 +8,7 @@
 //   and the local font (nothing missing, no broken picture);
 // - the computed filter and transform of the animated picture, and the animated width, equal the canvas's
 //   at the first frame and mid-way;
-// - the module passes the lexical check.
+// - the module holds the timeline procedures and passes the lexical check.
 // Screenshots: tests/artifacts/roundtrip-*.png.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -239,7 +239,11 @@ test('one design exported as a page, two programs and source: every picture and 
       const module = path.join(folder, `${PROJECT}.pbi`);
       await until('the module', async () => fs.existsSync(module) && (await successes()) > done, { timeoutMs: 60000 });
       assert.deepEqual((await toasts()).filter(([kind]) => kind === 'error'), []);
-      assert.deepEqual(checkPb(fs.readFileSync(module, 'utf8').replace(/^\uFEFF/, '')), [], 'the module passes the lexical check');
+      const source = fs.readFileSync(module, 'utf8').replace(/^\uFEFF/, '');
+      assert.deepEqual(checkPb(source), [], 'the module passes the lexical check');
+      const procedures = new Set([...source.matchAll(/^Procedure(?:\.\w)? (\w+)\(/gm)].map((m) => m[1]));
+      for (const name of ['UI_PlayAnimation', 'UI_PauseAnimation', 'UI_StopAnimation', 'UI_SeekAnimation', 'UI_GetAnimationPosition',
+        'UI_GetAnimationState']) assert.ok(procedures.has(name), `the module holds ${name}`);
       await sleep(300);
       fs.mkdirSync(artifacts, { recursive: true });
       await ed.session.screenshot(path.join(artifacts, 'roundtrip-editor.png'));
