@@ -96,8 +96,9 @@ void ServeLoaderRequest(HttpExchange& exchange, const LoaderServerContext& conte
       if (RangeNotSatisfiable(exchange, span, bytes->size())) return;
       Log(context, "serve " + std::to_string(span.status) + " " + request.target + " size=" +
                        std::to_string(bytes->size()) + " ct=" + std::string(type));
+      // The payload stays as long as the program: its bytes go out from where they lie.
       if (exchange.send_head(ContentHead(span, bytes->size(), type, media)))
-        exchange.send_body(bytes->substr(span.offset, span.length));
+        exchange.send_shared(bytes->substr(span.offset, span.length));
       return;
     }
   }

@@ -64,10 +64,12 @@ public:
   }
   bool send_head(const HttpReplyHead& head) override { return inner_.send_head(head); }
   bool send_body(std::string_view bytes) override { return inner_.send_body(bytes); }
+  bool send_shared(std::string_view bytes) override { return inner_.send_shared(bytes); }
   bool send_file(FileHandle file, uint64_t offset, uint64_t length) override {
     return inner_.send_file(std::move(file), offset, length);
   }
   void close_after_reply() override { inner_.close_after_reply(); }
+  void drain_unread_body() override { inner_.drain_unread_body(); }
 
 private:
   HttpExchange& inner_;

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "http_fixture.h"
 #include "loader_server.h"
@@ -18,6 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kPage = "<html><body>é<script>go()</script></body></html>";
+// A resource as large as a program's libraries grow.
+const std::string kBigResource(4u << 20, 'r');
 
 class LoaderServerTest : public ::testing::Test {
 protected:
@@ -49,6 +53,7 @@ protected:
     table_.add("clip.webm", "0123456789");
     table_.add("data.json", "{}");
     table_.add("app.html", kPage);
+    table_.add("big.js", kBigResource);
 
     LoaderServerContext context;
     context.resources = &table_;
@@ -214,14 +219,6 @@ TEST_F(LoaderServerTest, APeerThatLeavesInTheMiddleOfAReplyHarmsNothing) {
   EXPECT_EQ(reply->status, 200);
 }
 
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
-  return -1;
-}
-
 TEST_F(LoaderServerTest, AGigabyteVideoIsStreamedWithBoundedMemory) {
   const std::string path = program_ + "Videos/big.mp4";
   const uint64_t size = 1ull << 30;
@@ -260,6 +257,21 @@ TEST_F(LoaderServerTest, AGigabyteVideoIsStreamedWithBoundedMemory) {
   EXPECT_EQ(body, size);
   // The whole file would add a gigabyte; pieces read as the peer takes them add next to nothing.
   EXPECT_LT(peak - before, 64 * 1024) << "resident memory grew by " << (peak - before) << " KiB";
+}
+
+TEST_F(LoaderServerTest, AResourceAskedForOverAndOverIsNeverCopied) {
+  const long before = ResidentKiB();
+  // 40 readers that take nothing, each asking 50 times for a 4 MiB resource.
+  std::string requests;
+  for (int i = 0; i < 50; ++i) requests += Get("/big.js");
+  std::vector<std::unique_ptr<RawClient>> crowd;
+  for (int i = 0; i < 40; ++i) {
+    crowd.push_back(std::make_unique<RawClient>(server_->port()));
+    crowd.back()->send(requests);
+  }
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Ask(Get("/Fonts/x.woff2")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LT(ResidentKiB() - before, 64 * 1024) << "the server holds a copy per connection";
 }
 
 }  // namespace

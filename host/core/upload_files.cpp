@@ -55,6 +55,7 @@ bool TemporaryFile::open(const std::string& target, mode_t mode) {
   path_ = folder_ + std::string(kStem) + std::string(kUniquePart, 'X') + kTemporaryFileSuffix;
   fd_ = ::mkostemps(path_.data(), static_cast<int>(std::char_traits<char>::length(kTemporaryFileSuffix)), O_CLOEXEC);
   if (fd_ < 0) {
+    error_ = errno;
     path_.clear();
     return false;
   }
@@ -62,6 +63,7 @@ bool TemporaryFile::open(const std::string& target, mode_t mode) {
   SetLive(path_, true);
   // fchmod is not narrowed by the umask: a program is written executable whatever it is.
   if (::fchmod(fd_, mode) != 0) {
+    error_ = errno;
     discard();
     return false;
   }
@@ -72,17 +74,24 @@ bool TemporaryFile::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : ENOSPC;  // a write that takes nothing has found no room
+      return false;
+    }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
 }
 
 bool TemporaryFile::commit() {
+  // Some file systems find out that the disk is full only here.
   const bool synced = ::fsync(fd_) == 0;
+  if (!synced) error_ = errno;
   const bool closed = ::close(fd_) == 0;
+  if (!closed && synced) error_ = errno;
   fd_ = -1;
   if (!synced || !closed || ::rename(path_.c_str(), target_.c_str()) != 0) {
+    if (synced && closed) error_ = errno;
     discard();
     return false;
   }

@@ -27,9 +27,12 @@ public:
   int descriptor() const { return fd_; }
   // The folder the temporary file is (or was to be) written in, ending with '/'.
   const std::string& folder() const { return folder_; }
+  // The system's error number of the last open, write or commit that failed (0 when none has).
+  int error() const { return error_; }
 
 private:
   int fd_ = -1;
+  int error_ = 0;
   std::string path_;
   std::string target_;
   std::string folder_;

@@ -147,7 +147,7 @@ void ServeFileBranch(HttpExchange& exchange, const RouteContext& context) {
 
   if (!exchange.send_head(ContentHead(reply))) return;
   if (reply.file) exchange.send_file(std::move(reply.file), reply.offset, reply.length);
-  else exchange.send_body(reply.memory.substr(reply.offset, reply.length));
+  else exchange.send_shared(reply.memory.substr(reply.offset, reply.length));  // packed into the program
 }
 
 void ServeWholeFile(HttpExchange& exchange, const std::string& path, std::string_view content_type) {

@@ -48,7 +48,12 @@ void DispatchRequest(HttpExchange& exchange, RouteContext& context) {
   if (const int refusal = CheckRequestSource(request, context.port)) return Refuse(exchange, refusal);
   for (const HostRoute& route : HostRouteTable()) {
     if (!RouteMatches(route, request)) continue;
-    if (route.needs_token && !HasHostToken(request, context.token)) return Refuse(exchange, 403);
+    if (route.needs_token) {
+      if (!HasHostToken(request, context.token)) return Refuse(exchange, 403);
+      // The page's own upload: whatever its route answers, and however early, the body is taken
+      // whole first, so the answer reaches the page rather than a reset.
+      exchange.drain_unread_body();
+    }
     route.handle(exchange, context);
     return;
   }

@@ -62,10 +62,11 @@ std::span<const HostRoute> HostRouteTable();
 
 // Answers one request: access checks, the route table, the file branch, else 405. A request that
 // the access checks refuse is answered before anything of its body is read, and when it has a body
-// its connection ends with the reply.
+// its connection ends with the reply. A request that passes them on a route that needs the token has
+// its whole body taken before its connection goes on or ends, whatever the route answers.
 void DispatchRequest(HttpExchange& exchange, RouteContext& context);
 
-// Upload size limits (bytes): a larger declared body is refused with 413 before anything is read.
+// Upload size limits (bytes): a larger declared body is refused with 413 before anything is written.
 inline constexpr uint64_t kStandaloneUploadLimit = 1ull << 30;  // saveexe, saveasset/
 inline constexpr uint64_t kProjectUploadLimit = kProjectDocumentLimit;  // save/
 inline constexpr uint64_t kPreviewUploadLimit = 64ull << 20;    // preview

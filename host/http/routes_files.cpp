@@ -1,5 +1,9 @@
 // The routes that serve one file by name: the loader template (plain or with the user's icon) and
 // any absolute path that an exported page refers to.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 #include "file_branch.h"
@@ -32,6 +36,21 @@ IconPatchError IconPatchErrorFor(int code) {
   }
 }
 
+// A file with `bytes` that nobody else can open and that goes with its last descriptor: a reply read
+// slowly then holds one piece of it at a time rather than a copy of it all. An invalid handle when the
+// folder takes no such file.
+FileHandle UnnamedFileWith(const std::string& folder, std::string_view bytes) {
+  FileHandle file(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!file) return {};
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(file.get(), bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return {};
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return file;
+}
+
 }  // namespace
 
 void ReplyIconPatchError(HttpExchange& exchange, int code) {
@@ -58,10 +77,13 @@ void HandlePatchLoaderIcon(HttpExchange& exchange, RouteContext& context) {
   int64_t code = 0;
   const std::optional<std::string> patched = PatchLoaderIcon(icon, places, size, code);
   if (!patched) return ReplyIconPatchError(exchange, static_cast<int>(code));
-  HttpReplyHead head(200, size);
+  HttpReplyHead head(200, patched->size());
   head.add("Content-Type", "application/octet-stream");
   head.add("Cache-Control", "no-store");
-  if (exchange.send_head(head)) exchange.send_body(*patched);
+  FileHandle file = UnnamedFileWith(context.temp_dir, *patched);
+  if (!exchange.send_head(head)) return;
+  if (file) exchange.send_file(std::move(file), 0, patched->size());
+  else exchange.send_body(*patched);
 }
 
 void HandleLoaderFile(HttpExchange& exchange, RouteContext& context) {

@@ -4,6 +4,7 @@
 // upload leaves the previous file as it was and nothing half-written behind.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -21,14 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+bool IsNoSpace(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// The answer when a file could not be written for want of room: the page shows it as it stands.
+void ReplyNoSpace(HttpExchange& exchange, const std::string& target) {
+  exchange.reply(507, "No space left on the disk: " + target + " was not written.");
+}
+
 // What an upload that did not arrive whole is answered. Its temporary file is gone by then, and so
-// is anything earlier uploads into that folder left behind.
-void ReplyUploadFailure(HttpExchange& exchange, BodyStatus status) {
+// is anything earlier uploads into that folder left behind. The rest of a body that was refused is
+// still taken (the dispatch asked for it), so a client that sends it all before it reads gets this
+// answer.
+void ReplyUploadFailure(HttpExchange& exchange, BodyStatus status, const TemporaryFile& file, const std::string& target) {
   switch (status) {
     case BodyStatus::Complete:
       return;
     case BodyStatus::TooLarge:
-      exchange.close_after_reply();
       exchange.reply(413, "The upload is larger than this route accepts.");
       return;
     case BodyStatus::TimedOut:
@@ -38,7 +47,7 @@ void ReplyUploadFailure(HttpExchange& exchange, BodyStatus status) {
       exchange.reply(400, "The upload ended early; nothing was written.");
       return;
     case BodyStatus::Stopped:
-      exchange.close_after_reply();
+      if (IsNoSpace(file.error())) return ReplyNoSpace(exchange, target);
       exchange.reply(500, "The upload could not be written; nothing was changed.");
       return;
   }
@@ -47,24 +56,23 @@ void ReplyUploadFailure(HttpExchange& exchange, BodyStatus status) {
 // Streams the body into `file` while the server goes on with other connections; once it has arrived
 // whole, `complete` commits it and replies. On anything short of a whole body the upload is removed
 // and the failure answered here; nothing is committed then.
-void ReceiveUpload(HttpExchange& exchange, std::unique_ptr<TemporaryFile> upload, uint64_t limit, int wait_ms,
-                   std::function<void(HttpExchange&, TemporaryFile&)> complete) {
+void ReceiveUpload(HttpExchange& exchange, std::unique_ptr<TemporaryFile> upload, const std::string& target,
+                   uint64_t limit, int wait_ms, std::function<void(HttpExchange&, TemporaryFile&)> complete) {
   std::shared_ptr<TemporaryFile> file = std::move(upload);
   exchange.read_body(
       limit, wait_ms, [file](std::string_view piece) { return file->write(piece); },
-      [file, complete = std::move(complete)](HttpExchange& x, BodyStatus status) {
+      [file, target, complete = std::move(complete)](HttpExchange& x, BodyStatus status) {
         if (status == BodyStatus::Complete) return complete(x, *file);
         // Gone before the reply: once the client reads it, nothing of the upload is left anywhere.
         file->discard();
         RemoveUploadLeftovers(file->folder());
-        ReplyUploadFailure(x, status);
+        ReplyUploadFailure(x, status, *file, target);
       });
 }
 
 // Refuses an upload whose declared length is over the limit before anything is created.
 bool WithinLimit(HttpExchange& exchange, uint64_t limit) {
   if (exchange.request().content_length <= limit) return true;
-  exchange.close_after_reply();
   exchange.reply(413, "The upload is larger than this route accepts.");
   return false;
 }
@@ -131,23 +139,29 @@ void HandleSaveExe(HttpExchange& exchange, RouteContext& context) {
     return;
   }
 
+  std::error_code error;
+  if (fs::is_directory(target, error)) {
+    exchange.reply(409, target + " is a folder: end the path with \"/\" to save the program inside it, or give the "
+                                 "program's own file name.");
+    return;
+  }
   const std::string folder = rt_path_dir_part(target);
-  const auto cannot_write = [target](HttpExchange& x) {
-    if (rt_fs_file_size(target) >= 0) x.reply(409, "locked");
+  const auto cannot_write = [target](HttpExchange& x, const TemporaryFile& file) {
+    if (IsNoSpace(file.error())) ReplyNoSpace(x, target);
+    else if (rt_fs_file_size(target) >= 0) x.reply(409, "locked");
     else x.reply(500, "The standalone program cannot be created at " + target + ".");
   };
-  std::error_code error;
   if (!fs::is_directory(folder, error)) MakeDirectoryExternal(folder);
   auto file = std::make_unique<TemporaryFile>();
-  if (fs::is_directory(target, error) || !file->open(target, 0755)) {
+  if (!file->open(target, 0755)) {
     RemoveUploadLeftovers(folder);
-    return cannot_write(exchange);
+    return cannot_write(exchange, *file);
   }
-  ReceiveUpload(exchange, std::move(file), kStandaloneUploadLimit, context.standalone_body_wait_ms,
+  ReceiveUpload(exchange, std::move(file), target, kStandaloneUploadLimit, context.standalone_body_wait_ms,
                 [&context, target, folder, autorun = query.autorun, cannot_write](HttpExchange& x, TemporaryFile& written) {
                   if (!written.commit()) {
                     RemoveUploadLeftovers(folder);
-                    return cannot_write(x);
+                    return cannot_write(x, written);
                   }
                   context.standalone_output_folder = folder;
                   context.standalone_output_program = target;
@@ -168,15 +182,17 @@ void HandleSaveAsset(HttpExchange& exchange, RouteContext& context) {
   const std::string target = folder + rel;
   auto file = std::make_unique<TemporaryFile>();
   if (!MakeFolderInside(folder, rt_path_dir_part(target)) || !StaysInside(folder, target) || !file->open(target, 0644)) {
+    if (IsNoSpace(file->error())) return ReplyNoSpace(exchange, target);
     exchange.reply(500, "The asset cannot be created at " + target + ".");
     return;
   }
   // The program's last file may carry its start, so that it never starts before its files are there.
   const bool autorun = exchange.request().query == "autorun=1";
-  ReceiveUpload(exchange, std::move(file), kStandaloneUploadLimit, context.standalone_body_wait_ms,
+  ReceiveUpload(exchange, std::move(file), target, kStandaloneUploadLimit, context.standalone_body_wait_ms,
                 [&context, target, autorun](HttpExchange& x, TemporaryFile& written) {
                   if (!written.commit()) {
                     RemoveUploadLeftovers(written.folder());
+                    if (IsNoSpace(written.error())) return ReplyNoSpace(x, target);
                     return static_cast<void>(x.reply(500, "The asset cannot be written at " + target + "."));
                   }
                   x.reply(200, "ok");
@@ -225,13 +241,15 @@ void HandleSave(HttpExchange& exchange, RouteContext& context) {
   if (!opened || fs::is_directory(target, error)) {
     file->discard();
     RemoveUploadLeftovers(folder);
+    if (IsNoSpace(file->error())) return ReplyNoSpace(exchange, target);
     exchange.reply(500, failure());
     return;
   }
-  ReceiveUpload(exchange, std::move(file), kProjectUploadLimit, context.project_body_wait_ms,
-                [failure](HttpExchange& x, TemporaryFile& written) {
+  ReceiveUpload(exchange, std::move(file), target, kProjectUploadLimit, context.project_body_wait_ms,
+                [failure, target](HttpExchange& x, TemporaryFile& written) {
                   if (!written.commit()) {
                     RemoveUploadLeftovers(written.folder());
+                    if (IsNoSpace(written.error())) return ReplyNoSpace(x, target);
                     return static_cast<void>(x.reply(500, failure()));
                   }
                   x.reply(200, "saved");
@@ -243,16 +261,17 @@ void HandlePreview(HttpExchange& exchange, RouteContext& context) {
   std::string folder = context.temp_dir;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   auto file = std::make_unique<TemporaryFile>();
-  if (folder.empty() || !file->open(folder + kPreviewFileName, 0644)) {
+  const std::string target = folder + kPreviewFileName;
+  if (folder.empty() || !file->open(target, 0644)) {
     RemoveUploadLeftovers(folder);
-    exchange.reply(500);
+    exchange.reply(IsNoSpace(file->error()) ? 507 : 500);
     return;
   }
-  ReceiveUpload(exchange, std::move(file), kPreviewUploadLimit, context.project_body_wait_ms,
+  ReceiveUpload(exchange, std::move(file), target, kPreviewUploadLimit, context.project_body_wait_ms,
                 [](HttpExchange& x, TemporaryFile& written) {
                   if (!written.commit()) {
                     RemoveUploadLeftovers(written.folder());
-                    return static_cast<void>(x.reply(500));
+                    return static_cast<void>(x.reply(IsNoSpace(written.error()) ? 507 : 500));
                   }
                   x.reply(200, "ok");
                 });

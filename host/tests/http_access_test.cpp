@@ -241,7 +241,7 @@ TEST_F(Forgery, ARequestNotLetInIsRefusedBeforeItsBodyAndItsConnectionEnds) {
   EXPECT_EQ(Snapshot(root_), before);
 }
 
-TEST_F(Forgery, AnOversizedUploadIsRefusedBeforeItsBodyIsRead) {
+TEST_F(Forgery, AnOversizedUploadIsRefusedAtOnceWithNothingWritten) {
   const auto before = Snapshot(root_);
   struct Row {
     std::string target;
@@ -261,8 +261,9 @@ TEST_F(Forgery, AnOversizedUploadIsRefusedBeforeItsBodyIsRead) {
     const auto reply = client.read();
     ASSERT_TRUE(reply) << row.target;
     EXPECT_EQ(reply->status, 413) << row.target;
-    EXPECT_EQ(reply->header("connection"), "close") << row.target;
-    EXPECT_TRUE(client.closed_by_server()) << row.target;
+    // The page's own request: the rest of its body is still taken, so that the page, which reads
+    // only once it has sent everything, gets this answer.
+    EXPECT_TRUE(client.silent(200)) << row.target;
   }
   EXPECT_EQ(Snapshot(root_), before);
 }

@@ -23,6 +23,15 @@
 #include "paths.h"
 #include "shared_state.h"
 
+// This process's resident memory in KiB (-1 when it cannot be read).
+inline long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  return -1;
+}
+
 // Stands for the server's own "127.0.0.1:<port>" in request texts written before the port is known.
 inline constexpr std::string_view kHostPlaceholder = "@HOST@";
 
@@ -70,6 +79,19 @@ public:
       if (n <= 0) return;
       bytes.remove_prefix(static_cast<size_t>(n));
     }
+  }
+
+  // Sends every byte, blocking, as a web view sends a request's body before it reads: false when the
+  // server ended the connection first.
+  bool send_all(std::string_view text) {
+    const std::string filled = addressed(text);
+    std::string_view bytes = filled;
+    while (!bytes.empty()) {
+      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
   }
 
   // The next reply on this connection; a reply to HEAD has no body whatever its Content-Length says.

@@ -532,6 +532,104 @@ TEST_P(Routes, ARunningProgramIsLockedAndKeepsRunningUntouched) {
   EXPECT_EQ(Read(program), "NEW PROGRAM");
 }
 
+// A program of the user's running from `path` (a copy of sleep) until the object ends.
+class RunningProgram {
+public:
+  explicit RunningProgram(const std::string& path) {
+    fs::create_directories(fs::path(path).parent_path());
+    fs::copy_file("/bin/sleep", path, fs::copy_options::overwrite_existing);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::execl(path.c_str(), path.c_str(), "60", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int waited = 0; pid_ > 0 && waited < 5000; waited += 10) {
+      std::error_code error;
+      if (fs::read_symlink("/proc/" + std::to_string(pid_) + "/exe", error) == fs::path(path)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~RunningProgram() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+
+private:
+  pid_t pid_ = -1;
+};
+
+// A small file system that is full, mounted at `path` while the object lives; none where the
+// system does not let this user mount one.
+class FullDisk {
+public:
+  explicit FullDisk(const std::string& path) : path_(path) {
+    fs::create_directories(path);
+    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=256k none '" + path + "' 2>/dev/null").c_str()) != 0) return;
+    mounted_ = true;
+    // What is left is less than any upload of the tests.
+    std::ofstream(path + "/filler", std::ios::binary) << std::string(200 * 1024, 'f');
+  }
+  ~FullDisk() {
+    if (mounted_) [[maybe_unused]] int ignored = std::system(("umount '" + path_ + "'").c_str());
+  }
+  bool mounted() const { return mounted_; }
+
+private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+// A web view sends a request's whole body before it reads the answer: a failure answered on a
+// connection closed under the body reaches the user as a reset ("Load failed"), not as the answer.
+TEST_P(Routes, EveryUploadFailureIsAnsweredToAClientThatSendsItsWholeBodyFirst) {
+  const std::string body(6u << 20, 'b');
+  const std::string program = root_ + "/running/App";
+  RunningProgram running(program);
+  fs::create_directories(root_ + "/out");
+  Write(projects_ + "Demo/plain", "a file where the route needs a folder");
+  struct Row {
+    const char* what;
+    std::string target;
+    int status;
+    std::string says;  // the answer's text holds this
+  };
+  const auto ask = [&](const Row& row) {
+    RawClient client(port_);
+    ASSERT_TRUE(client.connected()) << row.what;
+    ASSERT_TRUE(client.send_all(Post(row.target, body, kTokenLine))) << row.what << ": the body was cut off";
+    const auto reply = client.read();
+    ASSERT_TRUE(reply) << row.what;
+    EXPECT_EQ(reply->status, row.status) << row.what;
+    EXPECT_NE(reply->body.find(row.says), std::string::npos) << row.what << ": " << reply->body;
+  };
+  for (const Row& row : {
+           Row{"no path chosen yet", "/saveexe", 400, "No path"},
+           Row{"an asset before any program", "/saveasset/a.bin", 403, ""},
+           Row{"a program that is running", "/saveexe?path=" + Encode(program), 409, "locked"},
+           Row{"a folder path without its final slash", "/saveexe?path=" + Encode(root_ + "/out"), 409, "is a folder"},
+           Row{"a project file whose folder is a file", "/save/Demo/plain/x.bin", 500, "|"},
+       })
+    ask(row);
+  EXPECT_TRUE(fs::is_directory(root_ + "/out"));
+  EXPECT_EQ(Read(projects_ + "Demo/plain"), "a file where the route needs a folder");
+
+  const std::string full_folder = projects_ + "Demo/full";
+  FullDisk full(full_folder);
+  if (!full.mounted()) GTEST_SKIP() << "no file system can be mounted here: the full disk is left out";
+  // A small program still fits; its asset, a larger one and a project file do not.
+  ASSERT_EQ(Upload("/saveexe?path=" + Encode(full_folder + "/App"), "SMALL")->status, 200);
+  for (const Row& row : {
+           Row{"an asset onto a full disk", "/saveasset/asset.bin", 507, "No space"},
+           Row{"a program onto a full disk", "/saveexe?path=" + Encode(full_folder + "/App"), 507, "No space"},
+           Row{"a project file onto a full disk", "/save/Demo/full/data.bin", 507, "No space"},
+       })
+    ask(row);
+  EXPECT_EQ(Read(full_folder + "/App"), "SMALL");
+  EXPECT_EQ(LeftoverTemporaryFiles(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Traversal: every path-taking route, every way out of its folder.
 

@@ -658,6 +658,93 @@ TEST_F(ServerTest, ManyTrickledHeadsNeitherLockThePageOutNorLastForEver) {
   EXPECT_EQ(ended, 300);
 }
 
+// ---------------------------------------------------------------------------------------------
+// A full table: whatever the connections hold, a newcomer from the page gets in, and what the
+// server keeps for them stays bounded.
+
+// The packed page of these tests: as large as the real one grows.
+const std::string kBigPage(4u << 20, 'p');
+const EmbeddedFile kBigPageFile{"big.html", kBigPage};
+
+const EmbeddedFile* FindPageOrBigPage(std::string_view key) {
+  if (key == kBigPageFile.key) return &kBigPageFile;
+  for (const auto& file : kPage)
+    if (file.key == key) return &file;
+  return nullptr;
+}
+
+std::string Repeated(const std::string& request, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += request;
+  return all;
+}
+
+void MakeSparseFile(const std::string& path, off_t size) {
+  { std::ofstream(path, std::ios::binary).put('x'); }
+  fs::resize_file(path, static_cast<uintmax_t>(size));
+}
+
+TEST_F(ServerTest, WhateverFillsTheTableThePageStillGetsIn) {
+  server_.reset();
+  HttpLimits limits;
+  limits.max_connections = 24;
+  Start(FindPageOrBigPage, limits, /*body_wait_ms=*/30000);
+  MakeSparseFile(program_ + "media/huge.mp4", 256 << 20);
+  struct Flood {
+    const char* what;
+    std::string request;  // each connection of the crowd sends this and nothing more
+  };
+  const Flood floods[] = {
+      {"GETs whose declared body trickles", "GET /notes.txt HTTP/1.1\r\nHost: @HOST@\r\nContent-Length: 1048576\r\n\r\nx"},
+      {"authorised saves whose body trickles",
+       "POST /save/Demo/flood.bin HTTP/1.1\r\nHost: @HOST@\r\n" + kTokenLine + "Content-Length: 1048576\r\n\r\nx"},
+      {"readers of a large file that take nothing", Get("/media/huge.mp4")},
+      {"50 pipelined requests of the page, read by nobody", Repeated(Get("/big.html"), 50)},
+  };
+  for (const Flood& flood : floods) {
+    // More connections than the table keeps.
+    std::vector<std::unique_ptr<RawClient>> crowd;
+    for (int i = 0; i < 30; ++i) {
+      crowd.push_back(std::make_unique<RawClient>(port_));
+      crowd.back()->send(flood.request);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the crowd is in, every one busy
+    // The page's own requests, each on a connection of its own, as a web view opens them.
+    const auto page = Fetch(Get("/"));
+    ASSERT_TRUE(page) << flood.what;
+    EXPECT_EQ(page->body, kStartPage) << flood.what;
+    const auto library = Fetch(Get("/Internal_lib/lib.js"));
+    ASSERT_TRUE(library) << flood.what;
+    EXPECT_EQ(library->body, kLibrary) << flood.what;
+    const auto saved = Fetch(Post("/save/Demo/from-the-page.txt", "saved", kTokenLine));
+    ASSERT_TRUE(saved) << flood.what;
+    EXPECT_EQ(saved->status, 200) << flood.what;
+    EXPECT_EQ(Read(projects_ + "Demo/from-the-page.txt"), "saved") << flood.what;
+  }
+}
+
+TEST_F(ServerTest, WhatTheServerKeepsForSlowReadersStaysBounded) {
+  server_.reset();
+  HttpLimits limits;
+  limits.max_connections = 256;
+  Start(FindPageOrBigPage, limits);
+  MakeSparseFile(program_ + "media/huge.mp4", 256 << 20);
+  const long before = ResidentKiB();
+  // Readers that take nothing: 60 asking 50 times each for a 4 MiB page, 60 for a large file.
+  std::vector<std::unique_ptr<RawClient>> crowd;
+  for (int i = 0; i < 120; ++i) {
+    crowd.push_back(std::make_unique<RawClient>(port_));
+    crowd.back()->send(i % 2 ? Get("/media/huge.mp4") : Repeated(Get("/big.html"), 50));
+  }
+  // Every reply has started and filled the socket buffers by the time the page is served (after the
+  // crowd's connects, each looked up in the kernel's socket table, slow on a busy machine).
+  ASSERT_TRUE(TimedGet(port_, "/Internal_lib/lib.js", 30000));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(Fetch(Get("/Internal_lib/lib.js")));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long grown_kib = ResidentKiB() - before;
+  EXPECT_LT(grown_kib, 64 * 1024) << "the server holds a copy per connection";
+}
+
 TEST_F(ServerTest, RequestsSentBeforeTheClientEndsItsSideAreStillAnswered) {
   RawClient client(port_);
   ASSERT_TRUE(client.connected());

@@ -17,8 +17,20 @@
 
 namespace {
 
-constexpr size_t kFilePiece = 64 * 1024;
+// A file reply is read this much at a time, as the peer takes it.
+constexpr size_t kFilePiece = 32 * 1024;
+// At most this much of a body is taken in at a time.
+constexpr size_t kBodyPiece = 64 * 1024;
+// What a closing connection reads (and drops) at a time so that its peer sees the reply, not a reset.
+constexpr size_t kDropPiece = 16 * 1024;
+// A buffer that grew past this for one request gives its memory back once empty.
+constexpr size_t kKeptCapacity = 4 * 1024;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+
+void Release(std::string& buffer) {
+  if (buffer.capacity() > kKeptCapacity) std::string().swap(buffer);
+  else buffer.clear();
+}
 
 }  // namespace
 
@@ -42,6 +54,7 @@ public:
     }
     body_active_ = true;
     body_deadline_ = now_ + (time_limit_ms < 0 ? 0 : time_limit_ms);
+    connection_.start_rate_window(now_);
     if (remaining_ > 0 && request_.expect_continue && !head_sent_) {
       continue_sent_ = true;
       connection_.queue(kContinue, now_);
@@ -51,9 +64,9 @@ public:
   bool send_head(const HttpReplyHead& head) override {
     if (head_sent_) return false;
     head_sent_ = true;
-    // A body still on the wire is drained after the reply when it is small and on its way; otherwise
-    // the connection ends with this reply.
-    const bool body_in_doubt = remaining_ > connection_.limits_.drain_limit ||
+    // A body still on the wire is drained after the reply when it is small and on its way, or when
+    // the handler asked for it whatever its size; otherwise the connection ends with this reply.
+    const bool body_in_doubt = (remaining_ > connection_.limits_.drain_limit && !take_body_) ||
                                (remaining_ > 0 && request_.expect_continue && !continue_sent_);
     keep_alive_ = request_.keep_alive && !close_requested_ && !body_broken_ && !body_in_doubt;
     std::string_view connection;
@@ -69,15 +82,28 @@ public:
     if (is_head_ || bytes.empty()) return true;
     // Never more than the head announced: the next reply would start inside this one.
     const uint64_t room = promised_ - queued_;
-    const bool fits = bytes.size() <= room && connection_.file_left_ == 0;
-    if (!fits) bytes = connection_.file_left_ == 0 ? bytes.substr(0, static_cast<size_t>(room)) : std::string_view();
+    const bool ended = body_ended();
+    const bool fits = bytes.size() <= room && !ended;
+    if (!fits) bytes = ended ? std::string_view() : bytes.substr(0, static_cast<size_t>(room));
     connection_.queue(bytes, now_);
     queued_ += bytes.size();
     return fits;
   }
 
+  bool send_shared(std::string_view bytes) override {
+    if (!head_sent_ || body_ended()) return false;
+    if (is_head_ || bytes.empty()) return true;
+    const uint64_t room = promised_ - queued_;
+    const bool fits = bytes.size() <= room;
+    if (!fits) bytes = bytes.substr(0, static_cast<size_t>(room));
+    if (connection_.output_empty()) connection_.last_progress_ = now_;
+    connection_.shared_ = bytes;
+    queued_ += bytes.size();
+    return fits;
+  }
+
   bool send_file(FileHandle file, uint64_t offset, uint64_t length) override {
-    if (!head_sent_ || connection_.file_left_ > 0) return false;
+    if (!head_sent_ || body_ended()) return false;
     if (is_head_ || length == 0) return true;
     const uint64_t room = promised_ - queued_;
     if (length > room) length = room;
@@ -91,7 +117,11 @@ public:
 
   void close_after_reply() override { close_requested_ = true; }
 
+  void drain_unread_body() override { take_body_ = true; }
+
   bool reply_complete() const { return head_sent_ && queued_ == promised_; }
+  // A shared or file body was given: nothing may follow it.
+  bool body_ended() const { return connection_.file_left_ > 0 || !connection_.shared_.empty(); }
 
 private:
   friend class HttpConnection;
@@ -110,6 +140,7 @@ private:
   BodySink sink_;
   BodyDone done_;
   bool continue_sent_ = false;
+  bool take_body_ = false;    // drain whatever the handler leaves of the body, whatever its size
   bool draining_ = false;
   int64_t drain_deadline_ = 0;
 
@@ -122,14 +153,19 @@ private:
 };
 
 HttpConnection::HttpConnection(const HttpHandler& handler, const HttpLimits& limits, int64_t now_ms)
-    : handler_(handler), limits_(limits), since_(now_ms), last_progress_(now_ms) {}
+    : handler_(handler), limits_(limits), since_(now_ms), last_progress_(now_ms), last_moved_(now_ms) {}
 
 HttpConnection::~HttpConnection() = default;
 
 void HttpConnection::on_received(std::string_view bytes, int64_t now) {
   if (phase_ == Phase::Done || bytes.empty()) return;
+  last_moved_ = now;
   if (phase_ == Phase::Closing) return;  // read only so that the peer sees the reply, not a reset
-  if (phase_ == Phase::Waiting && head_started_ < 0) head_started_ = now;
+  if (phase_ == Phase::Waiting && head_started_ < 0) {
+    head_started_ = now;
+    start_rate_window(now);
+  }
+  rate_window_bytes_ += bytes.size();
   in_.append(bytes);
   advance(now);
 }
@@ -145,18 +181,24 @@ void HttpConnection::on_time(int64_t now) {
     phase_ = Phase::Done;  // the peer takes nothing: the reply cannot be finished
     return;
   }
+  // Input awaited: each window must have brought its share, else the request is cut.
+  bool too_slow = false;
+  if (awaiting_input() && now - rate_window_start_ >= limits_.rate_window_ms) {
+    too_slow = rate_window_bytes_ < limits_.min_rate_bytes;
+    if (!too_slow) start_rate_window(now);
+  }
   if (phase_ == Phase::Waiting) {
-    if (head_started_ >= 0 && now - head_started_ >= limits_.head_deadline_ms) {
-      in_.clear();
+    if (head_started_ >= 0 && (too_slow || now - head_started_ >= limits_.head_deadline_ms)) {
+      Release(in_);
       reply_and_close(408, now);
     } else if (head_started_ < 0 && now - since_ >= limits_.idle_limit_ms) {
       phase_ = Phase::Done;
     }
   } else if (phase_ == Phase::Serving && exchange_) {
     Exchange& x = *exchange_;
-    if (x.body_active_ && now >= x.body_deadline_) {
+    if (x.body_active_ && (too_slow || now >= x.body_deadline_)) {
       deliver_body_outcome(BodyStatus::TimedOut, now);
-    } else if (x.draining_ && now >= x.drain_deadline_) {
+    } else if (x.draining_ && (too_slow || now >= x.drain_deadline_)) {
       phase_ = Phase::Done;
       return;
     }
@@ -166,9 +208,15 @@ void HttpConnection::on_time(int64_t now) {
 
 std::string_view HttpConnection::output() {
   if (out_at_ < out_.size()) return std::string_view(out_).substr(out_at_);
-  out_.clear();
   out_at_ = 0;
-  if (file_left_ == 0) return {};
+  if (!shared_.empty()) {
+    out_.clear();
+    return shared_;
+  }
+  if (file_left_ == 0) {
+    Release(out_);
+    return {};
+  }
   const size_t want = file_left_ < kFilePiece ? static_cast<size_t>(file_left_) : kFilePiece;
   out_.resize(want);
   ssize_t got;
@@ -178,7 +226,7 @@ std::string_view HttpConnection::output() {
   if (got <= 0) {
     // The file shrank or failed under us: the head promised more than can go out, and only closing
     // tells the client that the reply is cut.
-    out_.clear();
+    Release(out_);
     file_left_ = 0;
     file_ = FileHandle();
     if (exchange_) exchange_->close_requested_ = true;
@@ -193,16 +241,29 @@ std::string_view HttpConnection::output() {
 }
 
 void HttpConnection::on_sent(size_t count, int64_t now) {
-  out_at_ += count;
-  if (count > 0) last_progress_ = now;
+  // What output() gave last: the owned bytes first, then a shared body.
+  if (out_at_ < out_.size()) out_at_ += count;
+  else shared_.remove_prefix(std::min(count, shared_.size()));
+  if (output_empty()) {
+    Release(out_);
+    out_at_ = 0;
+  }
+  if (count > 0) last_progress_ = last_moved_ = now;
   advance(now);
 }
 
-bool HttpConnection::wants_input() const {
-  if (phase_ == Phase::Done || peer_closed_) return false;
-  if (phase_ == Phase::Closing) return true;
-  if (exchange_ && (exchange_->body_active_ || exchange_->draining_)) return true;
-  return in_.size() < limits_.max_head;
+bool HttpConnection::wants_input() const { return input_room() > 0; }
+
+size_t HttpConnection::input_room() const {
+  if (phase_ == Phase::Done || peer_closed_) return 0;
+  if (phase_ == Phase::Closing) return kDropPiece;
+  if (phase_ == Phase::Serving) {
+    // One reply at a time: a pipelined request waits in the socket until this one is answered.
+    if (!exchange_ || !(exchange_->body_active_ || exchange_->draining_)) return 0;
+    const uint64_t wanted = exchange_->remaining_ > in_.size() ? exchange_->remaining_ - in_.size() : 0;
+    return static_cast<size_t>(std::min<uint64_t>(wanted, kBodyPiece));
+  }
+  return in_.size() < limits_.max_head ? limits_.max_head - in_.size() : 0;
 }
 
 bool HttpConnection::wants_output() const { return phase_ != Phase::Done && !output_empty(); }
@@ -213,6 +274,7 @@ int64_t HttpConnection::next_deadline() const {
   int64_t next = INT64_MAX;
   if (phase_ == Phase::Done) return next;
   if (!output_empty()) next = last_progress_ + limits_.send_stall_ms;
+  if (awaiting_input()) next = std::min(next, rate_window_start_ + limits_.rate_window_ms);
   if (phase_ == Phase::Waiting) {
     next = std::min(next, head_started_ >= 0 ? head_started_ + limits_.head_deadline_ms : since_ + limits_.idle_limit_ms);
   } else if (phase_ == Phase::Serving && exchange_) {
@@ -222,9 +284,23 @@ int64_t HttpConnection::next_deadline() const {
   return next;
 }
 
-bool HttpConnection::evictable() const { return phase_ == Phase::Waiting && output_empty(); }
+std::pair<int, int64_t> HttpConnection::eviction_key(int64_t now) const {
+  const bool between_requests = phase_ == Phase::Waiting && head_started_ < 0 && in_.empty() && output_empty();
+  if (between_requests && (served_ || now - since_ >= limits_.newcomer_grace_ms)) return {0, since_};
+  return {1, last_moved_};
+}
 
-std::pair<bool, int64_t> HttpConnection::eviction_key() const { return {served_, since_}; }
+size_t HttpConnection::buffered() const { return in_.capacity() + out_.capacity(); }
+
+bool HttpConnection::awaiting_input() const {
+  if (phase_ == Phase::Waiting) return head_started_ >= 0;
+  return phase_ == Phase::Serving && exchange_ && (exchange_->body_active_ || exchange_->draining_);
+}
+
+void HttpConnection::start_rate_window(int64_t now) {
+  rate_window_start_ = now;
+  rate_window_bytes_ = 0;
+}
 
 void HttpConnection::advance(int64_t now) {
   for (;;) {
@@ -236,7 +312,7 @@ void HttpConnection::advance(int64_t now) {
         if (!serve(now)) return;
         break;
       case Phase::Closing:
-        in_.clear();
+        Release(in_);
         if (output_empty()) phase_ = Phase::Done;
         return;
       case Phase::Done:
@@ -273,8 +349,12 @@ bool HttpConnection::start_request(int64_t now) {
     return true;
   }
   in_.erase(0, head.length);
+  if (in_.empty()) Release(in_);
   scanned_ = 0;
   head_started_ = -1;
+  // A GET or HEAD has no use for a body: one declared is refused unread rather than waited for.
+  const bool needless_body = !head.error_status && head.request.content_length > 0 &&
+                             (head.request.method == "GET" || head.request.method == "HEAD");
   exchange_ = std::make_unique<Exchange>(*this, std::move(head.request));
   phase_ = Phase::Serving;
   Exchange& x = *exchange_;
@@ -283,6 +363,9 @@ bool HttpConnection::start_request(int64_t now) {
   if (head.error_status) {
     if (head.framing_lost) x.close_after_reply();
     x.reply(head.error_status);
+  } else if (needless_body) {
+    x.close_after_reply();
+    x.reply(400);
   } else {
     try {
       handler_(x);
@@ -307,13 +390,17 @@ void HttpConnection::after_handler(int64_t now) {
   if (!x.head_sent_) x.reply(500);
   // A reply shorter than its head announced can only be ended by closing.
   if (!x.reply_complete()) x.close_requested_ = true;
-  if (x.remaining_ > 0) {
-    if (x.keep_alive_ && !x.close_requested_) {
-      x.draining_ = true;
-      x.drain_deadline_ = now + limits_.drain_wait_ms;
-    } else {
-      x.close_requested_ = true;
-    }
+  if (x.remaining_ == 0) return;
+  // A client told to wait for "100 Continue" sends no body after a final reply.
+  const bool body_held_back = x.request_.expect_continue && !x.continue_sent_;
+  const bool small_and_kept = x.keep_alive_ && !x.close_requested_ && x.remaining_ <= limits_.drain_limit;
+  if (!x.body_broken_ && !body_held_back && (x.take_body_ || small_and_kept)) {
+    x.draining_ = true;
+    // A body drained on the handler's request is bounded by the minimum rate alone.
+    x.drain_deadline_ = x.take_body_ ? INT64_MAX : now + limits_.drain_wait_ms;
+    start_rate_window(now);
+  } else {
+    x.close_requested_ = true;
   }
 }
 
@@ -321,7 +408,8 @@ void HttpConnection::deliver_body_outcome(BodyStatus status, int64_t now) {
   Exchange& x = *exchange_;
   x.body_active_ = false;
   x.outcome_.reset();
-  if (status != BodyStatus::Complete && status != BodyStatus::TooLarge) x.body_broken_ = true;
+  // A body cut by time or by the peer leaves the rest unknown; a refused one can still be drained.
+  if (status == BodyStatus::TimedOut || status == BodyStatus::Closed) x.body_broken_ = true;
   BodyDone done = std::move(x.done_);
   x.sink_ = nullptr;
   x.now_ = now;
@@ -346,7 +434,7 @@ bool HttpConnection::serve(int64_t now) {
     if (x.remaining_ > 0 && !in_.empty()) {
       const size_t take = x.remaining_ < in_.size() ? static_cast<size_t>(x.remaining_) : in_.size();
       const bool taken = x.sink_(std::string_view(in_).substr(0, take));
-      in_.erase(0, take);
+      consume(take);
       x.remaining_ -= take;
       if (!taken) {
         deliver_body_outcome(BodyStatus::Stopped, now);
@@ -360,28 +448,33 @@ bool HttpConnection::serve(int64_t now) {
   }
   if (x.draining_) {
     const size_t drop = x.remaining_ < in_.size() ? static_cast<size_t>(x.remaining_) : in_.size();
-    in_.erase(0, drop);
+    consume(drop);
     x.remaining_ -= drop;
-    if (x.remaining_ == 0) {
-      x.draining_ = false;
-    } else if (peer_closed_) {
-      phase_ = Phase::Done;
-      return false;
+    if (x.remaining_ > 0) {
+      if (peer_closed_) phase_ = Phase::Done;
+      return false;  // the whole body first, whatever follows it
     }
+    x.draining_ = false;
   }
   if (x.close_requested_ || !x.keep_alive_ || x.body_broken_) {
     exchange_.reset();
     phase_ = Phase::Closing;
     return true;
   }
-  // The next request is read only once this reply is out and this body is gone.
-  if (x.draining_ || !output_empty()) return false;
+  // The next request is read only once this reply is out.
+  if (!output_empty()) return false;
   exchange_.reset();
   phase_ = Phase::Waiting;
   served_ = true;
   since_ = now;
   head_started_ = in_.empty() ? -1 : now;
+  start_rate_window(now);
   return true;
+}
+
+void HttpConnection::consume(size_t count) {
+  in_.erase(0, count);
+  if (in_.empty()) Release(in_);
 }
 
 void HttpConnection::reply_and_close(int status, int64_t now) {

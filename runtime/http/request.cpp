@@ -282,6 +282,7 @@ std::string_view HttpReasonPhrase(int status) {
     case 500: return "Internal Server Error";
     case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
+    case 507: return "Insufficient Storage";
     default: return status >= 200 && status < 300 ? "OK" : "Error";
   }
 }

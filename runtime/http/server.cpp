@@ -1,12 +1,15 @@
 // HttpServer: one thread runs every connection's state machine over the poll-based listener. It
 // never waits on one peer: bodies are read, replies sent and deadlines applied as each connection
-// becomes ready, and a full table makes room by closing the connection that has waited longest.
+// becomes ready, and a newcomer always gets in: a full table makes room by closing its least useful
+// connection.
 #include "rt/http_server.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -46,7 +49,7 @@ private:
   // Sends what the connection holds, then closes it or sets what it is watched for.
   void settle(int fd, int64_t now);
   void close(int fd);
-  bool evict_one();
+  bool evict_one(int64_t now);
 
   std::map<int, std::unique_ptr<HttpConnection>> connections_;
   std::vector<char> buffer_ = std::vector<char>(kReceiveChunk);
@@ -99,35 +102,38 @@ void HttpServer::Impl::run() {
 }
 
 void HttpServer::Impl::accept(int fd, int64_t now) {
-  if (connections_.size() >= limits.max_connections && !evict_one()) {
-    net->close_client(fd);  // every connection is in the middle of a request: the newcomer waits no better
-    return;
+  // The newcomer may be the page: it always gets in, at the cost of the least useful connection.
+  while (connections_.size() >= limits.max_connections && evict_one(now)) {
   }
   connections_[fd] = std::make_unique<HttpConnection>(handler, limits, now);
   net->watch(fd, true, false);
 }
 
-// Closes the connection that has waited longest between requests; false when none waits.
-bool HttpServer::Impl::evict_one() {
-  int oldest = -1;
-  std::pair<bool, int64_t> oldest_key{true, INT64_MAX};
+// Closes the connection with the smallest eviction key; false when there is none.
+bool HttpServer::Impl::evict_one(int64_t now) {
+  int victim = -1;
+  std::pair<int, int64_t> victim_key;
   for (const auto& [fd, connection] : connections_) {
-    if (!connection->evictable()) continue;
-    const auto key = connection->eviction_key();
-    if (oldest < 0 || key < oldest_key) {
-      oldest = fd;
-      oldest_key = key;
+    const auto key = connection->eviction_key(now);
+    if (victim < 0 || key < victim_key) {
+      victim = fd;
+      victim_key = key;
     }
   }
-  if (oldest < 0) return false;
-  close(oldest);
+  if (victim < 0) return false;
+  close(victim);
   return true;
 }
 
 void HttpServer::Impl::on_readable(int fd, int64_t now) {
   const auto it = connections_.find(fd);
   if (it == connections_.end()) return;
-  const long got = net->receive(fd, buffer_.data(), buffer_.size());
+  const size_t room = std::min(it->second->input_room(), buffer_.size());
+  if (room == 0) {
+    settle(fd, now);  // nothing wanted now: the bytes wait in the socket
+    return;
+  }
+  const long got = net->receive(fd, buffer_.data(), room);
   if (got == kRtNetError) {
     close(fd);
     return;
@@ -172,9 +178,23 @@ HttpServer::~HttpServer() { stop(); }
 
 int HttpServer::port() const { return impl_->net ? impl_->net->port() : 0; }
 
+namespace {
+
+// A full table plus the program's own files must fit under the open-file limit; a desktop session
+// often starts programs with a soft limit of 1024 and a far higher hard one.
+void AllowOpenFiles(size_t wanted) {
+  rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(wanted, limit.rlim_max);
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
+
 void HttpServer::start() {
   std::lock_guard lock(impl_->control);
   if (!impl_->net || impl_->thread.joinable()) return;
+  AllowOpenFiles(impl_->limits.max_connections + 512);
   impl_->stop_flag = false;
   impl_->active = true;
   impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });

@@ -241,6 +241,7 @@ namespace {
 // A last guard against running out of descriptors; the HTTP server keeps far fewer connections and
 // ends the oldest idle ones itself before it gets here.
 constexpr size_t kMaxClients = 1024;
+constexpr int kSendBuffer = 256 * 1024;
 
 class PollServer final : public RtServer {
 public:
@@ -249,7 +250,11 @@ public:
 
   int port() const override { return port_; }
 
+  // One poll() finds every descriptor that is ready; they are handed out one per call, in turn, before
+  // the next poll. Polling again for each event would cost a pass over every connection per event,
+  // which a crowd of busy peers turns into a wait for everyone.
   RtNetEvent wait_event(int timeout_ms) override {
+    if (RtNetEvent event = next_ready(); event.type != RT_NET_NONE) return event;
     std::vector<pollfd> fds;
     fds.reserve(clients_.size() + 2);
     fds.push_back({wake_fd_.get(), POLLIN, 0});
@@ -278,31 +283,15 @@ public:
     } while (ready < 0 && errno == EINTR && timeout_ms < 0);
     if (ready <= 0) return {};
 
+    ready_.clear();
+    ready_at_ = 0;
+    for (size_t i = 1; i < fds.size(); ++i)
+      if (fds[i].revents) ready_.push_back({fds[i].fd, fds[i].revents, order[i - 1]});
     if (fds[0].revents & POLLIN) {
       drain_wake();
       return {RT_NET_WAKE, -1};
     }
-    for (size_t i = 0; i < order.size(); ++i) {
-      const short revents = fds[i + 1].revents;
-      if (!revents) continue;
-      const size_t k = order[i];
-      next_slot_ = k + 1;
-      if (k == clients_.size()) {
-        const RtNetEvent accepted = accept_one();
-        if (accepted.type != RT_NET_NONE) return accepted;
-        continue;
-      }
-      Client& client = clients_[k];
-      const int fd = client.fd.get();
-      if (!(revents & POLLNVAL)) {
-        // An end of stream, a reset or an error is found out by the receive or send that follows.
-        if (client.read && (revents & (POLLIN | POLLHUP | POLLERR))) return {RT_NET_DATA, fd};
-        if (client.write && (revents & (POLLOUT | POLLHUP | POLLERR))) return {RT_NET_WRITABLE, fd};
-      }
-      client.dead = true;
-      return {RT_NET_CLOSED, fd};
-    }
-    return {};
+    return next_ready();
   }
 
   void watch(int client, bool read, bool write) override {
@@ -363,6 +352,32 @@ private:
     return nullptr;
   }
 
+  // The next event of the last poll. What it found may have changed since (a connection closed or
+  // now watched for something else): such an entry is passed over, and a readiness that is no longer
+  // true only makes a receive or send find nothing.
+  RtNetEvent next_ready() {
+    while (ready_at_ < ready_.size()) {
+      const Ready ready = ready_[ready_at_++];
+      next_slot_ = ready.slot + 1;  // the next poll begins after it
+      if (ready.fd == listener_.get()) {
+        if (RtNetEvent accepted = accept_one(); accepted.type != RT_NET_NONE) return accepted;
+        continue;
+      }
+      Client* client = find(ready.fd);
+      if (!client || client->dead) continue;
+      // An end of stream, a reset or an error is found out by the receive or send that follows.
+      const short ended = POLLHUP | POLLERR;
+      if (!(ready.revents & POLLNVAL)) {
+        if (client->read && (ready.revents & (POLLIN | ended))) return {RT_NET_DATA, ready.fd};
+        if (client->write && (ready.revents & (POLLOUT | ended))) return {RT_NET_WRITABLE, ready.fd};
+        if (client->read || client->write || !(ready.revents & ended)) continue;
+      }
+      client->dead = true;
+      return {RT_NET_CLOSED, ready.fd};
+    }
+    return {};
+  }
+
   RtNetEvent accept_one() {
     UniqueFd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
     if (!fd) return {};
@@ -373,6 +388,10 @@ private:
     // for the peer's delayed acknowledgement.
     const int on = 1;
     ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // A peer that reads nothing holds no more of the kernel's memory than this (left to itself the
+    // send buffer grows to megabytes per connection); over loopback it is room enough for any speed.
+    const int send_buffer = kSendBuffer;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDBUF, &send_buffer, sizeof send_buffer);
     const int client = fd.get();
     clients_.push_back({std::move(fd), true, false, false});
     return {RT_NET_CONNECT, client};
@@ -387,8 +406,16 @@ private:
   UniqueFd wake_fd_;
   int port_;
   RtNetPeers peers_;
+  struct Ready {
+    int fd;
+    short revents;
+    size_t slot;
+  };
+
   std::vector<Client> clients_;
   size_t next_slot_ = 0;
+  std::vector<Ready> ready_;  // found by the last poll, handed out from ready_at_ on
+  size_t ready_at_ = 0;
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,7 +26,8 @@ struct Reply {
 // A connection with a clock of its own and a peer that takes everything it is sent (unless told not to).
 class Wire {
 public:
-  explicit Wire(HttpHandler handler, HttpLimits limits = {}) : handler_(std::move(handler)), limits_(limits) {
+  explicit Wire(HttpHandler handler, HttpLimits limits = {}, int64_t opened_ms = 1000)
+      : handler_(std::move(handler)), limits_(limits), now_(opened_ms) {
     connection_ = std::make_unique<HttpConnection>(handler_, limits_, now_);
   }
 
@@ -45,6 +48,17 @@ public:
     }
   }
   void stop_reading() { reading_ = false; }
+  // A peer that reads slowly: takes at most `count` bytes of what the connection has to send.
+  void take_some(size_t count) {
+    while (count > 0 && connection_->wants_output()) {
+      std::string_view bytes = connection_->output();
+      if (bytes.empty()) continue;
+      bytes = bytes.substr(0, count);
+      sent_.append(bytes);
+      count -= bytes.size();
+      connection_->on_sent(bytes.size(), now_);
+    }
+  }
 
   HttpConnection& connection() { return *connection_; }
   int64_t now() const { return now_; }
@@ -83,7 +97,7 @@ private:
 
   HttpHandler handler_;
   HttpLimits limits_;
-  int64_t now_ = 1000;
+  int64_t now_;
   bool reading_ = true;
   std::string sent_;
   std::unique_ptr<HttpConnection> connection_;
@@ -131,6 +145,7 @@ TEST(HttpConnection, ABareLineFeedGets400AndEndsTheConnection) {
 TEST(HttpConnection, AHeadMustBeWholeWithinItsDeadlineHoweverItTrickles) {
   HttpLimits limits;
   limits.head_deadline_ms = 10000;
+  limits.min_rate_bytes = 0;  // the deadline alone
   Wire wire(Echo, limits);
   wire.send("G");
   for (int i = 0; i < 9; ++i) {
@@ -316,16 +331,189 @@ TEST(HttpConnection, AFileReplyIsReadOnlyAsThePeerTakesIt) {
   EXPECT_EQ(received.substr(head_end), content.substr(10));
 }
 
-TEST(HttpConnection, OnlyAConnectionBetweenRequestsMayBeEvicted) {
+TEST(HttpConnection, TheLeastUsefulConnectionIsTheFirstToMakeRoom) {
+  HttpLimits limits;
+  limits.newcomer_grace_ms = 1000;
   BodyReader reader;
-  Wire wire(reader.handler());
-  EXPECT_TRUE(wire.connection().evictable());
-  EXPECT_EQ(wire.connection().eviction_key().first, false);  // fresh: goes before kept-alive ones
-  wire.send("POST /u HTTP/1.1\r\nContent-Length: 4\r\n\r\nab");
-  EXPECT_FALSE(wire.connection().evictable());  // in the middle of a body
-  wire.send("cd");
-  EXPECT_TRUE(wire.connection().evictable());
-  EXPECT_EQ(wire.connection().eviction_key(), std::make_pair(true, wire.now()));
+  reader.wait_ms = 60000;
+  // Every clock starts at 1000; the keys are compared at 3000.
+  // A kept-alive connection between requests: nothing owed, its client opens another at no cost.
+  Wire kept(reader.handler(), limits);
+  kept.send("POST /u HTTP/1.1\r\nContent-Length: 2\r\n\r\nab");
+  // One opened and left silent beyond a newcomer's grace.
+  Wire silent(Echo, limits);
+  // A body still arriving, its last byte at 2800.
+  Wire trickle(reader.handler(), limits);
+  trickle.send("POST /u HTTP/1.1\r\nContent-Length: 100\r\n\r\nab");
+  trickle.wait(1800);
+  trickle.send("c");
+  // Newcomers whose request has not come yet, opened at 2500 and 2900.
+  Wire fresh(Echo, limits, 2500);
+  Wire newest(Echo, limits, 2900);
+  const auto key = [](Wire& wire) { return wire.connection().eviction_key(3000); };
+  // Idle ones go first...
+  EXPECT_LT(key(silent), key(fresh));
+  EXPECT_LT(key(kept), key(fresh));
+  // ...then the others by how long ago they last moved a byte; a newcomer within its grace counts
+  // its connect as its last move.
+  EXPECT_LT(key(fresh), key(trickle));
+  EXPECT_LT(key(trickle), key(newest));
+}
+
+TEST(HttpConnection, AGetOrHeadWithABodyIsRefusedUnread) {
+  for (const char* method : {"GET", "HEAD"}) {
+    Wire wire(Echo);
+    wire.send(std::string(method) + " /a HTTP/1.1\r\nContent-Length: 1048576\r\n\r\nxx");
+    const auto replies = wire.replies();
+    ASSERT_EQ(replies.size(), 1u) << method;
+    EXPECT_EQ(replies[0].status, 400) << method;
+    EXPECT_TRUE(Closes(replies[0])) << method;
+    EXPECT_TRUE(wire.connection().finished()) << method;  // nothing of the body is waited for
+  }
+}
+
+TEST(HttpConnection, ARequestArrivingSlowerThanTheMinimumRateIsCut) {
+  HttpLimits limits;
+  limits.rate_window_ms = 1000;
+  limits.min_rate_bytes = 100;
+  struct Row {
+    const char* what;
+    std::string start;
+    int status;  // of the reply that ends it
+  };
+  const Row rows[] = {
+      {"a head", "GET /a HTTP/1.1\r\nX: ", 408},
+      {"a body", "POST /u HTTP/1.1\r\nContent-Length: 1000\r\n\r\n", 400},
+  };
+  for (const Row& row : rows) {
+    BodyReader reader;
+    reader.wait_ms = 60000;
+    Wire wire(reader.handler(), limits);
+    wire.send(row.start);
+    for (int i = 0; i < 4 && !wire.connection().finished(); ++i) {
+      wire.wait(500);
+      wire.send("0123456789");  // 20 bytes a second
+    }
+    EXPECT_TRUE(wire.connection().finished()) << row.what;
+    ASSERT_EQ(wire.replies().size(), 1u) << row.what;
+    EXPECT_EQ(wire.replies()[0].status, row.status) << row.what;
+  }
+  // A body that keeps to the rate arrives whole, however long it takes.
+  BodyReader reader;
+  reader.wait_ms = 60000;
+  Wire wire(reader.handler(), limits);
+  wire.send("POST /u HTTP/1.1\r\nContent-Length: 1000\r\n\r\n");
+  for (int i = 0; i < 10; ++i) {
+    wire.wait(900);
+    wire.send(std::string(100, 'b'));
+  }
+  ASSERT_EQ(reader.outcomes, std::vector<BodyStatus>{BodyStatus::Complete});
+  EXPECT_EQ(wire.replies()[0].body, "1000");
+}
+
+// Sends `count` bytes of body in pieces, letting the connection act in between; false when it ended.
+bool SendBody(Wire& wire, size_t count) {
+  const std::string piece(64 * 1024, 'u');
+  while (count > 0) {
+    if (wire.connection().finished()) return false;
+    const size_t n = std::min(count, piece.size());
+    wire.send(std::string_view(piece).substr(0, n));
+    count -= n;
+  }
+  return true;
+}
+
+TEST(HttpConnection, AnAnswerGivenBeforeTheBodyIsSentOnceTheWholeBodyIsIn) {
+  // A web view sends the whole body before it reads: closing on it earlier resets the connection
+  // and the answer is lost.
+  constexpr size_t kBody = 5 * 1024 * 1024;
+  const std::string head = "POST /u HTTP/1.1\r\nContent-Length: " + std::to_string(kBody) + "\r\n\r\n";
+  {
+    Wire wire([](HttpExchange& x) {
+      x.drain_unread_body();
+      x.reply(409, "locked");
+    });
+    wire.send(head);
+    ASSERT_TRUE(SendBody(wire, kBody));
+    wire.send("GET /next HTTP/1.1\r\n\r\n");
+    const auto replies = wire.replies();
+    ASSERT_EQ(replies.size(), 2u);  // the next request was read where the body ended
+    EXPECT_EQ(replies[0].body, "locked");
+    EXPECT_EQ(replies[1].body, "locked");
+    EXPECT_FALSE(wire.connection().finished());
+  }
+  {
+    // The route stops taking the body half-way (a disk that is full): the rest is taken all the same.
+    Wire wire([](HttpExchange& x) {
+      x.read_body(
+          kBody, 60000, [](std::string_view) { return false; },
+          [](HttpExchange& done, BodyStatus status) {
+            EXPECT_EQ(status, BodyStatus::Stopped);
+            done.drain_unread_body();
+            done.close_after_reply();
+            done.reply(507, "no space");
+          });
+    });
+    wire.send(head);
+    ASSERT_TRUE(SendBody(wire, kBody - 1));
+    EXPECT_FALSE(wire.connection().finished());
+    wire.send("x");
+    ASSERT_EQ(wire.replies().size(), 1u);
+    EXPECT_EQ(wire.replies()[0].body, "no space");
+    EXPECT_TRUE(Closes(wire.replies()[0]));
+    EXPECT_TRUE(wire.connection().finished());  // once the whole body is in
+  }
+}
+
+TEST(HttpConnection, PipelinedRepliesOfASharedBufferHoldNoCopy) {
+  static const std::string page(512 * 1024, 'p');
+  Wire wire([](HttpExchange& x) {
+    HttpReplyHead head(200, page.size());
+    if (x.send_head(head)) x.send_shared(page);
+  });
+  wire.stop_reading();
+  std::string requests;
+  for (int i = 0; i < 50; ++i) requests += "GET /page HTTP/1.1\r\n\r\n";
+  wire.send(requests);
+  // A reader taking 4 KiB now and then: one reply at a time, none of them copied.
+  for (int i = 0; i < 600; ++i) {
+    wire.take_some(4096);
+    EXPECT_LE(wire.connection().buffered(), 16u * 1024) << "after " << i << " reads";
+  }
+  wire.take_some(SIZE_MAX);
+  const auto replies = wire.replies();
+  ASSERT_EQ(replies.size(), 50u);
+  EXPECT_EQ(replies[49].body, page);
+}
+
+TEST(HttpConnection, MemoryHeldGoesBackOnceARequestIsDone) {
+  char path[] = "/tmp/rt-http-memory-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 4 << 20), 0);
+  ::close(fd);
+  const std::string file = path;
+  Wire wire([&](HttpExchange& x) {
+    if (x.request().target == "file") {
+      HttpReplyHead head(200, 4 << 20);
+      if (x.send_head(head)) x.send_file(FileHandle(::open(file.c_str(), O_RDONLY)), 0, 4 << 20);
+    } else {
+      x.reply(200, std::string(300000, 't'));
+    }
+  });
+  wire.stop_reading();
+  // A head near the largest allowed, a file reply read slowly, a large text reply.
+  wire.send("GET /file HTTP/1.1\r\nX: " + std::string(60000, 'h') + "\r\n\r\n");
+  for (int i = 0; i < 10; ++i) {
+    wire.take_some(4096);
+    EXPECT_LE(wire.connection().buffered(), 64u * 1024 + 4096);  // one piece of the file at a time
+  }
+  wire.take_some(SIZE_MAX);
+  wire.send("GET /text HTTP/1.1\r\n\r\n");
+  wire.take_some(SIZE_MAX);
+  ::unlink(path);
+  ASSERT_EQ(wire.replies().size(), 2u);
+  EXPECT_LE(wire.connection().buffered(), 16u * 1024);  // between requests
 }
 
 TEST(HttpConnection, AHandlerThatAnswersNothingStillGivesTheClientAReply) {

@@ -71,11 +71,15 @@ private:
 
 std::unique_ptr<RtServer> FreeServer() { return rt_net_server_create(0, "127.0.0.1"); }
 
-// Accepts one peer and returns its descriptor.
+// Accepts one peer and returns its descriptor; events of peers already in are passed over.
 int AcceptOne(RtServer& server) {
-  const RtNetEvent event = server.wait_event(2000);
-  EXPECT_EQ(event.type, RT_NET_CONNECT);
-  return event.client;
+  for (int i = 0; i < 64; ++i) {
+    const RtNetEvent event = server.wait_event(2000);
+    if (event.type == RT_NET_CONNECT) return event.client;
+    if (event.type == RT_NET_NONE) break;
+  }
+  ADD_FAILURE() << "no peer was accepted";
+  return -1;
 }
 
 TEST(NetServer, APortInUseIsNotTakenTwice) {

@@ -6,6 +6,7 @@
 //   await ed.waitFor('window._canvasReady')      // polls a page expression until it is truthy
 //   await ed.exitCode()                           // waits for the program to end; its exit code
 //   await ed.stop()
+//   windowOrigin(display) -> [x, y] of the editor window on the display, for the X pointer
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -58,6 +59,12 @@ export async function until(what, test, { timeoutMs = 15000, everyMs = 50 } = {}
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await sleep(everyMs);
   }
+}
+
+// Where the window titled `title` is on the display: [x, y] of its top-left corner (xwininfo).
+export function windowOrigin(display, title = 'Quorlin') {
+  const out = execFileSync('xwininfo', ['-name', title], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
+  return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
 }
 
 // Presses the close button of the window titled `title` (a WM_DELETE_WINDOW request).

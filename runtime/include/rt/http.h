@@ -123,10 +123,19 @@ public:
   virtual bool send_head(const HttpReplyHead& head) = 0;
   // Body bytes of the reply (copied); nothing goes out for HEAD.
   virtual bool send_body(std::string_view bytes) = 0;
+  // Body bytes that stay valid as long as the server runs (the packed page, a payload's resources):
+  // sent from where they lie as the peer takes them, never copied; ends the body.
+  virtual bool send_shared(std::string_view bytes) = 0;
   // `length` bytes of `file` from `offset`, read piece by piece as the peer takes them; ends the body.
   virtual bool send_file(FileHandle file, uint64_t offset, uint64_t length) = 0;
-  // The connection closes once the reply is out (also announced in the head when not yet sent).
+  // The connection closes once the reply is out (also announced in the head when not yet sent); a
+  // body not read by then is not waited for.
   virtual void close_after_reply() = 0;
+  // Whatever of the body the handler leaves unread is still read, whatever its size, and dropped
+  // before the connection goes on or closes: a client that sends its whole body before it reads (as
+  // web views do) then gets the reply rather than a reset. The minimum transfer rate still applies.
+  // Call it before the reply's head is sent.
+  virtual void drain_unread_body() = 0;
 
   // A whole reply with a text body (may be empty: a bare reply).
   bool reply(int status, std::string_view body = {}, std::string_view content_type = "text/plain; charset=utf-8");
