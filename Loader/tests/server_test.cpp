@@ -40,6 +40,8 @@ protected:
     Write(program_ + "my pic.png", "SPACE");
     Write(program_ + "PHOTO.JPG", "JPEG");
     Write(program_ + "song.aac", std::string(300, 'a'));
+    Write(program_ + "voice.opus", "OPUS");
+    Write(program_ + "film.avi", std::string(100, 'v'));
     Write(root_ + "/secret.txt", "SECRET");
     fs::create_symlink(root_ + "/secret.txt", program_ + "link.txt");
     Write(temp_ + "a.png", "TEMP");
@@ -53,6 +55,7 @@ protected:
     table_.add("clip.webm", "0123456789");
     table_.add("data.json", "{}");
     table_.add("app.html", kPage);
+    table_.add("embedded.opus", "EMBEDDED OPUS");
     table_.add("big.js", kBigResource);
 
     LoaderServerContext context;
@@ -257,6 +260,25 @@ TEST_F(LoaderServerTest, AGigabyteVideoIsStreamedWithBoundedMemory) {
   EXPECT_EQ(body, size);
   // The whole file would add a gigabyte; pieces read as the peer takes them add next to nothing.
   EXPECT_LT(peak - before, 64 * 1024) << "resident memory grew by " << (peak - before) << " KiB";
+}
+
+TEST_F(LoaderServerTest, MediaOfEveryListedKindGetTheirOwnType) {
+  struct Case {
+    std::string target;
+    std::string type;
+    bool ranges;  // a Range is honoured
+  } cases[] = {
+      {"/song.aac", "audio/aac", false},
+      {"/voice.opus", "audio/opus", false},
+      {"/embedded.opus", "audio/opus", false},
+      {"/film.avi", "video/x-msvideo", true},
+  };
+  for (const Case& c : cases) {
+    const auto reply = Ask(Get(c.target, "Range: bytes=0-1\r\n"));
+    ASSERT_TRUE(reply) << c.target;
+    EXPECT_EQ(reply->header("content-type"), c.type) << c.target;
+    EXPECT_EQ(reply->status, c.ranges ? 206 : 200) << c.target;
+  }
 }
 
 TEST_F(LoaderServerTest, AResourceAskedForOverAndOverIsNeverCopied) {

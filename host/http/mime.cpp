@@ -32,11 +32,14 @@ constexpr std::array kTable = {
     HostMimeEntry{"ogv", "video/ogg", true},
     HostMimeEntry{"mov", "video/quicktime", true},
     HostMimeEntry{"mkv", "video/x-matroska", true},
+    HostMimeEntry{"avi", "video/x-msvideo", true},
     HostMimeEntry{"mp3", "audio/mpeg", true},
     HostMimeEntry{"ogg", "audio/ogg", true},
     HostMimeEntry{"wav", "audio/wav", true},
     HostMimeEntry{"m4a", "audio/mp4", true},
     HostMimeEntry{"flac", "audio/flac", true},
+    HostMimeEntry{"aac", "audio/aac", false},
+    HostMimeEntry{"opus", "audio/opus", false},
 };
 
 constexpr std::string_view kDefaultType = "application/octet-stream";

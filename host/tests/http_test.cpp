@@ -166,7 +166,8 @@ TEST(MimeTable, ThePageAndItsMediaGetTheirTypeFamily) {
       {"m.wasm", "application/wasm", false}, {"v.mp4", "video/", true},           {"v.webm", "video/", true},
       {"v.ogv", "video/", true},             {"v.mov", "video/", true},           {"v.mkv", "video/", true},
       {"a.mp3", "audio/", true},             {"a.OGG", "audio/", true},           {"a.wav", "audio/", true},
-      {"a.m4a", "audio/", true},             {"a.flac", "audio/", true},
+      {"a.m4a", "audio/", true},             {"a.flac", "audio/", true},          {"v.avi", "video/x-msvideo", true},
+      {"a.aac", "audio/aac", false},         {"a.opus", "audio/opus", false},
       {"README", "application/octet-stream", false}, {"x.tar.gz", "application/octet-stream", false},
       {"trailing.", "application/octet-stream", false}, {"", "application/octet-stream", false},
   };
