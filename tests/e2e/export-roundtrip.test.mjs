@@ -25,7 +25,7 @@ import { writePng } from '../tools/png.mjs';
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { artifacts, missingTools, sleep, until } from './editor.mjs';
-import { loaderBinary, startEditorCopy, startStandalone } from './standalone.mjs';
+import { loaderBinary, shownWindow, startEditorCopy, startStandalone } from './standalone.mjs';
 
 const skip = missingTools() ?? whyNoBrowser() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
 let display;
@@ -50,14 +50,18 @@ function design() {
   const kf = (a, b) => [{ t: 0, v: a, ease: 'linear' }, { t: 1, v: b, ease: 'linear' }];
   saveHistoryState();
   Object.assign(canvasSettings, { resolution: '900x700', transparentBg: true });
-  Object.assign(createElement('container'), { id: 'bar', isTitlebar: true, layout: 'flex-row', height: '48px', bgImage: 'images/bg (1).png' });
+  Object.assign(createElement('container'), { id: 'bar', isTitlebar: true, layout: 'flex-row', height: '48px',
+    bgImage: 'images/bg (1).png' });
   const row = createElement('container');
   Object.assign(row, { id: 'controls', layout: 'flex-row', height: '120px', gap: 'gap-4', bgColor: '#1e293b' });
   Object.assign(createElement('nineslice', row.id), { id: 'nine', width: '120px', height: '80px', sliceImage: "images/l'été.png",
     sliceTop: 4, sliceRight: 4, sliceBottom: 4, sliceLeft: 4 });
-  Object.assign(createElement('checkbox', row.id), { id: 'chk', text: 'Check', checked: true, checkedImage: 'images/on & off.png', uncheckedImage: 'images/box (off).png' });
-  Object.assign(createElement('radio', row.id), { id: 'rad', text: 'Radio', checkedImage: 'images/radio on.png', uncheckedImage: 'images/radio off.png' });
-  Object.assign(createElement('toggle', row.id), { id: 'tog', text: 'Toggle', checkedImage: "images/toggle's on.png", uncheckedImage: 'images/toggle&off.png' });
+  Object.assign(createElement('checkbox', row.id), { id: 'chk', text: 'Check', checked: true, checkedImage: 'images/on & off.png',
+    uncheckedImage: 'images/box (off).png' });
+  Object.assign(createElement('radio', row.id), { id: 'rad', text: 'Radio', checkedImage: 'images/radio on.png',
+    uncheckedImage: 'images/radio off.png' });
+  Object.assign(createElement('toggle', row.id), { id: 'tog', text: 'Toggle', checkedImage: "images/toggle's on.png",
+    uncheckedImage: 'images/toggle&off.png' });
   Object.assign(createElement('slider', row.id), { id: 'sld', width: '140px', thumbImage: 'images/thumb (2).png' });
   const pics = createElement('container');
   Object.assign(pics, { id: 'pictures', layout: 'flex-row', height: '200px', gap: 'gap-8', bgColor: '#0f172a' });
@@ -211,7 +215,8 @@ test('one design exported as a page, two programs and source: every picture and 
           return document.getElementById('standalone-embed-check').checked;`, [path.join(out, where) + '/']);
         if (ticked !== embed) {
           await press('standalone-embed-check');
-          await ed.waitFor(`document.getElementById('standalone-embed-check').checked === ${embed} && !document.getElementById('export-modal').hidden`);
+          await ed.waitFor(`document.getElementById('standalone-embed-check').checked === ${embed} &&
+            !document.getElementById('export-modal').hidden`);
         }
         done = await successes();
         await press('btn-download');
@@ -265,8 +270,16 @@ test('one design exported as a page, two programs and source: every picture and 
         sameFrame(await app.session.executeScript(`return (${frameOf})();`), canvasFrames[0], `${where}, first frame`);
         checkLoads(await app.session.executeScript(`return (${pageLoads})();`), where);
         sameFrame(await app.session.executeScript(`QuorlinAnim.seek('Effects', 1); return (${frameOf})();`), canvasFrames[1], `${where}, mid-way`);
-        await sleep(500);  // the mid-way frame painted
-        await app.session.screenshot(path.join(artifacts, `roundtrip-program-${where}.png`));
+        // The program's window as the screen shows it (the web view's own snapshot may lag behind a seek).
+        await app.session.executeScript('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));');
+        await sleep(1500);
+        const env = { ...process.env, DISPLAY: display.display };
+        const shown = await until('the program window', () => shownWindow(display, PROJECT), { timeoutMs: 15000 });
+        const info = spawnSync('xwininfo', ['-id', shown], { env, encoding: 'utf8' }).stdout;
+        const [x, y, w, h] = ['Absolute upper-left X', 'Absolute upper-left Y', 'Width', 'Height']
+          .map((k) => Number(new RegExp(k + ':\\s+(-?\\d+)').exec(info)[1]));
+        spawnSync('import', ['-window', 'root', '-crop', `${w}x${h}+${x}+${y}`, '+repage', path.join(artifacts, `roundtrip-program-${where}.png`)],
+          { env });
         await app.stop();
         apps.pop();
       }
