@@ -162,11 +162,14 @@ function _flowApplyHeader(el, header, st) {
   if (sum.prefix) {
     prefix.textContent = sum.prefix + ':';
     if (sum.items.length) {
-      values.appendChild(document.createTextNode('  '));
+      // The summary sits in a box of its own that shows it only where a few letters fit (see flow.css).
+      const text = _flowSpan('flow-node-subtitle-text');
+      text.appendChild(document.createTextNode('  '));
       sum.items.forEach((item, i) => {
-        if (i) values.appendChild(document.createTextNode(' | '));
-        values.appendChild(_flowItemNode(item));
+        if (i) text.appendChild(document.createTextNode(' | '));
+        text.appendChild(_flowItemNode(item));
       });
+      values.appendChild(text);
     }
     const list = sum.items.map((i) => (i.label ? i.label + '=' + i.value : i.value)).join(' | ');
     header.title = sum.prefix + (list ? ':  ' + list : '');

@@ -1,7 +1,8 @@
 // The flow editor's structure in headless Chromium with real pointer and keys, in the real editor page: the
-// tone preview drawn in a Play Tone header (a screenshot is kept), a group's title edited in place with a
-// double click and the keyboard, and a sub-flow entered by a double click on its header and left with Esc,
-// the main graph's pan and zoom as they were.
+// tone preview drawn in a Play Tone header (a screenshot is kept), every header's warning badge whole and
+// its summary readable or hidden, a group's title edited in place with a double click and the keyboard, a
+// graph the editor saved that opens again without a repair, and a sub-flow entered by a double click on
+// its header and left with Esc, the main graph's pan and zoom as they were.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -53,6 +54,48 @@ test('a Play Tone node draws its tone in its header; the drawing follows the wav
   const sine = await ink();
   assert.ok(sine.green < square.green, `${sine.green} < ${square.green}`);
   assert.equal(await page.evaluate((nid) => document.querySelector(`#node-${nid} .flow-node-subtitle-values`).textContent, id), '  220');
+  assert.deepEqual(flow.errors, []);
+});
+
+test('every node header shows its REQUIRED or MISSING badge whole, and a summary either readable or not at all', { skip: skip || false }, async () => {
+  await page.evaluate(() => {
+    __flow.reset();
+    _flowApplyView({ x: 0, y: 0, zoom: 1 });
+    if (flowState.chromeVisible !== false) toggleFlowChrome();
+    const types = Object.keys(_flowEditor.noderegister).filter((t) => /^(Action|Data|Control|Event|Flow)_/.test(t) && !t.endsWith('_Test'));
+    types.forEach((type, i) => addFlowNode(type, 40 + (i % 8) * 220, 40 + Math.floor(i / 8) * 130, {}));
+    // An element node whose element is gone, with a long id: its header says MISSING.
+    addFlowNode('Element_a_rather_long_element_identifier', 40, -200, { elementId: 'a_rather_long_element_identifier', elementType: 'button' });
+    updateAllFlowNodeTitles();
+  });
+  await settle();
+  const faults = await page.evaluate(() => {
+    const out = [];
+    for (const el of document.querySelectorAll('#flow-editor .drawflow-node')) {
+      const header = el.querySelector('.flow-node-header');
+      if (!header) continue;
+      const type = _flowNodeRecord(el.id.slice(5)).name;
+      const box = el.getBoundingClientRect();
+      const badge = header.querySelector('.flow-node-required-badge');
+      if (badge) {
+        const b = badge.getBoundingClientRect();
+        if (b.right > box.right - 4 || b.left < box.left + 4 || badge.scrollWidth > badge.clientWidth || b.width < 20) out.push(type + ': the badge is cut');
+      }
+      // The line gives the prefix room for a few letters at least.
+      const prefix = header.querySelector('.flow-node-subtitle-prefix');
+      if (prefix && prefix.scrollWidth > prefix.clientWidth && prefix.clientWidth < 40) out.push(type + ': the prefix is squeezed');
+      const text = header.querySelector('.flow-node-subtitle-values');
+      if (text && text.textContent.trim()) {
+        // What shows of the summary: nothing, or at least a few letters beside the ellipsis.
+        const carrier = text.querySelector('.flow-node-subtitle-text') || text;
+        const width = text.getBoundingClientRect().width;
+        const shown = getComputedStyle(carrier).visibility !== 'hidden' && width > 0;
+        if (shown && width < 28) out.push(type + ': a summary of ' + Math.round(width) + ' px');
+      }
+    }
+    return out;
+  });
+  assert.deepEqual(faults, []);
   assert.deepEqual(flow.errors, []);
 });
 
