@@ -17,7 +17,7 @@
 //   onStandaloneAutorunChange, _browseIconPath, _exportOptionChanged, _exportCopyCode, _exportStored, _exportStore,
 //   _exportStandaloneSummary, _exportSaveHostless, EXPORT_ICON_WAIT_MS
 // Needs: _projectDirHandle, _exportSaveName, _exportSaveHtmlPage, _exportWriteProjectFile, _qlCallIfDefined,
-//   _qlSendToHost, buildExportHTML, currentProjectName, showToast, t
+//   _qlCloseOnEscape, _qlSendToHost, buildExportHTML, currentProjectName, showToast, t
 // Calls: _qlDownloadText, _qlHasHost, _browseCompilerPath, _qrlAppName, buildStandaloneExe, generatePureBasicCode,
 //   _pbExportModule, _pbRestoreExportOptions, _pbSaveExport, _pbSaveHostlessExtras, _pbTitlebarConfig, _usedLocalFonts
 
@@ -168,6 +168,8 @@ function closeExportModal() {
   const modal = _exportEl('export-modal');
   if (modal) modal.hidden = true;
 }
+
+_qlCloseOnEscape('export-modal', closeExportModal);
 
 function _exportReopen() {
   const modal = _exportEl('export-modal');

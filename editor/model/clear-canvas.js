@@ -1,6 +1,6 @@
 // Clearing the whole canvas after the user confirms it.
 // Provides: vaciarLienzo, executeClearCanvas, _closeClearCanvasModal
-// Needs: _qlCallIfDefined, _setShown, activePageModeId, canvasSettings, clearCanvasSettings, elements,
+// Needs: _qlCallIfDefined, _qlCloseOnEscape, _setShown, activePageModeId, canvasSettings, clearCanvasSettings, elements,
 //   saveHistoryState, selectedIds, showToast, t
 // Calls: _clearFlowState, _clearTimelineState, _flowEditor, _pendingFlowImport, applyCanvasSettings,
 //   renderCanvas, renderProperties
@@ -24,6 +24,8 @@ function vaciarLienzo() {
 function _closeClearCanvasModal() {
   _setShown(document.getElementById('confirm-clear-modal'), false);
 }
+
+_qlCloseOnEscape('confirm-clear-modal', _closeClearCanvasModal);
 
 // The layout returns to the clear-canvas values; the themes and the active theme stay, because
 // they are the editor's (and its store's), not the design's.

@@ -1,14 +1,14 @@
 // The one floating colour picker of the editor ("__cpPicker"): saturation-value square, hue, RGB or HSV
 // sliders, alpha, a hexadecimal field, a draggable swatch, twelve custom slots and the eyedropper that
 // asks the host to pick a colour anywhere on the screen. Every change is shown at once on its target
-// (editor/pickers/colour-targets.js); a press anywhere outside the picker commits what is pending and
-// closes it. Opening it for another target while it is open re-targets it.
+// (editor/pickers/colour-targets.js); a press anywhere outside the picker, or Escape, commits what is
+// pending and closes it. Opening it for another target while it is open re-targets it.
 // Provides: openCP, openCPForTheme, openCPForInlineText, openCPForFlowNode, openCPForFlowVar,
 //   openFlowContainerColorPicker, closeCP, cpPreview, cpToggleMode, cpEyedropper, cpUpdateFromRgb, cpUpdateFromHsv,
 //   cpLoadSlots, cpSaveSlot, _applyPickedColor, _cpProp, _cpThemeColorKey, _cpFlowNodeId, _cpFlowField, _cpFlowLastHex, _cpVarMgrTarget,
 //   _cpVarMgrLastHex, _cpMode, _cpDrag, _cpDraggingSlider, CP_SLOTS_KEY, CP_SLOT_COUNT
-// Needs: _cpMakeTarget, _cpThemeTarget, _cpFlowNodeTarget, _cpFlowVarTarget, _cpInlineTarget, _qlSendToHost,
-//   _qlReportFailure, cpAlphaOf, cpAppendAlpha, cpNormalizeHex, cpRgbToHex, cpSlotHex, hexToHsv, hexToRgb,
+// Needs: _cpMakeTarget, _cpThemeTarget, _cpFlowNodeTarget, _cpFlowVarTarget, _cpInlineTarget, _qlCloseOnEscape,
+//   _qlSendToHost, _qlReportFailure, cpAlphaOf, cpAppendAlpha, cpNormalizeHex, cpRgbToHex, cpSlotHex, hexToHsv, hexToRgb,
 //   hsvToHex, t
 // Calls: _lastInspectorProp, ANIMATABLE_PROPS
 
@@ -406,6 +406,9 @@ function closeCP() {
   _cpSetTarget(null);
   if (picker) picker.hidden = true;
 }
+
+// Escape closes it as a press outside would (what it shows is kept).
+_qlCloseOnEscape('__cpPicker', closeCP);
 
 // Asks the host for a colour anywhere on the screen; it answers through window._applyPickedColor.
 function cpEyedropper() {

@@ -1,7 +1,7 @@
 // pb_alert: the host's alert box. Its text may come from outside (update notices, archive errors),
 // so it is placed as text nodes, and only http and https addresses become links.
 // Provides: pb_alert
-// Needs: _qlDialogButton, _qlDialogShell, t
+// Needs: _qlCloseOnEscape, _qlDialogButton, _qlDialogShell, t
 
 var _QL_ALERT_ICONS = {
   info: ['ph-info', '#60a5fa'], success: ['ph-check-circle', '#34d399'],
@@ -27,6 +27,8 @@ function _qlAlertMessage(target, message) {
     if (last < line.length) target.appendChild(document.createTextNode(line.slice(last)));
   });
 }
+
+_qlCloseOnEscape('_pb_alert_modal', function () { document.getElementById('_pb_alert_modal')?.remove(); });
 
 function pb_alert(message, type, autoCloseMs, showButton) {
   document.getElementById('_pb_alert_modal')?.remove();

@@ -1,6 +1,9 @@
 // The pieces every built-on-demand dialog shares: the backdrop over the whole editor with its card,
 // and plain buttons. Callers add their own content, keys and behaviour.
-// Provides: _qlDialogShell, _qlDialogButton
+// Escape closes the top-most visible dialog: the one stacked highest, the later in the page when two stack
+// alike. A dialog without an Escape handler of its own registers its closer here (_qlCloseOnEscape);
+// when the top-most dialog keeps its own handler, the key is left to it.
+// Provides: _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog
 
 // A backdrop with the given id holding an empty card; not yet in the document.
 function _qlDialogShell(id, { role = 'dialog', cardClass = '', ariaModal = true } = {}) {
@@ -23,3 +26,50 @@ function _qlDialogButton(text, className = 'ql-btn', id = '') {
   button.textContent = text;
   return button;
 }
+
+// Dialog element id -> what closes it on Escape.
+var _qlEscapeClosers = new Map();
+
+function _qlCloseOnEscape(id, close) {
+  _qlEscapeClosers.set(id, close);
+}
+
+// Every kind of dialog the editor shows: the built-on-demand and fixed dialogs, the help overlays, the
+// script-code editor; and whatever registered a closer (the colour picker).
+var QL_DIALOG_SELECTOR = '.ql-dialog-backdrop, .ql-overlay, .fnjs-backdrop';
+
+function _qlDialogShown(el) {
+  return Boolean(el && el.isConnected && !el.hidden && !el.closest('[hidden]') && el.getClientRects().length);
+}
+
+// The visible dialog stacked highest, or null.
+function _qlTopDialog() {
+  const candidates = Array.from(document.querySelectorAll(QL_DIALOG_SELECTOR));
+  for (const id of _qlEscapeClosers.keys()) {
+    const el = document.getElementById(id);
+    if (el && candidates.indexOf(el) === -1) candidates.push(el);
+  }
+  let top = null;
+  let topZ = -Infinity;
+  for (const el of candidates) {
+    if (!_qlDialogShown(el)) continue;
+    const z = parseInt(getComputedStyle(el).zIndex, 10) || 0;
+    const later = top && (top.compareDocumentPosition(el) & Node.DOCUMENT_POSITION_FOLLOWING);
+    if (z > topZ || (z === topZ && later)) {
+      top = el;
+      topZ = z;
+    }
+  }
+  return top;
+}
+
+// Before every other key handler: what lies under the dialog must not take its Escape.
+window.addEventListener('keydown', function (ev) {
+  if (ev.key !== 'Escape' || ev.defaultPrevented || ev.ctrlKey || ev.altKey || ev.metaKey || ev.shiftKey) return;
+  const top = _qlTopDialog();
+  const close = top ? _qlEscapeClosers.get(top.id) : null;
+  if (!close) return;
+  ev.preventDefault();
+  ev.stopImmediatePropagation();
+  close();
+}, true);

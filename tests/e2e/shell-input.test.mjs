@@ -139,3 +139,56 @@ test('Shift+Tab on the X keyboard cycles each zone backwards, and the canvas sel
     assert.equal((await focused()).zone, 'inspector');
     assert.deepEqual(await pageErrors(), []);
   });
+
+// Each dialog: how it is opened, and whether it is open. Escape on the X keyboard closes it, the top one first.
+const DIALOGS = [
+  ['export', `openExportModal('html')`, `!document.getElementById('export-modal').hidden`],
+  ['clear canvas', `vaciarLienzo()`, `_isShown(document.getElementById('confirm-clear-modal'))`],
+  ['alert', `pb_alert('A notice', 'info')`, `Boolean(document.getElementById('_pb_alert_modal'))`],
+  ['close question', `_pbConfirmClose()`, `Boolean(document.getElementById('_pb_close_modal'))`],
+  ['project question', `_qlConfirmProject('confirm-delete-project-modal', { title: 'modal.deleteProject.title',
+    body: 'modal.deleteProject.body', confirm: 'modal.deleteProject.confirm' }, () => {})`,
+  `Boolean(document.getElementById('confirm-delete-project-modal'))`],
+  ['icon picker', `openIconPicker()`, `_isShown(document.getElementById('icon-modal'))`],
+  ['welcome', `window._welcomeShown = false; showWelcomeModal()`, `!document.getElementById('welcome-modal').hidden`],
+  ['shortcuts', `openShortcuts()`, `_qlOverlayOpen('shortcuts-overlay')`],
+  ['about', `openAbout()`, `_qlOverlayOpen('about-overlay')`],
+];
+
+test('Escape on the X keyboard closes every dialog, the colour picker too, and a dialog over another first',
+  { skip: skip || false, timeout: 240000 }, async () => {
+    const ids = await freshDesign();
+    await run(`selectElement(arguments[0]); return true;`, [ids.a]);
+    // The window takes the keyboard with a click on the canvas's empty part.
+    const [cx, cy] = await screenPoint(`document.getElementById('canvas')`, 0.9, 0.9);
+    x11('click', cx, cy);
+    await sleep(300);
+    for (const [name, open, isOpen] of DIALOGS) {
+      await run(`${open}; return true;`);
+      await ed.waitFor(isOpen, { timeoutMs: 10000 });
+      await sleep(150);
+      x11('key', 'Escape');
+      await ed.waitFor(`!(${isOpen})`, { timeoutMs: 5000 }).catch(() => { throw new Error(`Escape left the ${name} dialog open`); });
+    }
+
+    // An alert over the export dialog: the alert goes first, then the dialog.
+    await run(`openExportModal('html'); pb_alert('On top', 'info'); return true;`);
+    await ed.waitFor(`${DIALOGS[0][2]} && ${DIALOGS[2][2]}`, { timeoutMs: 10000 });
+    x11('key', 'Escape');
+    await ed.waitFor(`!(${DIALOGS[2][2]})`, { timeoutMs: 5000 });
+    assert.equal(await run(`return ${DIALOGS[0][2]};`), true, 'the export dialog under the alert stays');
+    x11('key', 'Escape');
+    await ed.waitFor(`!(${DIALOGS[0][2]})`, { timeoutMs: 5000 });
+
+    // The colour picker, opened with the pointer from the inspector's colour button.
+    await run(`selectElement(arguments[0]); return true;`, [ids.a]);
+    await sleep(300);
+    const [bx, by] = await screenPoint(`[...document.querySelectorAll('[id^="__cpBtn-"]')].find((b) => b.getClientRects().length)`);
+    x11('click', bx, by);
+    // The picker is made at its first opening.
+    await ed.waitFor(`document.getElementById('__cpPicker')?.hidden === false`, { timeoutMs: 5000 });
+    x11('key', 'Escape');
+    await ed.waitFor(`document.getElementById('__cpPicker').hidden`, { timeoutMs: 5000 });
+    assert.deepEqual(await run('return selectedIds;'), [ids.a], 'the Escape that closed the picker cleared no selection');
+    assert.deepEqual(await pageErrors(), []);
+  });
