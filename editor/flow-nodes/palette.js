@@ -10,7 +10,7 @@
 // Needs: _FLOW_PALETTE_SECTIONS, _FLOW_PALETTE_LABELS, _FLOW_BUILTIN_NODE_ROWS, _UI_GETTER_CATALOG,
 //   _FLOW_SUPER_NODES_ENABLED, FLOW_PB_ICONS, FLOW_BROWSER_ONLY_ICON, flowNodePbDep, flowNodeBrowserOnly,
 //   _flowEditor, _flowRunCommand, _flowClientToInternal, _flowInnermostContainerAtPointXY, _flowModuleData,
-//   addToFlowContainer, updateFlowNodeCount, _flowRefusesHere, _qlCallIfDefined, t
+//   addToFlowContainer, updateFlowNodeCount, _flowRefusesHere, _qlCallIfDefined, _qlDropEffect, t
 // Calls: addFlowNode, _flowCanAddType, _dropElementToFlow
 
 // Node type -> the label its palette item shows.
@@ -179,7 +179,7 @@ function _flowPaletteParts(root) {
       const types = e.dataTransfer ? [...e.dataTransfer.types] : [];
       if (!types.includes('application/json') && !types.includes('text/plain')) return;
       e.preventDefault();
-      e.dataTransfer.dropEffect = 'copy';
+      _qlDropEffect(e.dataTransfer, 'copy');
     });
     editor.addEventListener('drop', flowHandleDrop);
   }

@@ -4,7 +4,7 @@
 // Provides: handleNodeDragStart, isDescendant, handleCanvasDragOver, handleCanvasDrop, handleNodeDragOver,
 //   handleNodeDragLeave, handleNodeDrop, _dropAxis, _resolveInsertBeforeId, showCanvasDropIndicator,
 //   hideCanvasDropIndicator, _cdiAutoSizeOnMove, _placeFloatingAtDrop, _centerFloatingOnCursor,
-//   _placeFloatingDuplicates, _cdiEndDrag, ACCEPTS_CHILDREN, _cdiGhost, _cdiHiddenIds, _cdiLastKey, _cdiCache
+//   _placeFloatingDuplicates, _cdiEndDrag, _qlDropEffect, ACCEPTS_CHILDREN, _cdiGhost, _cdiHiddenIds, _cdiLastKey, _cdiCache
 // Needs: _ancestorIds, _cdiDragInfo, _childrenOf, _createFromToolbox, _findElement, _lastMouseX, _lastMouseY,
 //   _newRecord, _qlCallIfDefined, _qlCanvasTouched, _qlLookupOf, _qlOverlayLookup, _renderElementWrapper,
 //   _toolboxEnabled, _topLevelSelection, _translatedDefault, _withRenderHeld, elements, makeElementFloating,
@@ -22,6 +22,16 @@ function isDescendant(parentId, childId) {
   if (parentId === childId) return true;
   if (!_findElement(parentId)) return false;
   return _ancestorIds(parentId).indexOf(childId) !== -1;
+}
+
+// Answers a dragover with `wanted` when the drag allows it at this moment, else with an effect it allows.
+// The desktop narrows what a drag allows by the keys held (GTK: Ctrl only copies, Shift only moves), and
+// a drag answered with an effect it does not allow is never dropped.
+function _qlDropEffect(dataTransfer, wanted) {
+  if (!dataTransfer) return;
+  const allowed = String(dataTransfer.effectAllowed || 'all').toLowerCase();
+  const can = function (effect) { return allowed === 'all' || allowed === 'uninitialized' || allowed.indexOf(effect) !== -1; };
+  dataTransfer.dropEffect = [wanted, 'move', 'copy', 'link'].find(can) || wanted;
 }
 
 function _cdiKey(parentId) { return parentId === null || parentId === undefined ? null : parentId; }
@@ -229,7 +239,7 @@ function _cdiEndDrag() {
 function handleCanvasDragOver(e) {
   if (!_cdiDragInfo) return;
   e.preventDefault();
-  if (e.dataTransfer) e.dataTransfer.dropEffect = _cdiDragInfo.action === 'create' ? 'copy' : 'move';
+  _qlDropEffect(e.dataTransfer, _cdiDragInfo.action === 'create' ? 'copy' : 'move');
   if (_cdiIsFloatingDrop(e)) hideCanvasDropIndicator();
   else showCanvasDropIndicator(null, e.clientX, e.clientY);
 }
@@ -238,7 +248,7 @@ function handleNodeDragOver(e, id) {
   if (!_cdiDragInfo) return;
   e.preventDefault();
   e.stopPropagation();
-  if (e.dataTransfer) e.dataTransfer.dropEffect = _cdiDragInfo.action === 'create' ? 'copy' : 'move';
+  _qlDropEffect(e.dataTransfer, _cdiDragInfo.action === 'create' ? 'copy' : 'move');
   if (_cdiIsFloatingDrop(e)) { hideCanvasDropIndicator(); return; }
   // No slot inside the dragged elements themselves: a drop there is refused.
   if (_cdiDragInfo.action === 'move' && _cdiDragInfo.ids.some(function (m) { return isDescendant(id, m); })) {

@@ -3,7 +3,7 @@
 // drop and shows nothing. The moves of one drop are one undo step.
 // Provides: _TREE_CONTAINER_TYPES, _treeDragIds, _treeDropRow, _treeDropClass, _treeDropZone, treeDragStart,
 //   treeDragOver, treeDragLeave, treeDrop, treeDragEnd
-// Needs: _findElement, _childrenIndex, _qlCallIfDefined, _treeVisibleIds, elements, isDescendant,
+// Needs: _findElement, _childrenIndex, _qlCallIfDefined, _qlDropEffect, _treeVisibleIds, elements, isDescendant,
 //   moveElementTo, saveHistoryState, selectedIds
 // Calls: renderCanvas, renderComponentTree, renderProperties
 
@@ -72,7 +72,7 @@ function treeDragOver(ev) {
     return;
   }
   ev.preventDefault();
-  if (ev.dataTransfer) ev.dataTransfer.dropEffect = 'move';
+  _qlDropEffect(ev.dataTransfer, 'move');
   const cls = 'tree-drop-' + at.zone;
   if (_treeDropRow === at.row && _treeDropClass === cls) return;
   _treeClearIndicator();

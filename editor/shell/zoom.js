@@ -1,8 +1,9 @@
 // Page zoom controls of the canvas header: the indicator "zoom-value", the drop-down of fixed factors
 // "zoom-dropdown", Ctrl + keypad keys and Ctrl + wheel. The host zooms the whole web view and reports the
-// result through _onZoomChange; the page only asks and shows.
+// result through _onZoomChange. The web view does not zoom on Ctrl + wheel by itself: the page turns the
+// wheel into zoom steps.
 // Provides: currentZoom, ZOOM_MIN, ZOOM_MAX, ZOOM_STEP, QL_ZOOM_FACTORS, setZoomLevel, setZoomFactor,
-//   updateZoomIndicator, buildZoomDropdown, installZoomListeners, _onZoomChange
+//   updateZoomIndicator, buildZoomDropdown, installZoomListeners, _onZoomChange, _qlWheelZoomStep
 // Needs: _qlSendToHost
 
 var currentZoom = 1.0;
@@ -23,8 +24,15 @@ function updateZoomIndicator() {
   }
 }
 
+// The zoom the page last asked the host for, until the host reports it (or QL_ZOOM_ANSWER_MS pass): a
+// report that left the host before it applied the change (an answer to an earlier question, its poll)
+// arrives after the page moved on, and must not take the page back.
+var _qlZoomAsked = null;
+var QL_ZOOM_ANSWER_MS = 1000;
+
 function _qlApplyZoom(z) {
   currentZoom = Math.round(Math.min(ZOOM_MAX, Math.max(ZOOM_MIN, z)) * 100) / 100;
+  _qlZoomAsked = { zoom: currentZoom, until: Date.now() + QL_ZOOM_ANSWER_MS };
   _qlSendToHost('zoom', currentZoom.toFixed(2), true);
   updateZoomIndicator();
 }
@@ -38,10 +46,16 @@ function setZoomFactor(factor) {
   _qlZoomDropdown(false);
 }
 
-// The host's report of the web view's zoom; values outside the page's range are not ours to show.
+// The host's report of the web view's zoom; values outside the page's range are not ours to show, nor
+// reports older than the zoom the page is waiting for.
 function _onZoomChange(zoom) {
   const z = typeof zoom === 'number' ? zoom : parseFloat(zoom);
   if (!_qlZoomInRange(z)) return;
+  if (_qlZoomAsked) {
+    const theOne = Math.abs(z - _qlZoomAsked.zoom) < 0.005;
+    if (!theOne && Date.now() < _qlZoomAsked.until) return;
+    _qlZoomAsked = null;
+  }
   currentZoom = z;
   updateZoomIndicator();
 }
@@ -105,8 +119,31 @@ function installZoomListeners() {
     }
     _qlSendToHost('get_zoom', '', true);
   });
-  // The web view zooms itself on Ctrl + wheel; the page asks for the result. Ctrl + Shift belongs to the timeline.
-  document.addEventListener('wheel', (e) => {
-    if (e.ctrlKey && !e.shiftKey) _qlSendToHost('get_zoom', '', true);
-  }, { passive: true });
+  // Ctrl + wheel zooms, unless what lies under the pointer took the wheel for itself (the flow view zooms
+  // its graph, the timeline its lanes). Ctrl + Shift belongs to the timeline.
+  const wheel = { sum: 0 };
+  window.addEventListener('wheel', (e) => {
+    if (!e.ctrlKey || e.shiftKey || e.defaultPrevented) return;
+    e.preventDefault();
+    const step = _qlWheelZoomStep(wheel, e.deltaY, e.deltaMode);
+    if (step) setZoomLevel(step * ZOOM_STEP);
+  }, { passive: false });
+}
+
+// One zoom step per wheel notch: +1 to zoom in (the wheel turned away from the user), -1 out, 0 while a
+// smooth wheel's small movements have not yet made up half a notch (they add up in `state`).
+var QL_WHEEL_NOTCH_PX = 100;
+function _qlWheelZoomStep(state, deltaY, deltaMode) {
+  const d = Number(deltaY) || 0;
+  if (!d) return 0;
+  if (deltaMode) {
+    state.sum = 0;
+    return d < 0 ? 1 : -1;
+  }
+  if (state.sum && Math.sign(state.sum) !== Math.sign(d)) state.sum = 0;
+  state.sum += d;
+  if (Math.abs(state.sum) < QL_WHEEL_NOTCH_PX / 2) return 0;
+  const step = state.sum < 0 ? 1 : -1;
+  state.sum = 0;
+  return step;
 }

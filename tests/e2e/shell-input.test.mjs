@@ -4,16 +4,16 @@
 // component tree lands on its selected row; Escape closes every dialog; Ctrl+wheel zooms the editor;
 // a Ctrl+drag of a handle or a tree row drops into a container; the canvas's selection overlays hide while
 // the pointer is over the inspector; a drag across the frame selects no text. One editor serves all of
-// them. Screenshots go to tests/artifacts/.
+// them. Pictures of the screen go to tests/artifacts/.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { x11Input } from '../tools/x11-input.mjs';
+import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor } from './editor.mjs';
+import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -65,6 +65,10 @@ const pageErrors = () => run('return window.__qlPageErrors.splice(0);');
 // A fresh design: a container holding a button, then two buttons and a heading at the root. The first tree
 // row (the container) has a fold button.
 async function freshDesign() {
+  // Screen points are worked out at zoom 1, with the flow panel closed.
+  await run(`if (!document.getElementById('flow-panel').hidden) toggleFlowMode();
+    if (currentZoom !== 1) setZoomLevel(0, true); return true;`);
+  await ed.waitFor(`document.getElementById('flow-panel').hidden && Math.abs(window.outerWidth / window.innerWidth - 1) < 0.01`, { timeoutMs: 10000 });
   const ids = await run(`selectedIds = [];
     elements = [];
     const box = createElement('container', null);
@@ -190,5 +194,192 @@ test('Escape on the X keyboard closes every dialog, the colour picker too, and a
     x11('key', 'Escape');
     await ed.waitFor(`document.getElementById('__cpPicker').hidden`, { timeoutMs: 5000 });
     assert.deepEqual(await run('return selectedIds;'), [ids.a], 'the Escape that closed the picker cleared no selection');
+    assert.deepEqual(await pageErrors(), []);
+  });
+
+test('Ctrl+wheel on the X pointer zooms the editor a step per notch, the host applies it; over the flow view it zooms the flow only',
+  { skip: skip || false, timeout: 240000 }, async () => {
+    await freshDesign();
+    const zoomOf = () => run(`return [currentZoom, document.getElementById('zoom-value').textContent];`);
+    await run(`setZoomLevel(0, true); return true;`);
+    await ed.waitFor(`document.getElementById('zoom-value').textContent === '100%'`);
+    const [cx, cy] = await screenPoint(`document.getElementById('canvas')`, 0.5, 0.5);
+    x11('move', cx, cy);
+    await sleep(100);
+    x11('down', 'Control_L');
+    try {
+      x11('button', 4, 'click');
+      await ed.waitFor(`currentZoom === 1.1`, { timeoutMs: 5000 });
+      x11('button', 4, 'click');
+      await ed.waitFor(`currentZoom === 1.2`, { timeoutMs: 5000 });
+      x11('button', 5, 'click');
+      await ed.waitFor(`currentZoom === 1.1`, { timeoutMs: 5000 });
+    } finally {
+      x11('up', 'Control_L');
+    }
+    assert.deepEqual(await zoomOf(), [1.1, '110%']);
+    // The web view itself is at that zoom (its CSS pixels are larger), and the host says so when asked.
+    await ed.waitFor('Math.abs(window.outerWidth / window.innerWidth - 1.1) < 0.01', { timeoutMs: 5000 });
+    await run(`window.__qlZoomSeen = null; const was = window._onZoomChange;
+      window._onZoomChange = (z) => { window.__qlZoomSeen = String(z); was(z); }; _qlSendToHost('get_zoom', '', true); return true;`);
+    assert.equal(await ed.waitFor('window.__qlZoomSeen', { timeoutMs: 5000 }), '1.10');
+    // A plain wheel zooms nothing.
+    x11('button', 4, 'click');
+    await sleep(300);
+    assert.deepEqual(await zoomOf(), [1.1, '110%']);
+
+    // Over the flow view the wheel zooms the graph, not the editor.
+    await run(`if (document.getElementById('flow-panel').hidden) toggleFlowMode(); return true;`);
+    await ed.waitFor(`Boolean(window._flowEditor) && !document.getElementById('flow-panel').hidden`, { timeoutMs: 20000 });
+    await sleep(300);
+    const flowZoom = await run('return _flowEditor.zoom;');
+    const [fx, fy] = await screenPoint(`document.getElementById('flow-editor')`, 0.5, 0.5);
+    x11('move', fx, fy);
+    await sleep(100);
+    x11('down', 'Control_L');
+    try {
+      x11('button', 4, 'click');
+    } finally {
+      x11('up', 'Control_L');
+    }
+    await ed.waitFor(`_flowEditor.zoom !== ${flowZoom}`, { timeoutMs: 5000 });
+    assert.deepEqual(await zoomOf(), [1.1, '110%']);
+    await run(`toggleFlowMode(); setZoomLevel(0, true); return true;`);
+    await ed.waitFor(`currentZoom === 1 && document.getElementById('flow-panel').hidden`);
+    assert.deepEqual(await pageErrors(), []);
+  });
+
+test('while the X pointer is over the inspector the selection box, handles, pivot dot and drag handle are hidden; a drag across the frame selects no text, a field\'s text still can be',
+  { skip: skip || false, timeout: 240000 }, async () => {
+    const ids = await freshDesign();
+    // A button inside the container shows the pivot dot and the wrapper's own resize handles.
+    await run(`selectElement(arguments[0]); return true;`, [ids.inner]);
+    // What of the selection shows: the box, the drag handle, the wrapper's grips and pivot dot (an element
+    // in the flow of the page), the box's grips and the pivot dot on the page (a floating element).
+    const shown = () => run(`return ['#selection-box', '#drag-handle', '#pivot-handle', '.sel-handle',
+      '.element-wrapper.selected .resize-handle', '.element-wrapper.selected .pivot-handle']
+      .flatMap((s) => [...document.querySelectorAll(s)]).filter((el) => { const s = getComputedStyle(el);
+        return s.display !== 'none' && s.visibility !== 'hidden' && Number(s.opacity) > 0 && el.getClientRects().length; })
+      .map((el) => el.id || el.className.split(' ')[0]);`);
+    const [cx, cy] = await screenPoint(`document.getElementById('canvas')`, 0.9, 0.9);
+    const [ix, iy] = await screenPoint(`document.getElementById('properties-panel')`, 0.5, 0.4);
+    const floating = `const el = _findElement(arguments[0]); makeElementFloating(el); el.floatLeft = '420px'; el.floatTop = '260px';
+      renderCanvas(); selectElement(arguments[0]); return true;`;
+    for (const [what, select, expected] of [
+      ['a button in a container', [`selectElement(arguments[0]); return true;`, [ids.inner]], ['selection-box', 'drag-handle', 'resize-handle', 'pivot-handle']],
+      ['a floating button', [floating, [ids.a]], ['selection-box', 'drag-handle', 'pivot-handle', 'sel-handle']],
+    ]) {
+      await run(...select);
+      x11('move', cx, cy);
+      await ed.waitFor(`!document.getElementById('canvas-container').classList.contains('inspector-focus')`, { timeoutMs: 5000 });
+      await sleep(400);
+      const onCanvas = await shown();
+      for (const name of expected) assert.ok(onCanvas.includes(name), `${what}: ${name} shows over the canvas (${onCanvas})`);
+      x11('move', ix, iy);
+      await ed.waitFor(`document.getElementById('canvas-container').classList.contains('inspector-focus')`, { timeoutMs: 5000 });
+      await sleep(400);
+      assert.deepEqual(await shown(), [], `${what}: nothing of the selection shows while the pointer is over the inspector`);
+    }
+    fs.mkdirSync(artifacts, { recursive: true });
+    grabScreen(display, path.join(artifacts, 'shell-inspector-focus-webkit.png'));
+    x11('move', cx, cy);
+    await ed.waitFor(`!document.getElementById('canvas-container').classList.contains('inspector-focus')`, { timeoutMs: 5000 });
+    await sleep(400);
+    assert.ok((await shown()).includes('selection-box'), 'back over the canvas the selection shows again');
+
+    // A drag from a label of the inspector up across its section title.
+    await run(`getSelection().removeAllRanges(); document.getElementById('properties-panel').scrollTop = 0; return true;`);
+    const label = await screenPoint(`[...document.querySelectorAll('#properties-panel .ql-insp-label')].find((l) => l.getClientRects().length)`, 0.1, 0.5);
+    x11('move', ...label);
+    await sleep(100);
+    x11('press', 1);
+    for (let i = 1; i <= 8; i++) {
+      x11('move', label[0] + i * 20, label[1] - i * 12);
+      await sleep(40);
+    }
+    x11('release', 1);
+    await sleep(200);
+    assert.equal(await run('return getSelection().toString();'), '', 'the frame\'s text is not selected');
+    // The text of a field is selected by a drag.
+    const FIELD = `[...document.querySelectorAll('#properties-panel input[type="text"]')].find((f) => f.getClientRects().length && !f.disabled)`;
+    await run(`const f = ${FIELD}; f.value = 'Selectable text'; return true;`);
+    const field = await screenPoint(FIELD, 0.05, 0.5);
+    x11('move', ...field);
+    await sleep(100);
+    x11('press', 1);
+    for (let i = 1; i <= 6; i++) {
+      x11('move', field[0] + i * 25, field[1]);
+      await sleep(40);
+    }
+    x11('release', 1);
+    await sleep(200);
+    assert.ok(await run(`const f = ${FIELD}; return f === document.activeElement && f.selectionEnd > f.selectionStart;`),
+      'a field\'s text is selected by a drag');
+    assert.deepEqual(await pageErrors(), []);
+  });
+
+// A drag with the X pointer from one screen point to another, Ctrl held throughout when asked. The release
+// waits until the page has seen a dragover on the target (`over`: its id, or a tree row's element id; a
+// busy machine delivers the drag's motion late); the drag has ended (or dropped) before the test goes on.
+async function xDrag(from, to, { ctrl = false, over }) {
+  await run(`window.__qlDrag = [];
+    window.__qlDragSeen = [];
+    for (const k of ['dragstart', 'dragover', 'drop', 'dragend']) {
+      document.addEventListener(k, (e) => {
+        if (window.__qlDrag[window.__qlDrag.length - 1] !== k) window.__qlDrag.push(k);
+        const t = e.target.closest ? (e.target.closest('[id], [data-tree-id]') || e.target) : e.target;
+        const what = k + ' ' + (t.id || t.dataset?.treeId || t.nodeName) + ' ' + (e.dataTransfer ? e.dataTransfer.effectAllowed + '/' + e.dataTransfer.dropEffect : '') + ' ' + e.defaultPrevented;
+        if (window.__qlDragSeen[window.__qlDragSeen.length - 1] !== what) window.__qlDragSeen.push(what);
+      }, true);
+    }
+    return true;`);
+  x11('move', ...from);
+  await sleep(150);
+  if (ctrl) x11('down', 'Control_L');
+  try {
+    x11('press', 1);
+    for (let i = 1; i <= 12; i++) {
+      x11('move', Math.round(from[0] + ((to[0] - from[0]) * i) / 12), Math.round(from[1] + ((to[1] - from[1]) * i) / 12));
+      await sleep(50);
+    }
+    let nudge = 0;
+    await until('a dragover at the target', async () => {
+      if ((await run('return window.__qlDragSeen;')).some((e) => e.startsWith(`dragover ${over} `))) return true;
+      x11('move', to[0] + (nudge++ % 2), to[1]);
+      return false;
+    }).catch(async (e) => { throw new Error(`${e.message}: ${await run('return window.__qlDragSeen;')}\n${ed.driver.output()}`); });
+    x11('move', ...to);
+    await sleep(200);
+    x11('release', 1);
+  } finally {
+    if (ctrl) x11('up', 'Control_L');
+  }
+  // A drop that redraws the source (a tree row) ends the drag on a node no longer in the page.
+  await until('the drag to end', async () => (await run('return window.__qlDrag;')).some((k) => k === 'dragend' || k === 'drop'))
+    .catch(async (e) => { throw new Error(`${e.message}: ${await run('return window.__qlDragSeen;')}`); });
+  return run('return window.__qlDrag;');
+}
+
+test('a Ctrl+drag of a floating element\'s handle, and of a tree row, drops into a container (the desktop offers only a copy with Ctrl)',
+  { skip: skip || false, timeout: 240000 }, async () => {
+    const ids = await freshDesign();
+    await run(`const el = _findElement(arguments[0]); makeElementFloating(el); el.floatLeft = '420px'; el.floatTop = '260px';
+      selectedIds = [arguments[0]]; renderCanvas(); renderProperties(); return true;`, [ids.a]);
+    await ed.waitFor(`document.getElementById('drag-handle').classList.contains('visible')`, { timeoutMs: 5000 });
+    await sleep(300);
+    const handle = await screenPoint(`document.getElementById('drag-handle')`);
+    const box = await screenPoint(`document.getElementById('wrap-' + ${JSON.stringify(ids.box)})`, 0.3, 0.5);
+    const events = await xDrag(handle, box, { ctrl: true, over: ids.box });
+    assert.ok(events.includes('drop'), `the handle's drop happened: ${await run('return window.__qlDragSeen;')}`);
+    await ed.waitFor(`_findElement(${JSON.stringify(ids.a)}).parentId === ${JSON.stringify(ids.box)}`, { timeoutMs: 5000 });
+
+    // A tree row dragged with Ctrl into the middle of the container's row.
+    await run(`selectedIds = []; renderCanvas(); renderComponentTree(); return true;`);
+    await sleep(300);
+    const row = await screenPoint(`document.querySelector('#tree-content .tree-node[data-tree-id=' + JSON.stringify(${JSON.stringify(ids.title)}) + ']')`, 0.5, 0.5);
+    const into = await screenPoint(`document.querySelector('#tree-content .tree-node[data-tree-id=' + JSON.stringify(${JSON.stringify(ids.box)}) + ']')`, 0.5, 0.5);
+    const rowEvents = await xDrag(row, into, { ctrl: true, over: ids.box });
+    assert.ok(rowEvents.includes('drop'), `the row's drop happened: ${await run('return window.__qlDragSeen;')}`);
+    await ed.waitFor(`_findElement(${JSON.stringify(ids.title)}).parentId === ${JSON.stringify(ids.box)}`, { timeoutMs: 5000 });
     assert.deepEqual(await pageErrors(), []);
   });

@@ -44,3 +44,21 @@ test('a resize released at the size it started with leaves the wrapper as its re
   assert.equal(wrapper().getAttribute('style'), drawn);
   assert.ok(wrapper().classList.contains('flex-1'));
 });
+
+test('a dragover is answered with an effect the drag allows at that moment (GTK narrows a copy-or-move drag to copy under Ctrl, to move under Shift)', () => {
+  // [effectAllowed as the dragover sees it, wanted, answered]
+  const CASES = [
+    ['copyMove', 'move', 'move'],
+    ['copy', 'move', 'copy'],
+    ['move', 'copy', 'move'],
+    ['copyMove', 'copy', 'copy'],
+    ['link', 'move', 'link'],
+    ['all', 'move', 'move'],
+    ['uninitialized', 'copy', 'copy'],
+  ];
+  for (const [allowed, wanted, answered] of CASES) {
+    const dt = page.run(`(function () { const dt = { effectAllowed: ${JSON.stringify(allowed)}, dropEffect: 'none' };
+      _qlDropEffect(dt, ${JSON.stringify(wanted)}); return dt.dropEffect; })()`);
+    assert.equal(dt, answered, `${allowed} / ${wanted}`);
+  }
+});

@@ -132,7 +132,7 @@ test('overlapping working overlays give the body back its own pointer setting, w
   }
 });
 
-test('zoom steps are clamped and sent with two decimals; reports outside the range are ignored', async () => {
+test('zoom steps are clamped and sent with two decimals; reports outside the range, and older ones than the zoom asked for, are ignored', async () => {
   const page = await noticePage({
     html: '<!DOCTYPE html><body><div id="zoom-container"><span id="zoom-value"></span><div id="zoom-dropdown"></div></div></body>',
   });
@@ -150,6 +150,11 @@ test('zoom steps are clamped and sent with two decimals; reports outside the ran
 
   for (const report of ['4.00', 4, '0.1', 'abc', '']) page.window._onZoomChange(report);
   assert.equal(page.document.getElementById('zoom-value').textContent, '175%');
+  // A report that left the host before it took 1.75 (the answer to an earlier question) is old news;
+  // once the host has reported 1.75, its next report is taken.
+  page.window._onZoomChange('1.00');
+  assert.equal(page.document.getElementById('zoom-value').textContent, '175%');
+  page.window._onZoomChange('1.75');
   page.window._onZoomChange('1.25');
   assert.equal(page.document.getElementById('zoom-value').textContent, '125%');
   assert.equal(page.messages.length, 5, 'a report from the host is not answered');
@@ -177,14 +182,41 @@ test('zoom keys: Ctrl + keypad plus, minus and 0 zoom, and every Ctrl key asks t
     assert.equal(key(code, init), prevented, code);
     assert.deepEqual(page.messages.map((m) => `${m.type}:${m.value}`), expected, `${code} ${JSON.stringify(init)}`);
   }
-  const wheel = (init) => page.document.body.dispatchEvent(new page.window.WheelEvent('wheel', { bubbles: true, deltaY: -1, ...init }));
-  page.messages.length = 0;
-  wheel({ ctrlKey: true });
-  wheel({ ctrlKey: true, shiftKey: true });
-  wheel({});
-  assert.deepEqual(page.messages.map((m) => m.type), ['get_zoom']);
   page.close();
 });
+
+test('Ctrl + wheel zooms one step per notch (a smooth wheel once its movements make half a notch); Ctrl + Shift, a plain wheel and a wheel taken by what lies under the pointer do not',
+  async () => {
+    const page = await noticePage();
+    page.window.installZoomListeners();
+    page.window._onZoomChange('1.00');
+    const wheel = (init, taken = false) => {
+      const e = new page.window.WheelEvent('wheel', { bubbles: true, cancelable: true, deltaY: -105, ...init });
+      if (taken) e.preventDefault();
+      page.document.body.dispatchEvent(e);
+      return e.defaultPrevented;
+    };
+    const cases = [
+      // [event, taken before, prevented, zoom messages]
+      [{ ctrlKey: true }, false, true, ['1.10']],
+      [{ ctrlKey: true, deltaY: 105 }, false, true, ['1.00']],
+      [{ ctrlKey: true, deltaY: 1, deltaMode: 1 }, false, true, ['0.90']],
+      [{ ctrlKey: true, deltaY: -20 }, false, true, []],
+      [{ ctrlKey: true, deltaY: -20 }, false, true, []],
+      [{ ctrlKey: true, deltaY: -20 }, false, true, ['1.00']],
+      [{ ctrlKey: true, deltaY: 30 }, false, true, []],
+      [{ ctrlKey: true, shiftKey: true }, false, false, []],
+      [{}, false, false, []],
+      [{ ctrlKey: true }, true, true, []],
+    ];
+    for (const [init, taken, prevented, expected] of cases) {
+      page.messages.length = 0;
+      assert.equal(wheel(init, taken), prevented, JSON.stringify(init));
+      assert.deepEqual(page.messages.filter((m) => m.type === 'zoom').map((m) => m.value), expected, JSON.stringify(init));
+    }
+    assert.equal(page.document.getElementById('zoom-value').textContent, '100%');
+    page.close();
+  });
 
 test('the debug trace keeps at most one post in flight and gives up a post the host never answers', async () => {
   const posts = [];

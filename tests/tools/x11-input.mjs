@@ -5,22 +5,45 @@
 //   x11Input(display, ['clipboard'], { background: true })  // a running child process
 //   const stop = await offerClipboard(display, 'text'); ...; await stop.served(); stop()
 //   const stop = await showPatch(display, x, y, w, h, 'FF0000'); ...; stop()   // a window of that colour
+//   grabScreen(display, file, [x, y, w, h])                  // what the display shows, as a PNG file
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { writePng } from './png.mjs';
+
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const buildDir = process.env.QUORLIN_BUILD_DIR ?? path.join(repo, 'build');
 
 export function x11Input(display, args, options = {}) {
+  const tool = ensureTool();
+  const env = { ...process.env, DISPLAY: display.display };
+  if (options.background) return spawn(tool, args, { env, stdio: ['pipe', 'pipe', 'inherit'] });
+  return execFileSync(tool, args, { env, encoding: options.encoding ?? 'utf8', maxBuffer: 64 << 20 });
+}
+
+function ensureTool() {
   const tool = path.join(buildDir, 'test_x11_input');
   const source = path.join(repo, 'tests', 'tools', 'x11_input.c');
   if (!fs.existsSync(tool) || fs.statSync(tool).mtimeMs < fs.statSync(source).mtimeMs)
     execFileSync('cc', ['-O1', '-Wall', '-Wextra', '-Werror', source, '-o', tool, '-lX11', '-lXtst', '-lXfixes', '-lXext']);
-  const env = { ...process.env, DISPLAY: display.display };
-  if (options.background) return spawn(tool, args, { env, stdio: ['pipe', 'pipe', 'inherit'] });
-  return execFileSync(tool, args, { env, encoding: 'utf8' });
+  return tool;
+}
+
+// The screen (or the rectangle x, y, w, h of it) as the display shows it, written as a PNG file: a picture
+// of the real window that needs nothing of the program (WebKitWebDriver's own screenshot can stay
+// unanswered on a loaded machine).
+export function grabScreen(display, file, rect = [0, 0, 1920, 1080]) {
+  const ppm = x11Input(display, ['grab', ...rect.map(String)], { encoding: 'buffer' });
+  const header = /^P6\n(\d+) (\d+)\n255\n/.exec(ppm.toString('latin1', 0, 32));
+  if (!header) throw new Error('the screen could not be read');
+  const [width, height] = [Number(header[1]), Number(header[2])];
+  const at = header[0].length;
+  fs.writeFileSync(file, writePng(width, height, (x, y) => {
+    const i = at + (y * width + x) * 3;
+    return ((ppm[i] << 24) | (ppm[i + 1] << 16) | (ppm[i + 2] << 8) | 0xff) >>> 0;
+  }));
 }
 
 // Takes the display's clipboard with `text` until the returned stop() is called. await stop.served()

@@ -13,6 +13,8 @@
  *                          (modifiers ctrl, shift, alt; a key by its X keysym name)
  *   x11_input down KEY     presses a key (X keysym name, as "Control_L") and keeps it held; "up KEY"
  *                          releases it: a modifier held across pointer moves, clicks and wheel steps
+ *   x11_input grab X Y W H writes that part of the screen to standard output as a binary PPM (P6): what
+ *                          the display shows, whatever the program's own capture would answer
  *   x11_input watch X Y MS samples the screen's pixel at X, Y for MS milliseconds and prints each colour
  *                          it turns into as "<ms> RRGGBB" (the first line is the colour at the start)
  *   x11_input patch X Y W H RRGGBB   shows a borderless window of exactly that colour there, kept above
@@ -183,6 +185,22 @@ static int watch_pixel(Display* d, int x, int y, long ms) {
   return 0;
 }
 
+static int grab_screen(Display* d, int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return 2;
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
+  if (!image) return 1;
+  printf("P6\n%d %d\n255\n", w, h);
+  for (int row = 0; row < h; row++)
+    for (int col = 0; col < w; col++) {
+      const unsigned long pixel = XGetPixel(image, col, row);
+      putchar((int)((pixel >> 16) & 0xff));
+      putchar((int)((pixel >> 8) & 0xff));
+      putchar((int)(pixel & 0xff));
+    }
+  XDestroyImage(image);
+  return fflush(stdout) == 0 ? 0 : 1;
+}
+
 static int type_text(Display* d, const char* text) {
   for (const unsigned char* c = (const unsigned char*)text; *c; c++) {
     if (*c < 0x20 || *c > 0x7e) return 0;
@@ -310,6 +328,8 @@ int main(int argc, char** argv) {
     status = key_combo(d, argv[2]) ? 0 : 2;
   } else if (argc == 3 && (strcmp(argv[1], "down") == 0 || strcmp(argv[1], "up") == 0)) {
     status = key_state(d, argv[2], strcmp(argv[1], "down") == 0 ? True : False) ? 0 : 2;
+  } else if (argc == 6 && strcmp(argv[1], "grab") == 0) {
+    status = grab_screen(d, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
   } else if (argc == 5 && strcmp(argv[1], "watch") == 0) {
     status = watch_pixel(d, atoi(argv[2]), atoi(argv[3]), atol(argv[4]));
   } else if (argc == 2 && strcmp(argv[1], "clipboard") == 0) {
@@ -318,7 +338,7 @@ int main(int argc, char** argv) {
     status = show_patch(d, argv);
   } else {
     fprintf(stderr, "usage: x11_input warp X Y | move X Y | click X Y | button N press|release|click | press N | release N |\n"
-                    "       type TEXT | key COMBO | down KEY | up KEY | position | cursor | watch X Y MS |\n"
+                    "       type TEXT | key COMBO | down KEY | up KEY | position | cursor | watch X Y MS | grab X Y W H |\n"
                     "       clipboard | patch X Y W H RRGGBB\n");
   }
   XCloseDisplay(d);
