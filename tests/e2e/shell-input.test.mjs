@@ -62,6 +62,16 @@ after(async () => {
 
 const pageErrors = () => run('return window.__qlPageErrors.splice(0);');
 
+// Runs `work` with Ctrl held down on the X keyboard.
+async function holdingCtrl(work) {
+  x11('down', 'Control_L');
+  try {
+    return await work();
+  } finally {
+    x11('up', 'Control_L');
+  }
+}
+
 // A fresh design: a container holding a button, then two buttons and a heading at the root. The first tree
 // row (the container) has a fold button.
 async function freshDesign() {
@@ -206,17 +216,12 @@ test('Ctrl+wheel on the X pointer zooms the editor a step per notch, the host ap
     const [cx, cy] = await screenPoint(`document.getElementById('canvas')`, 0.5, 0.5);
     x11('move', cx, cy);
     await sleep(100);
-    x11('down', 'Control_L');
-    try {
-      x11('button', 4, 'click');
-      await ed.waitFor(`currentZoom === 1.1`, { timeoutMs: 5000 });
-      x11('button', 4, 'click');
-      await ed.waitFor(`currentZoom === 1.2`, { timeoutMs: 5000 });
-      x11('button', 5, 'click');
-      await ed.waitFor(`currentZoom === 1.1`, { timeoutMs: 5000 });
-    } finally {
-      x11('up', 'Control_L');
-    }
+    await holdingCtrl(async () => {
+      for (const [button, zoom] of [[4, 1.1], [4, 1.2], [5, 1.1]]) {
+        x11('button', button, 'click');
+        await ed.waitFor(`currentZoom === ${zoom}`, { timeoutMs: 5000 });
+      }
+    });
     assert.deepEqual(await zoomOf(), [1.1, '110%']);
     // The web view itself is at that zoom (its CSS pixels are larger), and the host says so when asked.
     await ed.waitFor('Math.abs(window.outerWidth / window.innerWidth - 1.1) < 0.01', { timeoutMs: 5000 });
@@ -236,12 +241,7 @@ test('Ctrl+wheel on the X pointer zooms the editor a step per notch, the host ap
     const [fx, fy] = await screenPoint(`document.getElementById('flow-editor')`, 0.5, 0.5);
     x11('move', fx, fy);
     await sleep(100);
-    x11('down', 'Control_L');
-    try {
-      x11('button', 4, 'click');
-    } finally {
-      x11('up', 'Control_L');
-    }
+    await holdingCtrl(() => x11('button', 4, 'click'));
     await ed.waitFor(`_flowEditor.zoom !== ${flowZoom}`, { timeoutMs: 5000 });
     assert.deepEqual(await zoomOf(), [1.1, '110%']);
     await run(`toggleFlowMode(); setZoomLevel(0, true); return true;`);
@@ -335,8 +335,7 @@ async function xDrag(from, to, { ctrl = false, over }) {
     return true;`);
   x11('move', ...from);
   await sleep(150);
-  if (ctrl) x11('down', 'Control_L');
-  try {
+  const drag = async () => {
     x11('press', 1);
     for (let i = 1; i <= 12; i++) {
       x11('move', Math.round(from[0] + ((to[0] - from[0]) * i) / 12), Math.round(from[1] + ((to[1] - from[1]) * i) / 12));
@@ -347,13 +346,12 @@ async function xDrag(from, to, { ctrl = false, over }) {
       if ((await run('return window.__qlDragSeen;')).some((e) => e.startsWith(`dragover ${over} `))) return true;
       x11('move', to[0] + (nudge++ % 2), to[1]);
       return false;
-    }).catch(async (e) => { throw new Error(`${e.message}: ${await run('return window.__qlDragSeen;')}\n${ed.driver.output()}`); });
+    }).catch(async (e) => { throw new Error(`${e.message}: ${await run('return window.__qlDragSeen;')}`); });
     x11('move', ...to);
     await sleep(200);
     x11('release', 1);
-  } finally {
-    if (ctrl) x11('up', 'Control_L');
-  }
+  };
+  await (ctrl ? holdingCtrl(drag) : drag());
   // A drop that redraws the source (a tree row) ends the drag on a node no longer in the page.
   await until('the drag to end', async () => (await run('return window.__qlDrag;')).some((k) => k === 'dragend' || k === 'drop'))
     .catch(async (e) => { throw new Error(`${e.message}: ${await run('return window.__qlDragSeen;')}`); });
