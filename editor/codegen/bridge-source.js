@@ -619,14 +619,17 @@ function pbServerSource() {
   ].join('\n');
 }
 
-// Section 12 (resources) and 14 (their DataSection): entries [{key, path}], labels _a<i> and _assets_end.
+// Section 12 (resources) and 14 (their DataSection): entries [{keys, path}], one file each, found under
+// each of its keys; labels _a<i> and _assets_end.
 function pbAssetsSource(entries) {
   const list = entries || [];
   const init = ['Procedure UI_InitAssets()'];
   list.forEach(function (e, i) {
     const next = i + 1 < list.length ? '?_a' + (i + 1) : '?_assets_end';
-    init.push('  ImagenesMemoria(' + pbPlainLiteral(e.key) + ') = ?_a' + i);
-    init.push('  ImagenesTamano(' + pbPlainLiteral(e.key) + ') = ' + next + ' - ?_a' + i);
+    e.keys.forEach(function (key) {
+      init.push('  ImagenesMemoria(' + pbPlainLiteral(key) + ') = ?_a' + i);
+      init.push('  ImagenesTamano(' + pbPlainLiteral(key) + ') = ' + next + ' - ?_a' + i);
+    });
   });
   init.push('EndProcedure');
   const data = ['DataSection'];

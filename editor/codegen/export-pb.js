@@ -6,7 +6,7 @@
 // start with a byte-order mark.
 // Provides: _pbConfirmSaveBasePb, _pbNoCompilerNotice, _pbQuestion, _pbTitlebarConfig, _pbExportModule, _pbRestoreExportOptions,
 //   _pbFileExists, _pbSaveExport, _pbSaveHostlessExtras, _pbPostExportAction
-// Needs: _browseCompilerPath, _exportCopyAssets, _exportWriteProjectFile, _pbCompileRequest, _pbCompilerPath,
+// Needs: _browseCompilerPath, _exportCopyAssets, _exportCopyDesignMedia, _exportWriteProjectFile, _pbCompileRequest, _pbCompilerPath,
 //   _pbRenderCompileFields, _qlDialogButton, _qlDialogShell, _qlHostFetch, _qlRoute, _qlSendToHost,
 //   _readCompileSettingsFromDom, _qrlTitlebarConfig, _qrlTitlebarMeta, closeExportModal, collectEmbedAssets,
 //   generateBasePb, generatePbpProject, obfuscateHtml, showToast, t
@@ -192,10 +192,17 @@ async function _pbSaveExport(base, file, content) {
   showToast(t('toast.sourceExported', { name: file }), 'success', 4000);
   _qlSendToHost('export_pb', file);
   if (action === 'none') return true;
-  const missing = await _exportCopyAssets(base, _pbLastPage);
+  // The program is built in the project folder: it needs there the pictures the design shows from beside
+  // the editor program too (the module includes them, or serves them from its folder).
+  const media = await _exportCopyDesignMedia(base);
+  const missing = (await _exportCopyAssets(base, _pbLastPage)).concat(media.failed);
   if (missing.length) {
     console.error('[export] files the program loads could not be copied: ' + missing.join(', '));
     showToast(t('toast.exportAssetsMissing', { count: missing.length }), 'warning', 6000);
+  }
+  if (media.absent.length) {
+    console.warn('[export] files the design names were not found: ' + media.absent.join(', '));
+    showToast(t('toast.exportMediaMissing', { files: media.absent.join(', ') }), 'warning', 6000);
   }
   _pbRunAfterExport(base, file, action, settings);
   return true;

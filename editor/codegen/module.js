@@ -15,7 +15,7 @@
 // Provides: generatePureBasicCode, pbDesignFlags, pbElementList, pbSizeConstants, pbModuleAssets, PB_MODULE_SECTIONS
 // Needs: pbLiteral, pbPlainLiteral, pbCommentText, pbConstName, pbPad, pbUiLibraryText, _WS_SERVER_PB, pbSharedSource,
 //   pbBridgeSource, pbWindowUtilitiesSource, pbServerSource, pbAssetsSource, pbInitSource, pbTitlebarSource,
-//   obfuscateHtml, elements, canvasSettings, t
+//   obfuscateHtml, _exportDesignMedia, _qrlResourceName, PB_MEDIA_EXTENSIONS, elements, canvasSettings, t
 // Calls: animations
 
 // The comment that opens each section, which tests and readers find the sections by.
@@ -100,32 +100,32 @@ function pbSizeConstants(cs) {
   return out.join('\n');
 }
 
-function _pbLocalPath(src) {
-  const s = String(src || '').trim();
-  return s && !/^data:/i.test(s) && s.indexOf('://') === -1 ? s : '';
-}
-
 // The resources the module carries: Tailwind always, with the embed option the fonts, libraries and every
-// local image of the design (key = its file name). [{key, path}], each key once.
+// picture the design names (the same collector the other exports ship with), [{keys, path}], each key once.
+// A picture is found under its whole decoded path and, unless another file took it first, its file name
+// alone, so two pictures of one name in different folders stay apart. Sounds and videos stay on the disk,
+// where the server answers byte ranges.
 function pbModuleAssets(assetPaths, isEmbedded, list) {
   const a = assetPaths || {};
   const out = [];
   const seen = new Set();
-  const add = function (key, path) {
-    if (!key || seen.has(key)) return;
-    seen.add(key);
-    out.push({ key: key, path: path });
+  const add = function (keys, path) {
+    const free = keys.filter(function (k, i) { return k && !seen.has(k) && keys.indexOf(k) === i; });
+    if (!free.length) return;
+    free.forEach(function (k) { seen.add(k); });
+    out.push({ keys: free, path: path });
   };
-  (a.libs || []).forEach(function (p) { if (isEmbedded || /tailwind/i.test(p)) add(p, p); });
-  if (!out.length) add('Libraries/tailwind.min.js', 'Libraries/tailwind.min.js');
+  (a.libs || []).forEach(function (p) { if (isEmbedded || /tailwind/i.test(p)) add([p], p); });
+  if (!out.length) add(['Libraries/tailwind.min.js'], 'Libraries/tailwind.min.js');
   if (!isEmbedded) return out;
-  (a.fonts || []).forEach(function (p) { add(p, p); });
-  (Array.isArray(list) ? list : []).forEach(function (e) {
-    if (!e) return;
-    [e.type === 'image' ? e.src : '', e.bgImage, e.type === 'nineslice' ? e.sliceImage : ''].forEach(function (src) {
-      const p = _pbLocalPath(src);
-      if (p) add(p.split('/').pop(), p);
-    });
+  (a.fonts || []).forEach(function (p) { add([p], p); });
+  const pictures = _exportDesignMedia(Array.isArray(list) ? list : []).map(_qrlResourceName).filter(function (p) {
+    return PB_MEDIA_EXTENSIONS.indexOf(p.split('.').pop().toLowerCase()) === -1;
+  });
+  const paths = new Set(pictures);
+  pictures.forEach(function (p) {
+    const name = p.split('/').pop();
+    add(name !== p && paths.has(name) ? [p] : [p, name], p);
   });
   return out;
 }

@@ -293,6 +293,26 @@ describe('the source export', () => {
     assert.equal(page.el('_pb_nocompiler_modal'), null);
     assert.deepEqual([page.sent('run_compiler'), page.sent('compiler_requester')], [[], []]);
   });
+
+  test('before compiling, the pictures the project folder lacks are copied into it; one found nowhere is named', async () => {
+    const made = [page.add('image', {}), page.add('checkbox', { checkedImage: "images/on & l'été.png", uncheckedImage: 'images/gone (1).png' })];
+    const fetched = page.window.fetch;
+    page.window.fetch = async (url, init) => (/gone/.test(String(url)) && !String(url).startsWith('/fileexists/') ? new Response('', { status: 404 })
+      : fetched(url, init));
+    try {
+      page.run("localStorage.setItem('quorlin_post_export_action', 'compile')");
+      await page.run("openExportModal('pb')");
+      page.el('basepb-check').checked = false;
+      page.window.__host.files = { 'Demo.pb': 'true', "on & l'été.png": 'true' };
+      assert.equal(await page.run('downloadCode()'), true);
+      assert.deepEqual(page.posted().map((p) => p.url), ['/save/Demo/Demo.pbi', '/save/Demo/Images/placeholder255x255.png']);
+      assert.deepEqual(page.toasts().slice(1, 2), [['toast.exportMediaMissing {"files":"images/gone (1).png"}', 'warning', 6000]]);
+      assert.equal(page.sent('run_compiler').length, 1);
+    } finally {
+      page.window.fetch = fetched;
+      page.run(`elements = elements.filter((e) => !${JSON.stringify(made)}.includes(e.id))`);
+    }
+  });
 });
 
 describe('the base program and the IDE project', () => {

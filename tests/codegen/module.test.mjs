@@ -231,3 +231,81 @@ describe('generated module', () => {
   });
 });
 
+
+// Every kind of picture a design holds, named as users name files (blanks, parentheses, apostrophes,
+// ampersands, accents): [record type, fields, the files they name].
+const PICTURE_FIELDS = [
+  ['container', { bgImage: 'images/bg (1).png' }, ['images/bg (1).png']],
+  ['nineslice', { sliceImage: "images/l'été.png", sliceTop: 4, sliceRight: 4, sliceBottom: 4, sliceLeft: 4 }, ["images/l'été.png"]],
+  ['checkbox', { checkedImage: 'images/on & off.png', uncheckedImage: 'images/box.png' }, ['images/on & off.png', 'images/box.png']],
+  ['radio', { checkedImage: 'images/radio (on).png', uncheckedImage: 'images/radio off.png' }, ['images/radio (on).png', 'images/radio off.png']],
+  ['toggle', { checkedImage: "images/toggle's on.png", uncheckedImage: 'images/toggle&off.png' }, ["images/toggle's on.png", 'images/toggle&off.png']],
+  ['slider', { thumbImage: 'images/thumb (2).png' }, ['images/thumb (2).png']],
+  ['image', { src: "images/photo (1) à l'été & co.png" }, ["images/photo (1) à l'été & co.png"]],
+  ['image', {}, ['Images/placeholder255x255.png']],
+  // a picture of the program's folder and one of the project's with the same file name: each its own
+  ['image', { src: 'images/placeholder255x255.png' }, ['images/placeholder255x255.png']],
+  ['avplayer', { src: 'Videos/clip.mp4', poster: 'images/poster & frame.png' }, ['images/poster & frame.png']],
+  ['image', { src: 'https://cdn.example/remote.png' }, []],
+  ['image', { src: 'data:image/png;base64,AAAA' }, []],
+];
+const PICTURES = PICTURE_FIELDS.flatMap((row) => row[2]).sort();
+
+// A string literal of the module (plain or escaped) as the text it holds.
+function literalText(lit) {
+  if (!lit.startsWith('~')) return lit.slice(1, -1);
+  const ESC = { '\\': '\\', '"': '"', n: '\n', r: '\r', t: '\t' };
+  return lit.slice(2, -1).replace(/\\(.)/g, (m, c) => ESC[c] ?? c);
+}
+
+// The resource server of the module as it answers a request path: key = the whole path, else the file
+// name, then both percent-decoded; the file its DataSection includes there, or null (then the disk).
+function servedFile(text, requestPath) {
+  const LIT = '(~?"(?:[^"\\\\]|\\\\.)*")';
+  const labels = new Map([...text.matchAll(new RegExp(`^  ImagenesMemoria\\(${LIT}\\) = \\?(_a\\d+)$`, 'gm'))].map((m) => [literalText(m[1]), m[2]]));
+  const files = new Map([...text.matchAll(new RegExp(`^  (_a\\d+):\\n  IncludeBinary ${LIT}$`, 'gm'))].map((m) => [m[1], literalText(m[2])]));
+  const path = requestPath.split('?')[0];
+  const name = path.split('/').pop();
+  const key = [path, name, decodeURIComponent(path), decodeURIComponent(name)].find((k) => labels.has(k));
+  return key === undefined ? null : files.get(labels.get(key));
+}
+
+// The request paths the page loads its pictures with from the module's server (markup entities undone
+// by the parser; a relative address resolves there too, as the page is served from it).
+function pagePictureRequests(html) {
+  const doc = page.parseDocument(html);
+  const out = new Set();
+  const add = (u) => {
+    const m = /^http:\/\/localhost:56789\/(.*)$/.exec(u) ?? (/^([a-z][a-z0-9+.-]*:|\/\/)/i.test(u) ? null : [u, u]);
+    if (m && !/^(Libraries|Fonts)\//.test(m[1]) && !/\.mp4$/.test(m[1])) out.add(m[1]);
+  };
+  doc.querySelectorAll('[src], [poster]').forEach((n) => ['src', 'poster'].forEach((a) => n.hasAttribute(a) && add(n.getAttribute(a))));
+  const css = [...doc.querySelectorAll('[style]')].map((n) => n.getAttribute('style')).concat([...doc.querySelectorAll('style')].map((n) => n.textContent)).join('\n');
+  for (const m of css.matchAll(/url\(\s*(?:'([^']*)'|"((?:[^"\\]|\\.)*)"|([^)'"\s]*))\s*\)/g)) add(m[1] ?? m[2] ?? m[3]);
+  return [...out];
+}
+
+describe('the module serves every picture of the design', () => {
+  test('embedded: each picture field of each type, whatever its name, is carried under the name the page asks for', async () => {
+    fresh();
+    for (const [type, fields] of PICTURE_FIELDS) page.add(type, fields);
+    const html = await page.build('pb');
+    const text = await page.generate(html, { embedded: true, assets: { libs: ['Libraries/tailwind.min.js'], fonts: [] } });
+    const requests = pagePictureRequests(html);
+    assert.deepEqual(requests.map((r) => decodeURIComponent(r)).sort(), PICTURES, 'the page asks for each picture');
+    const unserved = requests.filter((r) => servedFile(text, r) !== decodeURIComponent(r));
+    assert.deepEqual(unserved.map(decodeURIComponent), [], 'pictures the program answers 404 or with another file for');
+    // Sounds and videos stay on the disk, where the server answers byte ranges.
+    assert.equal(servedFile(text, 'Videos/clip.mp4'), null);
+    assert.deepEqual(checkPb(text), []);
+  });
+
+  test('files beside the program: only Tailwind is carried, the pictures come from the disk under their own names', async () => {
+    fresh();
+    for (const [type, fields] of PICTURE_FIELDS) page.add(type, fields);
+    const html = await page.build('pb');
+    const text = await page.generate(html, { embedded: false, assets: { libs: ['Libraries/tailwind.min.js'], fonts: [] } });
+    assert.deepEqual([...text.matchAll(/^  IncludeBinary (.*)$/gm)].map((m) => m[1]), ['"Libraries/tailwind.min.js"']);
+    for (const r of pagePictureRequests(html)) assert.equal(servedFile(text, r), null, r);
+  });
+});
