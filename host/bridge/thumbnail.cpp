@@ -13,7 +13,9 @@ constexpr std::string_view kPngSignature("\x89PNG\r\n\x1a\n", 8);
 }  // namespace
 
 bool SaveProjectThumbnail(const std::string& value) {
-  const size_t bar = value.find('|');
+  // The data is Base64, which never holds "|": the name ends at the last one, so a project named with
+  // "|" (a legal name) gets its picture too.
+  const size_t bar = value.rfind('|');
   if (bar == std::string::npos) return false;
   const std::string name = value.substr(0, bar);
   // The name comes from a page (the preview page runs user code): it must name a folder inside the

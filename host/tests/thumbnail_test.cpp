@@ -67,7 +67,7 @@ TEST(Thumbnail, OnlyAGoodPngUnderAValidNameReplacesTheProjectsPicture) {
       "Demo|",                                      // no data
       "Demo|@@@@",                                  // not Base64: the earlier picture stays
       "Demo|" + Base64("GIF89a not a png"),         // not a PNG
-      "Demo|" + Base64(kPngB) + "|more",            // the name ends at the first "|"; the rest is data
+      "Demo|" + Base64(kPngB) + "|",                // the data follows the last "|": none here
       "../Demo|" + Base64(kPngB),                   // names that leave the projects folder
       "..|" + Base64(kPngB),
       "a/b|" + Base64(kPngB),
@@ -95,4 +95,15 @@ TEST(Thumbnail, ANameWithQuotesAndBlanksGetsItsOwnFolderInEitherLayout) {
   HostState().set_projects_folder(DefaultProjectsFolder());   // the default location, inside the temporary home
   ASSERT_TRUE(SaveProjectThumbnail(name + "|" + Base64(kPngB)));
   EXPECT_EQ(TempHome::read(DefaultProjectsFolder() + name + "/.thumbnail.png"), kPngB);
+}
+
+TEST(Thumbnail, ANameHoldingBarsKeepsItsPicture) {
+  // The data is Base64, which has no "|": every "|" before it belongs to the name.
+  TempHome home;
+  for (const std::string name : {"A|B", "|lead", "trail|", "a || b (1)", "Bob's | \"big\" app"}) {
+    ASSERT_TRUE(SaveProjectThumbnail(name + "|" + Base64(kPngA))) << name;
+    EXPECT_EQ(TempHome::read(home.projects() + name + "/.thumbnail.png"), kPngA) << name;
+    EXPECT_EQ(TempHome::read(ProjectThumbnailPath(name)), kPngA) << name;
+  }
+  EXPECT_FALSE(fs::exists(home.projects() + "A")) << "no picture under the name's first part";
 }

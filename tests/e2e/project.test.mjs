@@ -95,6 +95,27 @@ test('new project, add elements, save, close, reopen through the picker: the sam
     }
   });
 
+test('a project named with "|" gets its thumbnail, which the picker is served', { skip: skip || false, timeout: 120000 }, async () => {
+  const name = 'Before | after (1)';
+  const ed = await startReady();
+  try {
+    await newProject(ed, name);
+    await ed.session.executeScript(`saveHistoryState();
+      Object.assign(createElement('container'), { bgColor: '#e11d48', height: '200px' });
+      renderCanvas();
+      return saveProject();`);
+    const thumbnail = path.join(ed.tmp.documents, 'Quorlin', name, '.thumbnail.png');
+    await until('the thumbnail to be written', () => fs.existsSync(thumbnail) && fs.statSync(thumbnail).size > 0, { timeoutMs: 30000 });
+    assert.ok(readPng(fs.readFileSync(thumbnail)).width > 0);
+    // The picker asks for it by the encoded name.
+    const served = await ed.session.executeScript(`return _qlHostFetch(_qlRoute('thumb/', arguments[0]))
+      .then((r) => r.arrayBuffer().then((b) => [r.status, b.byteLength]));`, [name]);
+    assert.deepEqual(served, [200, fs.statSync(thumbnail).size]);
+  } finally {
+    await ed.stop();
+  }
+});
+
 test('kill -9 while a large design is being saved leaves the old or the new document, never a broken one',
   { skip: skip || false, timeout: 240000 }, async (t) => {
     const ed = await startReady();
