@@ -3,12 +3,14 @@
 // nested 1,001 deep; a flow whose page events nest until the script stack runs out), breakpoints,
 // steps and resuming, the trace and debug buffer, timer ticks, asynchronous completions that other runs
 // do not drop, sub-flows (per pass, inside loops and ticks, their timers and completions in their own
-// module), and the hooks that copy and delete an element's flow nodes at run time.
+// module, their data outputs read on demand, also as the editor's Ctrl+N packs them), and the hooks that
+// copy and delete an element's flow nodes at run time.
 import assert from 'node:assert/strict';
 import { after, describe, test } from 'node:test';
 
 import { installClock } from '../page/fake-clock.mjs';
 import { readRepoFile } from '../page/jsdom-page.mjs';
+import { openFlowPage } from './canvas-page.mjs';
 import { closeCompiler, compileFlow, flow, runFlow, settle, until } from './flow-run.mjs';
 
 after(closeCompiler);
@@ -443,6 +445,34 @@ describe('sub-flows', () => {
     assert.equal(page.vars().sum, 10, 'on the path: the exit no walk reached is read on demand');
     assert.deepEqual(page.reported, []);
     page.close();
+  });
+
+  test('a flow showing 42 still shows 42 once its "Data_Math" node is packed with Ctrl+N in the editor', async () => {
+    const editor = await openFlowPage();
+    try {
+      const scripts = editor.json(`(function () {
+        __flow.reset();
+        const click = addFlowNode('Event_OnClick', 40, 40, { elementId: 'go' });
+        const set = addFlowNode('Action_UI_SetText', 400, 40, { elementId: 'label' });
+        const math = addFlowNode('Data_Math', 40, 240, { op: 'mul', A: '6', B: '7' });
+        _flowCommitConnect(click, 'output_1', set, 'input_1');
+        _flowCommitConnect(math, 'output_1', set, 'input_3');
+        const before = compileFlowToJS();
+        _flowApplyMultiSelect([math]);
+        const packed = _createSuperNodeFromSelection();
+        return { before, after: compileFlowToJS(), packed: Boolean(packed) };
+      })()`);
+      assert.equal(scripts.packed, true);
+      for (const script of [scripts.before, scripts.after]) {
+        const page = await runFlow(script, { body: BUTTONS });
+        page.click('go');
+        assert.equal(page.el('label').textContent, '42');
+        assert.deepEqual(page.reported, []);
+        page.close();
+      }
+    } finally {
+      editor.close();
+    }
   });
 
   test('timers and completions inside a sub-flow go on inside its module', async () => {
