@@ -47,8 +47,8 @@ void GtkHostUi::open_url_window(int x, int y, int inner_width, int inner_height,
                                 const std::string& url) {
   if (!rt_window_open(kUrlWindow, x, y, inner_width, inner_height, title, RT_WINDOW_SIZEABLE | RT_WINDOW_TOOL, 0))
     return;
-  // Nothing is bound into this view: the page shown there cannot reach the host.
-  if (!rt_webview_create(kUrlWindow, kUrlWindow)) {
+  // A view of web pages: nothing can be bound into it, so the page shown there cannot reach the host.
+  if (!rt_webview_create(kUrlWindow, kUrlWindow, RT_WEBVIEW_WEB_PAGES)) {
     rt_window_close(kUrlWindow);
     return;
   }

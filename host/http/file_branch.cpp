@@ -79,6 +79,7 @@ HttpReplyHead ContentHead(const FileBranchReply& reply) {
   if (reply.media) head.add("Accept-Ranges", "bytes");
   head.add("Cache-Control", reply.cacheable ? kLibraryCacheControl : std::string_view("no-store"));
   head.add("X-Content-Type-Options", "nosniff");
+  if (reply.start_page) head.add("Content-Security-Policy", kStartPagePolicy);
   return head;
 }
 
@@ -100,7 +101,10 @@ FileBranchReply ResolveFileBranch(const HttpRequest& request, const RouteContext
     if (page) {
       if (page->bytes.empty()) return reply;  // 404, as an empty file on disk
       // The start page is entered under the empty key, which has no extension to go by.
-      if (page->key.empty()) reply.content_type = HostMimeType("index.html");
+      if (page->key.empty()) {
+        reply.content_type = HostMimeType("index.html");
+        reply.start_page = true;
+      }
       reply.memory = page->bytes;
       reply.size = page->bytes.size();
       ApplyRange(request.range, reply);

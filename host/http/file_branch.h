@@ -22,12 +22,18 @@ struct FileBranchReply {
   FileHandle file;                  // the opened file, when served from disk
   std::string path;                 // the file's path on disk ("" for memory)
   bool cacheable = false;           // a library or font file of the program folder (kLibraryCacheControl)
+  bool start_page = false;          // the editor page itself (kStartPagePolicy)
 };
 
 // The Cache-Control of the library and font files beside the program (Internal_lib/, Fonts/): their
 // content is fixed for a version, and the web view keeps its cache in a folder of that version. Every
 // other reply, the packed page, project files, temporary files and API answers included, is no-store.
 inline constexpr std::string_view kLibraryCacheControl = "public, max-age=31536000, immutable";
+
+// The editor page's content security policy: it embeds only pages of its own server (its help page;
+// a design on the canvas holds no frame), so a frame or object of any other origin is never loaded
+// into it, and no page of another origin may frame it.
+inline constexpr std::string_view kStartPagePolicy = "frame-src 'self'; object-src 'none'; frame-ancestors 'self'";
 
 // Chooses the reply for `request` without sending anything. Disk paths come from the target decoded
 // with UrlDecodePath; a target that fails CheckRelativePath, or that a link leads out of its folder,

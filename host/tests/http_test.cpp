@@ -384,6 +384,19 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"double_slash_absolute", Get("//etc/passwd"), 404, ""}),
     FileCaseName);
 
+TEST_F(ServerTest, OnlyTheEditorPageCarriesItsContentSecurityPolicy) {
+  for (const char* target : {"/", "/?t=5"}) {
+    const auto reply = Fetch(Get(target));
+    ASSERT_TRUE(reply) << target;
+    EXPECT_EQ(reply->header("content-security-policy"), kStartPagePolicy) << target;
+  }
+  for (const char* target : {"/editor/shell/boot.js", "/notes.txt"}) {
+    const auto reply = Fetch(Get(target));
+    ASSERT_TRUE(reply) << target;
+    EXPECT_EQ(reply->header("content-security-policy"), "") << target;
+  }
+}
+
 TEST_F(ServerTest, AnAbsolutePathToAnExistingFileIsRefused) {
   for (const std::string& target : {"/" + root_ + "/secret.txt", "/%2F" + root_.substr(1) + "/secret.txt"}) {
     const auto reply = Fetch(Get(target));

@@ -20,6 +20,45 @@ GtkWindow* dialog_parent();
 WebKitWebView* web_view(int gadget);
 WebKitUserContentManager* user_content(int gadget);
 
+// ---- Where a view's frames may go (navigation.cpp) ----
+
+// The same page: the same scheme, host, port and path, whatever the query and fragment; for an address
+// without a host (data:, about:) the same text up to the fragment.
+bool same_page(const std::string& a, const std::string& b);
+// Whether the top frame of a view may show `target`: its own page, or any http(s) page in a view of
+// web pages.
+bool top_frame_may_show(const std::string& own_page, const std::string& target, bool web_pages);
+// An http, https or mailto address: one the desktop's default program takes.
+bool opens_outside(const std::string& target);
+
+enum class Navigation { kLoad, kOpenOutside, kRefuse };
+struct NavigationRequest {
+  std::string own_page;     // the address the program gave the view; "" before it gave one
+  std::string target;
+  bool new_window = false;  // a link with a target of its own, window.open
+  bool by_user = false;     // started by the user's own click or key
+  bool web_pages = false;   // a view made with RT_WEBVIEW_WEB_PAGES
+};
+// The decision taken when a navigation is asked for, before it is known which frame it is for: the
+// own page loads; a new window never opens, a link the user followed goes to the default program;
+// web, data and blob addresses and about:srcdoc load (a frame inside the page may show them; the top
+// frame is held back when its load turns out to be the one going there); every other address is refused.
+Navigation decide_navigation(const NavigationRequest& request);
+
+// ---- The page's way to the program ----
+
+// Script messages reach the program only from this script world, which exists in the top frame's
+// page alone: no frame inside it, whatever its origin, can find a handler.
+inline constexpr const char* kPageWorld = "rt-page";
+// Registers a handler of the page world (script-message-with-reply-received::name) in the view's
+// manager; false when the name is taken.
+bool register_page_handler(WebKitUserContentManager* content, const std::string& name);
+// Whether a message that arrived through `content` comes from the view's own page: the page the
+// top frame has committed is the one the program gave it.
+bool message_from_own_page(WebKitUserContentManager* content);
+// Loads `html` as the view's own page at `base_uri` (tests stand a page on an origin without a server).
+bool load_own_html(int gadget, const std::string& html, const std::string& base_uri);
+
 // The filters of a file-dialog pattern "Label|*.a;*.b|Label 2|*": (label, globs) in order. A label
 // without its glob list is dropped.
 std::vector<std::pair<std::string, std::vector<std::string>>> parse_file_pattern(const std::string& pattern);

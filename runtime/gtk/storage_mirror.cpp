@@ -30,16 +30,15 @@ std::string as_script_json(const json& value) {
 constexpr const char* kSeedScript = R"JS((function () {
   "use strict";
   var prefix = %PREFIX%, state = %STATE%, handlerName = %HANDLER%;
-  var handler;
-  try { handler = window.webkit.messageHandlers[handlerName]; } catch (e) { return; }
+  var send = window.__rtPost;
   var storage;
   try { storage = window.localStorage; } catch (e) { return; }
-  if (!handler || !storage) return;
+  if (typeof send !== "function" || !storage) return;
   var proto = Storage.prototype;
   var setItem = proto.setItem, removeItem = proto.removeItem, clear = proto.clear;
   var getItem = proto.getItem, keyAt = proto.key;
   var has = Object.prototype.hasOwnProperty;
-  var post = function (report) { try { handler.postMessage(report); } catch (e) {} };
+  var post = function (report) { try { send(handlerName, report).catch(function () {}); } catch (e) {} };
   var ours = function () {
     var held = {};
     for (var i = 0; i < storage.length; i++) {
@@ -213,7 +212,8 @@ struct Mirror {
 gboolean on_report(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* mirror = static_cast<Mirror*>(data);
   g_autofree char* json = jsc_value_to_json(value, 0);
-  if (json && mirror->state.apply(json)) mirror->install_script();
+  // Only the view's own page writes the program's copy of its storage.
+  if (json && rt_gtk::message_from_own_page(mirror->content) && mirror->state.apply(json)) mirror->install_script();
   g_autoptr(JSCValue) answer = jsc_value_new_undefined(jsc_value_get_context(value));
   webkit_script_message_reply_return_value(reply, answer);
   return TRUE;
@@ -225,8 +225,7 @@ bool rt_webview_mirror_local_storage(int gadget, const std::string& file, const 
   WebKitUserContentManager* content = rt_gtk::user_content(gadget);
   if (!content || file.empty()) return false;
   if (g_object_get_data(G_OBJECT(content), kHandlerName)) return false;   // one mirror per view
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandlerName, nullptr))
-    return false;
+  if (!rt_gtk::register_page_handler(content, kHandlerName)) return false;
   auto* mirror = new Mirror(file, prefix, content);
   g_object_set_data_full(G_OBJECT(content), kHandlerName, mirror, [](gpointer data) { delete static_cast<Mirror*>(data); });
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),

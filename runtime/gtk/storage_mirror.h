@@ -22,8 +22,8 @@ public:
   // file is written (atomically, mode 0600) and true is returned.
   bool apply(const std::string& report_json);
 
-  // The document-start script that seeds a page from the current state and reports its changes
-  // through window.webkit.messageHandlers[handler].
+  // The document-start script that seeds a page from the current state and reports its changes to the
+  // page-world handler `handler` (through window.__rtPost).
   std::string start_script(const std::string& handler) const;
 
   const std::map<std::string, std::string>& items() const { return items_; }

@@ -1,5 +1,14 @@
 // Web views (WebKitGTK): one per window, filling it, over one shared web context with persistent storage;
 // page-to-program calls bound as window.<name>(...); script evaluation, zoom and WebDriver automation.
+//
+// A view shows the program's own page, and only that page reaches the program:
+// - its top frame stays on the page the program gave it (rt_gadget_set_text). A link to another place
+//   opens in the desktop's default program; every other navigation of the top frame (a script's, a
+//   dropped link's or file's) is refused, before the page is asked whether it may be left;
+// - the handlers behind the bindings live in a script world of their own that exists in the top frame
+//   alone; the page's own script world reaches them through a message port that the world hands to the
+//   top frame at document start. A frame inside the page, of any origin, finds no handler, and a message
+//   is taken only while the top frame shows the own page.
 #include "gui_internal.h"
 
 #include <cstdio>
@@ -7,6 +16,7 @@
 #include <dirent.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -19,9 +29,20 @@ namespace {
 
 using BoundRoutine = std::function<std::string(const std::string& args_json)>;
 
+struct View;
+
 struct Binding {
   std::string name;
   BoundRoutine routine;
+  View* view;
+};
+
+// A navigation the view let go on before it was known which frame it was for: held back once the top
+// frame's load turns out to be the one going there (then, when the user followed a link, the address
+// goes to the default program instead).
+struct HeldNavigation {
+  std::string target;
+  bool open_outside = false;
 };
 
 struct View {
@@ -31,6 +52,10 @@ struct View {
   std::map<std::string, std::unique_ptr<Binding>> bindings;
   std::string pending_uri;
   guint pending_source = 0;
+  bool web_pages = false;        // RT_WEBVIEW_WEB_PAGES
+  std::string own_page;          // the address the program gave the view
+  bool showing_own_page = false; // the page the top frame committed last is the own page
+  std::optional<HeldNavigation> held;
 
   View() = default;
   View(const View&) = delete;
@@ -59,6 +84,183 @@ Shared& shared = *new Shared;
 View* find(int gadget) {
   const auto it = shared.views.find(gadget);
   return it == shared.views.end() ? nullptr : it->second.get();
+}
+
+View* find_by_content(WebKitUserContentManager* content) {
+  for (const auto& [gadget, view] : shared.views)
+    if (view->content == content) return view.get();
+  return nullptr;
+}
+
+// ---- Navigation policy ----
+
+void open_outside(const std::string& target) {
+  if (!rt_open_uri(target)) g_warning("no program took the address %s", target.c_str());
+}
+
+std::string request_uri(WebKitURIRequest* request) {
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri ? uri : "";
+}
+
+bool may_show(const View& view, const std::string& target) {
+  return rt_gtk::top_frame_may_show(view.own_page, target, view.web_pages);
+}
+
+// The top frame is going somewhere other than its page: the navigation let go on as if for a frame
+// was the top frame's after all. Nothing of it is shown, and a link the user followed goes to the
+// default program.
+void open_if_followed(View* view, const std::string& target) {
+  if (view->held && view->held->open_outside && (target.empty() || view->held->target == target))
+    open_outside(view->held->target);
+  view->held.reset();
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // The last word on the top frame: whatever went past the other checks is not shown.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    const std::string target = request_uri(webkit_response_policy_decision_get_request(response));
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) {
+      if (view->held && view->held->target == target) view->held.reset();   // a frame's page after all
+      return FALSE;
+    }
+    if (may_show(*view, target)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    open_if_followed(view, target);
+    return TRUE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  rt_gtk::NavigationRequest request;
+  request.own_page = view->own_page;
+  request.target = request_uri(webkit_navigation_action_get_request(action));
+  request.new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  // The user's own click or key (a script's click on a link, a drop, a frame's doing are not).
+  request.by_user = webkit_navigation_action_is_user_gesture(action);
+  request.web_pages = view->web_pages;
+  switch (rt_gtk::decide_navigation(request)) {
+    case rt_gtk::Navigation::kLoad:
+      if (may_show(*view, request.target)) view->held.reset();
+      else view->held = HeldNavigation{request.target, request.by_user && rt_gtk::opens_outside(request.target)};
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    case rt_gtk::Navigation::kOpenOutside:
+      webkit_policy_decision_ignore(decision);
+      open_outside(request.target);
+      return TRUE;
+    case rt_gtk::Navigation::kRefuse:
+      break;
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (event == WEBKIT_LOAD_STARTED && view->held) {
+    // Only the top frame's loads are told here, and the navigation let go on last was one that the
+    // top frame may not follow (the own page's navigation forgets it).
+    webkit_web_view_stop_loading(web_view);
+    open_if_followed(view, "");
+  } else if (event == WEBKIT_LOAD_COMMITTED) {
+    const char* uri = webkit_web_view_get_uri(web_view);
+    view->showing_own_page = !view->web_pages && !view->own_page.empty() && uri && rt_gtk::same_page(view->own_page, uri);
+  }
+}
+
+// A page that asks before it is left (the editor does) is asked when its top frame is about to go:
+// for a navigation that will be held back, the answer is to stay, and the user is never asked.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM || !view->held) return FALSE;
+  webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+  open_if_followed(view, "");
+  return TRUE;
+}
+
+// A page that cannot be shown in the top frame leaves no error page in its place.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* failing_uri, GError*, gpointer data) {
+  return !may_show(*static_cast<View*>(data), failing_uri ? failing_uri : "");
+}
+
+// ---- The page's way to the program ----
+
+// The page world: a message channel whose one end stays here and whose other end goes to the top frame's
+// own script world, and the handlers behind it.
+constexpr const char* kChannelEvent = "rt-page-channel";
+
+constexpr const char* kWorldScript = R"JS((function () {
+  "use strict";
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  if (!handlers || typeof MessageChannel !== "function") return;
+  var channel = new MessageChannel(), port = channel.port1;
+  port.onmessage = function (event) {
+    var message = event.data || {};
+    var answer = function (reply) { reply.n = message.n; port.postMessage(reply); };
+    var handler = handlers[message.name];
+    if (!handler) { answer({error: "nothing is bound as " + message.name}); return; }
+    handler.postMessage(message.payload).then(function (result) { answer({result: result}); },
+      function (error) { answer({error: String(error && error.message || error)}); });
+  };
+  // Whichever of the two worlds starts second finds the other: the page's asks for the port when it
+  // starts, and this one offers it at once.
+  var offer = function () { window.dispatchEvent(new MessageEvent("%EVENT%", {ports: [channel.port2]})); };
+  window.addEventListener("%EVENT%-ask", offer, true);
+  offer();
+})();
+)JS";
+
+// The page's end: window.__rtPost(name, payload) -> promise of the handler's answer. Calls made before
+// the port has come are kept, copied as they were, and sent once it comes.
+constexpr const char* kPageScript = R"JS((function () {
+  "use strict";
+  if (window.__rtPost) return;
+  var port = null, queue = [], seq = 0, waiting = new Map();
+  var take = function (event) {
+    if (port || !event.ports || !event.ports.length) return;
+    event.stopImmediatePropagation();
+    port = event.ports[0];
+    port.onmessage = function (reply) {
+      var data = reply.data || {}, entry = waiting.get(data.n);
+      if (!entry) return;
+      waiting.delete(data.n);
+      if ("error" in data) entry.reject(new Error(data.error)); else entry.resolve(data.result);
+    };
+    queue.splice(0).forEach(function (message) { port.postMessage(message); });
+  };
+  window.addEventListener("%EVENT%", take, true);
+  window.dispatchEvent(new Event("%EVENT%-ask"));
+  Object.defineProperty(window, "__rtPost", {value: function (name, payload) {
+    var message = {n: ++seq, name: String(name), payload: port ? payload : structuredClone(payload)};
+    var answer = new Promise(function (resolve, reject) { waiting.set(message.n, {resolve: resolve, reject: reject}); });
+    try {
+      if (port) port.postMessage(message); else queue.push(message);
+    } catch (error) {
+      waiting.delete(message.n);
+      throw error;
+    }
+    return answer;
+  }});
+})();
+)JS";
+
+std::string with_event_name(std::string script) {
+  const std::string marker = "%EVENT%";
+  for (size_t at = script.find(marker); at != std::string::npos; at = script.find(marker, at))
+    script.replace(at, marker.size(), kChannelEvent);
+  return script;
+}
+
+void add_top_frame_script(WebKitUserContentManager* content, const std::string& source, const char* world) {
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
 }
 
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer) {
@@ -116,8 +318,10 @@ void on_view_destroyed(GtkWidget*, gpointer data) {
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* binding = static_cast<Binding*>(data);
+
   // Copied: the routine may free the view, and with it this binding.
-  const BoundRoutine routine = static_cast<Binding*>(data)->routine;
+  const BoundRoutine routine = binding->view->showing_own_page ? binding->routine : BoundRoutine();
   g_autofree char* json = jsc_value_to_json(value, 0);
   const std::string result = routine ? routine(json ? json : "[]") : std::string();
   g_autoptr(JSCValue) answer = jsc_value_new_string(jsc_value_get_context(value), result.c_str());
@@ -144,7 +348,7 @@ void rt_webview_allow_automation(int gadget) {
   if (!shared.context) shared.automation_gadget = gadget;  // the context decides once, when it is made
 }
 
-bool rt_webview_create(int gadget, int window) {
+bool rt_webview_create(int gadget, int window, RtWebViewPages pages) {
   GtkWindow* parent = rt_gtk::window_widget(window);
   if (gadget < 0 || !parent) return false;
   rt_webview_free(gadget);
@@ -160,7 +364,16 @@ bool rt_webview_create(int gadget, int window) {
   view->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", shared.settings,
                                             "user-content-manager", view->content, "is-controlled-by-automation",
                                             automated, nullptr));
+  view->web_pages = pages == RT_WEBVIEW_WEB_PAGES;
   g_signal_connect(view->view, "destroy", G_CALLBACK(on_view_destroyed), view.get());
+  g_signal_connect(view->view, "decide-policy", G_CALLBACK(on_decide_policy), view.get());
+  g_signal_connect(view->view, "load-changed", G_CALLBACK(on_load_changed), view.get());
+  g_signal_connect(view->view, "load-failed", G_CALLBACK(on_load_failed), view.get());
+  g_signal_connect(view->view, "script-dialog", G_CALLBACK(on_script_dialog), view.get());
+  if (!view->web_pages) {
+    add_top_frame_script(view->content, with_event_name(kWorldScript), rt_gtk::kPageWorld);
+    add_top_frame_script(view->content, with_event_name(kPageScript), nullptr);
+  }
   gtk_container_add(GTK_CONTAINER(parent), GTK_WIDGET(view->view));
   gtk_widget_show(GTK_WIDGET(view->view));
   shared.views[gadget] = std::move(view);
@@ -211,7 +424,8 @@ void rt_gadget_set_text(int gadget, const std::string& url) {
   View* view = find(gadget);
   if (!view) return;
   // Loaded when the main loop next runs, so bindings made later in the same turn are in place before
-  // the page's first script.
+  // the page's first script. From now on this is the view's own page.
+  view->own_page = url;
   view->pending_uri = url;
   if (view->pending_source) return;
   view->pending_source = g_idle_add_full(
@@ -235,23 +449,19 @@ void rt_gadget_resize(int, int, int, int, int) {
 
 bool rt_webview_bind_callback(int gadget, const std::string& name, BoundRoutine routine) {
   View* view = find(gadget);
-  if (!view || !is_script_name(name)) return false;
+  if (!view || view->web_pages || !is_script_name(name)) return false;
   if (const auto it = view->bindings.find(name); it != view->bindings.end()) {
     it->second->routine = std::move(routine);
     return true;
   }
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(view->content, name.c_str(), nullptr))
-    return false;
-  auto binding = std::make_unique<Binding>(Binding{name, std::move(routine)});
+  if (!rt_gtk::register_page_handler(view->content, name)) return false;
+  auto binding = std::make_unique<Binding>(Binding{name, std::move(routine), view});
   const std::string signal = "script-message-with-reply-received::" + name;
   g_signal_connect(view->content, signal.c_str(), G_CALLBACK(on_script_message), binding.get());
-  const std::string source = "window." + name + " = (...args) => window.webkit.messageHandlers." + name +
-                             ".postMessage(args);";
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(view->content, script);
-  webkit_user_script_unref(script);
+  add_top_frame_script(view->content,
+                       "(function (post) { window." + name + " = function () { return post('" + name +
+                           "', Array.prototype.slice.call(arguments)); }; })(window.__rtPost);",
+                       nullptr);
   view->bindings[name] = std::move(binding);
   return true;
 }
@@ -259,10 +469,7 @@ bool rt_webview_bind_callback(int gadget, const std::string& name, BoundRoutine 
 bool rt_webview_add_start_script(int gadget, const std::string& source) {
   View* view = find(gadget);
   if (!view) return false;
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(view->content, script);
-  webkit_user_script_unref(script);
+  add_top_frame_script(view->content, source, nullptr);
   return true;
 }
 
@@ -294,6 +501,23 @@ WebKitWebView* web_view(int gadget) {
 WebKitUserContentManager* user_content(int gadget) {
   View* view = find(gadget);
   return view ? view->content : nullptr;
+}
+
+bool register_page_handler(WebKitUserContentManager* content, const std::string& name) {
+  return webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(), kPageWorld);
+}
+
+bool message_from_own_page(WebKitUserContentManager* content) {
+  const View* view = find_by_content(content);
+  return view && view->showing_own_page;
+}
+
+bool load_own_html(int gadget, const std::string& html, const std::string& base_uri) {
+  View* view = find(gadget);
+  if (!view) return false;
+  view->own_page = base_uri;
+  webkit_web_view_load_html(view->view, html.c_str(), base_uri.c_str());
+  return true;
 }
 
 }  // namespace rt_gtk

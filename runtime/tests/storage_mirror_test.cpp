@@ -140,8 +140,7 @@ protected:
         "<!doctype html><script>probe(['quorlin_a','quorlin_b','quorlin_old'].map(k => localStorage.getItem(k)));" +
         then + "</script>";
     const size_t before = calls_->size();
-    webkit_web_view_load_html(rt_gtk::web_view(gadget), html.c_str(),
-                              ("http://127.0.0.1:" + std::to_string(port) + "/").c_str());
+    rt_gtk::load_own_html(gadget, html, "http://127.0.0.1:" + std::to_string(port) + "/");
     EXPECT_TRUE(wait_for_calls(before + 1));
     return calls_->size() > before ? (*calls_)[before] : "";
   }

@@ -3,7 +3,7 @@
 // --automation), the way tests/e2e/editor.mjs starts the editor.
 //
 //   const exe = writeStandalone(folder, 'My app', { meta, html, resources: [[name, bytes], ...] });
-//   const app = await startStandalone({ display, exe, env });
+//   const app = await startStandalone({ display, exe, env, before({ tmp }) {...} });
 //   app.session (WebDriver session), app.tmp (its private home), app.exitCode(), app.stop()
 //   runLoader(exe, { env }) -> { status, stderr } of a run without WebDriver (failure paths)
 //   const exe = await buildWithEditor({ dir, name, embed, project, design: (exporter) => {...} })
@@ -69,8 +69,9 @@ export function runLoader(exe, { env = {}, timeoutMs = 20000 } = {}) {
   }
 }
 
-export async function startStandalone({ display, exe, env = {} }) {
+export async function startStandalone({ display, exe, env = {}, before }) {
   const tmp = makeTempEnv({ prefix: 'quorlin-standalone-' });
+  if (before) await before({ tmp });
   const exitFile = path.join(tmp.root, 'exit-code');
   const programEnv = { ...tmp.env, DISPLAY: display.display, QUORLIN_APP: exe, QUORLIN_EXIT_FILE: exitFile, ...env };
   const driver = await startDriver({ env: programEnv });

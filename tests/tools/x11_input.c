@@ -22,6 +22,15 @@
  *   x11_input shape TITLE  prints the bounding shape of the shown window titled TITLE: "size W H", then
  *                          one "x y w h" line per rectangle of its shape (XShape), or "unshaped"
  *   x11_input resize TITLE W H   gives the shown window titled TITLE that size (no window manager needed)
+ *   x11_input pixels TITLE X Y ...   prints the colour the screen shows at each point X, Y of the shown window
+ *                          titled TITLE, one "RRGGBB" line per point (what the X server holds, not what the
+ *                          program meant to draw)
+ *   x11_input drop X Y link|file|html VALUE   drags from a window of this tool to screen point X, Y and drops
+ *                          there, as another application does (the XDND protocol, with the pointer moved
+ *                          there by XTest): "link" offers VALUE as an address (text/uri-list, _NETSCAPE_URL
+ *                          and text), "file" the file VALUE (text/uri-list), "html" VALUE as text/html. Prints
+ *                          "accepted ACTION" or "refused" (the target's last XdndStatus), then "finished" or
+ *                          "unfinished"; "no target" (status 1) when no window there takes drops
  *   x11_input clipboard    reads text from standard input, takes the CLIPBOARD selection and serves
  *                          it (UTF8_STRING, STRING, TEXT) until another client takes it or the
  *                          process is ended; prints "ready" once it owns the selection and "served"
@@ -66,6 +75,19 @@ static int show_patch(Display* d, char** argv) {
   return 0;
 }
 
+/* The answer to a request for a selection's data, to be sent once its property is written (None: refused). */
+static XSelectionEvent selection_reply(const XSelectionRequestEvent* r) {
+  XSelectionEvent reply;
+  memset(&reply, 0, sizeof reply);
+  reply.type = SelectionNotify;
+  reply.requestor = r->requestor;
+  reply.selection = r->selection;
+  reply.target = r->target;
+  reply.time = r->time;
+  reply.property = r->property == None ? r->target : r->property;
+  return reply;
+}
+
 static int serve_clipboard(Display* d) {
   size_t size = 0, capacity = 4096;
   char* text = malloc(capacity);
@@ -88,14 +110,7 @@ static int serve_clipboard(Display* d) {
     if (e.type == SelectionClear) return 0;
     if (e.type != SelectionRequest) continue;
     XSelectionRequestEvent* r = &e.xselectionrequest;
-    XSelectionEvent reply;
-    memset(&reply, 0, sizeof reply);
-    reply.type = SelectionNotify;
-    reply.requestor = r->requestor;
-    reply.selection = r->selection;
-    reply.target = r->target;
-    reply.time = r->time;
-    reply.property = r->property == None ? r->target : r->property;
+    XSelectionEvent reply = selection_reply(r);
     if (r->target == targets) {
       Atom offered[] = {targets, utf8, XA_STRING, text_atom};
       XChangeProperty(d, r->requestor, reply.property, XA_ATOM, 32, PropModeReplace, (unsigned char*)offered, 4);
@@ -226,6 +241,176 @@ static int key_combo(Display* d, const char* combo) {
   return sym != NoSymbol && key(d, sym, modifiers, count);
 }
 
+/* ---- XDND source ---- */
+
+typedef struct {
+  Atom aware, proxy, enter, position, status, leave, drop, finished, selection, type_list, action_copy;
+  Atom uri_list, netscape_url, utf8, text_plain, text_plain_utf8, html, targets;
+} DndAtoms;
+
+static void dnd_atoms(Display* d, DndAtoms* a) {
+  a->aware = XInternAtom(d, "XdndAware", False);
+  a->proxy = XInternAtom(d, "XdndProxy", False);
+  a->enter = XInternAtom(d, "XdndEnter", False);
+  a->position = XInternAtom(d, "XdndPosition", False);
+  a->status = XInternAtom(d, "XdndStatus", False);
+  a->leave = XInternAtom(d, "XdndLeave", False);
+  a->drop = XInternAtom(d, "XdndDrop", False);
+  a->finished = XInternAtom(d, "XdndFinished", False);
+  a->selection = XInternAtom(d, "XdndSelection", False);
+  a->type_list = XInternAtom(d, "XdndTypeList", False);
+  a->action_copy = XInternAtom(d, "XdndActionCopy", False);
+  a->uri_list = XInternAtom(d, "text/uri-list", False);
+  a->netscape_url = XInternAtom(d, "_NETSCAPE_URL", False);
+  a->utf8 = XInternAtom(d, "UTF8_STRING", False);
+  a->text_plain = XInternAtom(d, "text/plain", False);
+  a->text_plain_utf8 = XInternAtom(d, "text/plain;charset=utf-8", False);
+  a->html = XInternAtom(d, "text/html", False);
+  a->targets = XInternAtom(d, "TARGETS", False);
+}
+
+/* The top-level window at root point x, y that takes drops (its XdndAware property), or 0. */
+static Window dnd_target(Display* d, const DndAtoms* a, int x, int y) {
+  Window root = DefaultRootWindow(d), w = root, child = 0;
+  int wx, wy;
+  while (XTranslateCoordinates(d, root, w, x, y, &wx, &wy, &child) && child) {
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = NULL;
+    if (XGetWindowProperty(d, child, a->aware, 0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
+        type != None) {
+      if (data) XFree(data);
+      return child;
+    }
+    if (data) XFree(data);
+    w = child;
+  }
+  return 0;
+}
+
+static void dnd_send(Display* d, Window target, Atom type, long l0, long l1, long l2, long l3, long l4) {
+  XEvent e;
+  memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = target;
+  e.xclient.message_type = type;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = l0;
+  e.xclient.data.l[1] = l1;
+  e.xclient.data.l[2] = l2;
+  e.xclient.data.l[3] = l3;
+  e.xclient.data.l[4] = l4;
+  XSendEvent(d, target, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+typedef struct {
+  Atom types[4];
+  const char* data[4];
+  int count;
+} DndOffer;
+
+/* Answers one request for the dragged data. */
+static void dnd_serve(Display* d, const DndAtoms* a, const DndOffer* offer, XSelectionRequestEvent* r) {
+  XSelectionEvent reply = selection_reply(r);
+  int found = -1;
+  for (int i = 0; i < offer->count; i++)
+    if (offer->types[i] == r->target) found = i;
+  if (r->target == a->targets) {
+    Atom all[5];
+    all[0] = a->targets;
+    for (int i = 0; i < offer->count; i++) all[i + 1] = offer->types[i];
+    XChangeProperty(d, r->requestor, reply.property, XA_ATOM, 32, PropModeReplace, (unsigned char*)all, offer->count + 1);
+  } else if (found >= 0) {
+    XChangeProperty(d, r->requestor, reply.property, r->target, 8, PropModeReplace, (const unsigned char*)offer->data[found],
+                    (int)strlen(offer->data[found]));
+  } else {
+    reply.property = None;
+  }
+  XSendEvent(d, r->requestor, False, NoEventMask, (XEvent*)&reply);
+  XFlush(d);
+}
+
+/* Waits up to `ms` for a client message of `type` to `source`, serving data requests meanwhile. */
+static int dnd_wait(Display* d, const DndAtoms* a, const DndOffer* offer, Window source, Atom type, int ms, XEvent* out) {
+  for (int waited = 0; waited < ms;) {
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == SelectionRequest) dnd_serve(d, a, offer, &e.xselectionrequest);
+      else if (e.type == ClientMessage && e.xclient.window == source && e.xclient.message_type == type) {
+        *out = e;
+        return 1;
+      }
+    }
+    usleep(10000);
+    waited += 10;
+  }
+  return 0;
+}
+
+static int drag_and_drop(Display* d, int x, int y, const char* kind, const char* value) {
+  DndAtoms a;
+  dnd_atoms(d, &a);
+  static char uri[4096], netscape[4096];
+  DndOffer offer;
+  memset(&offer, 0, sizeof offer);
+  if (strcmp(kind, "link") == 0) {
+    snprintf(uri, sizeof uri, "%s\r\n", value);
+    snprintf(netscape, sizeof netscape, "%s\n%s", value, value);
+    offer = (DndOffer){{a.uri_list, a.netscape_url, a.text_plain_utf8, a.utf8}, {uri, netscape, value, value}, 4};
+  } else if (strcmp(kind, "file") == 0) {
+    snprintf(uri, sizeof uri, "file://%s\r\n", value);
+    offer = (DndOffer){{a.uri_list}, {uri}, 1};
+  } else if (strcmp(kind, "html") == 0) {
+    offer = (DndOffer){{a.html, a.text_plain_utf8}, {value, value}, 2};
+  } else {
+    return 2;
+  }
+  XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+  XSync(d, False);
+  Window target = dnd_target(d, &a, x, y);
+  if (!target) {
+    printf("no target\n");
+    return 1;
+  }
+  Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, 0, 0);
+  XChangeProperty(d, source, a.type_list, XA_ATOM, 32, PropModeReplace, (unsigned char*)offer.types, offer.count);
+  XSetSelectionOwner(d, a.selection, source, CurrentTime);
+  XSync(d, False);
+  dnd_send(d, target, a.enter, (long)source, (5L << 24) | (offer.count > 3 ? 1 : 0), offer.count > 0 ? (long)offer.types[0] : 0,
+           offer.count > 1 ? (long)offer.types[1] : 0, offer.count > 2 ? (long)offer.types[2] : 0);
+  /* A few positions, as a pointer that comes to rest: the target may ask for the data on the first. */
+  XEvent status;
+  int accepted = 0;
+  Atom action = None;
+  for (int i = 0; i < 3; i++) {
+    dnd_send(d, target, a.position, (long)source, 0, ((long)x << 16) | (y & 0xffff), CurrentTime, (long)a.action_copy);
+    if (dnd_wait(d, &a, &offer, source, a.status, 5000, &status)) {
+      accepted = (status.xclient.data.l[1] & 1) != 0;
+      action = (Atom)status.xclient.data.l[4];
+    }
+  }
+  if (!accepted) {
+    dnd_send(d, target, a.leave, (long)source, 0, 0, 0, 0);
+    printf("refused\n");
+    XDestroyWindow(d, source);
+    XSync(d, False);
+    return 0;
+  }
+  char* action_name = action != None ? XGetAtomName(d, action) : NULL;
+  printf("accepted %s\n", action_name ? action_name : "none");
+  if (action_name) XFree(action_name);
+  dnd_send(d, target, a.drop, (long)source, 0, CurrentTime, 0, 0);
+  XEvent finished;
+  const int done = dnd_wait(d, &a, &offer, source, a.finished, 10000, &finished);
+  printf("%s\n", done ? "finished" : "unfinished");
+  XDestroyWindow(d, source);
+  XSync(d, False);
+  return 0;
+}
+
 /* Windows come and go while the tree is walked (other programs, tooltips): a request about one that
  * has just gone is not an error for this tool. */
 static int ignore_errors(Display* d, XErrorEvent* e) {
@@ -274,6 +459,31 @@ static int print_shape(Display* d, const char* title) {
   return 0;
 }
 
+/* What the screen shows of the shown window titled `title` (read from the root: that is what is on the
+ * screen, whatever the window's own visual), or NULL. */
+static XImage* window_on_screen(Display* d, const char* title) {
+  Window w = find_shown(d, DefaultRootWindow(d), title);
+  if (!w) return NULL;
+  XWindowAttributes attrs;
+  XGetWindowAttributes(d, w, &attrs);
+  Window child;
+  int rx, ry;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+  return XGetImage(d, DefaultRootWindow(d), rx, ry, (unsigned)attrs.width, (unsigned)attrs.height, AllPlanes, ZPixmap);
+}
+
+/* The colours at points of the window, one "RRGGBB" line each. */
+static int print_pixels(Display* d, const char* title, int count, char** points) {
+  XImage* image = window_on_screen(d, title);
+  if (!image) return 1;
+  for (int i = 0; i + 1 < count; i += 2) {
+    const int x = atoi(points[i]), y = atoi(points[i + 1]);
+    printf("%06lX\n", x >= 0 && y >= 0 && x < image->width && y < image->height ? XGetPixel(image, x, y) & 0xffffff : 0);
+  }
+  XDestroyImage(image);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   XSetErrorHandler(ignore_errors);
   Display* d = XOpenDisplay(NULL);
@@ -289,6 +499,10 @@ int main(int argc, char** argv) {
     if (w) XResizeWindow(d, w, (unsigned)atoi(argv[3]), (unsigned)atoi(argv[4]));
     XSync(d, False);
     status = w ? 0 : 1;
+  } else if (argc >= 5 && argc % 2 == 1 && strcmp(argv[1], "pixels") == 0) {
+    status = print_pixels(d, argv[2], argc - 3, argv + 3);
+  } else if (argc == 6 && strcmp(argv[1], "drop") == 0) {
+    status = drag_and_drop(d, atoi(argv[2]), atoi(argv[3]), argv[4], argv[5]);
   } else if (argc == 4 && strcmp(argv[1], "warp") == 0) {
     XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, atoi(argv[2]), atoi(argv[3]));
     XSync(d, False);
@@ -339,7 +553,8 @@ int main(int argc, char** argv) {
   } else {
     fprintf(stderr, "usage: x11_input warp X Y | move X Y | click X Y | button N press|release|click | press N | release N |\n"
                     "       type TEXT | key COMBO | down KEY | up KEY | position | cursor | watch X Y MS | grab X Y W H |\n"
-                    "       clipboard | patch X Y W H RRGGBB\n");
+                    "       clipboard | patch X Y W H RRGGBB | shape TITLE | resize TITLE W H | pixels TITLE X Y ... |\n"
+                    "       drop X Y link|file|html VALUE\n");
   }
   XCloseDisplay(d);
   return status;

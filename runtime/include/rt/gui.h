@@ -103,8 +103,20 @@ void rt_webview_set_data_dir(const std::string& folder);
 void rt_webview_allow_automation(int gadget);
 // Lets the user open the web views' developer tools (off unless called before the first view).
 void rt_webview_enable_developer_tools(bool enabled);
+// What the top frame of a web view shows.
+enum RtWebViewPages {
+  // The program's own page: the top frame stays on the page rt_gadget_set_text gives it (the same
+  // scheme, host, port and path; another query or fragment is the same page). A link the user follows
+  // to another http, https or mailto address opens in the desktop's default program (rt_open_uri);
+  // every other navigation of the top frame (a script's, a dropped link's or file's) is refused, and
+  // the page is not asked whether it may be left. Frames inside the page may show http, https, data,
+  // blob and about pages, but no frame and no page other than the own one reaches a binding.
+  RT_WEBVIEW_OWN_PAGE,
+  // Web pages: the top frame follows http and https links; nothing can be bound into the view.
+  RT_WEBVIEW_WEB_PAGES,
+};
 // Creates a web view filling the window's client area.
-bool rt_webview_create(int gadget, int window);
+bool rt_webview_create(int gadget, int window, RtWebViewPages pages = RT_WEBVIEW_OWN_PAGE);
 // True where GL would be drawn by Mesa's software rasterizer: the environment asks for it
 // (LIBGL_ALWAYS_SOFTWARE, or GALLIUM_DRIVER set to llvmpipe or softpipe), or `dev` holds neither a GPU
 // render node ("dri/renderD*") nor an NVIDIA control device ("nvidiactl") that this user may open.
@@ -115,11 +127,12 @@ bool rt_gl_is_software(const std::string& dev = "/dev");
 // page; false when the view does not exist.
 bool rt_webview_set_flat_painting(int gadget, bool flat);
 void rt_webview_free(int gadget);
-void rt_gadget_set_text(int gadget, const std::string& url);   // navigate
+void rt_gadget_set_text(int gadget, const std::string& url);   // navigate; the view's own page from now on
 void rt_gadget_set_focus(int gadget);
 void rt_gadget_resize(int gadget, int x, int y, int width, int height);
-// Binds window.<name>(...args) in every page the view loads, from document start. The routine
-// receives the argument list as JSON text; its result becomes the result of the page's call.
+// Binds window.<name>(...args) in the view's own page, from document start (false in a view of web
+// pages). The routine receives the argument list as JSON text; its result becomes the result of the
+// page's call (a promise). Calls from anything but the own page in the top frame never reach it.
 bool rt_webview_bind_callback(int gadget, const std::string& name,
                               std::function<std::string(const std::string& args_json)> routine);
 // Runs `source` at document start in every page the view loads (top frame), before the page's scripts.
