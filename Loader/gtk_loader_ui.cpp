@@ -7,6 +7,7 @@ void GtkLoaderUi::eval_script(int gadget, const std::string& script) { rt_webvie
 void GtkLoaderUi::add_timer(int id, int milliseconds) { rt_window_add_timer(0, id, milliseconds); }
 void GtkLoaderUi::remove_timer(int id) { rt_window_remove_timer(0, id); }
 void GtkLoaderUi::show_window() { rt_window_hide(0, false); }
+void GtkLoaderUi::hide_window() { rt_window_hide(0, true); }
 bool GtkLoaderUi::window_visible() const { return rt_window_visible(0); }
 void GtkLoaderUi::fit_view() { rt_gadget_resize(0, 0, 0, rt_window_inner_width(0), rt_window_inner_height(0)); }
 double GtkLoaderUi::zoom() const { return rt_webview_zoom_get(0); }
@@ -43,8 +44,12 @@ void GtkLoaderUi::apply_corner_region(int top_left, int top_right, int bottom_ri
 }
 
 // ApplyTransparentRegion.
-void GtkLoaderUi::apply_transparent_region(const std::string& value) {
-  if (const std::optional<RegionSpans> spans = TransparentRegion(value, images_)) SetShape(*spans);
+bool GtkLoaderUi::apply_transparent_region(const std::string& value) {
+  if (const std::optional<RegionSpans> spans = TransparentRegion(value, images_)) {
+    SetShape(*spans);
+    shows_nothing_ = spans->empty();
+  }
+  return !shows_nothing_;
 }
 
 void GtkLoaderUi::begin_move() { rt_window_begin_move(0); }

@@ -12,6 +12,7 @@ public:
   void add_timer(int id, int milliseconds) override;
   void remove_timer(int id) override;
   void show_window() override;
+  void hide_window() override;
   bool window_visible() const override;
   void fit_view() override;
   double zoom() const override;
@@ -24,7 +25,7 @@ public:
   std::string save_file_dialog(const std::string& title, const std::string& default_path,
                                const std::string& pattern) override;
   void apply_corner_region(int top_left, int top_right, int bottom_right, int bottom_left) override;
-  void apply_transparent_region(const std::string& value) override;
+  bool apply_transparent_region(const std::string& value) override;
   void begin_move() override;
   void begin_resize(const std::string& zone) override;
   void minimize() override;
@@ -33,4 +34,5 @@ public:
 
 private:
   RegionImageSource images_;
+  bool shows_nothing_ = false;   // the last shape applied was empty
 };

@@ -85,9 +85,11 @@ void LoaderBridge::dispatch(const std::string& id, const std::string& type, cons
   } else if (type == "page_ready") {
     page_ready();
   } else if (type == "transparent_region") {
-    // Shown whatever the message held: a page whose shape cannot be read still appears.
-    ui_.apply_transparent_region(value);
-    ui_.show_window();
+    // Shown whatever the message held (a page whose shape cannot be read still appears), unless it
+    // leaves nothing to show: then the window goes away, as an empty shape alone does not everywhere
+    // (a window manager may read an empty shape as none, and show and hand clicks to the whole window).
+    if (ui_.apply_transparent_region(value)) ui_.show_window();
+    else ui_.hide_window();
   } else if (type == "read_clipboard") {
     ui_.eval_script(0, "window._clipboardText = '" + EscapeJsString(ui_.clipboard_text()) + "';");
   } else if (type == "write_clipboard" || type == "open_external_url") {

@@ -16,6 +16,7 @@
 class LoaderUi : public PageScriptUi {
 public:
   virtual void show_window() = 0;
+  virtual void hide_window() = 0;
   virtual bool window_visible() const = 0;
   virtual void fit_view() = 0;                  // the web view fills the window's inner size
   virtual double zoom() const = 0;              // 0 when there is no web view
@@ -31,8 +32,8 @@ public:
   // The window's own title bar (a borderless window).
   virtual void apply_corner_region(int top_left, int top_right, int bottom_right, int bottom_left) = 0;
   // A transparent page's shape (a transparent_region message's value); a value that is not a JSON object
-  // keeps the shape the window has.
-  virtual void apply_transparent_region(const std::string& value) = 0;
+  // keeps the shape the window has. Whether anything of the window shows now.
+  virtual bool apply_transparent_region(const std::string& value) = 0;
   virtual void begin_move() = 0;
   virtual void begin_resize(const std::string& zone) = 0;
   virtual void minimize() = 0;

@@ -118,6 +118,12 @@ int main(int argc, char** argv) {
   if (!rt_webview_create(0, 0)) Fail("The application's web view cannot be created.");
   if (settings.transparent) rt_webview_set_transparent_background(0);
   LoaderLog("webview created (flags=" + std::to_string(developer_tools ? 1 : 0) + ")");
+  // Without a GPU the compositor's layers make nothing faster and cost the web process their shaders;
+  // on a see-through window part of the page came out black. The view paints as the editor's does there.
+  if (rt_gl_is_software()) {
+    rt_webview_set_flat_painting(0, true);
+    LoaderLog("GL is drawn in software: the view paints without compositing layers");
+  }
   // The page's storage outlives a change of port (another origin) when another program holds the first.
   if (!rt_webview_mirror_local_storage(0, data_dir + "page-storage.json", ""))
     LoaderLog("the page's local storage is not mirrored");

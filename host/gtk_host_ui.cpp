@@ -71,6 +71,9 @@ bool GtkHostUi::open_preview_window(const PreviewWindowSpec& spec,
     rt_window_close(kPreviewWindow);
     return false;
   }
+  // It shows a design as its program will, and programs paint without compositing layers where GL is
+  // drawn in software.
+  if (rt_gl_is_software()) rt_webview_set_flat_painting(kPreviewGadget, true);
   // Bound before the first navigation, so the page's first script finds pb_event. No token is given
   // to this view: the page it shows runs the design's own code.
   rt_webview_bind_callback(kPreviewGadget, "pb_event", [routine = std::move(on_message)](const std::string& args) {

@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // Without a GPU the compositor's layers cost the editor's frame some 180 MiB of shaders compiled in
-  // the web process and make nothing faster. The preview keeps them: it shows a design as its app will.
+  // the web process and make nothing faster (the preview and built programs paint the same way).
   if (rt_gl_is_software()) {
     rt_webview_set_flat_painting(0, true);
     HostLog("GL is drawn in software: the editor paints without compositing layers");

@@ -27,6 +27,7 @@ public:
   void add_timer(int id, int milliseconds) override { timers[id] = milliseconds; }
   void remove_timer(int id) override { timers.erase(id); }
   void show_window() override { ++shows, visible = true; }
+  void hide_window() override { ++hides, visible = false; }
   bool window_visible() const override { return visible; }
   void fit_view() override { ++fits; }
   double zoom() const override { return zoom_factor; }
@@ -51,7 +52,10 @@ public:
     calls.push_back("corners " + std::to_string(tl) + " " + std::to_string(tr) + " " + std::to_string(br) + " " +
                     std::to_string(bl));
   }
-  void apply_transparent_region(const std::string& value) override { calls.push_back("shape " + value); }
+  bool apply_transparent_region(const std::string& value) override {
+    calls.push_back("shape " + value);
+    return value.find("\"x\"") != std::string::npos || value == "not json";   // boxes, or a shape kept
+  }
   void begin_move() override { calls.push_back("move"); }
   void begin_resize(const std::string& zone) override { calls.push_back("resize " + zone); }
   void minimize() override { calls.push_back("minimize"); }
@@ -64,7 +68,7 @@ public:
   std::function<void()> on_clipboard;
   std::string clipboard, dialog_answer;
   double zoom_factor = 1.0;
-  int shows = 0, fits = 0, zoom_sets = 0;
+  int shows = 0, hides = 0, fits = 0, zoom_sets = 0;
   bool visible = false;
 };
 
@@ -157,8 +161,14 @@ TEST_F(LoaderBridgeTest, PageReadyShowsTheWindowUnlessItWaitsForItsShape) {
   bridge->handle(Message("transparent_region", "not json"));
   EXPECT_EQ(ui.shows, 1);
   EXPECT_EQ(ui.calls, std::vector<std::string>{"shape not json"});   // the shape decides; the window shows anyway
+  // A shape of nothing takes the window away; the next shape with something brings it back.
   bridge->handle(Message("transparent_region", R"({"rects":[]})"));
   EXPECT_EQ(ui.calls.back(), R"(shape {"rects":[]})");
+  EXPECT_FALSE(ui.visible);
+  EXPECT_EQ(ui.hides, 1);
+  bridge->handle(Message("transparent_region", R"({"rects":[{"x":1,"y":1,"w":5,"h":5}]})"));
+  EXPECT_TRUE(ui.visible);
+  EXPECT_EQ(ui.shows, 2);
 }
 
 TEST_F(LoaderBridgeTest, ZoomAndClipboard) {

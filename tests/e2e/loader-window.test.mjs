@@ -2,10 +2,13 @@
 // - a see-through page's window takes the shape of its transparent_region message (boxes, a rounded box and
 //   the opaque half of a picture carried in the executable), and after the window is resized the page is asked
 //   again and the new shape follows;
+// - a see-through window whose page comes to show nothing goes away (no shape and no click left), and comes back
+//   with its next shape; where GL is drawn in software (Xvfb, a machine without a GPU) its page is painted, not black;
 // - a window with its own title bar has its corners cut, and closeWindow ends the program with exit code 0
 //   while the page's WebSocket relay runs;
 // - a design made into a program by the editor's own builder, with a title bar and a transparent background,
-//   shows only its elements (its page and shape are kept: tests/artifacts/standalone-shaped.png, .shape.txt).
+//   shows only its elements (the screen's picture of it and its shape are kept: tests/artifacts/standalone-shaped.png,
+//   .shape.txt).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -15,10 +18,10 @@ import { after, before, test } from 'node:test';
 import WebSocket from 'ws';
 
 import { writePng } from '../tools/png.mjs';
-import { x11Input } from '../tools/x11-input.mjs';
+import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, firstFreePortFrom, missingTools, until } from './editor.mjs';
-import { buildWithEditor, loaderBinary, startStandalone, writeStandalone } from './standalone.mjs';
+import { artifacts, firstFreePortFrom, missingTools, sleep, until } from './editor.mjs';
+import { buildWithEditor, loaderBinary, shownWindow, startStandalone, windowPlace, writeStandalone } from './standalone.mjs';
 
 const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
 let display;
@@ -80,6 +83,86 @@ setTimeout(function () { window._qlComputeTransparentRegion(false); }, 100);
     await app.waitFor(`window.__passes > ${before} && window.innerWidth === 500`);
     await until('the shape to follow the new width', () => shapeOf(title).covers(450, 10), { timeoutMs: 10000 });
     assert.equal(shapeOf(title).covers(450, 45), false);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a see-through window whose page comes to show nothing goes away and takes no click, and comes back', { skip: skip || false, timeout: 120000 }, async () => {
+  const title = 'Emptied app';
+  const html = `<!DOCTYPE html><html><head><meta charset="utf-8"><style>html,body{margin:0;background:transparent}</style></head>
+<body><div id="box" style="margin:20px;width:200px;height:100px;background:#246"></div>
+<script>
+window.__downs = 0;
+document.addEventListener('mousedown', function () { window.__downs++; });
+window._qlComputeTransparentRegion = function () {
+  var box = document.getElementById('box');
+  var r = box.hidden ? null : box.getBoundingClientRect();
+  pb_event({ id: 'quorlin', type: 'transparent_region', value: JSON.stringify({
+    rects: r ? [{ x: r.left, y: r.top, w: r.width, h: r.height }] : [], images: [] }) });
+};
+setTimeout(function () { window._qlComputeTransparentRegion(false); }, 100);
+</script></body></html>`;
+  const exe = writeStandalone(fs.mkdtempSync(path.join(folder, 'emptied-')), 'emptied', {
+    meta: { appName: title, embedded: true, window: { w: 400, h: 300 }, transparentBg: true },
+    html,
+  });
+  const app = await startStandalone({ display, exe, env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '0' } });
+  try {
+    await until('the box to show', () => { try { return shapeOf(title).covers(100, 50); } catch { return false; } }, { timeoutMs: 20000 });
+    const { x: x0, y: y0 } = windowPlace(display, title);
+    x11Input(display, ['click', String(x0 + 100), String(y0 + 50)]);
+    await app.waitFor('window.__downs === 1');
+
+    // The page hides its only element: nothing of the window is left to show, and the window goes. (An
+    // empty shape alone hides it here, with no window manager; a window manager may read an empty shape as
+    // none and show the whole window.)
+    await app.session.executeScript('document.getElementById("box").hidden = true; window._qlComputeTransparentRegion(false);');
+    await until('the window to go', () => shownWindow(display, title) === null, { timeoutMs: 10000 });
+    x11Input(display, ['click', String(x0 + 100), String(y0 + 50)]);
+    await sleep(500);
+    assert.equal(await app.session.executeScript('return window.__downs'), 1, 'the empty window took the click');
+
+    // Shown again, it takes the shape and the clicks again.
+    await app.session.executeScript('document.getElementById("box").hidden = false; window._qlComputeTransparentRegion(false);');
+    await until('the box to show again', () => { try { return shapeOf(title).covers(100, 50); } catch { return false; } },
+      { timeoutMs: 10000 });
+    x11Input(display, ['click', String(x0 + 100), String(y0 + 50)]);
+    await app.waitFor('window.__downs === 2');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a see-through window shows its page, not black, where GL is drawn in software', { skip: skip || false, timeout: 120000 }, async () => {
+  const title = 'Painted app';
+  const html = `<!DOCTYPE html><html><head><meta charset="utf-8"><style>html,body{margin:0;background:transparent}
+div{position:absolute;border-radius:16px}</style></head><body>
+<div style="left:20px;top:20px;width:300px;height:150px;background:#2a6"></div>
+<div style="left:40px;top:200px;width:200px;height:80px;background:#c33;box-shadow:0 0 10px #000"></div>
+<script>
+window._qlComputeTransparentRegion = function () {
+  pb_event({ id: 'quorlin', type: 'transparent_region', value: JSON.stringify({
+    rects: [{ x: 20, y: 20, w: 300, h: 150, r: 16 }, { x: 30, y: 190, w: 220, h: 100 }], images: [] }) });
+};
+setTimeout(function () { window._qlComputeTransparentRegion(false); }, 100);
+</script></body></html>`;
+  const exe = writeStandalone(fs.mkdtempSync(path.join(folder, 'painted-')), 'painted', {
+    meta: { appName: title, embedded: true, window: { w: 400, h: 320 }, transparentBg: true },
+    html,
+  });
+  // Xvfb has no GPU, as many users' machines; the web view draws with GL there unless told otherwise (the
+  // tests' own environment asks for drawing on the processor, a user's does not).
+  const app = await startStandalone({ display, exe, env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '0' } });
+  try {
+    await until('the window to take its shape', () => { try { return shapeOf(title).covers(100, 100); } catch { return false; } },
+      { timeoutMs: 20000 });
+    // What the screen shows inside each box, near its corners and in its middle.
+    const points = [[30, 30], [170, 95], [310, 160], [50, 210], [140, 240], [230, 270]];
+    const expected = ['22AA66', '22AA66', '22AA66', 'CC3333', 'CC3333', 'CC3333'];
+    const shown = () => x11Input(display, ['pixels', title, ...points.flat().map(String)]).trim().split('\n');
+    await until('the page to be painted', () => shown().join() === expected.join(), { timeoutMs: 10000 }).catch(() => {});
+    assert.deepEqual(shown(), expected);
   } finally {
     await app.stop();
   }
@@ -160,8 +243,10 @@ test('an exported design with its own title bar and a transparent background sho
     const errors = await app.session.executeScript('return window.__qlErrors || [];');
     assert.deepEqual(errors, []);
     fs.mkdirSync(artifacts, { recursive: true });
-    // The page as drawn, and the window's shape beside it (one "x y w h" line per rectangle).
-    await app.session.screenshot(path.join(artifacts, 'standalone-shaped.png'));
+    // The window as the screen shows it (its shape applied), and its shape beside it (one "x y w h" line per
+    // rectangle).
+    const place = windowPlace(display, 'Shaped Design');
+    grabScreen(display, path.join(artifacts, 'standalone-shaped.png'), [place.x, place.y, place.width, place.height]);
     fs.writeFileSync(path.join(artifacts, 'standalone-shaped.shape.txt'), shape.rects.map((r) => r.join(' ')).join('\n') + '\n');
   } finally {
     await app.stop();

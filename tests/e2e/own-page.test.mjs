@@ -8,7 +8,6 @@
 // design, clicked with the real pointer, opens in the default program (a stand-in that writes the address
 // down, tests/tools/default-program.mjs) and the page stays.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -20,7 +19,7 @@ import { installFakeOpener } from '../tools/default-program.mjs';
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { missingTools, sleep, startEditor, until } from './editor.mjs';
-import { buildWithEditor, loaderBinary, startStandalone } from './standalone.mjs';
+import { buildWithEditor, loaderBinary, startStandalone, windowPlace } from './standalone.mjs';
 
 const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
 let display;
@@ -79,18 +78,6 @@ async function startHostileServer() {
     url: (marker, name) => `${origin}/page?marker=${encodeURIComponent(marker)}&name=${encodeURIComponent(name)}`,
     close: () => server.close(),
   };
-}
-
-function windowBox(title) {
-  const env = { ...process.env, DISPLAY: display.display };
-  const tree = spawnSync('xwininfo', ['-root', '-tree'], { env, encoding: 'utf8' }).stdout;
-  for (const [, id] of [...tree.matchAll(/^\s*(0x[0-9a-f]+) "([^"]*)"/gm)].filter((m) => m[2] === title)) {
-    const info = spawnSync('xwininfo', ['-id', id], { env, encoding: 'utf8' }).stdout;
-    if (!/Map State:\s+IsViewable/.test(info)) continue;
-    const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
-    return { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') };
-  }
-  return null;
 }
 
 // The page answers through its program: a get_zoom round trip (the editor, the preview and the loader all
@@ -156,7 +143,7 @@ test('the editor: a foreign frame, a navigation and dropped links and files star
     const ed = await startEditor({ display, before: ({ tmp }) => { opened = installFakeOpener(tmp); } });
     try {
       await ed.waitFor('window._canvasReady', { timeoutMs: 30000 });
-      const box = await until('the editor window', () => windowBox('Quorlin'), { timeoutMs: 20000 });
+      const box = await until('the editor window', () => windowPlace(display, 'Quorlin'), { timeoutMs: 20000 });
       const marker = path.join(ed.tmp.root, 'hostile-marker');
       // Files a user might drop: a page named like a project, and a real project document.
       const disguised = path.join(ed.tmp.root, 'design.qui');
@@ -185,7 +172,7 @@ test('the editor: a foreign frame, a navigation and dropped links and files star
           .then((r) => done(r.status), (e) => done(String(e)));`, [page]), 200);
       await ed.session.executeScript(`window.pb_event({ id: 'quorlin', type: 'preview',
         value: JSON.stringify({ minW: 0, minH: 0, maxW: 0, maxH: 0, w: 500, h: 300 }) });`);
-      const previewBox = await until('the preview window', () => windowBox('Preview 500 x 300'), { timeoutMs: 20000 });
+      const previewBox = await until('the preview window', () => windowPlace(display, 'Preview 500 x 300'), { timeoutMs: 20000 });
       const preview = (await ed.session.command('GET', '/window/handles')).find((h) => h !== editorHandle);
       await ed.session.command('POST', '/window', { handle: preview });
       await until('the preview page', async () => (await ed.session.executeScript('return document.title')) === 'Design');
@@ -232,7 +219,7 @@ test('an exported program: a foreign frame, a navigation and dropped links and f
     try {
       await app.waitFor('document.getElementById("docs") && document.getElementById("docs").getAttribute("href") === ' + JSON.stringify(link),
         { timeoutMs: 30000 });
-      const box = await until('the program\'s window', () => windowBox('Own Page'), { timeoutMs: 20000 });
+      const box = await until('the program\'s window', () => windowPlace(display, 'Own Page'), { timeoutMs: 20000 });
       const marker = path.join(app.tmp.root, 'hostile-marker');
       const disguised = path.join(app.tmp.root, 'page.html');
       fs.writeFileSync(disguised, hostilePage(marker, 'Own Page file'));

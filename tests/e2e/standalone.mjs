@@ -12,6 +12,7 @@
 //   const { ed, program } = await startEditorCopy({ display, before })   // the editor run from such a copy;
 //                                                    // before({ tmp, env, program }) adds to it before the start
 //   shownWindow(display, title) -> X id of the shown window of that title, or null
+//   windowPlace(display, title) -> {x, y, width, height} of that shown window on the screen, or null
 //   windowIconSizes(display, id) -> ['16x16', ...], the images of its _NET_WM_ICON ([] when it has none)
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -191,6 +192,14 @@ export function shownWindow(display, title) {
   const tree = spawnSync('xwininfo', ['-root', '-tree'], { env, encoding: 'utf8' }).stdout;
   const ids = [...tree.matchAll(/^\s*(0x[0-9a-f]+) "([^"]*)"/gm)].filter((m) => m[2] === title).map((m) => m[1]);
   return ids.find((id) => /Map State:\s+IsViewable/.test(spawnSync('xwininfo', ['-id', id], { env, encoding: 'utf8' }).stdout)) ?? null;
+}
+
+export function windowPlace(display, title) {
+  const id = shownWindow(display, title);
+  if (!id) return null;
+  const info = spawnSync('xwininfo', ['-id', id], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' }).stdout;
+  const number = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+  return { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') };
 }
 
 // xprop draws each image of the property and heads it "Icon (W x H):"; an unset property is "not found".

@@ -306,8 +306,20 @@ class Session {
     return this.command('POST', `/element/${elementId(element)}/value`, { text: String(text) });
   }
 
+  // The driver takes the picture at the view's next repaint, which a still page painted without compositing
+  // layers (as the programs paint under Xvfb) never makes: until the picture comes the page is repainted, with
+  // an outline that draws nothing put on and taken off its root.
   async screenshot(filePath) {
-    const png = Buffer.from(await this.command('GET', '/screenshot', undefined, { timeoutMs: 60000 }), 'base64');
+    await this.executeScript(`const root = document.documentElement, before = root.style.outline;
+      clearInterval(window.__wdRepaint);
+      window.__wdRepaint = setInterval(() => { root.style.outline = root.style.outline === before ? '1px solid transparent' : before; }, 50);
+      window.__wdRepaintDone = () => { clearInterval(window.__wdRepaint); root.style.outline = before; };`).catch(() => {});
+    let png;
+    try {
+      png = Buffer.from(await this.command('GET', '/screenshot', undefined, { timeoutMs: 60000 }), 'base64');
+    } finally {
+      await this.executeScript('if (window.__wdRepaintDone) window.__wdRepaintDone();').catch(() => {});
+    }
     if (filePath) {
       fs.mkdirSync(path.dirname(filePath), { recursive: true });
       fs.writeFileSync(filePath, png);
