@@ -164,8 +164,10 @@ function _toggleContent(el, r) {
     rules.push(sel + ' input:checked~.tog-thumb{background-image:' + (_cssUrl(el.checkedImage) || 'none') + ';}');
   }
   const own = { click: _inputClick(_pbCall('click', _CHECKED_VALUE)), change: _pbCall('change', _CHECKED_VALUE) };
+  // The switch's holder has a class: the label's text is its first span without one, which is what
+  // editing in place edits.
   return _styleEl(rules, r.opts) + '<label' + r.head('', _LABEL_STYLE + (fx ? '' : ' pointer-events: none;')) + r.events(own) + '>' +
-    '<span style="position:relative;display:inline-block;flex-shrink:0;width:' + trackW + ';height:' + trackH + '">' +
+    '<span class="tog-switch" style="position:relative;display:inline-block;flex-shrink:0;width:' + trackW + ';height:' + trackH + '">' +
     '<input type="checkbox" hidden' + (el.checked ? ' checked' : '') + (el.disabled ? ' disabled' : '') + ' name="' + escapeHtml(el.name || '') + '">' +
     '<div class="tog-track" data-ql-track style="position:absolute;inset:0;border-radius:9999px">' +
     '<div class="tog-track-on" data-ql-track-active style="position:absolute;inset:0;border-radius:inherit;transition:opacity 0.2s"></div></div>' +
