@@ -155,7 +155,9 @@ function _toggleContent(el, r) {
     ? _boxShadowStyle(el.boxShadowColor, el.boxShadowX || '0', el.boxShadowY || '0', el.boxShadowBlur || '0', el.boxShadowOpacity || '50', el.boxShadowInset) : '';
   // The track is two layers, so each colour has a part of its own that flows can recolour and read:
   // the off track (data-ql-track) and over it the on track (data-ql-track-active), shown while checked.
+  // The thumb's colour is a rule, not inline style, so the custom images' rules below can replace it.
   const rules = [sel + ' .tog-track{background:' + off + ';' + trackShadow + '}',
+    sel + ' .tog-thumb{background:' + thumb + ';}',
     sel + ' .tog-track-on{background:' + on + ';opacity:0;}',
     sel + ' input:checked~.tog-track .tog-track-on{opacity:1;}',
     sel + ' input:checked~.tog-thumb{transform:translateX(' + shift + ');}'];
@@ -172,7 +174,7 @@ function _toggleContent(el, r) {
     '<div class="tog-track" data-ql-track style="position:absolute;inset:0;border-radius:9999px">' +
     '<div class="tog-track-on" data-ql-track-active style="position:absolute;inset:0;border-radius:inherit;transition:opacity 0.2s"></div></div>' +
     '<div class="tog-thumb" style="position:absolute;top:' + inset + ';left:' + inset + ';width:' + thumbSize + ';height:' + thumbSize +
-    ';border-radius:9999px;background:' + thumb + ';transition:transform 0.2s"></div></span><span>' + renderElText(el) + '</span></label>';
+    ';border-radius:9999px;transition:transform 0.2s"></div></span><span>' + renderElText(el) + '</span></label>';
 }
 
 function _toggleBtnContent(el, r) {
