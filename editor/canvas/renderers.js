@@ -25,7 +25,7 @@
 // Needs: _boxShadowStyle, _chartConfig, _classToLength, _colour, _contentClasses, _contentContext, _cssIdent,
 //   _cssUrl, _cssVal, _customRadiusCss, _dataAttrs, _exportHandlers, _flexClasses, _gridConfig, _handlerAttrs,
 //   _hasCustomRadius, _innerStyle, _isAudioSource, _isFluid, _mediaSrc, _pbCall, _plyrConfig, _qlAnimAttr,
-//   _qlChildren, _qlHoverAttrs, _qlHoverIn, _qlHoverOut, _qlNum, _qlReportFailure, _qlWithLookup, _rotationKind,
+//   _qlChildren, _qlHoverAttrs, _qlNum, _qlReportFailure, _qlWithLookup, _rotationKind,
 //   _selectedIndex, _selectItems, _styleEl, _zoomOf, escapeHtml, getGradientCSS, getIconHtml, getTextWithOffset,
 //   pivotOriginStr, renderElText, selectElement, showToast, t
 // Calls: startSplitResize
@@ -256,7 +256,7 @@ function _imageContent(el, r) {
   const tip = el.tooltip && String(el.tooltip).trim() ? ' title="' + escapeHtml(String(el.tooltip).trim()) + '"' : '';
   // Hover colours only (no press colour); in an export also the click with the file name.
   const handlers = r.fx ? _exportHandlers(Object.assign({}, el, { activeBgColor: '' }), r.clickSends(name), name)
-    : (el.hoverBgColor || el.hoverTextColor ? _handlerAttrs({ mouseenter: '_qlHoverIn.call(this,event)', mouseleave: '_qlHoverOut.call(this,event)' }) : '');
+    : _qlHoverAttrs(el, true);
   // In an export the values an animation recomposes with its animated ones (filters, rotation, zoom, pivot).
   const anim = r.fx ? _qlAnimAttr(el) : '';
   return '<img id="' + r.id + '" class="' + escapeHtml(r.cls) + '" style="' + escapeHtml(imgStyle) + '" src="' + _mediaSrc(el.src, r.opts) +
