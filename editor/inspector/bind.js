@@ -29,10 +29,20 @@ function _inspBeginSession(field) {
 }
 
 // A field whose focus, and each press on it, begins a session: a slider dragged twice is two steps
-// even when it kept the focus.
+// even when it kept the focus. The focus a press gives belongs to the press's session, whether it comes
+// before the first input or after it (a slider pressed off its thumb moves at once, and the web view
+// may focus it only then): one drag is one step.
 function _inspSessionField(field) {
-  field.addEventListener('focus', function () { _inspBeginSession(field); });
-  field.addEventListener('pointerdown', function () { _inspBeginSession(field); });
+  field.addEventListener('focus', function () {
+    const s = _inspSession;
+    if (s.field === field && s.pressed && !s.focused) s.focused = true;
+    else _inspBeginSession(field);
+  });
+  field.addEventListener('pointerdown', function () {
+    _inspBeginSession(field);
+    _inspSession.pressed = true;
+    _inspSession.focused = document.activeElement === field;
+  });
 }
 
 // One snapshot per session, taken just before the session's first write.
