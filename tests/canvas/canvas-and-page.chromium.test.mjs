@@ -46,9 +46,16 @@ async function design(build) {
   return out;
 }
 
-async function exported(name, init) {
+// The design's exported page in a fresh tab for `use` (page), closed after it; the page raises no problem.
+async function inPage(name, use, init) {
   const html = await editor.page.evaluate(() => buildExportHTML('pb', null, false));
-  return openExported(editor.page.context().browser(), server.put(name, html, { rewrite: true }), { width: 1000, height: 800 }, { init });
+  const tab = await openExported(editor.page.context().browser(), server.put(name, html, { rewrite: true }), { width: 1000, height: 800 }, { init });
+  try {
+    await use(tab.page);
+    assert.deepEqual(tab.problems, []);
+  } finally {
+    await tab.close();
+  }
 }
 
 // In the page from its first frame: the heights its accordions' wrappers take, frame by frame, for a second.
@@ -122,13 +129,7 @@ describe('the canvas and the exported page show what the design says', { skip: s
       }
     };
     await check(editor.page, 'canvas', () => editor.page.evaluate(() => { selectedIds = []; renderCanvas(); }));
-    const tab = await exported('hover-boxes.html');
-    try {
-      await check(tab.page, 'page');
-      assert.deepEqual(tab.problems, []);
-    } finally {
-      await tab.close();
-    }
+    await inPage('hover-boxes.html', (page) => check(page, 'page'));
   });
 
   test('a toggle\'s custom images are its thumb: the unchecked one while off, the checked one while on', async () => {
@@ -150,18 +151,14 @@ describe('the canvas and the exported page show what the design says', { skip: s
       near(await seen(page, on.x, on.y), GREEN, `${where}: the checked image`);
     };
     await look(editor.page, 'canvas');
-    const tab = await exported('toggle-images.html');
-    try {
-      await look(tab.page, 'page');
+    await inPage('toggle-images.html', async (page) => {
+      await look(page, 'page');
       // Switching it on shows the checked image in the thumb's new place.
-      await tab.page.click(`[id="${ids.off}"]`);
-      await tab.page.waitForTimeout(300);
-      const moved = await thumb(tab.page, ids.off);
-      near(await seen(tab.page, moved.x, moved.y), GREEN, 'page: switched on');
-      assert.deepEqual(tab.problems, []);
-    } finally {
-      await tab.close();
-    }
+      await page.click(`[id="${ids.off}"]`);
+      await page.waitForTimeout(300);
+      const moved = await thumb(page, ids.off);
+      near(await seen(page, moved.x, moved.y), GREEN, 'page: switched on');
+    });
   });
 
   test('a closed accordion is as tall as its header and places it alike on the canvas and in the page, from the page\'s start', async () => {
@@ -176,17 +173,12 @@ describe('the canvas and the exported page show what the design says', { skip: s
       return { top: Math.round(header.top - wrap.top), header: Math.round(header.height), wrapper: Math.round(wrap.height) };
     }, id);
     const canvas = await place(editor.page);
-    const tab = await exported('accordion-closed.html', watchAccordionHeights);
-    try {
-      await tab.page.waitForTimeout(1000);
-      const heights = [...new Set(await tab.page.evaluate(() => window.__heights))];
+    await inPage('accordion-closed.html', async (page) => {
+      await page.waitForTimeout(1000);
+      const heights = [...new Set(await page.evaluate(() => window.__heights))];
       assert.deepEqual(heights, [canvas.header], 'the page shows it closed from its start');
-      const page = await place(tab.page);
-      assert.deepEqual(canvas, page, 'the canvas and the page place the header alike');
+      assert.deepEqual(await place(page), canvas, 'the canvas and the page place the header alike');
       assert.deepEqual(canvas, { top: 1, header: canvas.header, wrapper: canvas.header }, 'below the top border, the wrapper the header\'s height');
-      assert.deepEqual(tab.problems, []);
-    } finally {
-      await tab.close();
-    }
+    }, watchAccordionHeights);
   });
 });
