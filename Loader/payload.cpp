@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/program_resources.h"
 #include "rt/fs.h"
 
 namespace {
@@ -96,6 +97,26 @@ bool JsonBool(const nlohmann::json& object, const char* key, bool fallback) {
   const auto it = object.find(key);
   if (it == object.end()) return fallback;
   return it->is_boolean() && it->get<bool>();
+}
+
+// The icon among the resources that end at `end` (the payload's offset): none when there are none there
+// or they cannot be read.
+std::vector<std::string> ReadIcon(int fd, uint64_t end, const PayloadLog& log) {
+  if (end < common::kResourceTrailerSize) return {};
+  std::string trailer(common::kResourceTrailerSize, '\0');
+  if (!ReadAt(fd, trailer.data(), trailer.size(), end - trailer.size())) return {};
+  const uint64_t length = common::ResourceBlockLength(trailer, end);
+  if (length == 0) {
+    Log(log, "no icon");
+    return {};
+  }
+  std::string block(static_cast<size_t>(length), '\0');
+  const auto resources = ReadAt(fd, block.data(), block.size(), end - length)
+                             ? common::ReadResourceBlock(block)
+                             : std::nullopt;
+  std::vector<std::string> icons = resources ? common::IconFilesFromResources(*resources) : std::vector<std::string>();
+  Log(log, icons.empty() ? "ERR: the icon is damaged, left out" : "icon images=" + std::to_string(icons.size()));
+  return icons;
 }
 
 }  // namespace
@@ -237,6 +258,7 @@ PayloadError ExtractPayload(const std::string& path, LoaderPayload& out, const P
     return PayloadError::CannotRead;
   }
   Log(log, "payload read OK");
+  out.icons = ReadIcon(file.get(), static_cast<uint64_t>(footer.offset), log);
 
   PayloadContainer container;
   if (const PayloadError error = ParseContainer(out.block, container, log); error != PayloadError::None) return error;
