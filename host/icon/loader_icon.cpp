@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <new>
 #include <vector>
 
@@ -22,30 +21,6 @@ struct ResourceUpdate {
 void ResourceUpdateDeleter::operator()(ResourceUpdate* update) const { delete update; }
 
 namespace {
-
-bool WriteAllAt(int fd, const char* data, size_t size, off_t at) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, data, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-    at += n;
-  }
-  return true;
-}
-
-bool ReadAllAt(int fd, char* into, size_t size, off_t at) {
-  while (size > 0) {
-    const ssize_t n = ::pread(fd, into, size, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    into += n;
-    size -= static_cast<size_t>(n);
-    at += n;
-  }
-  return true;
-}
 
 // Removes the temporary copy on every way out once it was made.
 class CopyGuard {
@@ -78,11 +53,11 @@ ResourceUpdateHandle BeginResourceUpdate(const std::string& path) {
   update->base = size;
   if (size < common::kResourceTrailerSize) return update;
   std::string trailer(common::kResourceTrailerSize, '\0');
-  if (!ReadAllAt(file.get(), trailer.data(), trailer.size(), static_cast<off_t>(size - trailer.size()))) return nullptr;
+  if (!rt_file_read_at(file.get(), trailer.data(), trailer.size(), size - trailer.size())) return nullptr;
   const uint64_t length = common::ResourceBlockLength(trailer, size);
   if (length == 0) return update;
   std::string block(static_cast<size_t>(length), '\0');
-  if (!ReadAllAt(file.get(), block.data(), block.size(), static_cast<off_t>(size - length))) return nullptr;
+  if (!rt_file_read_at(file.get(), block.data(), block.size(), size - length)) return nullptr;
   auto resources = common::ReadResourceBlock(block);
   if (!resources) return nullptr;
   update->base = size - length;
@@ -113,7 +88,7 @@ bool EndResourceUpdate(ResourceUpdateHandle update, bool discard) {
   FileHandle file(::open(update->path.c_str(), O_WRONLY | O_CLOEXEC));
   if (!file) return false;
   if (::ftruncate(file.get(), static_cast<off_t>(update->base)) != 0) return false;
-  if (!WriteAllAt(file.get(), block->data(), block->size(), static_cast<off_t>(update->base))) return false;
+  if (!rt_file_write_at(file.get(), block->data(), block->size(), update->base)) return false;
   return ::fsync(file.get()) == 0;
 }
 
@@ -142,7 +117,7 @@ std::optional<std::string> PatchLoaderIcon(const std::string& icon_path, const L
     FileHandle out(::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!out) return fail(kIconPatchCopyFailed);
     CopyGuard guard(copy);
-    const bool copied = WriteAllAt(out.get(), loader.data(), loader.size(), 0);
+    const bool copied = rt_file_write_at(out.get(), loader.data(), loader.size(), 0);
     out = FileHandle();
     if (!copied) return fail(kIconPatchCopyFailed);
     loader = std::string();
