@@ -19,6 +19,7 @@
 #include "embedded_page.h"
 #include "host_server.h"
 #include "native_channel.h"
+#include "page_store.h"
 #include "paths.h"
 #include "script.h"
 #include "settings.h"
@@ -195,7 +196,8 @@ int main(int argc, char** argv) {
   }
   // The page's "quorlin_" local-storage keys live in a file of the host's own as well, so settings,
   // themes and custom components stay when the server lands on another port (another origin).
-  if (!rt_webview_mirror_local_storage(0, HostDataDir() + "page-storage.json", "quorlin_"))
+  const std::string page_storage = HostDataDir() + "page-storage.json";
+  if (!rt_webview_mirror_local_storage(0, page_storage, "quorlin_"))
     HostLog("the page's local storage is not mirrored");
   // The editor page, and no other, learns the token before its first script runs.
   // A page from anywhere else that ends up in this view (a followed link) gets nothing.
@@ -208,6 +210,9 @@ int main(int argc, char** argv) {
     bridge.handle(args);
     return std::string();
   });
+  // The page's browser-side store (its IndexedDB values), here so it outlives a change of port too.
+  const PageStore page_store(HostDataDir() + "page-store/");
+  rt_webview_bind_callback(0, "quorlin_store", [&](const std::string& args) { return page_store.handle(args); });
   rt_gadget_set_text(0, "http://127.0.0.1:" + std::to_string(port) + "/?t=" + start_time);
   rt_gadget_set_focus(0);
 
