@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "compiler_locator.h"
 #include "device_preview.h"
+#include "editor_theme.h"
 #include "event_loop.h"
 #include "external_editor.h"
 #include "gtk_host_ui.h"
@@ -197,6 +198,8 @@ int main(int argc, char** argv) {
   // The page's "quorlin_" local-storage keys live in a file of the host's own as well, so settings,
   // themes and custom components stay when the server lands on another port (another origin).
   const std::string page_storage = HostDataDir() + "page-storage.json";
+  // Until the page paints, the window shows the page's background under the theme it stored last.
+  rt_webview_set_background_color(0, EditorStartBackground(rt_webview_mirrored_value(page_storage, "quorlin_editor_theme")));
   if (!rt_webview_mirror_local_storage(0, page_storage, "quorlin_"))
     HostLog("the page's local storage is not mirrored");
   // The editor page, and no other, learns the token before its first script runs.
