@@ -14,12 +14,14 @@
 #include "common/user_folders.h"
 #include "compiler_locator.h"
 #include "device_preview.h"
+#include "editor_theme.h"
 #include "event_loop.h"
 #include "external_editor.h"
 #include "gtk_host_ui.h"
 #include "embedded_page.h"
 #include "host_server.h"
 #include "native_channel.h"
+#include "page_store.h"
 #include "paths.h"
 #include "common/script.h"
 #include "settings.h"
@@ -196,7 +198,10 @@ int main(int argc, char** argv) {
   }
   // The page's "quorlin_" local-storage keys live in a file of the host's own as well, so settings,
   // themes and custom components stay when the server lands on another port (another origin).
-  if (!rt_webview_mirror_local_storage(0, common::DataDir() + "page-storage.json", "quorlin_"))
+  const std::string page_storage = common::DataDir() + "page-storage.json";
+  // Until the page paints, the window shows the page's background under the theme it stored last.
+  rt_webview_set_background_color(0, EditorStartBackground(rt_webview_mirrored_value(page_storage, "quorlin_editor_theme")));
+  if (!rt_webview_mirror_local_storage(0, page_storage, "quorlin_"))
     HostLog("the page's local storage is not mirrored");
   // The editor page, and no other, learns the token before its first script runs.
   // A page from anywhere else that ends up in this view (a followed link) gets nothing.
@@ -209,6 +214,9 @@ int main(int argc, char** argv) {
     bridge.handle(args);
     return std::string();
   });
+  // The page's browser-side store (its IndexedDB values), here so it outlives a change of port too.
+  const PageStore page_store(common::DataDir() + "page-store/");
+  rt_webview_bind_callback(0, "quorlin_store", [&](const std::string& args) { return page_store.handle(args); });
   rt_gadget_set_text(0, "http://127.0.0.1:" + std::to_string(port) + "/?t=" + start_time);
   rt_gadget_set_focus(0);
 

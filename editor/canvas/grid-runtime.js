@@ -161,6 +161,8 @@ function _qlGridBuild(cfg, feat, columns, rows, colours) {
   const cell = { 'background-color': colours.bodyBg, 'border-color': border, padding: '4px 8px' };
   if (cfg.rowHeight) cell.height = _qlGridPx(cfg.rowHeight);
   if (feat.nowrap) cell['white-space'] = 'nowrap';
+  const th = { 'background-color': colours.hdrBg, color: colours.hdrText, 'border-color': border, padding: '4px 8px' };
+  if (cfg.headerFont) th['font-family'] = _qlGridCss(cfg.headerFont);
   const out = {
     columns: [{ id: '_idx_', name: '_idx_', sort: false }].concat(_qlGridUniqueIds(columns.map(function (c) {
       return Object.assign({}, c, { sort: feat.sort && !!c.sort });
@@ -173,7 +175,7 @@ function _qlGridBuild(cfg, feat, columns, rows, colours) {
     autoWidth: feat.nowrap,
     style: {
       table: { 'border-color': border },
-      th: { 'background-color': colours.hdrBg, color: colours.hdrText, 'border-color': border, padding: '4px 8px' },
+      th: th,
       td: cell,
     },
     language: cfg.language && typeof cfg.language === 'object' ? cfg.language : {},

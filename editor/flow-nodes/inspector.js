@@ -290,6 +290,20 @@ function _flowFieldValue(node, field) {
   return v === undefined || v === null ? '' : String(v);
 }
 
+// Each field's controls take their name from the field's label (a control inside a label of its own, or
+// with a title, keeps that).
+function _flowNameFields(host) {
+  host.querySelectorAll('.flow-field').forEach(function (field, i) {
+    const label = field.querySelector(':scope > .flow-field-label');
+    if (!label) return;
+    label.id = 'flow-field-label-' + i;
+    field.querySelectorAll('input, select, textarea').forEach(function (control) {
+      if (control.type === 'hidden' || control.closest('label') || control.title || control.hasAttribute('aria-label')) return;
+      control.setAttribute('aria-labelledby', label.id);
+    });
+  });
+}
+
 function _flowRenderForm(host, node) {
   const data = node.data;
   const fields = FLOW_INSPECTOR_FIELDS[node.name] || [];
@@ -327,6 +341,7 @@ function _flowRenderForm(host, node) {
   html += '</div>';
   host.innerHTML = html;
   host.setAttribute('data-host-id', String(node.id));
+  _flowNameFields(host);
   _flowBindInspector(host);
   // A field fed by a cable holds nothing of its own: what it held is kept aside for when the cable goes.
   for (const key of cleared) {

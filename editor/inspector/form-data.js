@@ -132,7 +132,7 @@ var INSPECTOR_BOUND_FIELDS = [
   'borderRadius', 'borderRadiusCustomTL', 'borderRadiusCustomTR', 'borderRadiusCustomBR', 'borderRadiusCustomBL',
   'opacity', 'rotation',
   ['input-pivotX', 'transformOriginX'], ['input-pivotY', 'transformOriginY'], 'hoverEffect', 'clickEffect',
-  'borderWidth', 'borderStyle', 'headerAlign', 'headerFontFamily', 'scrollDir', 'listStyle',
+  'borderWidth', 'borderStyle', 'headerAlign', 'headerFontFamily', 'tableHeaderFontFamily', 'scrollDir', 'listStyle',
   'listStyleSize', 'listJustify', 'listAlign', 'sortableAnimation', 'sortableGroup', 'sortableDelay', 'justify',
   'items', 'wrap', 'alignContent', 'posAnim', 'posAnimTiming', 'posAnimDuration', 'floatZ',
   ['input-animDurSelect', 'animDuration'], 'animCount', 'animTiming', 'splitDir', 'splitThickness', 'splitMinSize',

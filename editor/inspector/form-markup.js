@@ -95,9 +95,49 @@ _qlMarkup('section', (a, body) => '<section id="' + a.id + '" class="ql-insp-sec
   '<button type="button" class="ql-insp-head" onclick="_qlCallIfDefined(\'toggleInspectorSection\',\'' + a.id + '\')">' +
   _qlLabelSpan(a) + '<i class="ph ph-caret-down"></i></button>\n<div class="ql-insp-body">' + body + '</div>\n</section>');
 
-// <ql-field [id] key es [label-id]>control</ql-field>: a label above its control.
-_qlMarkup('field', (a, body) => '<div' + (a.id ? ' id="' + a.id + '"' : '') + ' class="ql-insp-field"><label class="ql-insp-label">' +
-  _qlLabelSpan(a) + '</label>' + body + '</div>');
+// A form control's opening tag in markup (quoted attribute values may hold ">"): 1 the tag, 2 its attributes.
+var _QL_CONTROL_TAG = /<(input|select|textarea)\b((?:[^>"']|"[^"]*"|'[^']*')*)>/g;
+
+// Whether a control of `attrs` (its attribute source) needs the name of a label beside it: a tick box
+// carries its own label, a file field is hidden behind its button, and a title or aria name is its own.
+function _qlNeedsLabel(tag, attrs) {
+  if (/\s(title|aria-label|aria-labelledby)=/.test(attrs)) return false;
+  const type = /\stype="([^"]*)"/.exec(attrs);
+  return tag !== 'input' || !type || !['checkbox', 'radio', 'file', 'hidden', 'button', 'submit'].includes(type[1]);
+}
+
+// Names the controls of `body` that have no name of their own (nor a label of their own in it) after the
+// label beside them: the first is the one the label is for (a click on the label focuses it), the others
+// are labelled by the label's text, `labelId`. Returns {body, forId, others}: forId null when no control
+// needs the label, others the count of the rest.
+function _qlLabelControls(body, labelId) {
+  const labelled = new Set([...String(body).matchAll(/<label\b[^>]*\sfor="([^"]+)"/g)].map((m) => m[1]));
+  let forId = null;
+  let others = 0;
+  const named = String(body).replace(_QL_CONTROL_TAG, (whole, tag, attrs) => {
+    const id = /\sid="([^"]+)"/.exec(attrs);
+    if (!id || labelled.has(id[1]) || !_qlNeedsLabel(tag, attrs)) return whole;
+    if (forId === null) {
+      forId = id[1];
+      return whole;
+    }
+    others++;
+    return '<' + tag + ' aria-labelledby="' + labelId + '"' + attrs + '>';
+  });
+  return { body: named, forId, others };
+}
+
+// <ql-field [id] key es [label-id]>control</ql-field>: a label above its control(s), which take their name
+// from it.
+_qlMarkup('field', (a, body) => {
+  const open = '<div' + (a.id ? ' id="' + a.id + '"' : '') + ' class="ql-insp-field">';
+  const probe = _qlLabelControls(body, '');
+  if (probe.forId === null) return open + '<label class="ql-insp-label">' + _qlLabelSpan(a) + '</label>' + body + '</div>';
+  const labelId = a['label-id'] || (probe.others ? 'label-for-' + probe.forId : '');
+  const named = labelId ? _qlLabelControls(body, labelId) : probe;
+  return open + '<label class="ql-insp-label" for="' + named.forId + '">' + _qlLabelSpan(Object.assign({}, a, { 'label-id': labelId })) +
+    '</label>' + named.body + '</div>';
+});
 
 // <ql-check id key es [field] [label-id] ...input attributes>: a tick box with its label, inside a field
 // wrapper when `field` names one.
@@ -117,7 +157,7 @@ _qlMarkup('unit', (a) => '<input id="' + a.id + '" type="text" autocomplete="off
   _qlOtherAttrs(a, ['id']) + '>');
 
 // <ql-float-sides>: the four side fields of a floating element, each with its reset button.
-_qlMarkup('float-sides', () => _QL_FLOAT_SIDES.map(([side, es]) => '<div class="ql-insp-row"><label class="ql-insp-label">' +
+_qlMarkup('float-sides', () => _QL_FLOAT_SIDES.map(([side, es]) => '<div class="ql-insp-row"><label class="ql-insp-label" for="input-' + side + '">' +
   _qlLabelSpan({ key: 'inspector.' + side, es }) + '</label><input id="input-' + side + '" type="text" autocomplete="off" spellcheck="false" class="ql-insp-input suffix-input">' +
   '<button id="btn-reset-' + side + '" type="button" class="ql-insp-btn" onclick="resetFloatSide(\'' + side + '\')" data-i18n-title="inspector.tooltips.resetSide" title="Volver al borde"><i class="ph ph-arrow-counter-clockwise"></i></button></div>').join(''));
 
@@ -129,8 +169,8 @@ _qlMarkup('colour', (a) => {
   const row = '<div id="picker-' + p + '" class="ql-insp-row ql-insp-color"><select id="theme-sel-' + p + '" class="ql-insp-select"><option value=""></option></select>' +
     '<button id="__cpBtn-' + p + '" type="button" class="ql-insp-swatch" onclick="_qlCallIfDefined(\'openCP\',\'' + p + '\')" data-i18n-title="inspector.tooltips.pickColor" title="Elegir color"></button>' +
     _qlClearButton(p) + '</div>';
-  if (a.sub) return '<div class="ql-insp-sub">' + _qlLabelSpan(label) + '</div>' + row;
-  return '<div id="field-' + p + '" class="ql-insp-field"><label class="ql-insp-label">' + _qlLabelSpan(label) + '</label>' + row + '</div>';
+  if (a.sub) return '<div class="ql-insp-sub"><label for="theme-sel-' + p + '">' + _qlLabelSpan(label) + '</label></div>' + row;
+  return '<div id="field-' + p + '" class="ql-insp-field"><label class="ql-insp-label" for="theme-sel-' + p + '">' + _qlLabelSpan(label) + '</label>' + row + '</div>';
 });
 
 // <ql-file name key es accept pick [prop]>extra</ql-file>: a path field ("input-" + name) with a hidden
@@ -138,7 +178,7 @@ _qlMarkup('colour', (a) => {
 _qlMarkup('file', (a, extra) => {
   const input = 'input-' + a.name;
   const args = a.pick === 'pickLocalImageFor' ? 'this,\'' + input + '\'' : 'this';
-  return '<div id="field-' + a.name + '" class="ql-insp-field"><label class="ql-insp-label">' + _qlLabelSpan(a) + '</label><div class="ql-insp-row">' +
+  return '<div id="field-' + a.name + '" class="ql-insp-field"><label class="ql-insp-label" for="' + input + '">' + _qlLabelSpan(a) + '</label><div class="ql-insp-row">' +
     '<input id="' + input + '"' + (a.prop ? ' data-prop="' + a.prop + '"' : '') + ' type="text" class="ql-insp-input" autocomplete="off" spellcheck="false">' +
     '<input id="' + input + '-file" type="file" accept="' + a.accept + '" hidden onchange="_qlCallIfDefined(\'' + a.pick + '\',' + args + ')">' +
     '<button type="button" class="ql-insp-btn" onclick="document.getElementById(\'' + input + '-file\').click()" data-i18n-title="inspector.tooltips.pickFile" title="Elegir archivo"><i class="ph ph-folder-open"></i></button>' +
@@ -158,12 +198,15 @@ _qlMarkup('options', (a) => {
 });
 
 // <ql-canvas-limit member axis key es>: a size limit of the canvas with its pin button.
-_qlMarkup('canvas-limit', (a) => '<div class="ql-insp-row"><label class="ql-insp-label">' + _qlLabelSpan(a) + '</label>' +
-  '<input id="input-canvas-' + a.member.replace(/^(min|max)([WH])$/, (m, k, x) => k + '-' + x.toLowerCase()) + '" type="number" class="ql-insp-input" min="0" step="1">' +
-  _qlPinButton('pin-' + a.member, '_qlCallIfDefined(\'toggleCanvasLimit\',\'' + a.member + '\',\'' + a.axis + '\')') + '</div>');
+_qlMarkup('canvas-limit', (a) => {
+  const input = 'input-canvas-' + a.member.replace(/^(min|max)([WH])$/, (m, k, x) => k + '-' + x.toLowerCase());
+  return '<div class="ql-insp-row"><label class="ql-insp-label" for="' + input + '">' + _qlLabelSpan(a) + '</label>' +
+  '<input id="' + input + '" type="number" class="ql-insp-input" min="0" step="1">' +
+  _qlPinButton('pin-' + a.member, '_qlCallIfDefined(\'toggleCanvasLimit\',\'' + a.member + '\',\'' + a.axis + '\')') + '</div>';
+});
 
 // <ql-size-limit prop axis key es>: a size limit of the selected elements with its pin and clear buttons.
-_qlMarkup('size-limit', (a) => '<div class="ql-insp-row"><label class="ql-insp-label">' + _qlLabelSpan(a) + '</label>' +
+_qlMarkup('size-limit', (a) => '<div class="ql-insp-row"><label class="ql-insp-label" for="input-' + a.prop + '">' + _qlLabelSpan(a) + '</label>' +
   '<input id="input-' + a.prop + '" type="text" autocomplete="off" spellcheck="false" class="ql-insp-input suffix-input" min="0">' +
   _qlPinButton('pin-' + a.prop, '_qlCallIfDefined(\'pinValueTo\',\'' + a.prop + '\',\'' + a.axis + '\')') + _qlClearButton(a.prop) + '</div>');
 
@@ -184,8 +227,8 @@ _qlMarkup('event-boxes', (a) => '<div class="ql-insp-grid">' + INSPECTOR_EVENT_B
 // (swatch and hex field), <ql-shadow-opacity kind> (slider and read-out), <ql-shadow-offsets kind> (X, Y, blur).
 _qlMarkup('shadow-colour', (a) => '<div class="ql-insp-row"><button id="__cpBtn-' + a.kind + 'Color" type="button" class="ql-insp-swatch" onclick="_qlCallIfDefined(\'openCP\',\'' + a.kind +
   'Color\')" data-i18n-title="inspector.tooltips.pickColor" title="Elegir color"></button>' +
-  '<input id="input-' + a.kind + 'ColorHex" type="text" class="ql-insp-input" autocomplete="off" spellcheck="false"></div>');
-_qlMarkup('shadow-opacity', (a) => '<div class="ql-insp-row"><input id="input-' + a.kind + 'Opacity" type="range" class="ql-insp-range" min="0" max="100" step="1">' +
+  '<input id="input-' + a.kind + 'ColorHex" type="text" class="ql-insp-input" autocomplete="off" spellcheck="false" data-i18n-title="inspector.shadowColor" title="Color de la sombra"></div>');
+_qlMarkup('shadow-opacity', (a) => '<div class="ql-insp-row"><input id="input-' + a.kind + 'Opacity" type="range" class="ql-insp-range" min="0" max="100" step="1" data-i18n-title="inspector.opacity" title="Transparencia">' +
   '<span id="' + a.kind + 'OpacityValue" class="ql-insp-value"></span></div>');
 _qlMarkup('shadow-offsets', (a) => '<div class="ql-insp-row">' + [['X', 'shadowX', 'Desplazamiento X', -100], ['Y', 'shadowY', 'Desplazamiento Y', -100],
   ['Blur', 'shadowBlur', 'Desenfoque', 0]].map(([part, key, es, min]) => '<input id="input-' + a.kind + part + '" type="number" class="ql-insp-input" min="' + min +
@@ -203,7 +246,7 @@ _qlMarkup('image-positions', () => '<div id="img-position-grid" class="ql-insp-g
 _qlMarkup('image-effects', () => _QL_IMAGE_EFFECTS.map(([name, es, choices]) => {
   const prop = 'img' + name[0].toUpperCase() + name.slice(1);
   if (!choices) return _qlCheckBox({ id: 'input-img-' + name, key: 'inspector.fx.' + name, es });
-  return '<div class="ql-insp-row"><span class="ql-insp-label" data-i18n="inspector.fx.' + name + '">' + es + '</span><select id="input-img-' + name +
+  return '<div class="ql-insp-row"><label class="ql-insp-label" for="input-img-' + name + '" data-i18n="inspector.fx.' + name + '">' + es + '</label><select id="input-img-' + name +
     '" data-prop="' + prop + '" class="ql-insp-select"><option value="" data-i18n="inspector.opt.none">Ninguno</option>' +
     choices.map((c) => '<option value="' + c + '">' + c + '</option>').join('') + '</select></div>';
 }).join(''));

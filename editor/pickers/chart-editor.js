@@ -102,7 +102,8 @@ function renderChartSeriesEditor(el) {
   box.innerHTML = (data.datasets.length ? '<div class="ql-insp-sub">' + escapeHtml(t('inspector.chartEd.series')) + '</div>' : '') +
     data.datasets.map(function (d, i) {
       return '<div class="ql-chart-row" data-index="' + i + '"><div class="ql-insp-row">' +
-        '<input type="text" class="ql-insp-input" data-chart-field="label" autocomplete="off" spellcheck="false" placeholder="Series 1" value="' +
+        '<input type="text" class="ql-insp-input" data-chart-field="label" autocomplete="off" spellcheck="false" placeholder="Series 1" title="' +
+          escapeHtml(t('inspector.chartEd.seriesName')) + '" value="' +
           escapeHtml(d.label === undefined || d.label === null ? '' : d.label) + '">' +
         _chartColourButton('chartDsBg_' + i, d.bgColor || 'th:accentPrimary', bgOff, 'inspector.chartEd.fillColour') +
         _chartColourButton('chartDsBorder_' + i, d.borderColor || 'th:accentSecondary', lineOff, 'inspector.chartEd.lineColour') +
@@ -158,8 +159,8 @@ function renderChartLabelsEditor(el) {
   box.innerHTML = (data.labels.length ? '<div class="ql-insp-sub">' + escapeHtml(t('inspector.chartEd.labels')) + '</div>' : '') +
     data.labels.map(function (label, i) {
       return '<div class="ql-insp-row ql-chart-row" data-index="' + i + '">' +
-        '<input type="text" class="ql-insp-input" data-chart-field="label" autocomplete="off" spellcheck="false" value="' +
-          escapeHtml(label === undefined || label === null ? '' : label) + '">' +
+        '<input type="text" class="ql-insp-input" data-chart-field="label" autocomplete="off" spellcheck="false" title="' +
+          escapeHtml(t('inspector.chartEd.labelText')) + '" value="' + escapeHtml(label === undefined || label === null ? '' : label) + '">' +
         _chartColourButton('chartLblBg_' + i, colours[i] || CHART_LABEL_PALETTE[i % 10], off, 'inspector.chartEd.labelColour') +
         _chartDeleteButton('inspector.chartEd.deleteLabel') + '</div>';
     }).join('');

@@ -43,14 +43,15 @@ function renderTableColumnsEditor(cols) {
     const align = ['left', 'center', 'right'].indexOf(c.align) !== -1 ? c.align : 'left';
     return '<div class="ql-table-col" data-col="' + i + '">' +
       '<div class="ql-insp-row">' +
-      '<input type="text" class="ql-insp-input ql-table-col-name" data-col-prop="name" autocomplete="off" spellcheck="false" placeholder="' +
-        escapeHtml(t('inspector.tableCol.column')) + '" value="' + escapeHtml(c.name === undefined || c.name === null ? '' : c.name) + '">' +
-      '<input type="text" class="ql-insp-input ql-table-col-width" data-col-prop="width" data-number-rule="table-column-width" autocomplete="off" spellcheck="false" placeholder="auto" value="' +
+      '<input type="text" class="ql-insp-input ql-table-col-name" data-col-prop="name" autocomplete="off" spellcheck="false" title="' +
+        escapeHtml(t('inspector.tableCol.column')) + '" placeholder="' + escapeHtml(t('inspector.tableCol.column')) + '" value="' + escapeHtml(c.name === undefined || c.name === null ? '' : c.name) + '">' +
+      '<input type="text" class="ql-insp-input ql-table-col-width" data-col-prop="width" data-number-rule="table-column-width" autocomplete="off" spellcheck="false" title="' +
+        escapeHtml(t('inspector.width')) + '" placeholder="auto" value="' +
         escapeHtml(c.width === undefined || c.width === null ? '' : c.width) + '">' +
       '<button type="button" class="ql-insp-btn" data-col-remove="1" title="' + escapeHtml(t('inspector.tableCol.deleteColumn')) +
         '"><i class="ph ph-trash"></i></button></div>' +
       '<div class="ql-insp-row">' +
-      '<select class="ql-insp-select ql-table-col-align" data-col-prop="align">' + _TABLE_ALIGNS.map(function (a) {
+      '<select class="ql-insp-select ql-table-col-align" data-col-prop="align" title="' + escapeHtml(t('inspector.textAlign')) + '">' + _TABLE_ALIGNS.map(function (a) {
         return '<option value="' + a[0] + '"' + (a[0] === align ? ' selected' : '') + '>' + escapeHtml(t(a[1])) + '</option>';
       }).join('') + '</select>' +
       '<label class="ql-insp-check"><input type="checkbox" data-col-prop="sortable"' + (c.sortable !== false ? ' checked' : '') + '> ' +

@@ -84,7 +84,8 @@ function _treeRowHtml(el, depth, filter, hasKids, folded) {
     '" draggable="true" tabindex="-1" style="padding-left:' + (depth * 14 + 6) + 'px"' +
     (hasKids ? ' aria-expanded="' + (folded ? 'false' : 'true') + '"' : '') + '>';
   html += hasKids
-    ? '<button type="button" class="tree-fold" tabindex="-1" data-tree-fold="1"><i class="ph ' + (folded ? 'ph-caret-right' : 'ph-caret-down') + '"></i></button>'
+    ? '<button type="button" class="tree-fold" tabindex="-1" data-tree-fold="1" aria-label="' + escapeHtml(t(folded ? 'inspector.tree.unfold' : 'inspector.tree.fold')) +
+      '"><i class="ph ' + (folded ? 'ph-caret-right' : 'ph-caret-down') + '"></i></button>'
     : '<span class="tree-fold-spacer"></span>';
   html += '<i class="ph ' + escapeHtml(_treeIcon(el.type)) + ' tree-icon' + (el.hidden === true ? ' tree-icon-hidden' : '') + '"></i>';
   if (!_treeTypeNames) _treeTypeNames = new Map();
@@ -216,6 +217,7 @@ function renderComponentTree() {
   // tree too), or one row: rows whose markup is unchanged are kept, and the selection is marked on them.
   if (drawn.length) _treePatch(box, drawn);
   else box.innerHTML = elements.length ? '' : '<div class="tree-empty">' + escapeHtml(t('inspector.tree.empty')) + '</div>';
+  _treeSetRole(box);
   _treeLastRows = drawn.length ? drawn : null;
   const rows = _treeRows();
   const chosen = new Set(selectedIds);
@@ -405,11 +407,18 @@ function _treeOnFocusIn(ev) {
 
 var _treeListenersInstalled = false;
 
+// The box is a tree only while it holds rows: a tree without items (no components, or none that the filter
+// keeps) is only the text that says so.
+function _treeSetRole(box) {
+  if (box.querySelector('.tree-node')) box.setAttribute('role', 'tree');
+  else box.removeAttribute('role');
+}
+
 function _treeInstallListeners() {
   const box = document.getElementById('tree-content');
   if (!box || _treeListenersInstalled) return;
   _treeListenersInstalled = true;
-  box.setAttribute('role', 'tree');
+  _treeSetRole(box);
   box.addEventListener('click', _treeOnClick);
   box.addEventListener('keydown', _treeOnKey);
   box.addEventListener('focusin', _treeOnFocusIn);

@@ -23,6 +23,7 @@ function _qlConfirmProject(id, keys, action, opts = {}) {
   card.setAttribute('aria-labelledby', title.id);
   const body = document.createElement('p');
   body.className = 'ql-dialog-body';
+  body.id = id + '-body';
   body.textContent = t(keys.body, opts.vars);
   card.append(title, body);
   let input = null;
@@ -32,6 +33,8 @@ function _qlConfirmProject(id, keys, action, opts = {}) {
     input.className = 'ql-input';
     input.type = 'text';
     input.value = opts.input;
+    // The question above it says what to type.
+    input.setAttribute('aria-labelledby', body.id);
     card.appendChild(input);
   }
   const buttons = document.createElement('div');

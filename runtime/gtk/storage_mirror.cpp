@@ -109,6 +109,16 @@ StorageMirror::StorageMirror(std::string file, std::string prefix) : file_(std::
       removed_.insert(key.get<std::string>());
 }
 
+std::string StorageMirror::stored_value(const std::string& file, const std::string& key) {
+  std::string text;
+  if (!rt_file_read_all(file, text)) return "";
+  const json stored = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!stored.is_object() || !stored.contains("items") || !stored["items"].is_object()) return "";
+  const json& items = stored["items"];
+  const auto it = items.find(key);
+  return it != items.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
 void StorageMirror::set(const std::string& key, const std::string& value, bool& changed) {
   if (!key.starts_with(prefix_)) return;
   auto [it, added] = items_.try_emplace(key, value);
@@ -220,6 +230,10 @@ gboolean on_report(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
 }
 
 }  // namespace
+
+std::string rt_webview_mirrored_value(const std::string& file, const std::string& key) {
+  return rt_gtk::StorageMirror::stored_value(file, key);
+}
 
 bool rt_webview_mirror_local_storage(int gadget, const std::string& file, const std::string& prefix) {
   WebKitUserContentManager* content = rt_gtk::user_content(gadget);

@@ -26,6 +26,10 @@ public:
   // page-world handler `handler` (through window.__rtPost).
   std::string start_script(const std::string& handler) const;
 
+  // The text held under `key` in `file`, read without a mirror (nothing is moved or written); "" when the
+  // file, the key or a readable file is missing.
+  static std::string stored_value(const std::string& file, const std::string& key);
+
   const std::map<std::string, std::string>& items() const { return items_; }
   const std::set<std::string>& removed() const { return removed_; }
   bool write_failed() const { return write_failed_; }

@@ -522,6 +522,51 @@ bool load_own_html(int gadget, const std::string& html, const std::string& base_
 
 }  // namespace rt_gtk
 
+namespace {
+
+void set_window_system_background(GtkWidget* top) {
+  const auto* colour = static_cast<const GdkRGBA*>(g_object_get_data(G_OBJECT(top), "rt-background-rgba"));
+  GdkWindow* window = gtk_widget_get_window(top);
+  if (!colour || !window) return;
+  // The only way GTK 3 offers to set it; what replaced it (drawing in "draw") comes too late for this.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_set_background_rgba(window, colour);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+}  // namespace
+
+void rt_webview_set_background_color(int gadget, uint32_t rgb) {
+  View* view = find(gadget);
+  if (!view) return;
+  const GdkRGBA colour = {((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0, (rgb & 0xff) / 255.0, 1.0};
+  webkit_web_view_set_background_color(view->view, &colour);
+  // The window paints its own theme background around and under the view until the view has drawn.
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view->view));
+  if (!GTK_IS_WINDOW(top)) return;
+  auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(top), "rt-background"));
+  if (!provider) {
+    provider = gtk_css_provider_new();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(top), GTK_STYLE_PROVIDER(provider),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_set_data_full(G_OBJECT(top), "rt-background", provider, g_object_unref);
+  }
+  char css[64];
+  std::snprintf(css, sizeof css, "window { background-color: #%06x; }", static_cast<unsigned>(rgb & 0xffffff));
+  gtk_css_provider_load_from_data(provider, css, -1, nullptr);
+  // Before GTK draws anything at all, the window system fills a newly shown window with the window's own
+  // background: without one, what lay beneath shows (black on a bare X server).
+  auto* kept = static_cast<GdkRGBA*>(g_object_get_data(G_OBJECT(top), "rt-background-rgba"));
+  if (!kept) {
+    kept = g_new(GdkRGBA, 1);
+    g_object_set_data_full(G_OBJECT(top), "rt-background-rgba", kept, g_free);
+    g_signal_connect(top, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer) { set_window_system_background(widget); }),
+                     nullptr);
+  }
+  *kept = colour;
+  if (gtk_widget_get_realized(top)) set_window_system_background(top);
+}
+
 void rt_webview_set_transparent_background(int gadget) {
   if (View* view = find(gadget)) {
     const GdkRGBA clear = {0, 0, 0, 0};

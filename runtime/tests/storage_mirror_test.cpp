@@ -100,6 +100,22 @@ TEST_F(MirrorFile, ACorruptFileIsMovedAsideAndTheMirrorStartsEmpty) {
   EXPECT_EQ(stored()["items"], (json{{"quorlin_a", "1"}}));
 }
 
+TEST_F(MirrorFile, AStoredValueIsReadBeforeAnyMirrorWithoutTouchingTheFile) {
+  EXPECT_EQ(rt_webview_mirrored_value(file(), "quorlin_editor_theme"), "");
+  {
+    rt_gtk::StorageMirror mirror(file(), "quorlin_");
+    ASSERT_TRUE(mirror.apply(R"({"op":"set","key":"quorlin_editor_theme","value":"light"})"));
+    ASSERT_TRUE(mirror.apply(R"({"op":"remove","key":"quorlin_lang"})"));
+  }
+  EXPECT_EQ(rt_webview_mirrored_value(file(), "quorlin_editor_theme"), "light");
+  EXPECT_EQ(rt_webview_mirrored_value(file(), "quorlin_lang"), "");
+  // A file that cannot be read gives nothing and stays where it is, for the mirror to deal with.
+  std::ofstream(file()) << R"({"items": {"quorlin_editor_theme": )";
+  EXPECT_EQ(rt_webview_mirrored_value(file(), "quorlin_editor_theme"), "");
+  EXPECT_TRUE(fs::exists(file()));
+  EXPECT_FALSE(fs::exists(file() + ".corrupt"));
+}
+
 // Pages in a real web view. The same page is loaded on different origins (the port differs), the
 // way the editor's page lands on another port when its first one is taken.
 class MirrorView : public MirrorFile {

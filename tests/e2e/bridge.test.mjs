@@ -1,5 +1,6 @@
 // The real editor host under a virtual display, driven through its web view: the window-level bridge
-// messages (page ready, clipboard, zoom, drag-scrubbing) and the page's local storage across ports.
+// messages (page ready, clipboard, zoom, drag-scrubbing), what the page keeps across ports (its local
+// storage, its font store) and the window's colour before the page paints.
 // Recorders are installed from the test, so nothing here depends on the page's own code.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -149,23 +150,53 @@ test('page_ready shows the window and offers the last project only while its doc
     }
   });
 
-test('a "quorlin_" local-storage value written on the first port is still there when the editor lands on the next',
+// Watches the editor's window from the moment it is shown: stop() ends the watch and gives one
+// {ms, light, dark} per picture taken of it (shares of its pixels in thousandths).
+function watchShownWindow() {
+  const child = x11Input(['shown', 'Quorlin', '60000'], { background: true });
+  let out = '';
+  child.stdout.on('data', (chunk) => { out += chunk; });
+  const ended = new Promise((resolve) => child.once('exit', resolve));
+  return async () => {
+    child.kill();
+    await ended;
+    return out.trim().split('\n').filter(Boolean).map((line) => {
+      const [ms, light, dark] = line.split(' ').map(Number);
+      return { ms, light, dark };
+    });
+  };
+}
+
+test('what the page keeps (its settings, its font store) is there when the editor lands on the next port; each start shows the stored theme from its first picture',
   { skip: skip || false, timeout: 180000 }, async () => {
     const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-e2e-data-'));
     const shareData = ({ env }) => { env.XDG_DATA_HOME = data; };
     const value = 'kept "across" ports \\ é\nline two';
     const mirror = path.join(data, 'quorlin', 'page-storage.json');
+    const meta = [{ family: "It's Kept", dirName: "It's_Kept", fileName: 'Kept-Bold.woff2', weight: '700', italic: false }];
     let holder;
     try {
+      // A first start knows no theme: the dark one, and no picture of the window is light before the page paints.
+      let stopWatch = watchShownWindow();
       const first = await startEditor({ display, before: shareData });
       let firstPort;
       try {
         firstPort = first.port;
+        await first.waitFor('window._canvasReady');
+        await sleep(300);
+        const pictures = await stopWatch();
+        assert.ok(pictures.length > 0, 'the window was seen');
+        assert.deepEqual(pictures.filter((p) => p.light > 500), [], 'a dark start shows no light picture');
+
         await first.session.executeScript(
-          'localStorage.setItem("quorlin_e2e_setting", arguments[0]); localStorage.setItem("e2e_other", "x");', [value]);
+          'localStorage.setItem("quorlin_e2e_setting", arguments[0]); localStorage.setItem("e2e_other", "x"); setEditorTheme("light");', [value]);
+        await first.session.executeAsyncScript('const done = arguments[arguments.length - 1]; dbPut("fontMeta", arguments[0]).then(() => done(true));', [meta]);
         await until('the mirror file to hold the value', () =>
           fs.existsSync(mirror) && JSON.parse(fs.readFileSync(mirror, 'utf8')).items?.quorlin_e2e_setting === value);
         assert.equal((fs.statSync(mirror).mode & 0o777), 0o600);
+        const kept = path.join(data, 'quorlin', 'page-store', 'fontMeta.json');
+        assert.deepEqual(JSON.parse(fs.readFileSync(kept, 'utf8')), meta);
+        assert.equal((fs.statSync(kept).mode & 0o777), 0o600);
       } finally {
         await first.stop();
       }
@@ -173,12 +204,25 @@ test('a "quorlin_" local-storage value written on the first port is still there 
       // The first editor may still be releasing its port for a moment after it was ended.
       holder = await until(`port ${firstPort} to be free`, () => holdPort(firstPort).catch(() => null));
       const expected = await firstFreePortFrom(firstPort + 1);
+      stopWatch = watchShownWindow();
       const second = await startEditor({ display, before: shareData });
       try {
         assert.equal(second.port, expected);
+        await second.waitFor('window._canvasReady');
+        await sleep(300);
+        const pictures = await stopWatch();
+        assert.ok(pictures.length > 0, 'the window was seen');
+        assert.deepEqual(pictures.filter((p) => p.dark > 500), [], 'a light start shows no dark picture');
+        assert.equal(await second.session.executeScript('return document.documentElement.classList.contains("theme-light")'), true);
+
         assert.equal(await second.session.executeScript('return localStorage.getItem("quorlin_e2e_setting")'), value);
         // Only the editor's own keys travel; WebKit's storage of the new origin is otherwise empty.
         assert.equal(await second.session.executeScript('return localStorage.getItem("e2e_other")'), null);
+        // The font store too: the family the first editor stored is offered again.
+        assert.deepEqual(await second.session.executeAsyncScript(
+          'const done = arguments[arguments.length - 1]; dbGet("fontMeta").then(done, (e) => done(String(e)));'), meta);
+        assert.deepEqual(await second.waitFor(`[...document.querySelectorAll('#input-fontFamily optgroup[data-local-fonts] option')]
+          .map((o) => o.textContent).join() || null`), "It's Kept");
       } finally {
         await second.stop();
       }

@@ -4,13 +4,15 @@
 // component tree lands on its selected row; Escape closes every dialog; Ctrl+wheel zooms the editor;
 // a Ctrl+drag of a handle or a tree row drops into a container; the canvas's selection overlays hide while
 // the pointer is over the inspector; a drag across the frame, of a grip, a tree row or the toolbar strip
-// selects no text. One editor serves all of them. Pictures of the screen go to tests/artifacts/.
+// selects no text; axe-core finds no field or button without a name. One editor serves all of them.
+// Pictures of the screen go to tests/artifacts/.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { AXE_CRITICAL_ASYNC, axeSource } from '../page/axe.mjs';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
@@ -167,6 +169,16 @@ const DIALOGS = [
   ['welcome', `window._welcomeShown = false; showWelcomeModal()`, `!document.getElementById('welcome-modal').hidden`],
   ['shortcuts', `openShortcuts()`, `_qlOverlayOpen('shortcuts-overlay')`],
   ['about', `openAbout()`, `_qlOverlayOpen('about-overlay')`],
+  ['help', `openHelp()`, `_qlOverlayOpen('help-overlay')`],
+  ['project picker', `_showProjectPicker(['first', 'second'])`, `Boolean(document.getElementById('_pb_picker_modal'))`],
+  ['component name', `selectElement(elements[0].id); promptSaveComponent()`, `Boolean(document.getElementById('save-component-modal'))`],
+  ['nine-slice editor', `openNineSliceModal(createElement('nineslice').id)`, `_isShown(document.getElementById('nineslice-modal'))`],
+  ['add keyframe', `selectElement(elements[0].id); if (document.getElementById('timeline-panel').hidden) toggleTimelineMode();
+    _lastInspectorProp = 'opacity';
+    openAddKeyframeModal()`, `!document.getElementById('tl-addkf-overlay').hidden`],
+  ['script editor', `if (document.getElementById('flow-panel').hidden) toggleFlowMode();
+    (function open() { if (window._flowEditor) openFunctionJSModal(addFlowNode('FunctionJS', 200, 120, {})); else setTimeout(open, 100); })()`,
+  `!document.getElementById('functionjs-modal').hidden`],
 ];
 
 test('Escape on the X keyboard closes every dialog, the colour picker too, and a dialog over another first',
@@ -409,5 +421,27 @@ test('a Ctrl+drag of a floating element\'s handle, and of a tree row, drops into
     const rowEvents = await xDrag(row, into, { ctrl: true, over: ids.box });
     assert.ok(rowEvents.includes('drop'), `the row's drop happened: ${await run('return window.__qlDragSeen;')}`);
     await ed.waitFor(`_findElement(${JSON.stringify(ids.title)}).parentId === ${JSON.stringify(ids.box)}`, { timeoutMs: 5000 });
+    assert.deepEqual(await pageErrors(), []);
+  });
+
+test('axe-core\'s critical rules find nothing in the real window: the idle editor, a selection, the flow panel, the export dialog',
+  { skip: skip || false, timeout: 240000 }, async () => {
+    await freshDesign();
+    await run(`${axeSource()}; return typeof axe;`);
+    const critical = () => ed.session.executeAsyncScript(AXE_CRITICAL_ASYNC);
+    await run(`selectElement(null); elements = []; renderCanvas(); renderComponentTree(); renderProperties(); return true;`);
+    assert.deepEqual(await critical(), [], 'the idle editor');
+    const fresh = await freshDesign();
+    await run(`selectElement(arguments[0]); return true;`, [fresh.inner]);
+    await sleep(200);
+    assert.deepEqual(await critical(), [], 'a selection');
+    grabScreen(display, path.join(artifacts, 'shell-input-named-fields.png'));
+    await run(`if (document.getElementById('flow-panel').hidden) toggleFlowMode(); return true;`);
+    await ed.waitFor(`Boolean(window._flowEditor) && !document.getElementById('flow-panel').hidden`, { timeoutMs: 20000 });
+    assert.deepEqual(await critical(), [], 'the flow panel');
+    await run(`toggleFlowMode(); openExportModal('html'); return true;`);
+    await ed.waitFor(`!document.getElementById('export-modal').hidden && document.getElementById('export-code').value !== ''`, { timeoutMs: 10000 });
+    assert.deepEqual(await critical(), [], 'the export dialog');
+    await run(`closeExportModal(); return true;`);
     assert.deepEqual(await pageErrors(), []);
   });

@@ -15,7 +15,7 @@ const SCRIPTS = pageScripts();
 const FILES = pageFiles(SCRIPTS);
 const PENDING = pendingTable(readRepoFile('editor/shell/pending.js'));
 // Names the browser, the host or a library provides (the page tests for them before use).
-const OUTSIDE = new Set(['pb_event', 'pb_alert', 'showSaveFilePicker', 'showDirectoryPicker', 'html2canvas', 'Sortable',
+const OUTSIDE = new Set(['pb_event', 'quorlin_store', 'pb_alert', 'showSaveFilePicker', 'showDirectoryPicker', 'html2canvas', 'Sortable',
   'Chart', 'gridjs', 'Plyr', 'ResizeObserver', 'requestAnimationFrame', 'requestIdleCallback', 'IntersectionObserver', 'structuredClone',
   'scrollTo', 'MessageChannel']);
 

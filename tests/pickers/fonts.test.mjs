@@ -1,7 +1,8 @@
 // Local fonts and the browser store, over an in-memory IndexedDB (fake-indexeddb) and a fake folder handle:
 // the weight table, a scan (families with blanks for "_", the Base64 cache, names with quotes kept inside
 // their CSS strings and URLs), a stored empty "fontMeta" keeping the first-run banner away, and a store that
-// fails giving null and doing nothing while the editor goes on.
+// fails giving null and doing nothing while the editor goes on; under the host the values live in the host's
+// store, which takes over what this origin's IndexedDB held.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -14,7 +15,7 @@ const HTML = `<!DOCTYPE html><html><head></head><body>
   <select id="input-headerFontFamily"><option value="">Default</option></select>
   <select id="input-tableHeaderFontFamily"><option value="">Default</option></select></body></html>`;
 
-async function fontsPage({ url = 'https://fonts.example/', indexedDB = new IDBFactory(), picker = true } = {}) {
+async function fontsPage({ url = 'https://fonts.example/', indexedDB = new IDBFactory(), picker = true, host = null } = {}) {
   const alerts = [];
   const page = await loadPage({
     html: HTML, url, bridge: false,
@@ -25,6 +26,7 @@ async function fontsPage({ url = 'https://fonts.example/', indexedDB = new IDBFa
       w.pb_alert = (message) => alerts.push(message);
       w._projectDirHandle = null;
       if (picker) w.showDirectoryPicker = async () => { throw new w.DOMException('cancelled', 'AbortError'); };
+      if (host) w.quorlin_store = host.call;
     },
   });
   page.alerts = alerts;
@@ -143,6 +145,66 @@ test('a store that fails: every get gives null, every put does nothing, and the 
     assert.ok(page.document.getElementById('font-first-run-banner'), `${what}: start-up goes on`);
     page.close();
   }
+});
+
+// The host's store as the page meets it: the arguments go over as JSON, the answer comes back as JSON text.
+// Keys in `refuse` are refused as the host refuses a value it cannot write.
+function fakeHostStore(refuse = []) {
+  const held = new Map();
+  const store = {
+    held,
+    call: async (...args) => {
+      const [op, key, value] = JSON.parse(JSON.stringify(args));
+      if (op === 'get') return JSON.stringify(held.has(key) ? { found: true, value: JSON.parse(held.get(key)) } : { found: false });
+      if (op === 'put' && refuse.includes(key)) return JSON.stringify({ error: 'the value could not be written' });
+      if (op === 'put') held.set(key, JSON.stringify(value));
+      if (op === 'remove') held.delete(key);
+      return JSON.stringify({ ok: true });
+    },
+  };
+  return store;
+}
+
+test('under the host: plain values live in the host\'s store, which takes over what this origin\'s store held', async () => {
+  const indexedDB = new IDBFactory();
+  const meta = [{ family: "It's Q", dirName: "It's_Q", fileName: 'q.woff2', weight: '400', italic: false }];
+  // What this origin kept before: taken over on the first read, then the host's copy is the one read.
+  const before = await fontsPage({ indexedDB });
+  await before.run(`Promise.all([dbPut('fontMeta', ${JSON.stringify(meta)}), dbPut('twCache', 'old library text')])`);
+  before.close();
+  const host = fakeHostStore();
+  const page = await fontsPage({ indexedDB, host, url: 'http://127.0.0.1:56790/' });
+  assert.deepEqual(JSON.parse(JSON.stringify(await page.run("dbGet('fontMeta')"))), meta);
+  assert.deepEqual(JSON.parse(host.held.get('fontMeta')), meta);
+  // New values go to the host alone; this origin's older copy is never read again.
+  await page.run("dbPut('twCache', 'new library text')");
+  assert.equal(await page.run("dbGet('twCache')"), 'new library text');
+  assert.equal(JSON.parse(host.held.get('twCache')), 'new library text');
+  await page.run("dbPut('fontMeta', [])");
+  assert.deepEqual(JSON.parse(JSON.stringify(await page.run("dbGet('fontMeta')"))), []);
+  await page.run(`dbPut('fontMeta', ${JSON.stringify(meta)})`);
+  // A folder handle is no plain data: it stays here.
+  await page.run("dbPut('fontDir', new (class FolderHandle { constructor() { this.kind = 'directory'; } })())");
+  assert.equal(host.held.has('fontDir'), false);
+  assert.equal(await page.run("dbGet('fontDir').then((h) => h && h.kind)"), 'directory');
+  page.close();
+
+  // Another origin (the next port) with an empty IndexedDB reads the same values from the host.
+  const next = await fontsPage({ host, url: 'http://127.0.0.1:56791/' });
+  await next.run('tryAutoLoadFonts()');
+  assert.match(next.document.getElementById('auto-font-faces').textContent, /font-family: 'It\\'s Q'/);
+  assert.deepEqual([...next.document.querySelectorAll('#input-fontFamily optgroup option')].map((o) => o.textContent), ["It's Q"]);
+  next.close();
+});
+
+test('under the host: a value the host refuses is kept here, and the host\'s older value is not read in its place', async () => {
+  const host = fakeHostStore(['fontDataCache']);
+  host.held.set('fontDataCache', JSON.stringify({ 'Fonts/Old/old.ttf': 'T0xE' }));
+  const page = await fontsPage({ host, url: 'http://127.0.0.1:56789/' });
+  await page.run("dbPut('fontDataCache', { 'Fonts/New/new.ttf': 'TkVX' })");
+  assert.equal(host.held.has('fontDataCache'), false);
+  assert.deepEqual({ ...(await page.run("dbGet('fontDataCache')")) }, { 'Fonts/New/new.ttf': 'TkVX' });
+  page.close();
 });
 
 test('choosing a folder: without folder access the user is told; a cancelled picker is silent', async () => {

@@ -1,13 +1,16 @@
 // The editor theme and the three overlay dialogs in headless Chromium on the real page, served from a tree
 // that lacks the French help page: the light theme recolours the frame and leaves every colour inside the
-// design canvas as it was; French help shows the English page; F1 opens and closes the shortcuts
+// design canvas as it was, and the host's window shows each theme's page background before the page paints;
+// French help shows the English page; F1 opens and closes the shortcuts
 // reference; Escape closes whichever dialog is on top (also from inside the help page); a language switch
 // re-renders the reference's rows.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
+import { repo } from '../page/jsdom-page.mjs';
 import { flatten, readLocale } from '../page/locale-keys.mjs';
 
 const skip = whyNoEditorPage();
@@ -24,6 +27,17 @@ after(async () => {
 });
 
 const shown = (id) => page.evaluate((i) => !document.getElementById(i).hidden, id);
+
+test('the colour the host\'s window shows before the page paints is the page\'s background under each theme', { skip: skip || false }, async () => {
+  const header = fs.readFileSync(path.join(repo, 'host/core/editor_theme.h'), 'utf8');
+  const host = (name) => {
+    const hex = new RegExp(`${name} = 0x([0-9a-fA-F]{6})`).exec(header)[1];
+    return `rgb(${[0, 2, 4].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ')})`;
+  };
+  const body = (theme) => page.evaluate((t) => { setEditorTheme(t); return getComputedStyle(document.body).backgroundColor; }, theme);
+  assert.equal(await body('light'), host('kEditorLightBackground'));
+  assert.equal(await body('dark'), host('kEditorDarkBackground'));
+});
 
 test('the light theme recolours the frame and leaves every colour inside the canvas unchanged', { skip: skip || false }, async () => {
   await page.evaluate(() => {

@@ -22,6 +22,11 @@
  *   x11_input shape TITLE  prints the bounding shape of the shown window titled TITLE: "size W H", then
  *                          one "x y w h" line per rectangle of its shape (XShape), or "unshaped"
  *   x11_input resize TITLE W H   gives the shown window titled TITLE that size (no window manager needed)
+ *   x11_input shown TITLE MS   waits (up to a minute) for the window titled TITLE to be shown, then for MS
+ *                          milliseconds takes what the screen shows of a band across its middle every few
+ *                          milliseconds and prints one "<ms> <light> <dark>" line per picture: ms since it was
+ *                          found shown, and the share in thousandths of the band's pixels that are light (every
+ *                          channel at least C0) and dark (every channel below 40); status 1 when it never showed
  *   x11_input pixels TITLE X Y ...   prints the colour the screen shows at each point X, Y of the shown window
  *                          titled TITLE, one "RRGGBB" line per point (what the X server holds, not what the
  *                          program meant to draw)
@@ -472,6 +477,53 @@ static XImage* window_on_screen(Display* d, const char* title) {
   return XGetImage(d, DefaultRootWindow(d), rx, ry, (unsigned)attrs.width, (unsigned)attrs.height, AllPlanes, ZPixmap);
 }
 
+/* The first pictures of a window as it is shown (see "shown" above): a frame the program shows before
+ * its content is drawn is caught there. */
+static XImage* window_band_on_screen(Display* d, Window w) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(d, w, &attrs) || attrs.map_state != IsViewable) return NULL;
+  Window child;
+  int rx, ry;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
+  const int band = attrs.height < 8 ? attrs.height : 8;
+  return XGetImage(d, DefaultRootWindow(d), rx, ry + (attrs.height - band) / 2, (unsigned)attrs.width, (unsigned)band, AllPlanes,
+                   ZPixmap);
+}
+
+static int watch_shown(Display* d, const char* title, long ms) {
+  const long waited = now_ms();
+  Window w = 0;
+  while (!(w = find_shown(d, DefaultRootWindow(d), title))) {
+    if (now_ms() - waited > 60000) return 1;
+    usleep(1000);
+  }
+  const long start = now_ms();
+  for (;;) {
+    /* A band across the window's middle: small enough to be taken every few milliseconds. */
+    XImage* image = window_band_on_screen(d, w);
+    if (!image) {
+      if (now_ms() - start >= ms) return 0;
+      usleep(1000);
+      continue;
+    }
+    long light = 0, dark = 0, all = 0;
+    for (int y = 0; y < image->height; y++) {
+      for (int x = 0; x < image->width; x++) {
+        const unsigned long pixel = XGetPixel(image, x, y);
+        const unsigned r = (pixel >> 16) & 0xff, g = (pixel >> 8) & 0xff, b = pixel & 0xff;
+        if (r >= 0xc0 && g >= 0xc0 && b >= 0xc0) light++;
+        if (r < 0x40 && g < 0x40 && b < 0x40) dark++;
+        all++;
+      }
+    }
+    XDestroyImage(image);
+    printf("%ld %ld %ld\n", now_ms() - start, all ? light * 1000 / all : 0, all ? dark * 1000 / all : 0);
+    fflush(stdout);
+    if (now_ms() - start >= ms) return 0;
+    usleep(2000);
+  }
+}
+
 /* The colours at points of the window, one "RRGGBB" line each. */
 static int print_pixels(Display* d, const char* title, int count, char** points) {
   XImage* image = window_on_screen(d, title);
@@ -544,6 +596,8 @@ int main(int argc, char** argv) {
     status = key_state(d, argv[2], strcmp(argv[1], "down") == 0 ? True : False) ? 0 : 2;
   } else if (argc == 6 && strcmp(argv[1], "grab") == 0) {
     status = grab_screen(d, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+  } else if (argc == 4 && strcmp(argv[1], "shown") == 0) {
+    status = watch_shown(d, argv[2], atol(argv[3]));
   } else if (argc == 5 && strcmp(argv[1], "watch") == 0) {
     status = watch_pixel(d, atoi(argv[2]), atoi(argv[3]), atol(argv[4]));
   } else if (argc == 2 && strcmp(argv[1], "clipboard") == 0) {
@@ -554,6 +608,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: x11_input warp X Y | move X Y | click X Y | button N press|release|click | press N | release N |\n"
                     "       type TEXT | key COMBO | down KEY | up KEY | position | cursor | watch X Y MS | grab X Y W H |\n"
                     "       clipboard | patch X Y W H RRGGBB | shape TITLE | resize TITLE W H | pixels TITLE X Y ... |\n"
+                    "       shown TITLE MS |\n"
                     "       drop X Y link|file|html VALUE\n");
   }
   XCloseDisplay(d);

@@ -141,6 +141,9 @@ bool rt_webview_add_start_script(int gadget, const std::string& source);
 void rt_webview_eval_script(int gadget, const std::string& script);
 // The view draws nothing of its own where the page is see-through (its background is transparent).
 void rt_webview_set_transparent_background(int gadget);
+// The colour (0xRRGGBB) the view and its window show where the page has not painted yet: before its
+// first paint, and wherever it leaves the view's area unpainted.
+void rt_webview_set_background_color(int gadget, uint32_t rgb);
 double rt_webview_zoom_get(int gadget);   // 0 when the view does not exist
 bool rt_webview_zoom_set(int gadget, double factor);
 
@@ -153,6 +156,9 @@ bool rt_webview_zoom_set(int gadget, double factor);
 // A corrupt file is moved aside (same name + ".corrupt") and the mirror starts empty. Call before the
 // first navigation; false when the view does not exist. An empty prefix keeps every key.
 bool rt_webview_mirror_local_storage(int gadget, const std::string& file, const std::string& prefix);
+// The text a mirror file holds under `key` ("" when none), read without a view and without changing the file:
+// what a page stored, known before any page has loaded.
+std::string rt_webview_mirrored_value(const std::string& file, const std::string& key);
 
 // Modal message box with an OK button.
 void rt_dialog_message(const std::string& title, const std::string& text);
