@@ -21,6 +21,8 @@ const skip = chrome.skip ?? (fs.existsSync(utilities) ? null : `${utilities} is 
 
 // Asked for at start-up, and only these of the library folders.
 const START = ['/Fonts/phosphor/regular/style.css', '/Fonts/phosphor/regular/Phosphor.woff2'];
+// Asked for ahead of need once the editor is drawn and its later scripts have run.
+const IDLE = ['/Internal_lib/drawflow/drawflow.min.css', '/Internal_lib/drawflow/drawflow.min.js'];
 const ON_FIRST_USE = [
   '/Internal_lib/tailwind.min.js', '/Internal_lib/chartjs/chart.umd.min.js', '/Internal_lib/sortablejs/sortable.min.js',
   '/Internal_lib/gridjs/gridjs.min.js', '/Internal_lib/gridjs/theme/mermaid.min.css',
@@ -114,12 +116,13 @@ function differentPixels(a, b) {
 }
 
 describe('libraries load on first use', { skip: skip || false }, () => {
-  test('start-up asks for the frame\'s style sheets and the regular icons only', { timeout: 60000 }, async () => {
+  test('start-up asks for the frame\'s style sheets and the regular icons only, then the flow\'s library', { timeout: 60000 }, async () => {
     const { page, context, errors, asked } = await openPage();
     try {
       await page.evaluate(() => document.fonts.ready);
+      await page.waitForFunction(() => _flowEditorReady());
       const libraryFiles = asked.filter((p) => p.startsWith('/Internal_lib/') || p.startsWith('/Fonts/'));
-      assert.deepEqual([...new Set(libraryFiles)].sort(), [...START].sort());
+      assert.deepEqual([...new Set(libraryFiles)].sort(), [...START, ...IDLE].sort());
       assert.ok(asked.includes('/editor/shell/utilities.css'));
       assert.equal(await page.evaluate(() => document.fonts.check('16px Phosphor')), true, 'the icon font is in use');
       assert.equal(await page.evaluate(() => typeof window.tailwind), 'undefined', 'no engine for an empty canvas');
