@@ -253,7 +253,9 @@ function _flowAfterGraphChange(ids) {
   if (!editor) return;
   const list = ids || Object.keys(_flowModuleData(editor));
   const catalogue = typeof _flowAfterAddNode === 'function';
-  for (const id of list) {
+  // A whole graph drawn with the node catalogue there: the catalogue brings every node in line itself
+  // once its rows are laid out, so the looks are not set twice over.
+  for (const id of ids || !catalogue ? list : []) {
     if (!catalogue) _flowFallbackNodeRows(id);
     _flowApplyMutedClass(id);
     _flowApplyBreakpointClass(id);
