@@ -132,6 +132,39 @@ describe('libraries load on first use', { skip: skip || false }, () => {
     }
   });
 
+  test('the flow\'s library that cannot be had ahead of need is not reported then; the panel\'s opening asks again and says so',
+    { timeout: 60000 }, async () => {
+    const { page, context } = await chrome.browser.newPage({ viewport: { width: 1440, height: 900 } });
+    try {
+      const library = chrome.server.origin + '/Internal_lib/drawflow/drawflow.min.js';
+      let served = false;
+      let asked = 0;
+      await page.route(library, (route) => {
+        asked++;
+        return served ? route.continue() : route.fulfill({ status: 404, body: '' });
+      });
+      const said = [];
+      page.on('console', (m) => { if (m.type() === 'error') said.push(m.text()); });
+      await page.goto(chrome.server.origin + '/');
+      await page.waitForFunction(() => window._canvasReady && window._qlLaterLoaded, null, { timeout: 20000 });
+      await page.waitForFunction(() => _flowLibraryPromise === null && !_flowEditorReady());
+      assert.equal(asked, 1, 'the idle load asked once');
+      assert.deepEqual(said.filter((t) => t.includes('graph library')), [], 'nothing is reported at idle');
+      await page.evaluate(() => document.querySelectorAll('.ql-dialog-backdrop, #splash-overlay').forEach((n) => { n.hidden = true; }));
+      await page.evaluate(() => toggleFlowMode());
+      await page.waitForFunction(() => document.getElementById('toast-container').textContent.includes(t('flow.libraryMissing')));
+      assert.equal(asked, 2);
+      assert.equal(said.filter((t) => t.includes('graph library could not be loaded')).length, 1);
+      // Once it can be had, the next opening loads it and the editor starts.
+      served = true;
+      await page.evaluate(() => { toggleFlowMode(); toggleFlowMode(); });
+      await page.waitForFunction(() => window._flowEditor);
+      assert.equal(asked, 3);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('a design with chart, table, list and every icon family loads its libraries and looks as with all of them loaded at start',
     { timeout: 120000 }, async () => {
       fs.mkdirSync(artifacts, { recursive: true });
