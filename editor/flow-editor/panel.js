@@ -108,27 +108,28 @@ function _flowAfterOpen(existed) {
   _qlCallIfDefined('initFlowPalette');
   initFlowCanvasSearch();
   _qlCallIfDefined('renderFlowInspector', null);
-  applyFlowSettings();
   const graph = _pendingFlowImport;
   if (graph) {
-    // Drawn after the current task; until then the waiting graph is what a save writes.
-    setTimeout(() => {
-      if (_pendingFlowImport !== graph || !_flowEditor) return;
-      _pendingFlowImport = null;
-      if (typeof _flowRestoreFromData === 'function') _flowRestoreFromData(graph);
-      else _flowLoadGraph(graph);
-      _qlCallIfDefined('updateAllFlowNodeTitles');
-      // One layout for nodes, headers and cables, then one drawing at the fitted view.
-      _flowFlushCableQueue();
-      flowZoomCenter();
-    }, 0);
-  } else if (existed) {
-    // Cables added while the panel was hidden were laid out with zero sizes.
-    _flowFrame(() => {
-      _qlCallIfDefined('_flowRedrawCablesOf', Object.keys(_flowModuleData(editor)));
-      _qlCallIfDefined('updateAllFlowNodeTitles');
-      _syncFlowGridTransform();
-    });
+    // Drawn in this task, so the panel's first drawing already shows it: nodes, headers and cables
+    // laid out together once, at the fitted view (a drawing of the empty panel first would cost a
+    // layout and a painting more).
+    _pendingFlowImport = null;
+    if (typeof _flowRestoreFromData === 'function') _flowRestoreFromData(graph);
+    else _flowLoadGraph(graph);
+    _qlCallIfDefined('updateAllFlowNodeTitles');
+    _flowFlushCableQueue();
+    applyFlowSettings();
+    flowZoomCenter();
+  } else {
+    applyFlowSettings();
+    if (existed) {
+      // Cables added while the panel was hidden were laid out with zero sizes.
+      _flowFrame(() => {
+        _qlCallIfDefined('_flowRedrawCablesOf', Object.keys(_flowModuleData(editor)));
+        _qlCallIfDefined('updateAllFlowNodeTitles');
+        _syncFlowGridTransform();
+      });
+    }
   }
   _flowOnZoom();
   updateFlowNodeCount();

@@ -8,7 +8,7 @@
 //
 // Until the node catalogue registers real templates, every known node type gets a plain one (its name and a
 // row per port), so a loaded graph shows, keeps and saves every node.
-// Provides: _flowEditorReady, _flowLoadLibrary, _initFlowOnLoad, initDrawFlow, _flowBatchOp, _flowPasteCooldownUntil, _flowRestoreFromData,
+// Provides: _flowEditorReady, _flowLoadLibrary, _flowPreloadLibrary, _initFlowOnLoad, initDrawFlow, _flowBatchOp, _flowPasteCooldownUntil, _flowRestoreFromData,
 //   _flowSavedElementOutputs, _flowFocusOnSelect, _flowDeferCableRedraw,
 //   _FLOW_SUPER_NODES_ENABLED, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData, _flowNodeRecord,
 //   _flowNodeElement, _flowRegisterFallbackTemplates, _flowEnsureTemplates, _flowFallbackNodeRows,
@@ -31,6 +31,8 @@ var _FLOW_DRAG_FIX_ENABLED = true;
 // Set by a drag of several nodes during one pointer move: their cables are redrawn together afterwards.
 var _flowDeferCableRedraw = false;
 var _flowLibraryPromise = null;
+// Whether the load under way is the one ahead of need, whose failure nobody is told of.
+var _flowLibraryQuietly = false;
 var _flowLibraryFailed = false;
 // Where the library and its style sheet are served (beside the program).
 var _FLOW_LIBRARY_SCRIPT = '/Internal_lib/drawflow/drawflow.min.js';
@@ -52,11 +54,15 @@ function _flowEditorReady() {
 }
 
 // Loads the library once: resolves true when its constructor is there, false when it cannot be had.
-// The library's style sheet goes before the flow editor's own, which overrides it.
-function _flowLoadLibrary() {
+// The library's style sheet goes before the flow editor's own, which overrides it. `quietly` (the load
+// ahead of need): a failure is not reported nor remembered, so the panel's opening asks again and says so.
+function _flowLoadLibrary(quietly) {
   if (_flowLibraryConstructor()) return Promise.resolve(true);
-  if (_flowLibraryPromise) return _flowLibraryPromise;
-  _flowLibraryPromise = new Promise((resolve) => {
+  // An opening during the load ahead of need waits for it, and when it failed asks again, aloud.
+  if (_flowLibraryPromise) {
+    return quietly || !_flowLibraryQuietly ? _flowLibraryPromise : _flowLibraryPromise.then((ok) => ok || _flowLoadLibrary());
+  }
+  const promise = new Promise((resolve) => {
     const own = document.querySelector('link[href$="/editor/flow-editor/flow.css"]');
     const style = document.createElement('link');
     style.rel = 'stylesheet';
@@ -71,13 +77,23 @@ function _flowLoadLibrary() {
     document.head.appendChild(script);
   }).then((ok) => {
     if (!ok) {
-      _flowLibraryFailed = true;
-      _flowLibraryPromise = null;
-      console.error('[flow] the graph library could not be loaded from ' + _FLOW_LIBRARY_SCRIPT);
+      if (_flowLibraryPromise === promise) _flowLibraryPromise = null;
+      if (!quietly) {
+        _flowLibraryFailed = true;
+        console.error('[flow] the graph library could not be loaded from ' + _FLOW_LIBRARY_SCRIPT);
+      }
     }
     return ok;
   });
-  return _flowLibraryPromise;
+  _flowLibraryPromise = promise;
+  _flowLibraryQuietly = Boolean(quietly);
+  return promise;
+}
+
+// Loads the library while the editor idles after start-up, so the panel's first opening does not wait
+// for it (a large saved flow then opens in one go).
+function _flowPreloadLibrary() {
+  if (!_flowLibraryFailed) _flowLoadLibrary(true);
 }
 
 // Runs fn on the next animation frame (at once where there are no frames).
@@ -237,7 +253,9 @@ function _flowAfterGraphChange(ids) {
   if (!editor) return;
   const list = ids || Object.keys(_flowModuleData(editor));
   const catalogue = typeof _flowAfterAddNode === 'function';
-  for (const id of list) {
+  // A whole graph drawn with the node catalogue there: the catalogue brings every node in line itself
+  // once its rows are laid out, so the looks are not set twice over.
+  for (const id of ids || !catalogue ? list : []) {
     if (!catalogue) _flowFallbackNodeRows(id);
     _flowApplyMutedClass(id);
     _flowApplyBreakpointClass(id);

@@ -28,14 +28,23 @@ function _tcpButtonContent(key, customColour) {
     '<span class="tcp-label">' + escapeHtml(themeTokenLabel(_tcpToken(key))) + '</span>';
 }
 
+// The options each hidden select holds, as last written. Start-up fills the selects three times over
+// and every change of the canvas settings fills them again: a select whose options would come out the
+// same keeps them.
+var _tcpWrittenOptions = new WeakMap();
+
 function populateThemeSelects() {
+  const options = THEME_TOKENS.map(function (tk) {
+    return '<option value="' + escapeHtml(tk.key) + '">' + escapeHtml(themeTokenLabel(tk)) + '</option>';
+  }).join('');
   THEME_COLOR_FIELDS.forEach(function (prop) {
     const select = document.getElementById('theme-sel-' + prop);
     if (!select) return;
     const current = select.value;
-    select.innerHTML = THEME_TOKENS.map(function (tk) {
-      return '<option value="' + escapeHtml(tk.key) + '">' + escapeHtml(themeTokenLabel(tk)) + '</option>';
-    }).join('');
+    if (_tcpWrittenOptions.get(select) !== options) {
+      select.innerHTML = options;
+      _tcpWrittenOptions.set(select, options);
+    }
     select.value = current || '';
     select.style.display = 'none';
     let box = document.getElementById('tcp-' + prop);

@@ -9,7 +9,7 @@
 //   buildZoomDropdown, currentZoom, I18n, installCanvasPointer, installCanvasResizeHandle,
 //   installCanvasSizeReadout, installFocusZones, installPanelBehaviours, installSelectionScrollFollow,
 //   installZoomListeners, openSplash, toggleLangDropdown, updateElementCount, updateZoomIndicator
-// Calls: _canvasHeaderRemeasure, _clearDirty, _enableProjectButtons, _restoreAutosaveState,
+// Calls: _canvasHeaderRemeasure, _clearDirty, _enableProjectButtons, _flowPreloadLibrary, _restoreAutosaveState,
 //   applyCanvasSettings, applyFlowSettings, initPbDetection, initPBTooltips, populateThemeSelects,
 //   renderComponentTree, renderProperties, renderToolbox, saveHistoryState, syncEditorThemeButtons,
 //   tryAutoLoadFonts
@@ -26,7 +26,8 @@
 //   ready       the frame is laid out from here on (html.ql-starting kept it out of layout); page_ready;
 //               then the hooks
 //   show        the scripts left for later start loading once the editor is drawn; when they have run,
-//               applyFlowSettings, initPBTooltips and initPbDetection
+//               applyFlowSettings, initPBTooltips, initPbDetection and _flowPreloadLibrary (the flow
+//               panel's graph library)
 
 var _canvasReady = false;
 
@@ -142,6 +143,7 @@ async function _qlStartup() {
       _qlCallIfDefined('applyFlowSettings');
       _qlCallIfDefined('initPBTooltips');
       _qlCallIfDefined('initPbDetection');
+      _qlCallIfDefined('_flowPreloadLibrary');
     });
     // After the first frame; the timer starts them too where no frame is drawn (a hidden view).
     requestAnimationFrame(() => setTimeout(_qlLoadLaterSoon, 0));

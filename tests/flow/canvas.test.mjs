@@ -385,7 +385,7 @@ describe('the panel', () => {
     }
   });
 
-  test('a loaded project waits for the panel, is saved as loaded meanwhile, and is drawn when it opens', async () => {
+  test('a loaded project waits for the panel, is saved as loaded meanwhile, and is drawn in the task that opens it', async () => {
     const p = await openFlowPage({ open: false });
     try {
       const graph = { drawflow: { Home: { data: {
@@ -396,9 +396,8 @@ describe('the panel', () => {
       p.window.__graph = graph;
       p.run('_pendingFlowImport = JSON.parse(JSON.stringify(window.__graph))');
       assert.deepEqual(p.json('_flowGraphForPersistence().drawflow'), graph.drawflow);
-      p.run('toggleFlowMode()');
-      assert.deepEqual(p.json('_flowGraphForPersistence().drawflow'), graph.drawflow, 'saved as loaded until drawn');
-      await new Promise((r) => setTimeout(r, 20));
+      assert.equal(p.json('(toggleFlowMode(), document.querySelectorAll("#flow-editor .drawflow-node").length)'), 3,
+        'drawn before the opening returns');
       assert.equal(p.json('_pendingFlowImport'), null);
       assert.deepEqual(p.json('_flowGraphForPersistence().drawflow'), graph.drawflow, 'drawn without a change');
       assert.equal(p.document.querySelectorAll('#flow-editor .drawflow-node').length, 3);

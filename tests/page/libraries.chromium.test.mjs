@@ -21,6 +21,8 @@ const skip = chrome.skip ?? (fs.existsSync(utilities) ? null : `${utilities} is 
 
 // Asked for at start-up, and only these of the library folders.
 const START = ['/Fonts/phosphor/regular/style.css', '/Fonts/phosphor/regular/Phosphor.woff2'];
+// Asked for ahead of need once the editor is drawn and its later scripts have run.
+const IDLE = ['/Internal_lib/drawflow/drawflow.min.css', '/Internal_lib/drawflow/drawflow.min.js'];
 const ON_FIRST_USE = [
   '/Internal_lib/tailwind.min.js', '/Internal_lib/chartjs/chart.umd.min.js', '/Internal_lib/sortablejs/sortable.min.js',
   '/Internal_lib/gridjs/gridjs.min.js', '/Internal_lib/gridjs/theme/mermaid.min.css',
@@ -114,16 +116,50 @@ function differentPixels(a, b) {
 }
 
 describe('libraries load on first use', { skip: skip || false }, () => {
-  test('start-up asks for the frame\'s style sheets and the regular icons only', { timeout: 60000 }, async () => {
+  test('start-up asks for the frame\'s style sheets and the regular icons only, then the flow\'s library', { timeout: 60000 }, async () => {
     const { page, context, errors, asked } = await openPage();
     try {
       await page.evaluate(() => document.fonts.ready);
+      await page.waitForFunction(() => _flowEditorReady());
       const libraryFiles = asked.filter((p) => p.startsWith('/Internal_lib/') || p.startsWith('/Fonts/'));
-      assert.deepEqual([...new Set(libraryFiles)].sort(), [...START].sort());
+      assert.deepEqual([...new Set(libraryFiles)].sort(), [...START, ...IDLE].sort());
       assert.ok(asked.includes('/editor/shell/utilities.css'));
       assert.equal(await page.evaluate(() => document.fonts.check('16px Phosphor')), true, 'the icon font is in use');
       assert.equal(await page.evaluate(() => typeof window.tailwind), 'undefined', 'no engine for an empty canvas');
       assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('the flow\'s library that cannot be had ahead of need is not reported then; the panel\'s opening asks again and says so',
+    { timeout: 60000 }, async () => {
+    const { page, context } = await chrome.browser.newPage({ viewport: { width: 1440, height: 900 } });
+    try {
+      const library = chrome.server.origin + '/Internal_lib/drawflow/drawflow.min.js';
+      let served = false;
+      let asked = 0;
+      await page.route(library, (route) => {
+        asked++;
+        return served ? route.continue() : route.fulfill({ status: 404, body: '' });
+      });
+      const said = [];
+      page.on('console', (m) => { if (m.type() === 'error') said.push(m.text()); });
+      await page.goto(chrome.server.origin + '/');
+      await page.waitForFunction(() => window._canvasReady && window._qlLaterLoaded, null, { timeout: 20000 });
+      await page.waitForFunction(() => _flowLibraryPromise === null && !_flowEditorReady());
+      assert.equal(asked, 1, 'the idle load asked once');
+      assert.deepEqual(said.filter((t) => t.includes('graph library')), [], 'nothing is reported at idle');
+      await page.evaluate(() => document.querySelectorAll('.ql-dialog-backdrop, #splash-overlay').forEach((n) => { n.hidden = true; }));
+      await page.evaluate(() => toggleFlowMode());
+      await page.waitForFunction(() => document.getElementById('toast-container').textContent.includes(t('flow.libraryMissing')));
+      assert.equal(asked, 2);
+      assert.equal(said.filter((t) => t.includes('graph library could not be loaded')).length, 1);
+      // Once it can be had, the next opening loads it and the editor starts.
+      served = true;
+      await page.evaluate(() => { toggleFlowMode(); toggleFlowMode(); });
+      await page.waitForFunction(() => window._flowEditor);
+      assert.equal(asked, 3);
     } finally {
       await context.close();
     }
