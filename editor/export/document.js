@@ -19,15 +19,15 @@
 //   7. body (no context menu, no middle-click action)
 //   8. main, the canvas frame, holding the element markup (markup.js)
 //   9. the toast container
-//   9a. when the page's classes can change in ways the export cannot know: the utilities slot, which loads
-//      the engine on first need (runtime-utilities.js)
 //  10. the seek slot (animations at their first frame)
 //  11. the inactive-window toggle
 //  12. the table and chart initialisation slots
 //  13. one script: the players slot, the flow planners (when the flow editor has them), the compiled flow
 //      (compileFlowToJS, which carries the UI procedure shim), the initial scroll positions
-//  14. the debug panel (debug-overlay.js; its early capture sits after the reload blocker), then the
-//      floating-blur start script, the last script, directly before </body>
+//  14. the debug panel (debug-overlay.js; its early capture sits after the reload blocker); when the
+//      page's classes can change in ways the export cannot know, the utilities slot, which loads the
+//      engine on first need (runtime-utilities.js: it takes the classes the parser has put in as known);
+//      then the floating-blur start script, the last script, directly before </body>
 // Slots are filled by the parts that own those runtimes (page-scripts.js, registerExportBlock).
 // Side result: _exportLastNeeds, what the last page needed (icon libraries, Phosphor weights, tables,
 // lists, charts, players), for the steps that copy or embed assets.
@@ -223,11 +223,6 @@ function _exportBuildDocument(mode, titlebarConfig, includeDebug, options) {
   out.push(generateExportHTMLStr(null, 2, pb, _exportWindowButtons(titlebarConfig)).replace(/\n$/, ''));
   push('</main>');
   push('<div id="pb-toast-container"></div>');
-  let laterAt = -1;
-  if (needs.utilityEngine) {
-    laterAt = out.length;
-    out.push(_exportBlock('utilities', ctx));
-  }
   push(_exportBlock('seek', ctx));
   push(_exportScript(_qlFunctionBody(_QL_EXPORT_WINDOW_FOCUS)));
   if (needs.tables) push(_exportBlock('grid-init', ctx));
@@ -235,6 +230,11 @@ function _exportBuildDocument(mode, titlebarConfig, includeDebug, options) {
   const players = _exportBlockFillersText('players', ctx);
   push(_exportScript([players, _exportPlanners(), compileFlowToJS(), _qlFunctionBody(_QL_EXPORT_INITIAL_SCROLL)].filter(Boolean).join('\n')));
   if (includeDebug) push(debugOverlayHTML());
+  let laterAt = -1;
+  if (needs.utilityEngine) {
+    laterAt = out.length;
+    out.push(_exportBlock('utilities', ctx));
+  }
   out.push(_exportScript(_qlFunctionBody(_QL_EXPORT_FLOATING_BLUR)) + '\n</body>');
   out.push('</html>');
   return { out: out, utilitiesAt: utilitiesAt, laterAt: laterAt, needs: needs, mode: mode };

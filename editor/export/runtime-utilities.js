@@ -2,8 +2,9 @@
 // utility styles are made when it is exported (utility-css.js) for every class its markup holds and every
 // class-like word of its scripts; a page whose classes something can change at run time (a flow's class,
 // icon or attribute node or its script code, the generated module's program, the preview's evaluations)
-// carries this block, which watches the page's classes from right after its markup. The first class the
-// sheet was not made for, outside the namespaces of the page's libraries (Grid.js, Plyr, SortableJS), loads
+// carries this block, which watches the page's classes once the parser has put in the whole page (the
+// block stands just before the last script; only the page's own scripts have run on it by then, and flows
+// start later). The first class the sheet was not made for, outside the namespaces of the page's libraries (Grid.js, Plyr, SortableJS), loads
 // the engine there and then (read at once when the page is served, else through a script element) with the
 // page's configuration: the engine styles every class of the page from then on, as it did when every page
 // ran it from the start.
@@ -29,7 +30,7 @@ var _QL_EXPORT_RT_UTILITIES = function () {
     var markup = new Set();
     var scripts = null;
     window._qlUtilityEngineLoaded = false;
-    // Nothing has run on the markup yet: its classes are those the sheet was made for.
+    // The markup's classes and those the page's own scripts gave it while it was read: the sheet's.
     Array.prototype.forEach.call(document.querySelectorAll('[class]'), function (el) {
       Array.prototype.forEach.call(el.classList, function (c) { markup.add(c); });
     });

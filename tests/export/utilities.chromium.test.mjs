@@ -38,17 +38,17 @@ after(async () => {
 const browser = () => editor.page.context().browser();
 
 // Built by the editor page; `engineInPage`: as when the styles cannot be made at export time.
-async function build(mode, { engineInPage = false, options } = {}) {
-  return editor.page.evaluate(async ([m, inPage, opts]) => {
+async function build(mode, { engineInPage = false, debug = false, options } = {}) {
+  return editor.page.evaluate(async ([m, inPage, withDebug, opts]) => {
     _qlLoadLater();
     const made = _exportUtilityCss;
     if (inPage) _exportUtilityCss = () => Promise.reject(new Error('left to the page'));
     try {
-      return await buildExportHTML(m, null, false, opts);
+      return await buildExportHTML(m, null, withDebug, opts);
     } finally {
       _exportUtilityCss = made;
     }
-  }, [mode, engineInPage, options]);
+  }, [mode, engineInPage, debug, options]);
 }
 
 // Every element's computed style (and its ::before and ::after), in document order, once the engine (if
@@ -200,24 +200,33 @@ describe('utility styles made at export time', { skip: skip || false, timeout: 1
     }
   });
 
-  test('the module\'s page watches its classes without a flow: a class its program sets is styled', async () => {
+  test('the module\'s and the preview\'s pages watch their classes without a flow: the components\' own classes load nothing, a class set from outside is styled', async () => {
     await editor.page.evaluate(() => {
       elements = [];
       Object.assign(createElement('text', null), { id: 'target', text: 'Target' });
+      for (const type of ['table', 'list', 'select', 'accordion', 'chart']) createElement(type, null);
       renderCanvas();
     });
     const plain = await build('pb');
-    const module = await build('pb', { options: { outsideClasses: true } });
     assert.doesNotMatch(plain, /_qlUtilityEngine/, 'a page nothing can change loads no engine, ever');
-    const tab = await openExported(browser(), server.put('module.html', module, { rewrite: true }));
-    try {
-      assert.equal(await tab.page.evaluate(() => window._qlUtilityEngineLoaded), false);
-      // As the module's UI_ToggleClass does it.
-      await tab.page.evaluate(() => document.getElementById('target').classList.toggle('p-[11px]'));
-      await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).paddingTop === '11px', null, { timeout: 10000 });
-      assert.deepEqual(tab.problems, []);
-    } finally {
-      await tab.close();
+    for (const [name, debug] of [['module', false], ['preview', true]]) {
+      const html = await build('pb', { debug, options: { outsideClasses: true } });
+      const tab = await openExported(browser(), server.put(`${name}.html`, html, { rewrite: true }));
+      try {
+        // The table's rows, a list item, the select's menu and the accordion: their libraries' and runtimes' classes.
+        await tab.page.click('.gridjs-tbody .gridjs-td >> nth=1');
+        await tab.page.click('.ql-select-btn');
+        await tab.page.click('.ql-select-item >> nth=1');
+        await tab.page.click('.acc-header');
+        await tab.page.waitForTimeout(300);
+        assert.deepEqual(await tab.page.evaluate(() => [window._qlUtilityEngineLoaded, typeof window.tailwind]), [false, 'undefined'], name);
+        // As the module's UI_ToggleClass does it, or an evaluation the editor sends to the preview.
+        await tab.page.evaluate(() => document.getElementById('target').classList.toggle('p-[11px]'));
+        await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).paddingTop === '11px', null, { timeout: 10000 });
+        assert.deepEqual(tab.problems, [], name);
+      } finally {
+        await tab.close();
+      }
     }
   });
 });
