@@ -11,29 +11,19 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, describe, test } from 'node:test';
 
-import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
+import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { defaultBuildDir } from '../page/page-server.mjs';
 import { flow, portsOf, closeCompiler } from '../flow/flow-run.mjs';
-import { startExportServer } from './export-server.mjs';
-import { openExported, openFromDisk } from './export-browser.mjs';
+import { openExported, openFromDisk, withEditorAndExportServer } from './export-browser.mjs';
 
 const skip = whyNoEditorPage();
 
 let editor;
 let server;
-
-before(async () => {
-  if (skip) return;
-  editor = await openEditorPage({ viewport: { width: 1600, height: 1000 } });
-  server = await startExportServer();
-});
-after(async () => {
-  await closeCompiler();
-  await server?.close();
-  await editor?.close();
-});
+withEditorAndExportServer(skip, (e, s) => { editor = e; server = s; });
+after(closeCompiler);
 
 const browser = () => editor.page.context().browser();
 
