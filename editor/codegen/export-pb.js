@@ -6,7 +6,8 @@
 // start with a byte-order mark.
 // Provides: _pbConfirmSaveBasePb, _pbNoCompilerNotice, _pbQuestion, _pbTitlebarConfig, _pbExportModule, _pbRestoreExportOptions,
 //   _pbFileExists, _pbSaveExport, _pbSaveHostlessExtras, _pbPostExportAction
-// Needs: _browseCompilerPath, _exportCopyAssets, _exportCopyDesignMedia, _exportWriteProjectFile, _pbCompileRequest, _pbCompilerPath,
+// Needs: _browseCompilerPath, _exportCopyAssets, _exportCopyDesignMedia, _exportSaveFailed, _exportWriteProjectFileWhy, _pbCompileRequest,
+//   _pbCompilerPath,
 //   _pbRenderCompileFields, _qlDialogButton, _qlDialogShell, _qlHostFetch, _qlRoute, _qlSendToHost,
 //   _readCompileSettingsFromDom, _qrlTitlebarConfig, _qrlTitlebarMeta, closeExportModal, collectEmbedAssets,
 //   generateBasePb, generatePbpProject, obfuscateHtml, showToast, t
@@ -158,34 +159,35 @@ function _pbNoCompilerNotice(file) {
   return _pbQuestion('nocompiler', 'modal.noCompiler', { name: file }, { focus: 'confirm', confirm: _browseCompilerPath });
 }
 
+// The base program and the IDE project written; "" once written, else why not.
 function _pbWriteBase(base) {
-  return _exportWriteProjectFile(base, base + '.pb', '\uFEFF' + generateBasePb(base, _pbLastTitlebar), 'text/plain; charset=utf-8');
+  return _exportWriteProjectFileWhy(base, base + '.pb', '\uFEFF' + generateBasePb(base, _pbLastTitlebar), 'text/plain; charset=utf-8');
 }
 
 function _pbWriteProject(base, settings) {
-  return _exportWriteProjectFile(base, base + '.pbp', generatePbpProject(base, settings), 'text/plain; charset=utf-8');
+  return _exportWriteProjectFileWhy(base, base + '.pbp', generatePbpProject(base, settings), 'text/plain; charset=utf-8');
 }
 
 // Save under the host: the module, the base program and IDE project as chosen, then what follows.
-// Resolves false (said) when a file could not be written.
+// Resolves false (said, with the reason) when a file could not be written.
 async function _pbSaveExport(base, file, content) {
-  if (!await _exportWriteProjectFile(base, file, content, 'text/plain; charset=utf-8')) {
-    showToast(t('toast.exportSaveError'), 'error');
+  let why = await _exportWriteProjectFileWhy(base, file, content, 'text/plain; charset=utf-8');
+  if (why) {
+    _exportSaveFailed(why);
     return false;
   }
   const action = _pbPostExportAction();
   const settings = _readCompileSettingsFromDom();
-  let written = true;
   if (_pbChecked('basepb-check', false)) {
     const there = await _pbFileExists(base, base + '.pb');
-    if (there === false || await _pbConfirmSaveBasePb()) written = await _pbWriteBase(base) && await _pbWriteProject(base, settings);
+    if (there === false || await _pbConfirmSaveBasePb()) why = await _pbWriteBase(base) || await _pbWriteProject(base, settings);
   } else if (action !== 'none') {
     // Compiling or opening the IDE project needs the files they work on; only missing ones are written.
-    if (await _pbFileExists(base, base + '.pb') === false) written = await _pbWriteBase(base);
-    if (written && action === 'openpbp' && await _pbFileExists(base, base + '.pbp') === false) written = await _pbWriteProject(base, settings);
+    if (await _pbFileExists(base, base + '.pb') === false) why = await _pbWriteBase(base);
+    if (!why && action === 'openpbp' && await _pbFileExists(base, base + '.pbp') === false) why = await _pbWriteProject(base, settings);
   }
-  if (!written) {
-    showToast(t('toast.exportSaveError'), 'error');
+  if (why) {
+    _exportSaveFailed(why);
     return false;
   }
   closeExportModal();

@@ -3,8 +3,8 @@
 // program, such as the default image), so the written file runs when opened from disk; without a host
 // the page is downloaded. The export dialog (dialog.js) shows the page before saving it through the same
 // helpers; exportHtmlPage saves it at once.
-// Provides: exportHtmlPage, _exportSaveHtmlPage, _exportSaveName, _exportWriteProjectFile, _exportCopyAssets,
-//   _exportCopyDesignMedia
+// Provides: exportHtmlPage, _exportSaveHtmlPage, _exportSaveName, _exportWriteProjectFile, _exportWriteProjectFileWhy,
+//   _exportSaveFailed, _exportCopyAssets, _exportCopyDesignMedia
 // Needs: _exportCachedFontBytes, _exportDesignMedia, _qlSendToHost, _qrlResourceName, buildExportHTML,
 //   collectEmbedAssets, currentProjectName, elements, showToast, t
 // Calls: _qlDownloadText, _qlHasHost, _qlHostFetch, _qlRoute
@@ -16,16 +16,30 @@ function _exportSaveName() {
   return typed || String(currentProjectName || '').trim() || 'interfaz';
 }
 
-// POST save/<base>/<relative path>; resolves true on a 2xx answer.
-async function _exportWriteProjectFile(base, relative, body, type) {
+// POST save/<base>/<relative path>; resolves "" once written, else why not: the host's own answer (its
+// text, else its status) or the request's failure.
+async function _exportWriteProjectFileWhy(base, relative, body, type) {
   try {
     const reply = await _qlHostFetch(_qlRoute('save/', base) + '/' + relative.split('/').map(encodeURIComponent).join('/'), {
       method: 'POST', headers: { 'Content-Type': type }, body: body,
     });
-    return reply.status >= 200 && reply.status < 300;
+    if (reply.status >= 200 && reply.status < 300) return '';
+    let text = '';
+    try { text = (await reply.text()).trim(); } catch (e) { text = ''; }
+    return text || 'HTTP ' + reply.status;
   } catch (e) {
-    return false;
+    return String(e && e.message ? e.message : e) || 'HTTP 0';
   }
+}
+
+// POST save/<base>/<relative path>; resolves true on a 2xx answer.
+async function _exportWriteProjectFile(base, relative, body, type) {
+  return (await _exportWriteProjectFileWhy(base, relative, body, type)) === '';
+}
+
+// An exported file that could not be written, said with the reason (no space left, ...).
+function _exportSaveFailed(why) {
+  showToast(t('toast.exportSaveError') + (why ? ': ' + why : ''), 'error', why ? 6000 : undefined);
 }
 
 // Copies every library and font file the page loads from the program folder (a local font the program
@@ -75,9 +89,9 @@ async function _exportCopyDesignMedia(base) {
 // The page written into the project's folder with the files it loads; false when something failed (said).
 // A picture the design names that exists nowhere is named in a warning; the page is written all the same.
 async function _exportSaveHtmlPage(base, file, html) {
-  const saved = await _exportWriteProjectFile(base, file, '\uFEFF' + html, 'text/plain; charset=utf-8');
-  if (!saved) {
-    showToast(t('toast.exportSaveError'), 'error');
+  const why = await _exportWriteProjectFileWhy(base, file, '\uFEFF' + html, 'text/plain; charset=utf-8');
+  if (why) {
+    _exportSaveFailed(why);
     return false;
   }
   const media = await _exportCopyDesignMedia(base);

@@ -30,7 +30,7 @@ async function sourcePage() {
         const u = String(url);
         if ((init.method || 'GET') === 'POST') {
           w.__posts.push({ url: decodeURIComponent(u), body: typeof init.body === 'string' ? init.body : '(bytes)' });
-          return new Response('ok', { status: u.includes('refused') ? 500 : 200 });
+          return u.includes('refused') ? new Response('No space left on the disk', { status: 507 }) : new Response('ok');
         }
         if (u.startsWith('/pbexists/')) return new Response(w.__host.pbexists, { status: w.__host.pbexists === 'true' ? 200 : 404 });
         if (u.startsWith('/fileexists/')) {
@@ -193,7 +193,7 @@ describe('the source export', () => {
     try {
       await page.run("openExportModal('pb')");
       assert.equal(await page.run('downloadCode()'), false);
-      assert.deepEqual(page.toasts(), [['toast.exportSaveError', 'error', null]]);
+      assert.deepEqual(page.toasts(), [['toast.exportSaveError: No space left on the disk', 'error', 6000]]);
       assert.deepEqual([page.sent('export_pb'), page.sent('run_compiler')], [[], []]);
       assert.equal(page.el('export-modal').hidden, false);
     } finally {

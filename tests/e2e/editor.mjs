@@ -7,6 +7,8 @@
 //   await ed.exitCode()                           // waits for the program to end; its exit code
 //   await ed.stop()
 //   windowOrigin(display) -> [x, y] of the editor window on the display, for the X pointer
+//   softwareGl() -> whether the programs judge GL to be drawn in software here (then they paint without
+//                   compositing layers)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -29,6 +31,17 @@ export function missingTools() {
   if (!findWebDriver()) return 'WebKitWebDriver is not installed';
   if (!fs.existsSync(appBinary)) return `${appBinary} is not built`;
   return null;
+}
+
+// As the programs judge it: software asked for, or no GPU device this user may open.
+export function softwareGl() {
+  if (/^(?!0$|false$)./.test(process.env.LIBGL_ALWAYS_SOFTWARE ?? '')) return true;
+  if (/^(llvmpipe|softpipe)$/.test(process.env.GALLIUM_DRIVER ?? '')) return true;
+  const usable = (file) => { try { fs.accessSync(file, fs.constants.R_OK | fs.constants.W_OK); return true; } catch { return false; } };
+  if (usable('/dev/nvidiactl')) return false;
+  let nodes = [];
+  try { nodes = fs.readdirSync('/dev/dri').filter((n) => n.startsWith('renderD')); } catch { /* no dri folder */ }
+  return !nodes.some((n) => usable(path.join('/dev/dri', n)));
 }
 
 // Holds a loopback port open, as another program would; close() releases it.

@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
 import {
-  appBinary, artifacts, buildDir, firstFreePortFrom, holdPort, missingTools, pressCloseButton, repo, sleep, startEditor, until,
+  appBinary, artifacts, buildDir, firstFreePortFrom, holdPort, missingTools, pressCloseButton, repo, sleep, softwareGl, startEditor, until,
 } from './editor.mjs';
 
 const skip = missingTools();
@@ -23,17 +23,6 @@ function commaLocaleEnv(root) {
   const dir = path.join(root, 'locale');
   const made = spawnSync('localedef', ['-i', 'de_DE', '-f', 'UTF-8', path.join(dir, 'de_DE.UTF-8')], { stdio: 'ignore' });
   return made.status === 0 || fs.existsSync(path.join(dir, 'de_DE.UTF-8')) ? { LOCPATH: dir, LC_ALL: 'de_DE.UTF-8' } : null;
-}
-
-// As the host judges it: software asked for, or no GPU device this user may open.
-function softwareGl() {
-  if (/^(?!0$|false$)./.test(process.env.LIBGL_ALWAYS_SOFTWARE ?? '')) return true;
-  if (/^(llvmpipe|softpipe)$/.test(process.env.GALLIUM_DRIVER ?? '')) return true;
-  const usable = (file) => { try { fs.accessSync(file, fs.constants.R_OK | fs.constants.W_OK); return true; } catch { return false; } };
-  if (usable('/dev/nvidiactl')) return false;
-  let nodes = [];
-  try { nodes = fs.readdirSync('/dev/dri').filter((n) => n.startsWith('renderD')); } catch { /* no dri folder */ }
-  return !nodes.some((n) => usable(path.join('/dev/dri', n)));
 }
 
 function windowViewable(title) {
@@ -63,7 +52,7 @@ test('the editor starts, serves its page, shows its window on page_ready and clo
       assert.equal(await ed.waitFor('window._twBlockerReady && window._canvasReady && typeof window.Chart === "undefined" ' +
         '&& typeof window.tailwind === "undefined"'), true);
       assert.equal(ed.log().match(/page_ready after/g)?.length, 1, 'one page_ready');
-      // Without a GPU render node the editor's view paints without compositing layers (the preview keeps them).
+      // Without a GPU render node the editor's view paints without compositing layers.
       assert.equal(ed.log().includes('the editor paints without compositing layers'), softwareGl());
       await ed.session.executeScript(`
         const row = createElement('container', null);

@@ -3,7 +3,8 @@
 //   the opaque half of a picture carried in the executable), and after the window is resized the page is asked
 //   again and the new shape follows;
 // - a see-through window whose page comes to show nothing goes away (no shape and no click left), and comes back
-//   with its next shape; where GL is drawn in software (Xvfb, a machine without a GPU) its page is painted, not black;
+//   with its next shape; where GL is drawn in software (Xvfb, a machine without a GPU) its page is painted, not black,
+//   without compositing layers;
 // - a window with its own title bar has its corners cut, and closeWindow ends the program with exit code 0
 //   while the page's WebSocket relay runs;
 // - a design made into a program by the editor's own builder, with a title bar and a transparent background,
@@ -20,7 +21,7 @@ import WebSocket from 'ws';
 import { writePng } from '../tools/png.mjs';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, firstFreePortFrom, missingTools, sleep, until } from './editor.mjs';
+import { artifacts, firstFreePortFrom, missingTools, sleep, softwareGl, until } from './editor.mjs';
 import { buildWithEditor, loaderBinary, shownWindow, startStandalone, windowPlace, writeStandalone } from './standalone.mjs';
 
 const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
@@ -147,10 +148,13 @@ window._qlComputeTransparentRegion = function () {
 };
 setTimeout(function () { window._qlComputeTransparentRegion(false); }, 100);
 </script></body></html>`;
-  const exe = writeStandalone(fs.mkdtempSync(path.join(folder, 'painted-')), 'painted', {
+  const dir = fs.mkdtempSync(path.join(folder, 'painted-'));
+  const exe = writeStandalone(dir, 'painted', {
     meta: { appName: title, embedded: true, window: { w: 400, h: 320 }, transparentBg: true },
     html,
   });
+  // The program's log beside it says how it paints.
+  fs.writeFileSync(path.join(dir, '_loader_debug.flag'), '');
   // Xvfb has no GPU, as many users' machines; the web view draws with GL there unless told otherwise (the
   // tests' own environment asks for drawing on the processor, a user's does not).
   const app = await startStandalone({ display, exe, env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '0' } });
@@ -163,6 +167,9 @@ setTimeout(function () { window._qlComputeTransparentRegion(false); }, 100);
     const shown = () => x11Input(display, ['pixels', title, ...points.flat().map(String)]).trim().split('\n');
     await until('the page to be painted', () => shown().join() === expected.join(), { timeoutMs: 10000 }).catch(() => {});
     assert.deepEqual(shown(), expected);
+    // Under Xvfb the page comes out whole with layers too: the program's log tells that it paints without them.
+    assert.equal(fs.readFileSync(path.join(dir, '_loader_debug.log'), 'utf8').includes('the view paints without compositing layers'),
+      softwareGl());
   } finally {
     await app.stop();
   }

@@ -178,6 +178,20 @@ test('the editor: a foreign frame, a navigation and dropped links and files star
       await until('the preview page', async () => (await ed.session.executeScript('return document.title')) === 'Design');
       assert.equal(await until('the preview\'s frame to report', () => hostile.reports.find((r) => r.startsWith('Preview frame: '))),
         'Preview frame: pb_event refused, handler refused, channel refused, parent refused, top refused');
+      // The design's script sends the preview elsewhere, then a link is dropped beside the frame: the preview stays.
+      await ed.session.executeScript('setTimeout(() => { location = arguments[0]; }, 0);', [hostile.url(marker, 'Preview navigation')]);
+      await sleep(1000);
+      x11Input(display, ['drop', String(previewBox.x + previewBox.width - 40), String(previewBox.y + previewBox.height - 30), 'link',
+        hostile.url(marker, 'Preview link')]);
+      await sleep(1500);
+      assert.equal(fs.existsSync(marker), false, 'the preview: a command ran');
+      assert.equal(await ed.session.executeScript('return document.title + " " + location.pathname'), 'Design /tmp/quorlin_preview.html');
+      assert.deepEqual(hostile.reports.filter((r) => /^Preview (navigation|link): /.test(r)), [], 'the other origin\'s page ran in the preview');
+      // The design's own page still runs its commands.
+      const alive = path.join(ed.tmp.root, 'preview-alive');
+      await ed.session.executeScript(`window.pb_event({ id: '_native', type: 'native_run_command', value: JSON.stringify({ cbId: 'cb_9_a',
+        data: JSON.stringify({ command: "echo alive > '" + arguments[0] + "'", waitForResult: 'false' }) }) });`, [alive]);
+      await until('the preview\'s own command', () => fs.existsSync(alive), { timeoutMs: 15000 });
       const at = await ed.session.executeScript('const r = document.getElementById("docs").getBoundingClientRect(); return [r.left + 10, r.top + 10];');
       x11Input(display, ['click', String(previewBox.x + Math.round(at[0])), String(previewBox.y + Math.round(at[1]))]);
       assert.deepEqual(await until('the default program to get the link', () => opened().length && opened()), [link]);

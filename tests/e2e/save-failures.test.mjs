@@ -1,10 +1,10 @@
 // Every failure of a build or a save reaches the user as the host's own answer, in the real window: a
 // standalone program built (the export dialog's Save pressed with the X pointer, its path typed on the X
 // keyboard) over a copy of itself that is running shows the "in use" warning, onto a folder's path
-// without a final "/" says that the path is a folder, onto a full disk says there is no space; Ctrl+S
-// onto a full disk says there is no space, and saves again once there is room. The web view sends each
-// body whole before it reads, so none of these may be answered by a connection closed under the body
-// ("Load failed"). A full disk is a folder whose writes fail with ENOSPC (tests/tools/full_disk.c).
+// without a final "/" says that the path is a folder, onto a full disk says there is no space; Ctrl+S and
+// the page's export onto a full disk say there is no space, and Ctrl+S saves again once there is room. The
+// web view sends each body whole before it reads, so none of these may be answered by a connection closed
+// under the body ("Load failed"). A full disk is a folder whose writes fail with ENOSPC (tests/tools/full_disk.c).
 // Screenshots go to tests/artifacts/.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
@@ -133,6 +133,23 @@ test('a build or save that fails tells why: the program is running, the path is 
       await shot('save-failure-save-webkit.png');
       assert.equal(fs.readFileSync(document, 'utf8'), saved, 'the document on disk is unchanged');
       assert.equal(await run('return _isDirty;'), true, 'the project stays unsaved');
+
+      // The page exported onto the full disk: the dialog's Save says why, and the dialog stays.
+      await clickOn('#btn-export-webapp');
+      await ed.waitFor(`!document.getElementById('export-modal').hidden && currentExportMode === 'html' &&
+        document.getElementById('export-code').value.length > 1000`, { timeoutMs: 60000 });
+      before = await toastCount();
+      await clickOn('#btn-download');
+      const exportFailed = await run('return t("toast.exportSaveError");');
+      const exportToast = await newToast(before, (text) => text.startsWith(exportFailed), 'the export to end');
+      assert.match(exportToast, /No space left on the disk/, exportToast);
+      await shot('save-failure-export-webkit.png');
+      assert.equal(fs.existsSync(path.join(project, 'Full.html')), false);
+      assert.equal(await run('return document.getElementById("export-modal").hidden;'), false, 'the dialog stays for another try');
+      x11('key', 'Escape');
+      await ed.waitFor('document.getElementById("export-modal").hidden', { timeoutMs: 5000 });
+      await clickOn('#canvas-content');
+
       makeRoomIn(project);
       before = await toastCount();
       x11('key', 'ctrl+s');

@@ -115,7 +115,7 @@ describe('HTML export', () => {
           if ((init.method || 'GET') === 'POST') {
             const body = typeof init.body === 'string' ? init.body : Buffer.from(init.body).toString('latin1');
             w.__posts.push({ url: u, type: init.headers['Content-Type'], body, token: init.headers['X-Quorlin-Token'] || '' });
-            return new Response('ok', { status: u.includes('fail') ? 500 : 200 });
+            return u.includes('fail') ? new Response('No space left on the disk', { status: 507 }) : new Response('ok');
           }
           const rel = decodeURIComponent(u.replace(/^\//, ''));
           // The project folder's files, for the existence check and as the host serves them after the program's.
@@ -183,7 +183,7 @@ describe('HTML export', () => {
     host.run('elements = []; window.__posts = []; window.__toasts = []; currentProjectName = "fail"');
     host.messages.length = 0;
     assert.equal(await host.run('exportHtmlPage()'), false);
-    assert.deepEqual(host.json('window.__toasts'), [['toast.exportSaveError', 'error']]);
+    assert.deepEqual(host.json('window.__toasts'), [['toast.exportSaveError: No space left on the disk', 'error']]);
     assert.deepEqual(host.messages.filter((m) => m.type === 'export_html'), []);
     host.run('currentProjectName = "My App"');
   });

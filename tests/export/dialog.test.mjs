@@ -25,7 +25,7 @@ async function dialogPage({ host = true, picker = null } = {}) {
         const u = String(url);
         if ((init.method || 'GET') !== 'POST') return u.startsWith('/editor/') ? repo(url, init) : new Response('x');
         w.__posts.push({ url: u, type: init.headers['Content-Type'], body: typeof init.body === 'string' ? init.body : '(bytes)' });
-        return new Response('ok', { status: u.includes('refused') ? 500 : 200 });
+        return u.includes('refused') ? new Response('No space left on the disk', { status: 507 }) : new Response('ok');
       };
     },
   });
@@ -159,7 +159,7 @@ describe('the export dialog', () => {
     page.messages.length = 0;
     await page.run("openExportModal('html')");
     assert.equal(await page.run('downloadCode()'), false);
-    assert.deepEqual(page.toasts(), [['toast.exportSaveError', 'error', null]]);
+    assert.deepEqual(page.toasts(), [['toast.exportSaveError: No space left on the disk', 'error', 6000]]);
     assert.equal(page.shown('export-modal'), true, 'the dialog stays for another try');
     assert.deepEqual(page.messages.filter((m) => m.type === 'export_html'), []);
     page.run("currentProjectName = 'My App'");
