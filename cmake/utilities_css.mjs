@@ -26,7 +26,8 @@ function engineWindow(root) {
   return {
     window: w,
     tokens: (texts) => [...w._qlUtilityTokens(texts)],
-    run: (enginePath, classes) => w._qlRunEngine(w, fs.readFileSync(enginePath, 'utf8'), ENGINE_CONFIG, classes, 60000),
+    run: (enginePath, classes) => w._qlRunEngine(w, fs.readFileSync(enginePath, 'utf8'), ENGINE_CONFIG, classes, 60000)
+      .finally(() => w._qlStopEngine(w)),
   };
 }
 
@@ -55,7 +56,6 @@ export function candidateClasses(root, texts) {
 
 // The engine's style sheet for these classes, through the engine itself in a jsdom page.
 export async function engineCss(root, enginePath, classes) {
-  // The engine's observers are stopped once it has written its sheet; the process ends soon.
   return engineWindow(root).run(enginePath, classes);
 }
 

@@ -7,8 +7,8 @@
 // its class, so words that never become classes are harmless, and the page looks as it did.
 // The build step that makes the editor frame's own sheet (cmake/utilities_css.mjs) drives the engine
 // through the same two functions in a jsdom window.
-// Provides: EXPORT_UTILITY_CONFIG, EXPORT_UTILITY_ENGINE, _qlUtilityTokens, _qlRunEngine, _exportUtilityClasses,
-//   _exportUtilityCss
+// Provides: EXPORT_UTILITY_CONFIG, EXPORT_UTILITY_ENGINE, _qlUtilityTokens, _qlRunEngine, _qlStopEngine,
+//   _exportUtilityClasses, _exportUtilityCss
 // Needs: nothing
 
 // The engine's configuration in exported pages: the theme's accents as colours.
@@ -32,36 +32,50 @@ function _qlUtilityTokens(texts) {
   return Array.from(seen);
 }
 
+var _qlEngineRuns = 0;
+
 // The engine's style sheet for `classes`: the engine's base styles, then a rule for each class it knows.
-// `win` is a fresh window (a frame, or a jsdom window in the build) where the engine runs once from its
-// text `code`: the classes are in place before it starts, so it makes its sheet in one pass. Once the
-// sheet is there the engine stops watching the window, which may then go.
+// `win` is a window of its own (a frame, or a jsdom window in the build). The first call there runs the
+// engine from its text `code` with the classes already in place, so it makes its sheet in one pass; a later
+// call gives it the new classes and makes it start afresh on them (the configuration given again makes it
+// forget what it saw), so the sheet depends on nothing before. _qlStopEngine stops it watching the window.
 function _qlRunEngine(win, code, config, classes, timeoutMs) {
   const doc = win.document;
-  const holder = doc.createElement('div');
+  let holder = doc.getElementById('ql-engine-classes');
+  if (!holder) {
+    holder = doc.createElement('div');
+    holder.id = 'ql-engine-classes';
+    doc.body.appendChild(holder);
+  }
   holder.className = classes.join(' ');
-  doc.body.appendChild(holder);
-  // A rule of our own, which the engine writes after the utilities, tells that it has seen every class.
-  const probe = doc.createElement('style');
-  probe.type = 'text/tailwindcss';
-  probe.textContent = '.ql-engine-probe { display: block; }';
-  doc.head.appendChild(probe);
-  const done = /\.ql-engine-probe\s*\{[^}]*\}\s*/;
-  const observers = [];
-  const Observer = win.MutationObserver;
-  win.MutationObserver = function (callback) {
-    const observer = new Observer(callback);
-    observers.push(observer);
-    return observer;
-  };
-  const stop = function () { observers.forEach(function (o) { o.disconnect(); }); };
+  // A rule of our own, new for each run, which the engine writes after the utilities, tells that this run
+  // has seen every class.
+  let probe = doc.getElementById('ql-engine-probe');
+  if (!probe) {
+    probe = doc.createElement('style');
+    probe.id = 'ql-engine-probe';
+    probe.type = 'text/tailwindcss';
+    doc.head.appendChild(probe);
+  }
+  const marker = 'ql-engine-probe-' + (++_qlEngineRuns);
+  probe.textContent = '.' + marker + ' { display: block; }';
+  const done = new RegExp('\\.' + marker + '\\s*\\{[^}]*\\}\\s*');
   try {
-    win.eval(code);
-    if (!win.tailwind) throw new Error('the utility-class engine did not start');
+    if (!win.tailwind) {
+      const observers = win.__qlEngineObservers = [];
+      const Observer = win.MutationObserver;
+      win.MutationObserver = function (callback) {
+        const observer = new Observer(callback);
+        observers.push(observer);
+        return observer;
+      };
+      win.eval(code);
+      if (!win.tailwind) throw new Error('the utility-class engine did not start');
+    }
     // A copy the engine may change, made in its own window.
     win.tailwind.config = win.JSON.parse(JSON.stringify(config));
   } catch (e) {
-    stop();
+    _qlStopEngine(win);
     return Promise.reject(e);
   }
   return new Promise(function (resolve, reject) {
@@ -72,15 +86,19 @@ function _qlRunEngine(win, code, config, classes, timeoutMs) {
       });
       if (style) {
         win.clearInterval(poll);
-        stop();
         resolve(style.textContent.replace(done, ''));
       } else if (Date.now() - started > (timeoutMs || 20000)) {
         win.clearInterval(poll);
-        stop();
+        _qlStopEngine(win);
         reject(new Error('the utility-class engine wrote no styles in time'));
       }
     }, 5);
   });
+}
+
+// The engine no longer watches `win`, which may then go.
+function _qlStopEngine(win) {
+  (win.__qlEngineObservers || []).forEach(function (o) { o.disconnect(); });
 }
 
 // The classes a built document can hold: those of its markup as they are, in document order, then the
@@ -110,15 +128,47 @@ function _exportEngineText() {
   return _exportEngineCode;
 }
 
-// Resolves with the page's utility-class styles for `classes`, or rejects (the engine could not be had).
-// The engine runs in a hidden frame of its own, which goes once the sheet is made.
-function _exportUtilityCss(classes) {
-  return _exportEngineText().then(function (code) {
+// The engine's frame, kept a minute after an export for the next one (the dialog makes its page again at
+// each change of an option; previews follow each other): a warm engine makes a sheet several times faster.
+var _exportEngineFrame = null;
+var _exportEngineTimer = null;
+var _EXPORT_ENGINE_KEEP_MS = 60000;
+var _exportEngineQueue = Promise.resolve();
+
+function _exportDropEngine() {
+  clearTimeout(_exportEngineTimer);
+  _exportEngineTimer = null;
+  const frame = _exportEngineFrame;
+  _exportEngineFrame = null;
+  if (!frame) return;
+  if (frame.contentWindow) _qlStopEngine(frame.contentWindow);
+  frame.remove();
+}
+
+function _exportEngineRun(code, classes) {
+  if (!_exportEngineFrame || !_exportEngineFrame.isConnected) {
     const frame = document.createElement('iframe');
     frame.setAttribute('aria-hidden', 'true');
     frame.tabIndex = -1;
     frame.style.cssText = 'position:fixed;left:-10000px;top:0;width:10px;height:10px;border:0;visibility:hidden';
     document.body.appendChild(frame);
-    return _qlRunEngine(frame.contentWindow, code, EXPORT_UTILITY_CONFIG, classes).finally(function () { frame.remove(); });
+    _exportEngineFrame = frame;
+  }
+  return _qlRunEngine(_exportEngineFrame.contentWindow, code, EXPORT_UTILITY_CONFIG, classes).catch(function (e) {
+    _exportDropEngine();
+    throw e;
+  });
+}
+
+// Resolves with the page's utility-class styles for `classes`, or rejects (the engine could not be had).
+// Exports take the engine one at a time.
+function _exportUtilityCss(classes) {
+  const run = _exportEngineQueue.then(function () {
+    return _exportEngineText().then(function (code) { return _exportEngineRun(code, classes); });
+  });
+  _exportEngineQueue = run.then(function () {}, function () {});
+  return run.finally(function () {
+    clearTimeout(_exportEngineTimer);
+    _exportEngineTimer = setTimeout(_exportDropEngine, _EXPORT_ENGINE_KEEP_MS);
   });
 }
