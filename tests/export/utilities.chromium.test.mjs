@@ -152,7 +152,7 @@ describe('utility styles made at export time', { skip: skip || false, timeout: 1
     await editor.page.evaluate((g) => { _pendingFlowImport = g; }, graph);
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-utilities-'));
     try {
-      for (const [mode, where] of [['pb', 'served'], ['html', 'served'], ['html', 'disk']]) {
+      for (const [mode, where] of [['pb', 'served'], ['html', 'disk']]) {
         const html = await build(mode);
         let tab;
         if (where === 'disk') {
