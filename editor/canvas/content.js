@@ -2,7 +2,7 @@
 // and export event handlers, and the context each type's renderer draws with (renderers.js). The same
 // pieces serve the design canvas and every exported page (opts.forExport), so both draw components
 // with the same code.
-// Provides: _contentClasses, _innerStyle, _dataAttrs, _handlerAttrs, _pbCall, _exportHandlers, _qlHoverAttrs,
+// Provides: _contentClasses, _innerStyle, _dataAttrs, _colourDataAttrs, _handlerAttrs, _pbCall, _exportHandlers, _qlHoverAttrs,
 //   _qlHoverIn, _qlHoverOut, _qlPressDown, _qlPressUp, _mediaSrc, _canvasMediaSrc, _styleEl, _flexClasses,
 //   _contentContext, _hasCustomRadius, _customRadiusCss, _isFluid, _hasText, _boxShadowOf, INLINE_EDIT_TYPES
 // Needs: _alphaColor, _boxShadowStyle, _classToLength, _colour, _cssFontFamily, _effectiveOpacity, _fontSizeCss,
@@ -133,21 +133,36 @@ function _innerStyle(el, opts) {
   return s.filter(Boolean).join(' ');
 }
 
-// Hover and press colours. The colours sit in data attributes; the handlers only read them, so the
-// same attribute text works on the canvas and in an exported page. Leaving restores the background the
-// node had before (a theme variable stays a variable), else the base colour. They save and set the
-// single properties: the shorthand `background` reads "" when only the colour is set, and restoring that
-// would wipe the colour. A state colour covers a gradient (the image is put back with the colour).
-var _HOVER_IN = 'var d=this.dataset,s=this.style;if(d.qlPrevBg===undefined){d.qlPrevBg=s.backgroundColor;d.qlPrevBgImage=s.backgroundImage;' +
-  'd.qlPrevTc=s.color;}if(d.qlHoverBg){s.backgroundColor=d.qlHoverBg;s.backgroundImage=\'none\';}if(d.qlHoverTc)s.color=d.qlHoverTc;';
-var _HOVER_OUT = 'var d=this.dataset,s=this.style;if(d.qlHoverBg){s.backgroundColor=d.qlPrevBg!==undefined?d.qlPrevBg:(d.qlBaseBg||\'\');' +
-  's.backgroundImage=d.qlPrevBgImage||\'\';}if(d.qlHoverTc)s.color=d.qlPrevTc!==undefined?d.qlPrevTc:(d.qlBaseTc||\'\');';
-var _PRESS_DOWN = 'var d=this.dataset,s=this.style;if(d.qlActiveBg){d.qlPressBg=s.backgroundColor;d.qlPressBgImage=s.backgroundImage;' +
-  's.backgroundColor=d.qlActiveBg;s.backgroundImage=\'none\';try{this.setPointerCapture(event.pointerId)}catch(e){}}';
-var _PRESS_UP = 'var d=this.dataset,s=this.style;if(d.qlActiveBg){s.backgroundColor=d.qlPressBg!==undefined?d.qlPressBg:(d.qlBaseBg||\'\');' +
+// Hover and press colours. The handlers read the node's colour data first (flows and the timeline change
+// it) and fall back to the element's own colours, resolved when the markup is written and handed to them
+// as `f` {hb, ht, ab, bb, bt}: hover background and text, press background, base background and text.
+// So the same code works on the canvas and in an exported page, also on a node that carries no data.
+// Leaving restores the background the node had before (a theme variable stays a variable), else the
+// base colour. They save and set the single properties: the shorthand `background` reads "" when only the
+// colour is set, and restoring that would wipe the colour. A state colour covers a gradient (the image is
+// put back with the colour).
+var _STATE_VARS = 'var d=this.dataset,s=this.style;f=f||{};var hb=d.qlHoverBg||f.hb||\'\',ht=d.qlHoverTc||f.ht||\'\',ab=d.qlActiveBg||f.ab||\'\';';
+var _HOVER_IN = _STATE_VARS + 'if(d.qlPrevBg===undefined){d.qlPrevBg=s.backgroundColor;d.qlPrevBgImage=s.backgroundImage;' +
+  'd.qlPrevTc=s.color;}if(hb){s.backgroundColor=hb;s.backgroundImage=\'none\';}if(ht)s.color=ht;';
+var _HOVER_OUT = _STATE_VARS + 'if(hb){s.backgroundColor=d.qlPrevBg!==undefined?d.qlPrevBg:(d.qlBaseBg||f.bb||\'\');' +
+  's.backgroundImage=d.qlPrevBgImage||\'\';}if(ht)s.color=d.qlPrevTc!==undefined?d.qlPrevTc:(d.qlBaseTc||f.bt||\'\');';
+var _PRESS_DOWN = _STATE_VARS + 'if(ab){d.qlPressBg=s.backgroundColor;d.qlPressBgImage=s.backgroundImage;' +
+  's.backgroundColor=ab;s.backgroundImage=\'none\';try{this.setPointerCapture(event.pointerId)}catch(e){}}';
+var _PRESS_UP = _STATE_VARS + 'if(ab){s.backgroundColor=d.qlPressBg!==undefined?d.qlPressBg:(d.qlBaseBg||f.bb||\'\');' +
   's.backgroundImage=d.qlPressBgImage||\'\';try{this.releasePointerCapture(event.pointerId)}catch(e){}}';
 
 function _hasHoverColours(el) { return !!(el.hoverBgColor || el.hoverTextColor || el.activeBgColor); }
+
+// The element's own colours the handlers fall back to, as a script literal (only those it has).
+function _stateFallbacks(el, fx) {
+  const f = {};
+  [['hb', el.hoverBgColor], ['ht', el.hoverTextColor], ['ab', el.activeBgColor], ['bb', el.bgColor], ['bt', el.textColor]]
+    .forEach(function (pair) {
+      const c = pair[1] ? _colour(pair[1], fx) : '';
+      if (c) f[pair[0]] = c;
+    });
+  return JSON.stringify(f).replace(/</g, '\\u003c');
+}
 
 // Handler attributes: name -> code; the code is escaped as attribute text here, once.
 function _handlerAttrs(handlers) {
@@ -157,20 +172,23 @@ function _handlerAttrs(handlers) {
 }
 
 // On the canvas the same code runs from these page functions, so each node carries a short call.
-var _qlHoverIn = new Function('event', _HOVER_IN);
-var _qlHoverOut = new Function('event', _HOVER_OUT);
-var _qlPressDown = new Function('event', _PRESS_DOWN);
-var _qlPressUp = new Function('event', _PRESS_UP);
+var _qlHoverIn = new Function('event', 'f', _HOVER_IN);
+var _qlHoverOut = new Function('event', 'f', _HOVER_OUT);
+var _qlPressDown = new Function('event', 'f', _PRESS_DOWN);
+var _qlPressUp = new Function('event', 'f', _PRESS_UP);
 
-function _qlHoverAttrs(el) {
-  if (!_hasHoverColours(el)) return '';
-  return _handlerAttrs({ mouseenter: '_qlHoverIn.call(this,event)', mouseleave: '_qlHoverOut.call(this,event)',
-    pointerdown: '_qlPressDown.call(this,event)', pointerup: '_qlPressUp.call(this,event)' });
+// The canvas's hover handlers of `el` (with `noPress`, only entering and leaving).
+function _qlHoverAttrs(el, noPress) {
+  if (!(noPress ? el.hoverBgColor || el.hoverTextColor : _hasHoverColours(el))) return '';
+  const f = _stateFallbacks(el, false);
+  const call = function (name) { return name + '.call(this,event,' + f + ')'; };
+  return _handlerAttrs({ mouseenter: call('_qlHoverIn'), mouseleave: call('_qlHoverOut'),
+    pointerdown: noPress ? '' : call('_qlPressDown'), pointerup: noPress ? '' : call('_qlPressUp') });
 }
 
-// Data attributes of the content node (the common ones; types add their own).
-function _dataAttrs(el, opts, skip) {
-  skip = skip || {};
+// The colour data of a content node, read by the hover handlers and the run-time colour getters: each
+// colour resolved to a plain colour (never a theme variable).
+function _colourDataAttrs(el) {
   const a = [];
   const plain = function (v) { return _colour(v, false); };
   if (el.bgColor && plain(el.bgColor)) a.push(' data-ql-base-bg="' + escapeHtml(plain(el.bgColor)) + '"');
@@ -178,6 +196,13 @@ function _dataAttrs(el, opts, skip) {
   if (el.hoverBgColor && plain(el.hoverBgColor)) a.push(' data-ql-hover-bg="' + escapeHtml(plain(el.hoverBgColor)) + '"');
   if (el.hoverTextColor && plain(el.hoverTextColor)) a.push(' data-ql-hover-tc="' + escapeHtml(plain(el.hoverTextColor)) + '"');
   if (el.activeBgColor && plain(el.activeBgColor)) a.push(' data-ql-active-bg="' + escapeHtml(plain(el.activeBgColor)) + '"');
+  return a.join('');
+}
+
+// Data attributes of the content node (the common ones; types add their own).
+function _dataAttrs(el, opts, skip) {
+  skip = skip || {};
+  const a = [_colourDataAttrs(el)];
   if (opts.forExport) {
     const anim = _qlAnimAttr(el);
     if (anim) a.push(' data-ql-anim="' + anim + '"');
@@ -201,7 +226,8 @@ function _exportHandlers(el, own, valueExpr) {
   const h = {};
   const add = function (name, code) { h[name] = (h[name] || '') + code; };
   if (_hasHoverColours(el)) {
-    add('mouseenter', _HOVER_IN); add('mouseleave', _HOVER_OUT); add('pointerdown', _PRESS_DOWN); add('pointerup', _PRESS_UP);
+    const f = 'var f=' + _stateFallbacks(el, true) + ';';
+    add('mouseenter', f + _HOVER_IN); add('mouseleave', f + _HOVER_OUT); add('pointerdown', f + _PRESS_DOWN); add('pointerup', f + _PRESS_UP);
   }
   Object.keys(own || {}).forEach(function (name) { add(name, own[name] + 'event.stopPropagation();'); });
   const flags = { exportMousedown: ['pointerdown', 'mousedown'], exportMouseenter: ['mouseenter', 'mouseenter'],

@@ -3,7 +3,7 @@
 // which sizes its own wrapper. Each is added to its type's renderer entry, the way the exporter and the
 // code generator add theirs.
 // Provides: _containerFrame, _accordionFrame, _scrollFrame, _listFrame, _splitterWrapperStyle
-// Needs: _alphaColor, _boxShadowOf, _canvasMediaSrc, _childrenOrPlaceholder, _colour, _contentClasses,
+// Needs: _alphaColor, _boxShadowOf, _canvasMediaSrc, _childrenOrPlaceholder, _colour, _colourDataAttrs, _contentClasses,
 //   _cssFontFamily, _cssIdent, _cssUrl, _cssVal, _customRadiusCss, _effectiveOpacity, _flexClasses,
 //   _floatPlacement, _handlerAttrs, _innerStyle, _listMarkup, _qlChildren, _qlHoverAttrs, _qlNum,
 //   _renderElementWrapper, _safeCssColour, escapeHtml, extendElementRenderer, getActiveTheme, getGradientCSS,
@@ -41,7 +41,10 @@ function _accordionFrame(el) {
   const cls = _contentClasses(el) + ' w-full rot-target';
   const bc = _colour(el.borderColor);
   const gradient = getGradientCSS(el);
-  const style = 'display:flex;flex-direction:column;overflow:hidden;min-height:0;' + (gradient ? 'background: ' + gradient + ';' : '') +
+  // The background is the accordion's own, behind header and body: hover, press and flow colours given
+  // to it show through the body, which has none of its own.
+  const bg = gradient || (_colour(el.bgColor) ? _alphaColor(_colour(el.bgColor), eff) : '');
+  const style = 'display:flex;flex-direction:column;overflow:hidden;min-height:0;' + (bg ? 'background: ' + bg + ';' : '') +
     (bc ? 'border-color: ' + _alphaColor(bc, eff) + ';' : '') + _innerStyle(el, { noTextRules: true, noBackground: true });
   const headerWeight = el.headerFontWeight === undefined ? 'font-bold' : el.headerFontWeight;
   const headerCls = ['acc-header', el.headerPadding || 'p-3', el.headerFontSize || 'text-base', headerWeight, el.headerFontStyle,
@@ -51,13 +54,12 @@ function _accordionFrame(el) {
   const hf = _cssFontFamily(el.headerFontFamily);
   const headerStyle = 'border: 1px solid ' + (_safeCssColour(theme.border) || '#334155') + '; border-bottom: 0;' + (hb ? ' background-color: ' + hb + ';' : '') +
     (ht ? ' color: ' + ht + ';' : '') + (hf ? ' font-family: ' + hf + ';' : '') + (bc ? ' border-bottom-color: ' + bc + ';' : '');
-  const bodyBg = gradient || (_colour(el.bgColor) ? _alphaColor(_colour(el.bgColor), eff) : '');
   const bodyH = _cssVal(el.bodyHeight);
-  const bodyStyle = (bodyH ? 'height: ' + (/^\d+(\.\d+)?$/.test(bodyH) ? bodyH + 'px' : bodyH) + ';' : '') + (bodyBg ? ' background: ' + bodyBg + ';' : '');
+  const bodyStyle = bodyH ? 'height: ' + (/^\d+(\.\d+)?$/.test(bodyH) ? bodyH + 'px' : bodyH) + ';' : '';
   return {
     wrapperClasses: el.noTransition ? [] : ['accordion-animatable'],
     html: '<div id="' + escapeHtml(el.id) + '" class="' + escapeHtml(cls) + '"' + (el.name ? ' data-accordion-group="' + escapeHtml(el.name) + '"' : '') +
-      (el.noToggle ? ' data-no-toggle="true"' : '') + _tooltipAttr(el) + ' style="' + escapeHtml(style) + '"' + _qlHoverAttrs(el) + '>' +
+      (el.noToggle ? ' data-no-toggle="true"' : '') + _tooltipAttr(el) + ' style="' + escapeHtml(style) + '"' + _colourDataAttrs(el) + _qlHoverAttrs(el) + '>' +
       '<div class="' + escapeHtml(headerCls) + '" style="' + escapeHtml(headerStyle) + '"' +
       _handlerAttrs({ click: 'if(window.toggleAccordion)toggleAccordion(' + JSON.stringify(String(el.id)) + ',event);' }) + '>' +
       getTextWithOffset(el) + '<span class="acc-chevron' + (el.checked ? ' acc-open' : '') + '" style="margin-left:auto">&#9660;</span></div>' +
@@ -70,7 +72,8 @@ function _scrollFrame(el, w) {
   const style = _innerStyle(el, { noTextRules: true, forExport: true }) + ' overflow: hidden;';
   return {
     html: '<div id="' + escapeHtml(el.id) + '" class="' + escapeHtml(_flexClasses(el, false) + ' ' + (el.padding || 'p-4') + ' ' + (el.borderRadius || 'rounded-lg') +
-      ' ' + w.split.rest.join(' ')) + '"' + _tooltipAttr(el) + ' style="' + escapeHtml(style) + '"' + _qlHoverAttrs(el) + '>' + _childrenOrPlaceholder(el) + '</div>',
+      ' ' + w.split.rest.join(' ')) + '"' + _tooltipAttr(el) + ' style="' + escapeHtml(style) + '"' + _colourDataAttrs(el) + _qlHoverAttrs(el) + '>' +
+      _childrenOrPlaceholder(el) + '</div>',
   };
 }
 
@@ -138,7 +141,7 @@ function _containerFrame(el) {
     childrenHtml = '<div class="' + escapeHtml(flexCls.concat(['w-full']).join(' ')) + '">' + childrenHtml + '</div>';
   }
   out.html = '<div id="' + escapeHtml(el.id) + '" class="' + escapeHtml(classes.join(' ')) + '" style="' + escapeHtml(style) + '"' +
-    _tooltipAttr(el) + scrollOnContent + _qlHoverAttrs(el) + '>' + childrenHtml + '</div>';
+    _tooltipAttr(el) + scrollOnContent + _colourDataAttrs(el) + _qlHoverAttrs(el) + '>' + childrenHtml + '</div>';
   return out;
 }
 

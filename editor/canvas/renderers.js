@@ -25,7 +25,7 @@
 // Needs: _boxShadowStyle, _chartConfig, _classToLength, _colour, _contentClasses, _contentContext, _cssIdent,
 //   _cssUrl, _cssVal, _customRadiusCss, _dataAttrs, _exportHandlers, _flexClasses, _gridConfig, _handlerAttrs,
 //   _hasCustomRadius, _innerStyle, _isAudioSource, _isFluid, _mediaSrc, _pbCall, _plyrConfig, _qlAnimAttr,
-//   _qlChildren, _qlHoverAttrs, _qlHoverIn, _qlHoverOut, _qlNum, _qlReportFailure, _qlWithLookup, _rotationKind,
+//   _qlChildren, _qlHoverAttrs, _qlNum, _qlReportFailure, _qlWithLookup, _rotationKind,
 //   _selectedIndex, _selectItems, _styleEl, _zoomOf, escapeHtml, getGradientCSS, getIconHtml, getTextWithOffset,
 //   pivotOriginStr, renderElText, selectElement, showToast, t
 // Calls: startSplitResize
@@ -155,7 +155,9 @@ function _toggleContent(el, r) {
     ? _boxShadowStyle(el.boxShadowColor, el.boxShadowX || '0', el.boxShadowY || '0', el.boxShadowBlur || '0', el.boxShadowOpacity || '50', el.boxShadowInset) : '';
   // The track is two layers, so each colour has a part of its own that flows can recolour and read:
   // the off track (data-ql-track) and over it the on track (data-ql-track-active), shown while checked.
+  // The thumb's colour is a rule, not inline style, so the custom images' rules below can replace it.
   const rules = [sel + ' .tog-track{background:' + off + ';' + trackShadow + '}',
+    sel + ' .tog-thumb{background:' + thumb + ';}',
     sel + ' .tog-track-on{background:' + on + ';opacity:0;}',
     sel + ' input:checked~.tog-track .tog-track-on{opacity:1;}',
     sel + ' input:checked~.tog-thumb{transform:translateX(' + shift + ');}'];
@@ -164,13 +166,15 @@ function _toggleContent(el, r) {
     rules.push(sel + ' input:checked~.tog-thumb{background-image:' + (_cssUrl(el.checkedImage) || 'none') + ';}');
   }
   const own = { click: _inputClick(_pbCall('click', _CHECKED_VALUE)), change: _pbCall('change', _CHECKED_VALUE) };
+  // The switch's holder has a class: the label's text is its first span without one, which is what
+  // editing in place edits.
   return _styleEl(rules, r.opts) + '<label' + r.head('', _LABEL_STYLE + (fx ? '' : ' pointer-events: none;')) + r.events(own) + '>' +
-    '<span style="position:relative;display:inline-block;flex-shrink:0;width:' + trackW + ';height:' + trackH + '">' +
+    '<span class="tog-switch" style="position:relative;display:inline-block;flex-shrink:0;width:' + trackW + ';height:' + trackH + '">' +
     '<input type="checkbox" hidden' + (el.checked ? ' checked' : '') + (el.disabled ? ' disabled' : '') + ' name="' + escapeHtml(el.name || '') + '">' +
     '<div class="tog-track" data-ql-track style="position:absolute;inset:0;border-radius:9999px">' +
     '<div class="tog-track-on" data-ql-track-active style="position:absolute;inset:0;border-radius:inherit;transition:opacity 0.2s"></div></div>' +
     '<div class="tog-thumb" style="position:absolute;top:' + inset + ';left:' + inset + ';width:' + thumbSize + ';height:' + thumbSize +
-    ';border-radius:9999px;background:' + thumb + ';transition:transform 0.2s"></div></span><span>' + renderElText(el) + '</span></label>';
+    ';border-radius:9999px;transition:transform 0.2s"></div></span><span>' + renderElText(el) + '</span></label>';
 }
 
 function _toggleBtnContent(el, r) {
@@ -252,7 +256,7 @@ function _imageContent(el, r) {
   const tip = el.tooltip && String(el.tooltip).trim() ? ' title="' + escapeHtml(String(el.tooltip).trim()) + '"' : '';
   // Hover colours only (no press colour); in an export also the click with the file name.
   const handlers = r.fx ? _exportHandlers(Object.assign({}, el, { activeBgColor: '' }), r.clickSends(name), name)
-    : (el.hoverBgColor || el.hoverTextColor ? _handlerAttrs({ mouseenter: '_qlHoverIn.call(this,event)', mouseleave: '_qlHoverOut.call(this,event)' }) : '');
+    : _qlHoverAttrs(el, true);
   // In an export the values an animation recomposes with its animated ones (filters, rotation, zoom, pivot).
   const anim = r.fx ? _qlAnimAttr(el) : '';
   return '<img id="' + r.id + '" class="' + escapeHtml(r.cls) + '" style="' + escapeHtml(imgStyle) + '" src="' + _mediaSrc(el.src, r.opts) +

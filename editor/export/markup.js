@@ -10,7 +10,7 @@
 // -> the markup of parentId's children. escapeForPB: media addresses go through the local-server rewrite.
 // Provides: generateExportHTMLStr, _exportWrapperClasses, _exportWrapperStyle, _exportWrapperAttrs
 // Needs: _alphaColor, _boxShadowOf, _classToLength, _colour, _contentClasses, _cssFontFamily, _cssIdent,
-//   _cssVal, _customRadiusCss, _effectiveOpacity, _exportHandlers, _flexClasses, _innerStyle, _isFluid, _listMarkup,
+//   _colourDataAttrs, _cssVal, _customRadiusCss, _effectiveOpacity, _exportHandlers, _flexClasses, _innerStyle, _isFluid, _listMarkup,
 //   _qlChildren, _qlNum, _rendererOf, _rotationKind, _safeUrl, _splitLayoutClasses, _zoomOf, buildElementContent, canvasSettings,
 //   _qlAnimAttr, elements, encodeUrl, escapeHtml, extendElementRenderer, getGradientCSS, getTextWithOffset, pivotOriginStr
 // Calls: hasAnimTracks, transformSrcForPB
@@ -283,7 +283,7 @@ function _exportContainerFrame(el, opts) {
   }
   const page = el.pageMode ? ' data-page-mode="true" data-page-id="' + escapeHtml(String(el.pageId || el.id)) + '"' : '';
   return before + '<div id="' + escapeHtml(el.id) + '" class="' + escapeHtml(classes.join(' ')) + '" style="' + escapeHtml(style) + '"' +
-    _exportTooltip(el) + scroll + page + _exportAnimFallback(el) + _exportHandlers(el, {}, 'this.innerText') + '>\n' + kids +
+    _exportTooltip(el) + scroll + page + _exportAnimFallback(el) + _colourDataAttrs(el) + _exportHandlers(el, {}, 'this.innerText') + '>\n' + kids +
     _exportPad(opts.indentLevel - 1) + '</div>';
 }
 
@@ -308,12 +308,12 @@ function _exportAccordionFrame(el, opts) {
   return '<div id="' + escapeHtml(el.id) + '" class="' + escapeHtml(_contentClasses(el) + ' w-full rot-target') + '"' +
     (el.name ? ' data-accordion-group="' + escapeHtml(el.name) + '"' : '') + (el.noToggle ? ' data-no-toggle="true"' : '') +
     ' data-body-height="' + bodyH + '" data-total-height="' + (45 + bodyH) + '"' + _exportTooltip(el) + _exportAnimFallback(el) +
-    ' style="' + escapeHtml(style) + '"' + _exportHandlers(el, {}, 'this.innerText') + '>\n' +
+    ' style="' + escapeHtml(style) + '"' + _colourDataAttrs(el) + _exportHandlers(el, {}, 'this.innerText') + '>\n' +
     pad + '<div class="' + escapeHtml(headCls) + '" style="' + escapeHtml(headStyle) + '" onclick="' +
     escapeHtml('if(window.toggleAccordion)toggleAccordion(' + JSON.stringify(String(el.id)) + ',event);') +
     '">' + getTextWithOffset(el) +
     '<span class="acc-chevron' + (el.checked ? ' acc-open' : '') + '" style="margin-left:auto">&#9660;</span></div>\n' +
-    pad + '<div class="acc-body' + (el.checked ? ' acc-body-open' : '') + '" style="' + escapeHtml('height: ' + bodyH + 'px;' + (bg ? ' background: ' + bg + ';' : '')) + '">\n' +
+    pad + '<div class="acc-body' + (el.checked ? ' acc-body-open' : '') + '" style="' + escapeHtml('height: ' + bodyH + 'px;') + '">\n' +
     pad + '<div class="' + escapeHtml(_flexClasses(el, false) + ' ' + (el.padding || 'p-4')) + '">\n' + _exportChildren(el, opts) +
     pad + '</div>\n' + pad + '</div>\n' + _exportPad(opts.indentLevel - 1) + '</div>';
 }
@@ -346,7 +346,7 @@ function _exportScrollFrame(el, opts) {
     ({ 'items-start': 'flex-start', 'items-end': 'flex-end', 'items-stretch': 'stretch' }[el.items] || 'center') +
     '; gap: ' + _exportGapPx(el.gap) + 'px; white-space: nowrap; ' + (vertical ? 'width' : 'height') + ': 100%;' + anim;
   let html = '<div id="' + escapeHtml(el.id) + '" class="' + escapeHtml('w-full h-full rot-target ' + (el.borderRadius || '')) + '" style="' + escapeHtml(style) + '"' +
-    _exportTooltip(el) + _exportHandlers(el, {}, 'this.innerText') + '>\n' + pad + '<div id="' + escapeHtml(el.id + '-scroll-wrap') + '" style="' + escapeHtml(strip) + '">\n' +
+    _exportTooltip(el) + _colourDataAttrs(el) + _exportHandlers(el, {}, 'this.innerText') + '>\n' + pad + '<div id="' + escapeHtml(el.id + '-scroll-wrap') + '" style="' + escapeHtml(strip) + '">\n' +
     (seamless ? once + once + once : once) + pad + '</div>\n' + _exportPad(opts.indentLevel - 1) + '</div>';
   if (seamless) {
     html += '\n' + _exportPad(opts.indentLevel - 1) + '<script>if(window.initSeamlessScroll)initSeamlessScroll(' +

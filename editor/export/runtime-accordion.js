@@ -62,11 +62,19 @@ var _QL_EXPORT_RT_ACCORDION = function () {
       animate(p, opening);
       if (typeof window.sendToPB === 'function') window.sendToPB(id, 'click', opening ? '1' : '0');
     };
+    // The starting state is taken without the transition: an accordion written closed does not shut
+    // itself from its full height while the page opens.
     function settle() {
       Array.prototype.forEach.call(document.querySelectorAll('.acc-header'), function (header) {
         var acc = header.parentElement;
         var p = acc && acc.id ? parts(acc.id) : null;
-        if (p) size(p, !!(p.chevron && p.chevron.classList.contains('acc-open')));
+        if (!p) return;
+        var nodes = [p.wrap, p.acc, p.body].filter(Boolean);
+        var before = nodes.map(function (n) { return n.style.transition; });
+        nodes.forEach(function (n) { n.style.transition = 'none'; });
+        size(p, !!(p.chevron && p.chevron.classList.contains('acc-open')));
+        void p.wrap.offsetHeight;
+        nodes.forEach(function (n, i) { n.style.transition = before[i]; });
       });
     }
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', settle);

@@ -5,14 +5,15 @@
 // Provides: setupPropertyListeners, handleCustomSelect, handleCustomInput, syncCustomInput,
 //   handleDirectInput, handleTooltipInput, clearProperty, normalizeSizeValue, isSizeValue, sizeLimitProblem,
 //   normalizeHref, _inspWriteSelected, _inspSelectedRecords, _inspBeginSession, _inspSessionField, _inspSnapshotOnce, _inspSet,
-//   _inspPropOf, _inspChangeSelected, _inspCommitUnitField, _inspSessionStart, _lastInspectorProp, _inspectorClickTracked
-// Needs: _findElement, _inspSelection, _inspSetLabel, _inspShow, _inspShown, _inspShownSize,
-//   _inspShowReadout, _qlCallIfDefined, INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS,
+//   _inspPropOf, _inspChangeSelected, _inspCommitUnitField, _inspSessionStart, _inspSessionCommitted, _inspRevertSession,
+//   _lastInspectorProp, _inspectorClickTracked
+// Needs: _findElement, _inspSetLabel, _inspShow, _inspShown, _inspSelection,
+//   _inspShowReadout, _qlCallIfDefined, canvasSettings, INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS,
 //   INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DIRECT_FIELDS, INSPECTOR_OWN_BOXES, INSPECTOR_RELAYOUT_PROPS, saveHistoryState,
 //   dropUnchangedHistoryStep, selectedIds, showToast, t
-// Calls: _inspInstallBoxRules, _inspInstallCanvasForm, _inspInstallGradient, _inspInstallSizeEditors,
+// Calls: _inspInstallBoxRules, _inspInstallCanvasForm, _inspInstallGradient, _inspInstallNumberFields, _inspInstallSizeEditors,
 //   _inspInstallStyleEditors, _inspInstallTypeEditors, _qlOnStartup, ANIMATABLE_PROPS, applyGroupName,
-//   renameElementId, renderCanvas, renderProperties, resetRichText, setElementProp, setLinked, setupScrubFields,
+//   applyCanvasSettings, renameElementId, renderCanvas, renderProperties, resetRichText, setElementProp, setLinked, setupScrubFields,
 //   syncThemeSelToValue, updateIconPreview
 
 var _lastInspectorProp = null;
@@ -20,8 +21,8 @@ var _inspectorClickTracked = false;
 var _inspListenersInstalled = false;
 
 // The current edit session: the field it belongs to and whether its undo step was taken.
-// `before` keeps each record's values from before the session's first write, so a refused value
-// can put them back.
+// `before` keeps the selected records (and the canvas settings) as they were before the session's first
+// write, or its last accepted commit, so a refused value can put them back.
 var _inspSession = { field: null, saved: false, before: null };
 
 function _inspBeginSession(field) {
@@ -29,15 +30,35 @@ function _inspBeginSession(field) {
 }
 
 // A field whose focus, and each press on it, begins a session: a slider dragged twice is two steps
-// even when it kept the focus.
+// even when it kept the focus. The focus a press gives belongs to the press's session, whether it comes
+// before the first input or after it (a slider pressed off its thumb moves at once, and the web view
+// may focus it only then): one drag is one step.
 function _inspSessionField(field) {
-  field.addEventListener('focus', function () { _inspBeginSession(field); });
-  field.addEventListener('pointerdown', function () { _inspBeginSession(field); });
+  field.addEventListener('focus', function () {
+    const s = _inspSession;
+    if (s.field === field && s.pressed && !s.focused) s.focused = true;
+    else _inspBeginSession(field);
+  });
+  field.addEventListener('pointerdown', function () {
+    _inspBeginSession(field);
+    _inspSession.pressed = true;
+    _inspSession.focused = document.activeElement === field;
+  });
+}
+
+function _inspCopy(value) {
+  return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
 }
 
 // One snapshot per session, taken just before the session's first write.
 function _inspSnapshotOnce(field) {
   if (_inspSession.field !== field) _inspBeginSession(field);
+  if (!_inspSession.before) {
+    _inspSession.before = {
+      records: new Map(_inspSelectedRecords().map(function (el) { return [el, _inspCopy(el)]; })),
+      canvas: typeof canvasSettings === 'object' && canvasSettings ? _inspCopy(canvasSettings) : null,
+    };
+  }
   if (_inspSession.saved) return;
   _inspSession.saved = true;
   saveHistoryState();
@@ -46,8 +67,13 @@ function _inspSnapshotOnce(field) {
 // The value `prop` of `el` had before the current session of `field` first wrote (its value now when
 // the session has written nothing).
 function _inspSessionStart(field, el, prop) {
-  const before = _inspSession.field === field && _inspSession.before ? _inspSession.before.get(el) : null;
+  const before = _inspSession.field === field && _inspSession.before ? _inspSession.before.records.get(el) : null;
   return before ? before[prop] : el[prop];
+}
+
+// A commit of `field` that stands: a later refusal in the same session goes back to this point.
+function _inspSessionCommitted(field) {
+  if (_inspSession.field === field) _inspSession.before = null;
 }
 
 function _inspSelectedRecords() {
@@ -66,9 +92,6 @@ function _inspWriteSelected(prop, value, field) {
   if (!records.length) return false;
   if (field) _inspSnapshotOnce(field);
   else saveHistoryState();
-  if (field && !_inspSession.before) {
-    _inspSession.before = new Map(records.map(function (el) { return [el, Object.assign({}, el)]; }));
-  }
   records.forEach(function (el) { _inspSet(el, prop, typeof value === 'function' ? value(el) : value); });
   _qlCallIfDefined('renderCanvas');
   return true;
@@ -86,14 +109,28 @@ function _inspChangeSelected(change, panel) {
   return true;
 }
 
-// Puts back what the current session of `field` has written to the properties `props` (a refused
-// value typed over several keystrokes must leave nothing behind).
-function _inspUndoSession(field, props) {
-  if (_inspSession.field !== field || !_inspSession.before) return;
-  _inspSession.before.forEach(function (before, el) {
-    props.forEach(function (prop) { _inspSet(el, prop, before[prop]); });
+// Gives `target` back every value of `copy` it no longer holds (and drops what it gained since).
+function _inspRestore(target, copy, set) {
+  Object.keys(target).concat(Object.keys(copy)).forEach(function (key) {
+    if (JSON.stringify(target[key]) === JSON.stringify(copy[key])) return;
+    if (key in copy) set(key, _inspCopy(copy[key]));
+    else delete target[key];
   });
+}
+
+// Puts back what the current session of `field` has written (a refused value typed over several
+// keystrokes must leave nothing behind): the records and the canvas settings as they were.
+function _inspRevertSession(field) {
+  if (_inspSession.field !== field || !_inspSession.before) return;
+  const before = _inspSession.before;
   _inspSession.before = null;
+  before.records.forEach(function (copy, el) {
+    _inspRestore(el, copy, function (key, value) { _inspSet(el, key, value); });
+  });
+  if (before.canvas && JSON.stringify(canvasSettings) !== JSON.stringify(before.canvas)) {
+    _inspRestore(canvasSettings, before.canvas, function (key, value) { canvasSettings[key] = value; });
+    _qlCallIfDefined('applyCanvasSettings');
+  }
   if (_inspSession.saved) _inspSession.saved = !dropUnchangedHistoryStep();
   _qlCallIfDefined('renderCanvas');
 }
@@ -158,10 +195,9 @@ var _INSP_QUARTER_TURNS = ['90', '-90', '270'];
 function _inspBoundInput(field, prop) {
   if (!selectedIds.length) return;
   let value = field.value;
+  // Half-typed or refused text never gets here (number-fields.js): "12p" on the way to "12px" is
+  // written once it is a size, and the commit refuses what never became one.
   if (prop === 'width' || prop === 'height') {
-    // Half-typed text ("12p" on the way to "12px") is written once it is a size; the commit refuses
-    // what never became one.
-    if (!isSizeValue(value)) return;
     value = normalizeSizeValue(value);
     const other = prop === 'width' ? 'height' : 'width';
     _inspWriteSelected(prop, function (el) {
@@ -174,8 +210,6 @@ function _inspBoundInput(field, prop) {
     return;
   }
   if (_INSP_LIMIT_PAIRS[prop]) {
-    // As with the size: half-typed or crossing values are not written; the commit says why.
-    if (_inspSelectedRecords().some(function (el) { return sizeLimitProblem(el, prop, value); })) return;
     _inspWriteSelected(prop, String(value).trim(), field);
     return;
   }
@@ -184,7 +218,7 @@ function _inspBoundInput(field, prop) {
     if (target === null) {
       showToast(t('inspector.hrefOnlyIds'), 'warning', 4500);
       field.value = '';
-      _inspUndoSession(field, [prop]);
+      _inspRevertSession(field);
       return;
     }
     value = target;
@@ -195,26 +229,6 @@ function _inspBoundInput(field, prop) {
   if (prop === 'listItems' || prop === 'borderRadius' || prop === 'scrollCount' || prop === 'thumbImage') {
     _qlCallIfDefined('renderProperties');
   }
-}
-
-// Leaving a width or height field that holds no size: the notice says why, and the elements and the
-// field keep the size they had before the field was entered.
-function _inspCommitSize(field) {
-  if (isSizeValue(field.value)) return;
-  showToast(t('inspector.sizeInvalid', { value: String(field.value).trim() }), 'warning', 4500);
-  _inspUndoSession(field, ['width', 'height']);
-  const size = _inspShownSize(_inspSelection());
-  field.value = field.id === 'input-height' ? size.height : size.width;
-}
-
-// Leaving a size limit field that holds no size, or a limit that crosses its pair on a selected
-// element: the notice says why, and the elements and the field keep the limit they had before.
-function _inspCommitLimit(field, prop) {
-  const problem = _inspSelectedRecords().map(function (el) { return sizeLimitProblem(el, prop, field.value); }).find(Boolean);
-  if (!problem) return;
-  showToast(t(problem.key, problem.vars), 'warning', 4500);
-  _inspUndoSession(field, [prop]);
-  field.value = _inspShown(_inspSelection(), prop);
 }
 
 // Preset drop-down with a custom value.
@@ -416,8 +430,6 @@ function setupPropertyListeners() {
     field.setAttribute('data-ql-live', '');
     field.addEventListener('input', function () { _inspBoundInput(field, pair[1]); });
     if (field.tagName === 'SELECT') field.addEventListener('change', function () { _inspBoundInput(field, pair[1]); });
-    if (pair[1] === 'width' || pair[1] === 'height') field.addEventListener('change', function () { _inspCommitSize(field); });
-    if (_INSP_LIMIT_PAIRS[pair[1]]) field.addEventListener('change', function () { _inspCommitLimit(field, pair[1]); });
   });
   _inspInstallBoxRules();
   INSPECTOR_BOUND_BOXES.forEach(function (pair) {
@@ -459,6 +471,7 @@ function setupPropertyListeners() {
     ['mousedown', 'focusin', 'change'].forEach(function (type) { document.addEventListener(type, _inspTrack, true); });
   }
   _inspKeepScroll();
+  _inspInstallNumberFields();
   _inspInstallSizeEditors();
   _inspInstallGradient();
   _inspInstallStyleEditors();

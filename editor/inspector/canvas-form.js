@@ -3,14 +3,15 @@
 // refused with a notice), custom padding and gap typed in, the custom window corners, the resize
 // border, and the live canvas while a size field is dragged. Each typed or dragged session is one
 // undo step.
-// Provides: canvasMinLimit, canvasMaxLimit, canvasLimitValue, canvasResizeBorder, _canvasFormScrub,
+// Provides: CANVAS_LIMIT_MAX_PX, canvasMinLimit, canvasMaxLimit, canvasLimitValue, canvasResizeBorder, _canvasFormScrub,
 //   _canvasFormScrubEnd, _inspInstallCanvasForm
-// Needs: _inspSessionField, _inspSnapshotOnce, _qlCallIfDefined, applyCanvasSettings, canvasSettings,
-//   showToast, t
+// Needs: _inspSessionField, _inspSnapshotOnce, _qlCallIfDefined, applyCanvasSettings, canvasSettings
 // Calls: renderCanvas, updateCanvasLimitBtn
 
 // The smallest window a minimum may ask for: below it the title-bar buttons no longer fit.
 var CANVAS_MIN_LIMIT_PX = 66;
+// The largest limit: no screen is wider or taller.
+var CANVAS_LIMIT_MAX_PX = 10000;
 
 // A minimum typed in: 0 (empty, not a number) removes the limit; 1 to 65 become 66.
 function canvasMinLimit(text) {
@@ -44,11 +45,12 @@ function _canvasWrite(member, value, field) {
 var _CANVAS_LIMIT_PAIRS = { minW: 'maxW', maxW: 'minW', minH: 'maxH', maxH: 'minH' };
 
 // The limit `member` would take from the typed `text` ({value}), or why it cannot ({key, vars} of the
-// notice): not a number of pixels from 0, or crossing its pair. Empty removes the limit (0).
+// notice): not a number of pixels from 0 to the largest limit, or crossing its pair. Empty removes the
+// limit (0).
 function canvasLimitValue(member, text, badInput) {
   const typed = String(text ?? '').trim();
-  if (badInput || (typed && !/^\d+(\.\d+)?$/.test(typed))) {
-    return { key: 'inspector.canvasLimitInvalid', vars: { value: typed } };
+  if (badInput || (typed && !/^\d+(\.\d+)?$/.test(typed)) || Number(typed) > CANVAS_LIMIT_MAX_PX) {
+    return { key: 'inspector.canvasLimitInvalid', vars: { value: typed, max: CANVAS_LIMIT_MAX_PX } };
   }
   const isMin = member.indexOf('min') === 0;
   const value = isMin ? canvasMinLimit(typed) : canvasMaxLimit(typed);
@@ -59,12 +61,9 @@ function canvasLimitValue(member, text, badInput) {
 }
 
 function _canvasLimitChanged(field, member) {
+  // What the limit does not take was refused before this, with its notice (number-fields.js).
   const result = canvasLimitValue(member, field.value, !!(field.validity && field.validity.badInput));
-  if (result.key) {
-    showToast(t(result.key, result.vars), 'warning', 4500);
-    field.value = canvasSettings[member] > 0 ? String(canvasSettings[member]) : '';
-    return;
-  }
+  if (result.key) return;
   const value = result.value;
   field.value = value > 0 ? String(value) : '';
   _canvasWrite(member, value, field);

@@ -12,7 +12,7 @@
 // Needs: _inspBeginSession, _inspCommitUnitField, _inspPropOf, _inspSelectedRecords, _inspWriteSelected,
 //   _qlCallIfDefined, _qlSendToHost, saveHistoryState
 // Calls: _canvasFormScrub, _canvasFormScrubEnd, _draggingTableInput, _snapVal, handleCustomInput,
-//   renderCanvas, saveTableFeatures
+//   numberFieldRange, renderCanvas, saveTableFeatures
 
 var SCRUB_THRESHOLD_PX = 3;
 var SCRUB_PX_PER_STEP = 5;
@@ -118,9 +118,12 @@ function _scrubNumberAttr(field, name) {
   return isFinite(n) ? n : null;
 }
 
-function _scrubClamp(field, v) {
-  const min = _scrubNumberAttr(field, 'min');
-  const max = _scrubNumberAttr(field, 'max');
+// Within the field's range in `unit` (number-fields.js), else within its min and max attributes.
+function _scrubClamp(field, v, unit) {
+  const rule = field.getAttribute('data-number-rule') || field.id;
+  const range = typeof numberFieldRange === 'function' ? numberFieldRange(rule, unit) : null;
+  const min = range ? range[0] : _scrubNumberAttr(field, 'min');
+  const max = range ? range[1] : _scrubNumberAttr(field, 'max');
   if (min !== null && v < min) v = min;
   if (max !== null && v > max) v = max;
   return v;
@@ -161,7 +164,7 @@ function _scrubIntegerField(field, event) {
   const start = parseInt(field.value, 10) || 0;
   _scrubBegin(event, {
     apply: function (accumulated) {
-      const v = Math.round(_scrubSnap(start + scrubSteps(accumulated)));
+      const v = _scrubClamp(field, Math.round(_scrubSnap(start + scrubSteps(accumulated))));
       if (field.value === String(v)) return;
       field.value = String(v);
       _scrubFire(field, 'input');
@@ -206,7 +209,7 @@ function _scrubUnitField(field, event) {
       v = Number(v.toFixed(Math.max(_scrubDecimals(start), _scrubDecimals(step))));
       if (feature === 'rowHeight') v = Math.max(8, v);
       // Sizes and size limits stop at their field's least value (0) instead of going negative.
-      v = _scrubClamp(field, v);
+      v = _scrubClamp(field, v, suffix);
       const text = v + suffix;
       if (field.value === text) return;
       field.value = text;
@@ -293,7 +296,7 @@ function setupColWidthDrag(field, columnIndex) {
     _scrubBegin(event, {
       begin: function () { window._draggingTableInput = true; },
       apply: function (accumulated) {
-        const v = Math.max(8, Math.round(_scrubSnap(start + scrubSteps(accumulated))));
+        const v = _scrubClamp(field, Math.max(8, Math.round(_scrubSnap(start + scrubSteps(accumulated)))), suffix);
         const width = v + suffix;
         field.value = width;
         const tables = _inspSelectedRecords().filter(function (el) { return el.type === 'table'; });

@@ -67,7 +67,23 @@ function _qlPointOf(evt) {
   return { x: Number(p.clientX), y: Number(p.clientY) };
 }
 
+// After a drag the list library swallows the next click anywhere, meant for the click the release
+// itself makes. A release that makes none (the item left its list, or the pointer left the page) would
+// leave the user's next click to be lost: the answer to the question below, a button. Once the release's
+// own click has had its turn, a click of ours spends what is left of that guard; when nothing is left,
+// our click ends at a node of its own and reaches nothing else.
+function _qlListSpendClickGuard() {
+  setTimeout(function () {
+    const probe = document.createElement('span');
+    probe.hidden = true;
+    probe.addEventListener('click', function (e) { e.stopPropagation(); });
+    document.body.appendChild(probe);
+    try { probe.click(); } finally { probe.remove(); }
+  }, 0);
+}
+
 function _qlListOnEnd(evt) {
+  _qlListSpendClickGuard();
   document.body.classList.remove('ql-list-dragging');
   _qlClearListFeedback();
   const itemId = evt.item && evt.item.getAttribute('data-ql-item');

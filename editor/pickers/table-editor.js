@@ -45,7 +45,7 @@ function renderTableColumnsEditor(cols) {
       '<div class="ql-insp-row">' +
       '<input type="text" class="ql-insp-input ql-table-col-name" data-col-prop="name" autocomplete="off" spellcheck="false" placeholder="' +
         escapeHtml(t('inspector.tableCol.column')) + '" value="' + escapeHtml(c.name === undefined || c.name === null ? '' : c.name) + '">' +
-      '<input type="text" class="ql-insp-input ql-table-col-width" data-col-prop="width" autocomplete="off" spellcheck="false" placeholder="auto" value="' +
+      '<input type="text" class="ql-insp-input ql-table-col-width" data-col-prop="width" data-number-rule="table-column-width" autocomplete="off" spellcheck="false" placeholder="auto" value="' +
         escapeHtml(c.width === undefined || c.width === null ? '' : c.width) + '">' +
       '<button type="button" class="ql-insp-btn" data-col-remove="1" title="' + escapeHtml(t('inspector.tableCol.deleteColumn')) +
         '"><i class="ph ph-trash"></i></button></div>' +

@@ -71,8 +71,10 @@ function _tlRowHtml(anim, elId, prop, kfs) {
   });
   const title = elId + ' · ' + prop;
   return '<div class="' + cls.join(' ') + '" data-el="' + e(elId) + '" data-prop="' + e(prop) + '">' +
-    '<div class="tl-label"><span class="tl-label-text" title="' + e(title) + '"><span class="tl-label-id">' + e(elId) +
-    '</span> <span class="tl-label-prop">' + e(prop) + '</span></span>' +
+    // Id and property each give way from their start: what tells tracks apart (an id's last letters, a
+    // property's corner or axis) stays in sight when the column is narrow.
+    '<div class="tl-label"><span class="tl-label-text" title="' + e(title) + '"><span class="tl-label-id"><bdi>' + e(elId) +
+    '</bdi></span><span class="tl-label-prop"><bdi>' + e(prop) + '</bdi></span></span>' +
     '<button class="tl-row-btn tl-row-mute' + (_tlUserMuted(anim, elId, prop) ? ' active' : '') + '" type="button" data-act="mute" title="' + e(t('timeline.mute')) + '"><i class="ph ph-speaker-slash"></i></button>' +
     '<button class="tl-row-btn tl-row-solo' + (isTrackSoloed(anim, elId, prop) ? ' active' : '') + '" type="button" data-act="solo" title="' + e(t('timeline.solo')) + '"><i class="ph ph-headphones"></i></button>' +
     '<button class="tl-row-btn tl-row-del" type="button" data-act="delete" title="' + e(t('timeline.delTrack')) + '"><i class="ph ph-trash"></i></button>' +

@@ -142,6 +142,24 @@ describe('fluid text and inline editing in Chromium', { skip: skip || false, tim
     assert.equal(await steps(), 2);
   });
 
+  test('a toggle, a checkbox and a radio edited in place store their label as plain text; the switch and box stay', async () => {
+    const ids = await design([['toggle', { text: 'Wifi' }], ['checkbox', { text: 'Agree' }], ['radio', { text: 'One' }]]);
+    for (const id of ids) {
+      await page.dblclick(`[id="wrap-${id}"]`);
+      await page.keyboard.press('Control+A');
+      await page.keyboard.type('Bluetooth');
+      await page.keyboard.press('Enter');
+      const type = await page.evaluate((id) => _findElement(id).type, id);
+      assert.deepEqual(await record(id), { text: 'Bluetooth', richText: false }, type);
+      const drawn = await page.evaluate((id) => ({
+        label: document.getElementById(id).textContent,
+        parts: document.querySelectorAll(`[id="${id}"] input, [id="${id}"] .tog-track, [id="${id}"] .tog-thumb`).length,
+      }), id);
+      assert.deepEqual(drawn, { label: 'Bluetooth', parts: type === 'toggle' ? 3 : 1 }, type);
+    }
+    assert.equal(await steps(), 3);
+  });
+
   test('a page-mode container, a type without text and a second edit are refused', async () => {
     const [box, image, a, b] = await design([['container', { pageMode: true }], ['image', {}], ['text', { text: 'a' }], ['text', { text: 'b' }]]);
     assert.deepEqual(await page.evaluate(({ box, image }) => [startInlineEdit(box), startInlineEdit(image), _isInlineEditing()], { box, image }), [false, false, false]);

@@ -3,8 +3,8 @@
 // delivers as the key "Unidentified") cycles each zone backwards and the selection follows; Tab into the
 // component tree lands on its selected row; Escape closes every dialog; Ctrl+wheel zooms the editor;
 // a Ctrl+drag of a handle or a tree row drops into a container; the canvas's selection overlays hide while
-// the pointer is over the inspector; a drag across the frame selects no text. One editor serves all of
-// them. Pictures of the screen go to tests/artifacts/.
+// the pointer is over the inspector; a drag across the frame, of a grip, a tree row or the toolbar strip
+// selects no text. One editor serves all of them. Pictures of the screen go to tests/artifacts/.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -315,6 +315,36 @@ test('while the X pointer is over the inspector the selection box, handles, pivo
     await sleep(200);
     assert.ok(await run(`const f = ${FIELD}; return f === document.activeElement && f.selectionEnd > f.selectionStart;`),
       'a field\'s text is selected by a drag');
+    assert.deepEqual(await pageErrors(), []);
+  });
+
+test('drags of a resize grip, of a tree row and of the toolbar strip leave no text of the frame selected',
+  { skip: skip || false, timeout: 120000 }, async () => {
+    const ids = await freshDesign();
+    await run(`selectElement(arguments[0]); getSelection().removeAllRanges(); return true;`, [ids.a]);
+    const selected = () => run('return getSelection().toString();');
+    // A plain drag of the pointer from `from` by (dx, dy) in small moves.
+    const drag = async (from, dx, dy) => {
+      x11('move', ...from);
+      await sleep(100);
+      x11('press', 1);
+      for (let i = 1; i <= 8; i++) {
+        x11('move', from[0] + Math.round((dx * i) / 8), from[1] + Math.round((dy * i) / 8));
+        await sleep(40);
+      }
+      x11('release', 1);
+      await sleep(250);
+    };
+    await drag(await screenPoint(`document.querySelector('.element-wrapper.selected .handle-e')`), 60, 40);
+    assert.equal(await selected(), '', 'after a grip\'s drag');
+    await xDrag(await screenPoint(`document.querySelector('[data-tree-id="${ids.title}"]')`),
+      await screenPoint(`document.querySelector('[data-tree-id="${ids.a}"]')`), { over: ids.a });
+    await sleep(250);
+    assert.equal(await selected(), '', 'after a tree row\'s drag');
+    await drag(await screenPoint(`document.getElementById('canvas-header-content')`, 0.6, 0.5), -200, 30);
+    assert.equal(await selected(), '', 'after a drag along the toolbar strip');
+    fs.mkdirSync(artifacts, { recursive: true });
+    grabScreen(display, path.join(artifacts, 'shell-drags-no-selection-webkit.png'));
     assert.deepEqual(await pageErrors(), []);
   });
 

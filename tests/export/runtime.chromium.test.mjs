@@ -223,6 +223,18 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
       await page.locator('#ql-list-delete-popup [data-ql-ok]').click();
       assert.equal(tab.messages.filter((m) => m.type === 'listRemove').length, 1);
       assert.equal(await page.evaluate((id) => QuorlinList.getCount(id), ids.list), before - 1);
+      // Thrown straight out of the list: the first click on the question answers it.
+      const handle = await page.locator(`#${ids.list} li .drag-handle`).first().boundingBox();
+      const list = await page.locator('#' + ids.list).boundingBox();
+      await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(handle.x + handle.width / 2 + 6, handle.y + handle.height / 2 + 6, { steps: 2 });
+      await page.mouse.move(list.x + list.width + 120, list.y + list.height + 80, { steps: 3 });
+      await page.mouse.up();
+      await page.waitForSelector('#ql-list-delete-popup');
+      await page.locator('#ql-list-delete-popup [data-ql-cancel]').click();
+      assert.equal(await page.evaluate(() => !!document.getElementById('ql-list-delete-popup')), false, 'one click answers');
+      assert.equal(await page.evaluate((id) => QuorlinList.getCount(id), ids.list), before - 1);
       assert.deepEqual(tab.problems, []);
     } finally {
       await tab.close();

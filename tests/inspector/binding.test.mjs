@@ -1,5 +1,5 @@
 // Writing from the form into the selected records: normalisation, custom preset values, clearing,
-// and one undo step per edit session.
+// numeric fields that refuse what they do not take, and one undo step per edit session.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -117,6 +117,75 @@ test('a width or height that is not a length is refused with a notice, and the o
   assert.deepEqual([page.record(id).width, page.record(id).height], ['100px', '30px']);
 });
 
+test('every numeric field of the form has a range; its number field carries it for the browser and for drags', () => {
+  const numeric = [...window.document.querySelectorAll('#properties-panel input')]
+    .filter((f) => f.id && (f.type === 'number' || f.classList.contains('suffix-input') || f.classList.contains('number-input')));
+  assert.ok(numeric.length > 40, `${numeric.length} numeric fields`);
+  const rules = page.json('NUMBER_FIELD_RULES');
+  assert.deepEqual(numeric.filter((f) => !rules[f.id]).map((f) => f.id), [], 'fields without a rule');
+  for (const f of numeric.filter((f) => f.type === 'number' && rules[f.id].kind === 'number')) {
+    assert.deepEqual([f.min, f.max], [String(rules[f.id].min), String(rules[f.id].max)], f.id);
+  }
+});
+
+// [field, typed, the notice's key or null when taken]
+const NUMBER_TEXTS = [
+  ['input-marginTop', '12px', null], ['input-marginTop', '-8px', null], ['input-marginTop', 'auto', null],
+  ['input-marginTop', '1.5rem', null], ['input-marginTop', '50%', null], ['input-marginTop', '', null],
+  ['input-marginTop', '12,5px', 'inspector.lengthOrWordInvalid'], ['input-marginTop', '1e309px', 'inspector.lengthOrWordInvalid'],
+  ['input-marginTop', '10001px', 'inspector.lengthOrWordInvalid'], ['input-marginTop', '12 px', 'inspector.lengthOrWordInvalid'],
+  ['input-marginTop', '101%', 'inspector.lengthOrWordInvalid'], ['input-marginTop', '12pt', 'inspector.lengthOrWordInvalid'],
+  ['input-gap-custom', '-4px', 'inspector.lengthInvalid'], ['input-fontSize-custom', '0px', 'inspector.lengthInvalid'],
+  ['input-fontSize-custom', '1.2em', null], ['input-bodyHeight', '50%', 'inspector.lengthInvalid'],
+  ['input-minParentWidthThreshold', '50%', null], ['input-minParentWidthThreshold', '50vw', 'inspector.lengthInvalid'],
+  ['input-animDuration', '10s', null], ['input-animDuration', '500ms', null], ['input-animDuration', '12', null],
+  ['input-animDuration', '0s', 'inspector.durationInvalid'], ['input-animDuration', '2h', 'inspector.durationInvalid'],
+  ['input-posAnimDuration', '61s', 'inspector.durationInvalid'],
+  ['input-floatZ', '5', null], ['input-floatZ', '5.5', 'inspector.wholeNumberInvalid'], ['input-floatZ', '1e3', 'inspector.wholeNumberInvalid'],
+  ['input-bgGradientAngle', '360', null], ['input-bgGradientAngle', '361', 'inspector.numberInvalid'],
+  ['input-bgGradientAngle', '1e9', 'inspector.numberInvalid'], ['input-boxShadowBlur', '-20', 'inspector.numberInvalid'],
+  ['input-boxShadowX', '-100', null], ['input-boxShadowX', '9999999', 'inspector.numberInvalid'], ['tl-duration', '-3', 'inspector.numberInvalid'],
+  ['tl-duration', '1e6', 'inspector.numberInvalid'], ['tl-duration', '0.1', null],
+  ['input-width', '120', null], ['input-width', '999999', 'inspector.sizeInvalid'],
+  ['table-column-width', '120px', null], ['table-column-width', '4px', 'inspector.lengthOrWordInvalid'], ['table-column-width', 'auto', null],
+];
+
+test('what each kind of numeric field takes: numbers in range, lengths in a unit, durations, words', () => {
+  for (const [field, typed, key] of NUMBER_TEXTS) {
+    const got = page.json(`numberFieldProblem(${JSON.stringify(field)}, ${JSON.stringify(typed)}, false, [])`);
+    assert.equal(got && got.key, key, `${field} ${JSON.stringify(typed)}`);
+  }
+  assert.equal(page.json("numberFieldProblem('input-bgGradientAngle', '', true, []).key"), 'inspector.numberUnreadable', 'text a number field cannot read');
+});
+
+test('a number refused when it is committed puts back what its keystrokes wrote: the elements, the field, no undo step', () => {
+  const a = fresh('button', { boxShadowEnabled: true, boxShadowX: '4', boxShadowBlur: '6' });
+  const b = page.add('button', { boxShadowEnabled: true, boxShadowX: '-2', boxShadowBlur: '1' });
+  page.select(a, b);
+  page.toasts.length = 0;
+  const field = page.field('input-boxShadowX');
+  field.dispatchEvent(new window.FocusEvent('focus'));
+  for (const text of ['9', '99', '999']) {
+    field.value = text;
+    field.dispatchEvent(new window.Event('input', { bubbles: true }));
+  }
+  assert.deepEqual([page.record(a).boxShadowX, page.record(b).boxShadowX], ['99', '99'], 'written while it was in range');
+  field.dispatchEvent(new window.Event('change', { bubbles: true }));
+  assert.deepEqual([page.record(a).boxShadowX, page.record(b).boxShadowX, page.record(b).boxShadowBlur], ['4', '-2', '1']);
+  assert.equal(field.value, '0', 'what it showed for the two different offsets');
+  assert.equal(page.steps(), 0);
+  assert.deepEqual(page.toasts, [{ message: 'inspector.numberInvalid' + JSON.stringify({ value: '999', min: -100, max: 100 }),
+    type: 'warning', duration: 4500 }]);
+  // A commit that stood is what a later refusal in the same edit goes back to.
+  field.value = '12';
+  field.dispatchEvent(new window.Event('input', { bubbles: true }));
+  field.dispatchEvent(new window.Event('change', { bubbles: true }));
+  field.value = '500';
+  field.dispatchEvent(new window.Event('change', { bubbles: true }));
+  assert.deepEqual([page.record(a).boxShadowX, page.record(b).boxShadowX, field.value], ['12', '12', '12']);
+  assert.equal(page.steps(), 1);
+});
+
 function paste(id, text) {
   const field = page.field(id);
   field.dispatchEvent(new window.FocusEvent('focus'));
@@ -165,7 +234,8 @@ test('preset drop-downs with a custom value', () => {
   assert.equal(page.record(id).gap, 'gap-[10px]');
   assert.equal(custom.value, '10px');
   assert.equal(page.shown('input-gap-custom'), true);
-  for (const [typed, stored] of [['20', 'gap-[20px]'], ['1.5rem', 'gap-[1.5rem]'], ['-4', 'gap-[-4px]'], ['', 'gap-[-4px]']]) {
+  // A gap is never negative: -4 is refused (numeric fields below), empty keeps the gap.
+  for (const [typed, stored] of [['20', 'gap-[20px]'], ['1.5rem', 'gap-[1.5rem]'], ['-4', 'gap-[1.5rem]'], ['', 'gap-[1.5rem]']]) {
     custom.value = typed;
     custom.dispatchEvent(new window.Event('change'));
     assert.equal(page.record(id).gap, stored, typed);

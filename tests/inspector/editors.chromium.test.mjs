@@ -1,6 +1,7 @@
 // The inspector editors that need a layout, in the real page in Chromium: pinning a drawn size,
 // floating where the element is drawn, centring, the parent's size as a threshold, the animation
-// preview, and a scrub fed through window._scrubDelta as the host feeds it. Screenshots of the panel
+// preview, a scrub fed through window._scrubDelta as the host feeds it, and numeric fields that refuse what
+// they do not take. Screenshots of the panel
 // are kept in tests/artifacts/. Skips, saying why, without Chromium or a build with the libraries.
 import test, { before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -147,6 +148,66 @@ test('a scrub on the width field changes the element as the host\'s movement arr
   await page.keyboard.type('64');
   await page.keyboard.press('Enter');
   assert.equal(await page.evaluate((i) => _findElement(i).width, id), '64px');
+});
+
+test('numeric fields typed with the keyboard refuse what they do not take, say so, and keep the value they had', opts, async () => {
+  const { page } = editor;
+  await page.evaluate(() => {
+    if (window.toastLog) return;
+    window.toastLog = [];
+    const show = window.showToast;
+    window.showToast = (message, type, ms) => { window.toastLog.push([message, type]); return show(message, type, ms); };
+  });
+  // [field, typed, how it is left, the notice's key and values, what is read back]
+  const CASES = [
+    ['input-marginTop', '12,5px', 'Tab', ['inspector.lengthOrWordInvalid', { value: '12,5px', min: -10000, max: 10000,
+      units: 'px, em, rem, %, vw, vh', words: 'auto' }], 'marginTop'],
+    ['input-marginTop', '1e309px', 'Enter', ['inspector.lengthOrWordInvalid', { value: '1e309px', min: -10000, max: 10000,
+      units: 'px, em, rem, %, vw, vh', words: 'auto' }], 'marginTop'],
+    ['input-bgGradientAngle', '1e9', 'Enter', ['inspector.numberInvalid', { value: '1e9', min: 0, max: 360 }], 'bgGradient.angle'],
+    ['input-boxShadowBlur', '-20', 'Tab', ['inspector.numberInvalid', { value: '-20', min: 0, max: 200 }], 'boxShadowBlur'],
+    ['input-boxShadowX', '9999999', 'Tab', ['inspector.numberInvalid', { value: '9999999', min: -100, max: 100 }], 'boxShadowX'],
+    ['tl-duration', '-3', 'Enter', ['inspector.numberInvalid', { value: '-3', min: 0.1, max: 3600 }], 'duration'],
+    ['tl-duration', '1e6', 'Enter', ['inspector.numberInvalid', { value: '1e6', min: 0.1, max: 3600 }], 'duration'],
+  ];
+  const [id] = await design("return [make('button', {text: 'Numbers', marginTop: '8px', boxShadowEnabled: true, boxShadowX: '4', " +
+    "boxShadowBlur: '6', bgGradient: {enabled: true, type: 'linear', angle: 90, stops: [{color: '#ffffff', position: 0}, {color: '#000000', position: 100}]}})];");
+  await page.evaluate((i) => {
+    selectElement(i);
+    if (!document.getElementById('timeline-panel').offsetParent) toggleTimelineMode();
+    getActiveAnim().duration = 2;
+    _syncTimelineToolbar();
+    historyStack.length = 0;
+  }, id);
+  const read = (what) => page.evaluate(([i, path]) => {
+    const root = path === 'duration' ? getActiveAnim() : _findElement(i);
+    return path.split('.').reduce((v, k) => v[k], root);
+  }, [id, what]);
+  for (const [field, typed, leave, [key, vars], what] of CASES) {
+    await page.evaluate(() => { toastLog.length = 0; });
+    const before = await read(what);
+    const shown = await page.locator('#' + field).inputValue();
+    await page.locator('#' + field).scrollIntoViewIfNeeded();
+    await page.click('#' + field);
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(typed);
+    await page.keyboard.press(leave);
+    const notice = await page.evaluate(([k, v]) => t(k, v), [key, vars]);
+    const out = await page.evaluate(() => ({ toasts: toastLog, steps: historyStack.length }));
+    assert.deepEqual(out, { toasts: [[notice, 'warning']], steps: 0 }, `${field} ${typed}`);
+    assert.deepEqual(await read(what), before, `${field} ${typed}: the value stays`);
+    assert.equal(await page.locator('#' + field).inputValue(), shown, `${field} ${typed}: the field shows it again`);
+  }
+  // What the fields take is still taken, each one undo step.
+  for (const [field, typed, what, stored] of [['input-marginTop', '12.5px', 'marginTop', '12.5px'],
+    ['input-boxShadowBlur', '20', 'boxShadowBlur', '20'], ['tl-duration', '3.5', 'duration', 3.5]]) {
+    await page.click('#' + field);
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(typed);
+    await page.keyboard.press('Enter');
+    assert.equal(await read(what), stored, `${field} ${typed}`);
+  }
+  assert.equal(await page.evaluate(() => historyStack.length), 3);
 });
 
 test('the animation preview replays a counted animation once and the button says what it will do', opts, async () => {

@@ -345,7 +345,7 @@ test('resetting a floating side: 0% for percentages, 1px otherwise; top and left
   assert.equal(page.record(el).floatCenter, false);
 });
 
-test('scroll start positions show only on a scrolling axis and store whole numbers from 0', () => {
+test('scroll start positions show only on a scrolling axis and store whole numbers from 0; a negative one is refused', () => {
   // [overflow, X shown, Y shown]
   const SHOWN = [['', false, false], ['overflow-auto', true, true], ['overflow-y-auto overflow-x-hidden', false, true],
     ['overflow-x-auto overflow-y-hidden', true, false], ['overflow-hidden', false, false], ['overflow-y-auto', false, true]];
@@ -354,9 +354,11 @@ test('scroll start positions show only on a scrolling axis and store whole numbe
     assert.deepEqual([page.shown('scrollPosX-wrap'), page.shown('scrollPosY-wrap')], [x, y], overflow);
   }
   assert.equal(page.field('input-overflow').value, 'overflow-y-auto overflow-x-hidden', 'the short form shows as the long one');
-  const el = fresh('container', { overflow: 'overflow-auto' });
+  const el = fresh('container', { overflow: 'overflow-auto', scrollPosY: 7 });
+  page.toasts.length = 0;
   enter('input-scrollPosY', '-5');
-  assert.equal(page.record(el).scrollPosY, 0);
+  assert.equal(page.record(el).scrollPosY, 7);
+  assert.deepEqual(page.toasts.map((n) => n.message), ['inspector.wholeNumberInvalid{"value":"-5","min":0,"max":100000}']);
   page.type('input-scrollPosY', '42');
   assert.equal(page.record(el).scrollPosY, 42);
 });
@@ -413,9 +415,9 @@ test('gradients: the default, stops at the midpoint, never fewer than two, colou
   assert.match(rows()[1].textContent, /50% α30$/);
   page.run('closeGradientStopEditor()');
   assert.equal(page.field('gradient-stop-opacity-value').textContent, '0%');
-  // The angle: 0 stays 0, nonsense is 180.
+  // The angle: 0 stays 0, nonsense is 180; past a full turn it is not taken (numeric fields below).
   const angle = page.field('input-bgGradientAngle');
-  for (const [typed, stored] of [['0', 0], ['45', 45], ['x', 180], ['400', 360]]) {
+  for (const [typed, stored] of [['0', 0], ['45', 45], ['x', 180], ['400', 180]]) {
     angle.dispatchEvent(new window.FocusEvent('focus'));
     angle.value = typed;
     angle.dispatchEvent(new window.Event('input', { bubbles: true }));
@@ -424,7 +426,7 @@ test('gradients: the default, stops at the midpoint, never fewer than two, colou
   tick('input-bgGradientEnabled', false);
   assert.equal(page.record(el).bgGradient.enabled, false);
   assert.equal(page.record(el).bgGradient.stops.length, 3, 'the stops stay');
-  assert.equal(page.steps(), 1 + 1 + 1 + 1 + 4 + 1, 'toggle, add, swap, opacity drag, four angle sessions, toggle');
+  assert.equal(page.steps(), 1 + 1 + 1 + 1 + 3 + 1, 'toggle, add, swap, opacity drag, three angle sessions (400 wrote nothing), toggle');
 });
 
 test('shadows: all values written together, the hex field takes six digits with or without #', () => {
@@ -588,8 +590,10 @@ test('a player is a 52 px bar for an audio source; a later video frees only a si
 test('splitter thickness, content strip repetitions, container background size, image position', () => {
   const splitter = fresh('splitter', { splitThickness: '12' });
   enter('input-splitThickness', '4');
-  assert.equal(page.record(splitter).splitThickness, '10');
-  assert.equal(page.field('input-splitThickness').value, '10');
+  assert.equal(page.record(splitter).splitThickness, '12', 'below its range: refused');
+  assert.equal(page.field('input-splitThickness').value, '12');
+  enter('input-splitThickness', '20');
+  assert.equal(page.record(splitter).splitThickness, '20');
   const strip = fresh('contentscroll', { scrollCount: 'infinite' });
   choose('input-scrollCount', 'custom');
   assert.equal(page.record(strip).scrollCount, 'infinite', 'choosing custom stores nothing yet');
@@ -646,7 +650,7 @@ test('charts: the type shows the rows that apply, the flags go into the first ch
   }
 });
 
-test('canvas form: minimum below 66 is 66, 0 removes the limit; resize border 10 unless 1 or more; custom padding', () => {
+test('canvas form: minimum below 66 is 66, 0 removes the limit; resize border from 1, 10 when empty; custom padding', () => {
   page.run('elements = []; selectedIds = []; historyStack = []; renderProperties();');
   // [field, typed, member, stored, shown, notice (a refused value leaves the limit as it was)]
   const LIMITS = [['input-canvas-min-w', '40', 'minW', 66, '66'], ['input-canvas-min-w', '0', 'minW', 0, ''],
@@ -655,7 +659,8 @@ test('canvas form: minimum below 66 is 66, 0 removes the limit; resize border 10
     ['input-canvas-max-w', '400', 'maxW', 400, '400'],
     ['input-canvas-min-w', '500', 'minW', 300, '300', 'inspector.limitCrossed{"min":"500px","max":"400px"}'],
     ['input-canvas-max-w', '300', 'maxW', 300, '300'],
-    ['input-canvas-max-h', '-5', 'maxH', 0, '', 'inspector.canvasLimitInvalid{"value":"-5"}']];
+    ['input-canvas-max-h', '-5', 'maxH', 0, '', 'inspector.canvasLimitInvalid{"value":"-5","max":10000}'],
+    ['input-canvas-max-h', '20000', 'maxH', 0, '', 'inspector.canvasLimitInvalid{"value":"20000","max":10000}']];
   for (const [id, typed, member, stored, shown, notice] of LIMITS) {
     page.toasts.length = 0;
     const steps = page.steps();
@@ -676,7 +681,8 @@ test('canvas form: minimum below 66 is 66, 0 removes the limit; resize border 10
     assert.equal(got.key ?? got.value, result, `${member} ${JSON.stringify(typed)} ${bad}`);
   }
   page.run('Object.assign(canvasSettings, { minW: 0, maxW: 0, minH: 0, maxH: 0 });');
-  for (const [typed, stored] of [['0', 10], ['abc', 10], ['-3', 10], ['1', 1], ['24', 24]]) {
+  // Below 1 px is refused (numeric fields below); an empty field is the default 10.
+  for (const [typed, stored] of [['24', 24], ['0', 24], ['-3', 24], ['', 10], ['1', 1]]) {
     enter('input-canvas-resize-border', typed);
     assert.equal(page.run('canvasSettings.resizeBorder'), stored, typed);
   }

@@ -1,5 +1,6 @@
 // Canvas interaction in headless Chromium with real pointer input, in the real editor page: toolbox
-// drags, a refused drop, resizing a rotated element, the marquee, a list reorder. Each is one undo step.
+// drags, a refused drop, resizing a rotated element, the marquee, a list reorder, an item dragged out of
+// its list and the question that follows. Each is one undo step.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -327,6 +328,48 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     assert.deepEqual(await page.evaluate((l) => _childrenOf(l).map((e) => e.id), ids.list), ids.items);
     fs.mkdirSync(artifacts, { recursive: true });
     await page.screenshot({ path: path.join(artifacts, 'interaction-list.png') });
+    assert.deepEqual(errors, []);
+  });
+
+  test('an item dragged out of its list asks "Delete?": one click answers, Cancel keeps it, OK deletes it in one undo step', async () => {
+    const ids = await fresh(() => {
+      const list = createElement('list', null);
+      selectedIds = [];
+      return { list: list.id, items: _childrenOf(list.id).map((e) => e.id) };
+    });
+    await page.waitForFunction((l) => window.Sortable && Sortable.get(document.querySelector(`[data-ql-list="${l}"]`)), ids.list);
+    const before = await tree();
+    const out = async (item) => {
+      const grip = await centre(`[data-ql-item="${item}"] .drag-handle`);
+      const box = (await centre(`[data-ql-list="${ids.list}"]`)).box;
+      // Straight out of the list, quickly, as a user throws an item away.
+      await page.mouse.move(grip.x, grip.y);
+      await page.mouse.down();
+      await page.mouse.move(grip.x + 6, grip.y + 6, { steps: 2 });
+      await page.mouse.move(box.x + box.width + 150, box.y + box.height + 120, { steps: 3 });
+      await page.mouse.up();
+      await page.waitForSelector('#ql-list-delete-popup');
+    };
+    const answer = async (button) => {
+      await page.click(`#ql-list-delete-popup ${button}`);
+      await page.waitForTimeout(100);
+      return page.evaluate(() => document.getElementById('ql-list-delete-popup') === null);
+    };
+    await out(ids.items[0]);
+    assert.equal(await answer('.ql-popup-cancel'), true, 'one click on Cancel closes the question');
+    assert.equal(await tree(), before, 'Cancel keeps the item');
+    await out(ids.items[0]);
+    assert.equal(await answer('.ql-popup-ok'), true, 'one click on OK answers');
+    assert.deepEqual(await page.evaluate((l) => _childrenOf(l).map((e) => e.id), ids.list), ids.items.slice(1));
+    await oneUndoStep(before, 0);
+    // Answered by Escape: the next click, elsewhere, is not lost either.
+    await out(ids.items[1]);
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#ql-list-delete-popup', { state: 'detached' });
+    await page.evaluate(() => { selectedIds = []; renderCanvas(); });
+    const item = await centre(`[data-ql-item="${ids.items[0]}"] .item-inner`);
+    await page.mouse.click(item.x, item.y);
+    assert.deepEqual(await page.evaluate(() => selectedIds), [ids.items[0]]);
     assert.deepEqual(errors, []);
   });
 });

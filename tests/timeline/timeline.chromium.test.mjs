@@ -194,6 +194,27 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
     assert.deepEqual(await page.evaluate(() => [timelineState.playing, timelineState.t]), [false, 0]);
   });
 
+  test('tracks whose labels are too long to show whole still read differently: the ends of id and property show', async () => {
+    const left = 'a_very_long_container_name_left';
+    const right = 'a_very_long_container_name_right';
+    await fresh({ [left]: { borderRadiusCustomTL: [kf(0, 1)], borderRadiusCustomTR: [kf(0, 1)] },
+      [right]: { borderRadiusCustomTL: [kf(0, 1)], borderRadiusCustomTR: [kf(0, 1)] } });
+    await page.evaluate((ids) => {
+      ids.forEach((id) => { createElement('container', null).id = id; });
+      renderCanvas(); renderTimelineTracks();
+    }, [left, right]);
+    await settle();
+    const labels = page.locator('.tl-row .tl-label-text');
+    assert.equal(await labels.count(), 4);
+    const shots = [];
+    for (let i = 0; i < 4; i++) {
+      const box = await labels.nth(i).boundingBox();
+      assert.ok(box.width < 140, `the label is cut (${box.width} px)`);
+      shots.push((await page.screenshot({ clip: box })).toString('base64'));
+    }
+    assert.equal(new Set(shots).size, 4, 'four labels that read differently');
+  });
+
   test('pressing the ruler sets the playhead and a click on a keyframe moves it there', async () => {
     await fresh({ a: { width: [kf(0.25, 10), kf(0.75, 30)] } });
     const lane = await page.evaluate(() => { const r = document.getElementById('tl-ruler-lane').getBoundingClientRect(); return { x: r.left, y: r.top + r.height / 2, w: r.width }; });
