@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base64.h"
-#include "native_names.h"
-#include "native_files.h"
-#include "native_reply.h"
+#include "common/base64.h"
+#include "common/native_names.h"
+#include "common/native_files.h"
+#include "common/native_reply.h"
 #include "rt/text.h"
 
 namespace {
@@ -94,10 +94,10 @@ void LoaderBridge::dispatch(const std::string& id, const std::string& type, cons
     ui_.eval_script(0, "window._clipboardText = '" + EscapeJsString(ui_.clipboard_text()) + "';");
   } else if (type == "write_clipboard" || type == "open_external_url") {
     // Native request form: {cbId, data: {text} | {url}}.
-    const NativeRequest request = ParseNativeRequest(value);
+    const common::NativeRequest request = common::ParseNativeRequest(value);
     if (type == "write_clipboard") ui_.set_clipboard_text(request.text("text"));
     else if (const std::string url = request.text("url"); !url.empty()) ui_.open_uri(url);
-    if (IsNativeCallbackId(request.callback_id)) ui_.eval_script(0, NativeDataReply(request.callback_id));
+    if (common::IsNativeCallbackId(request.callback_id)) ui_.eval_script(0, common::NativeDataReply(request.callback_id));
   } else if (type == "zoom") {
     const double factor = rt_string_to_double(value);
     if (factor >= 0.1 && factor <= 10.0) ui_.set_zoom(factor);
@@ -135,45 +135,45 @@ void LoaderBridge::window_request(const std::string& id, const std::string& type
 }
 
 void LoaderBridge::native_request(const std::string& type, const std::string& value) {
-  const NativeRequest request = ParseNativeRequest(value);
+  const common::NativeRequest request = common::ParseNativeRequest(value);
   const std::string& id = request.callback_id;
   // The id goes into the reply script: anything but the form pages make is dropped unanswered.
-  if (!IsNativeCallbackId(id)) return;
+  if (!common::IsNativeCallbackId(id)) return;
 
-  if (type == kOpenFileDialog || type == kSaveFileDialog) {
+  if (type == common::kOpenFileDialog || type == common::kSaveFileDialog) {
     // One dialog waits at a time; the one it replaces is told, so its flow does not wait for ever.
-    if (!dialog_.callback_id.empty()) ui_.eval_script(0, NativeErrorReply(dialog_.callback_id, "superseded"));
-    dialog_ = {id, type == kSaveFileDialog, DialogPatternFromFilter(request.text("filter")), request.text("defaultName")};
+    if (!dialog_.callback_id.empty()) ui_.eval_script(0, common::NativeErrorReply(dialog_.callback_id, "superseded"));
+    dialog_ = {id, type == common::kSaveFileDialog, common::DialogPatternFromFilter(request.text("filter")), request.text("defaultName")};
     ui_.add_timer(kDialogTimer, 1);
-  } else if (type == kReadFile) {
-    const NativeFileRead read = ReadFileForPage(request.text("path"));
+  } else if (type == common::kReadFile) {
+    const common::NativeFileRead read = common::ReadFileForPage(request.text("path"));
     ui_.eval_script(0, read.error.empty()
-                           ? NativeDataReply(id, {ReplyText("content", EncodeBase64(read.bytes)),
-                                                  ReplyNumber("size", static_cast<int64_t>(read.bytes.size()))})
-                           : NativeErrorReply(id, read.error));
-  } else if (type == kWriteFile) {
-    const NativeFileWrite write = WriteFileForPage(request.text("path"), request.text("content"));
+                           ? common::NativeDataReply(id, {common::ReplyText("content", common::EncodeBase64(read.bytes)),
+                                                  common::ReplyNumber("size", static_cast<int64_t>(read.bytes.size()))})
+                           : common::NativeErrorReply(id, read.error));
+  } else if (type == common::kWriteFile) {
+    const common::NativeFileWrite write = common::WriteFileForPage(request.text("path"), request.text("content"));
     ui_.eval_script(0, write.error.empty()
-                           ? NativeDataReply(id, {ReplyNumber("bytesWritten", static_cast<int64_t>(write.written))})
-                           : NativeErrorReply(id, write.error));
-  } else if (type == kWsStart) {
+                           ? common::NativeDataReply(id, {common::ReplyNumber("bytesWritten", static_cast<int64_t>(write.written))})
+                           : common::NativeErrorReply(id, write.error));
+  } else if (type == common::kWsStart) {
     const int port = relay_ ? relay_->WsServer_Start(RequestedRelayPort(request.data)) : 0;
-    ui_.eval_script(0, port > 0 ? NativeDataReply(id, {ReplyNumber("port", port)}) : NativeErrorReply(id, kWsCannotStart));
-  } else if (type == kWsStop) {
+    ui_.eval_script(0, port > 0 ? common::NativeDataReply(id, {common::ReplyNumber("port", port)}) : common::NativeErrorReply(id, kWsCannotStart));
+  } else if (type == common::kWsStop) {
     if (relay_) relay_->WsServer_Stop();
-    ui_.eval_script(0, NativeDataReply(id));
-  } else if (type == kRunCommand) {
+    ui_.eval_script(0, common::NativeDataReply(id));
+  } else if (type == common::kRunCommand) {
     const std::string command = request.text("command");
     if (command.empty()) {
-      ui_.eval_script(0, NativeErrorReply(id, "empty command"));
+      ui_.eval_script(0, common::NativeErrorReply(id, "empty command"));
     } else if (request.text("waitForResult") == "false") {
-      ui_.eval_script(0, CommandQueue::start_detached(command) ? NativeDataReply(id)
-                                                               : NativeErrorReply(id, "failed to start command"));
+      ui_.eval_script(0, common::CommandQueue::start_detached(command) ? common::NativeDataReply(id)
+                                                               : common::NativeErrorReply(id, "failed to start command"));
     } else if (!commands_.push({command, id, 0})) {
-      ui_.eval_script(0, NativeErrorReply(id, "too many commands waiting"));
+      ui_.eval_script(0, common::NativeErrorReply(id, "too many commands waiting"));
     }
   } else {
-    ui_.eval_script(0, NativeErrorReply(id, "unknown request"));
+    ui_.eval_script(0, common::NativeErrorReply(id, "unknown request"));
   }
 }
 
@@ -184,5 +184,5 @@ void LoaderBridge::run_dialog_request() {
   if (request.callback_id.empty()) return;
   const std::string path = request.save ? ui_.save_file_dialog("Save file", request.default_path, request.pattern)
                                         : ui_.open_file_dialog("Open file", request.default_path, request.pattern);
-  ui_.eval_script(0, NativePathReply(request.callback_id, path));
+  ui_.eval_script(0, common::NativePathReply(request.callback_id, path));
 }

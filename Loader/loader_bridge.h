@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "command_queue.h"
-#include "page_ui.h"
+#include "common/command_queue.h"
+#include "common/page_ui.h"
 #include "payload.h"
 #include "ws_relay.h"
 
 // What the bridge needs of the loader's window, web view and desktop. The program implements it over
 // the runtime's GTK layer; tests with a recorder.
-class LoaderUi : public PageScriptUi {
+class LoaderUi : public common::PageScriptUi {
 public:
   virtual void show_window() = 0;
   virtual void hide_window() = 0;
@@ -68,7 +68,7 @@ public:
   // The process's WebSocket relay, started and stopped by the page (none: starting fails).
   void set_relay(WsRelay* relay) { relay_ = relay; }
 
-  CommandQueue& commands() { return commands_; }
+  common::CommandQueue& commands() { return commands_; }
   const std::string& pending_dialog() const { return dialog_.callback_id; }
 
 private:
@@ -86,7 +86,7 @@ private:
 
   LoaderUi& ui_;
   const LoaderSettings& settings_;
-  CommandQueue commands_;
+  common::CommandQueue commands_;
   PendingDialog dialog_;
   WsRelay* relay_ = nullptr;
   bool busy_ = false;

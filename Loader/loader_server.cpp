@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "access.h"
-#include "mime.h"
-#include "project_paths.h"
-#include "url.h"
+#include "common/access.h"
+#include "common/file_paths.h"
+#include "common/mime.h"
+#include "common/url.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ const std::string_view* FindResource(const LoaderResourceTable& table, const std
 // The file on disk that a decoded target names, or "" when it is refused or missing: no ':' (no
 // drive or scheme), no "..", no absolute path, no link leading out of the folder.
 std::string DiskPath(const std::string& decoded, const LoaderServerContext& context) {
-  if (decoded.find(':') != std::string::npos || !IsSafeRelativePath(decoded)) return {};
+  if (decoded.find(':') != std::string::npos || !common::IsSafeRelativePath(decoded)) return {};
   std::string folder = context.program_dir;
   std::string rest = decoded;
   if (decoded.starts_with(kTempPrefix)) {
@@ -46,7 +46,7 @@ std::string DiskPath(const std::string& decoded, const LoaderServerContext& cont
     if (rest.empty()) return {};
   }
   const std::string path = folder + rest;
-  return IsServableFile(path) && StaysInside(folder, path) ? path : std::string();
+  return common::IsServableFile(path) && common::StaysInside(folder, path) ? path : std::string();
 }
 
 HttpReplyHead ContentHead(const HttpByteSpan& span, uint64_t size, std::string_view type, bool media) {
@@ -77,14 +77,14 @@ void ServeLoaderRequest(HttpExchange& exchange, const LoaderServerContext& conte
     return;
   }
   // Only this server's own origin: no other web page, directly or through a rebound host name.
-  if (const int refusal = CheckRequestSource(request, context.port)) {
+  if (const int refusal = common::CheckRequestSource(request, context.port)) {
     exchange.reply(refusal);
     return;
   }
-  const std::string decoded = UrlDecodePath(request.target);
+  const std::string decoded = common::UrlDecodePath(request.target);
   const std::string_view name = request.target.empty() ? kPageName : LastSegment(decoded);
-  const std::string_view type = HostMimeType(name);
-  const bool media = HostIsMediaFile(name);
+  const std::string_view type = common::HostMimeType(name);
+  const bool media = common::HostIsMediaFile(name);
 
   if (context.resources) {
     if (const std::string_view* bytes = FindResource(*context.resources, request.target, decoded)) {

@@ -5,23 +5,18 @@
 #include <memory>
 #include <string>
 
+#include "common/user_folders.h"
 #include "gtk_loader_ui.h"
 #include "loader_app.h"
 #include "loader_bridge.h"
 #include "loader_log.h"
 #include "loader_server.h"
-#include "paths.h"
 #include "payload.h"
 #include "rt/fs.h"
 #include "rt/gui.h"
-#include "rt/icon_slot.h"
 #include "rt/net.h"
 #include "window_region.h"
 #include "ws_relay.h"
-
-// The icon slot: the editor writes a user's icon here in a copy of this program (the file keeps its
-// length); left empty, the window keeps the desktop's default icon.
-__attribute__((used, aligned(16))) unsigned char quorlin_icon_slot[rt::kIconSlotSize] = RT_ICON_SLOT_INITIALIZER;
 
 namespace {
 
@@ -78,8 +73,8 @@ int main(int argc, char** argv) {
   if (!rt_window_open(0, 0, 0, settings.width, settings.height, settings.title, LoaderWindowFlags(settings)))
     Fail("The application window cannot be opened.");
   LoaderLog("window opened");
-  if (const auto icons = rt::IconFilesFromSlot({quorlin_icon_slot, rt::kIconSlotSize}); !icons.empty())
-    LoaderLog(rt_window_set_icons(0, icons) ? "icon set" : "the icon cannot be read");
+  // Without an icon of its own the window keeps the desktop's default.
+  if (!payload->icons.empty()) LoaderLog(rt_window_set_icons(0, payload->icons) ? "icon set" : "the icon cannot be read");
   const LoaderSizeLimits limits = LoaderWindowLimits(settings);
   rt_window_set_size_limits(0, limits.min_width, limits.min_height, limits.max_width, limits.max_height);
   GtkLoaderUi ui(LoaderRegionImages(&payload->resources, program_dir));
@@ -112,7 +107,7 @@ int main(int argc, char** argv) {
   rt_webview_enable_developer_tools(developer_tools);
   // Each application keeps its own local storage and IndexedDB, apart from the editor and from other
   // applications that are served from the same address.
-  const std::string data_dir = HostDataDir() + "apps/" + LoaderDataFolderName(settings.title) + "/";
+  const std::string data_dir = common::DataDir() + "apps/" + LoaderDataFolderName(settings.title) + "/";
   rt_webview_set_data_dir(data_dir);
   if (automation) rt_webview_allow_automation(0);
   if (!rt_webview_create(0, 0)) Fail("The application's web view cannot be created.");

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -12,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/program_resources.h"
 #include "rt/fs.h"
 
 namespace {
@@ -34,19 +34,6 @@ std::string FirstCharacters(std::string_view text, size_t count) {
     while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
   }
   return std::string(text.substr(0, at));
-}
-
-// Reads exactly `length` bytes at `offset`; false on any shortfall.
-bool ReadAt(int fd, char* into, uint64_t length, uint64_t offset) {
-  while (length > 0) {
-    const ssize_t n = ::pread(fd, into, length, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    into += n;
-    length -= static_cast<uint64_t>(n);
-    offset += static_cast<uint64_t>(n);
-  }
-  return true;
 }
 
 // A cursor over the container that refuses every read past its end.
@@ -96,6 +83,26 @@ bool JsonBool(const nlohmann::json& object, const char* key, bool fallback) {
   const auto it = object.find(key);
   if (it == object.end()) return fallback;
   return it->is_boolean() && it->get<bool>();
+}
+
+// The icon among the resources that end at `end` (the payload's offset): none when there are none there
+// or they cannot be read.
+std::vector<std::string> ReadIcon(int fd, uint64_t end, const PayloadLog& log) {
+  if (end < common::kResourceTrailerSize) return {};
+  std::string trailer(common::kResourceTrailerSize, '\0');
+  if (!rt_file_read_at(fd, trailer.data(), trailer.size(), end - trailer.size())) return {};
+  const uint64_t length = common::ResourceBlockLength(trailer, end);
+  if (length == 0) {
+    Log(log, "no icon");
+    return {};
+  }
+  std::string block(static_cast<size_t>(length), '\0');
+  const auto resources = rt_file_read_at(fd, block.data(), block.size(), end - length)
+                             ? common::ReadResourceBlock(block)
+                             : std::nullopt;
+  std::vector<std::string> icons = resources ? common::IconFilesFromResources(*resources) : std::vector<std::string>();
+  Log(log, icons.empty() ? "ERR: the icon is damaged, left out" : "icon images=" + std::to_string(icons.size()));
+  return icons;
 }
 
 }  // namespace
@@ -206,7 +213,7 @@ PayloadError ExtractPayload(const std::string& path, LoaderPayload& out, const P
     return PayloadError::TooSmall;
   }
   char last24[kFooterSize];
-  if (!ReadAt(file.get(), last24, kFooterSize, size - kFooterSize)) {
+  if (!rt_file_read_at(file.get(), last24, kFooterSize, size - kFooterSize)) {
     Log(log, "ERR: cannot read own exe");
     return PayloadError::CannotRead;
   }
@@ -232,11 +239,12 @@ PayloadError ExtractPayload(const std::string& path, LoaderPayload& out, const P
     Log(log, "ERR: out of memory");
     return PayloadError::OutOfMemory;
   }
-  if (!ReadAt(file.get(), out.block.data(), out.block.size(), static_cast<uint64_t>(footer.offset))) {
+  if (!rt_file_read_at(file.get(), out.block.data(), out.block.size(), static_cast<uint64_t>(footer.offset))) {
     Log(log, "ERR: cannot read own exe");
     return PayloadError::CannotRead;
   }
   Log(log, "payload read OK");
+  out.icons = ReadIcon(file.get(), static_cast<uint64_t>(footer.offset), log);
 
   PayloadContainer container;
   if (const PayloadError error = ParseContainer(out.block, container, log); error != PayloadError::None) return error;

@@ -1,6 +1,7 @@
 // The application payload that the editor appends to a copy of the loader: the 24-byte footer at the
 // end of the file, the container it points to (settings, page, resources), and what the loader makes
-// of them: its settings, the page rewritten for its own port, and the name-to-bytes resource table.
+// of them: its settings, the page rewritten for its own port, and the name-to-bytes resource table;
+// also the user's icon, which ends where the payload begins when the program has one.
 // Every length read from the file is checked against the bytes that are really there, so a damaged or
 // hostile payload is refused and never makes the loader read outside what it read from disk.
 #pragma once
@@ -95,11 +96,13 @@ struct LoaderPayload {
   std::string html;          // the page text as it came
   std::string page;          // the page buffer: rewritten for the port (BuildHtmlBuffer)
   LoaderResourceTable resources;
+  std::vector<std::string> icons;  // the window's icon as one icon file per image; none without one
 };
 
 // ExtractPayload: reads the footer and the container of the file at `path` (the running executable)
 // with one read of the payload, takes the container apart and fills the settings and the resource
-// table (the page is entered by FinishPayload once the port is known).
+// table (the page is entered by FinishPayload once the port is known), and reads the icon that ends
+// where the payload begins. A damaged icon is left out (logged): the program still starts.
 PayloadError ExtractPayload(const std::string& path, LoaderPayload& out, const PayloadLog& log = {});
 
 // BuildHtmlBuffer: every "localhost:56789" becomes "127.0.0.1:<port>"; then whatever stands between

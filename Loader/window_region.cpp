@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "project_paths.h"
-#include "url.h"
+#include "common/file_paths.h"
+#include "common/url.h"
 
 namespace {
 
@@ -256,7 +256,7 @@ void SliceScan(RegionSpans& out, const AlphaImage& image, int x, int y, int w, i
 }
 
 std::optional<std::string> ReadSmallFile(const std::string& path) {
-  if (!IsServableFile(path)) return std::nullopt;
+  if (!common::IsServableFile(path)) return std::nullopt;
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   if (error || size > (uint64_t{64} << 20)) return std::nullopt;
@@ -370,8 +370,8 @@ std::string RegionImagePath(std::string_view src) {
     if (slash != std::string_view::npos) path = src.substr(slash + 1);
   }
   path = path.substr(0, path.find_first_of("?#"));
-  std::string decoded = UrlDecodePath(path);
-  if (decoded.find(':') != std::string::npos || !IsSafeRelativePath(decoded)) return {};
+  std::string decoded = common::UrlDecodePath(path);
+  if (decoded.find(':') != std::string::npos || !common::IsSafeRelativePath(decoded)) return {};
   return decoded;
 }
 
@@ -383,7 +383,7 @@ RegionImageSource LoaderRegionImages(const LoaderResourceTable* resources, std::
       if (const std::string_view* bytes = resources->find(path)) return DecodeAlphaImage(*bytes);
     }
     const std::string file = program_dir + path;
-    if (!StaysInside(program_dir, file)) return std::nullopt;
+    if (!common::StaysInside(program_dir, file)) return std::nullopt;
     const std::optional<std::string> bytes = ReadSmallFile(file);
     return bytes ? DecodeAlphaImage(*bytes) : std::nullopt;
   };

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "base64.h"
+#include "common/base64.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ uint8_t Byte(const std::string& buffer, size_t index) { return static_cast<uint8
 
 std::string WsAcceptValue(std::string_view key) {
   const auto digest = Sha1(std::string(key) + std::string(kWsGuid));
-  return EncodeBase64(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+  return common::EncodeBase64(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
 std::string WsTextFrame(std::string_view payload) {

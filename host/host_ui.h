@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "native/page_ui.h"
+#include "common/page_ui.h"
 #include "rt/screen_pick.h"
 
 // The URL window's number (its web view has the same), and the shortcut event of Esc in it.
@@ -26,7 +26,7 @@ struct PreviewWindowSpec {
   std::string start_script;
 };
 
-class HostUi : public PageScriptUi {
+class HostUi : public common::PageScriptUi {
 public:
   virtual void show_main_window() = 0;
   virtual void activate_main_window() = 0;

@@ -11,6 +11,7 @@
 #include "bridge.h"
 #include "cli_project.h"
 #include "commands.h"
+#include "common/user_folders.h"
 #include "compiler_locator.h"
 #include "device_preview.h"
 #include "event_loop.h"
@@ -20,7 +21,7 @@
 #include "host_server.h"
 #include "native_channel.h"
 #include "paths.h"
-#include "script.h"
+#include "common/script.h"
 #include "settings.h"
 #include "shared_state.h"
 #include "support.h"
@@ -112,7 +113,7 @@ int main(int argc, char** argv) {
   rt_screen_primary_size(screen_width, screen_height);
   HostSettings settings = ReadHostSettings(HostSettingsPath(), screen_width, screen_height);
   HostState().set_projects_folder(
-      WithTrailingSlash(settings.projects_folder.empty() ? DefaultProjectsFolder() : settings.projects_folder));
+      common::WithTrailingSlash(settings.projects_folder.empty() ? DefaultProjectsFolder() : settings.projects_folder));
   MakeDirectoryExternal(ProjectsFolder());
   if (!settings.rectangle_accepted) settings.x = 0, settings.y = 0, settings.width = 1920, settings.height = 1080;
   // On a smaller screen, or after a monitor was changed, the window still opens whole and in sight.
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
   loop.relay_step = [&] { assistant.poll(); };
   loop.other_window_event = [&](const RtEvent& event) { preview.on_event(event); };
 
-  rt_webview_set_data_dir(HostDataDir() + "webdata/");
+  rt_webview_set_data_dir(common::DataDir() + "webdata/");
   if (command_line.automation) rt_webview_allow_automation(0);
   if (!rt_webview_create(0, 0)) {
     rt_dialog_message(kWindowTitle, "The editor's web view cannot be created.");
@@ -195,13 +196,13 @@ int main(int argc, char** argv) {
   }
   // The page's "quorlin_" local-storage keys live in a file of the host's own as well, so settings,
   // themes and custom components stay when the server lands on another port (another origin).
-  if (!rt_webview_mirror_local_storage(0, HostDataDir() + "page-storage.json", "quorlin_"))
+  if (!rt_webview_mirror_local_storage(0, common::DataDir() + "page-storage.json", "quorlin_"))
     HostLog("the page's local storage is not mirrored");
   // The editor page, and no other, learns the token before its first script runs.
   // A page from anywhere else that ends up in this view (a followed link) gets nothing.
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
-  rt_webview_add_start_script(0, "if (location.origin === " + JsString(origin) +
-                                     ") Object.defineProperty(window, '_qlHostToken', {value: " + JsString(token) +
+  rt_webview_add_start_script(0, "if (location.origin === " + common::JsString(origin) +
+                                     ") Object.defineProperty(window, '_qlHostToken', {value: " + common::JsString(token) +
                                      ", writable: false, enumerable: false, configurable: false});");
   // Bound before the first navigation, so the page's first script already finds pb_event.
   rt_webview_bind_callback(0, "pb_event", [&](const std::string& args) {

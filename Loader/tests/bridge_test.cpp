@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base64.h"
+#include "common/base64.h"
 #include "loader_app.h"
 #include "loader_bridge.h"
-#include "native_reply.h"
+#include "common/native_reply.h"
 
 namespace {
 
@@ -271,7 +271,7 @@ TEST_F(NativeOpsTest, FilesReadAndWritten) {
        Cb(R"("cb_1_abc", {error: "missing path/content"})")},
       {"empty content empties", "native_write_file", {{"path", dir_ + "cleared.txt"}, {"content", ""}},
        Cb(R"("cb_1_abc", {data: {bytesWritten: 0}})")},
-      {"written", "native_write_file", {{"path", dir_ + "new.txt"}, {"content", EncodeBase64("héllo")}},
+      {"written", "native_write_file", {{"path", dir_ + "new.txt"}, {"content", common::EncodeBase64("héllo")}},
        Cb(R"("cb_1_abc", {data: {bytesWritten: 6}})")},
       {"relay start without a relay", "native_ws_start", {{"port", 9000}},
        Cb(R"("cb_1_abc", {error: "no se pudo iniciar el servidor WS"})")},
@@ -360,8 +360,8 @@ TEST_F(NativeOpsTest, DialogsWaitForTheirTimerAndASupersededOneIsTold) {
   bridge->handle(Native("native_open_file_dialog", {}, "cb_4_d"));
   ui.dialog_answer = "/home/u/caf\xE9.txt";
   bridge->run_dialog_request();
-  EXPECT_EQ(LastScript(), NativeErrorReply("cb_4_d", NotUtf8PathError(ui.dialog_answer)));
-  EXPECT_NE(NotUtf8PathError(ui.dialog_answer).find("caf\xEF\xBF\xBD.txt"), std::string::npos);
+  EXPECT_EQ(LastScript(), common::NativeErrorReply("cb_4_d", common::NotUtf8PathError(ui.dialog_answer)));
+  EXPECT_NE(common::NotUtf8PathError(ui.dialog_answer).find("caf\xEF\xBF\xBD.txt"), std::string::npos);
 }
 
 TEST_F(NativeOpsTest, CommandsAreAnsweredWithTheirWholeOutputAndExitCode) {
@@ -377,9 +377,9 @@ TEST_F(NativeOpsTest, CommandsAreAnsweredWithTheirWholeOutputAndExitCode) {
   const std::string expected_output = std::string(2000000, 'x') + "oops\n";
   // Compared without printing: the reply holds 2.7 MB of Base64.
   EXPECT_TRUE(ui.scripts[0].second ==
-              Cb(R"("cb_1_big", {data: {result: ")" + EncodeBase64(expected_output) + R"(", exitCode: 3}})"))
+              Cb(R"("cb_1_big", {data: {result: ")" + common::EncodeBase64(expected_output) + R"(", exitCode: 3}})"))
       << ui.scripts[0].second.substr(0, 200);
-  EXPECT_EQ(ui.scripts[1].second, Cb(R"("cb_2_next", {data: {result: ")" + EncodeBase64("second") + R"(", exitCode: 0}})"));
+  EXPECT_EQ(ui.scripts[1].second, Cb(R"("cb_2_next", {data: {result: ")" + common::EncodeBase64("second") + R"(", exitCode: 0}})"));
 
   // Only the exact "false" starts without waiting.
   ui.scripts.clear();

@@ -15,7 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base64.h"
+#include "common/base64.h"
+#include "common/program_resources.h"
 #include "payload.h"
 #include "payload_writer.h"
 
@@ -227,6 +228,38 @@ TEST(ExtractPayloadFromFile, ReadsTheAppendedPayloadAndFillsTheTable) {
   EXPECT_NE(std::find(log.begin(), log.end(), "res[5]=images/café 1.png len=6"), log.end());
 }
 
+TEST(ExtractPayloadFromFile, TheIconEndsWhereThePayloadBegins) {
+  // One 16 x 16 image and its group, as the editor host's icon patch writes them.
+  const std::string group = std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\5\0\0\0\1\0", 20);
+  const std::string block = *common::WriteResourceBlock({{3, 1, 0, "IMAGE"}, {14, 1, 0, group}});
+  std::string damaged = block;
+  damaged[damaged.size() - 24 - 16 + 12] = '\x7f';  // the group's size past the data
+  const std::string container = Container(kMeta, "<p></p>");
+  struct Case {
+    const char* what;
+    std::string loader_part;
+    size_t images;
+    const char* line;
+  } cases[] = {
+      {"a program with an icon", kLoader + block, 1, "icon images=1"},
+      {"a program without one", kLoader, 0, "no icon"},
+      {"a damaged icon", kLoader + damaged, 0, "ERR: the icon is damaged, left out"},
+  };
+  for (const Case& c : cases) {
+    TempFile exe(Executable(c.loader_part, container));
+    LoaderPayload payload;
+    std::vector<std::string> log;
+    ASSERT_EQ(ExtractPayload(exe.path(), payload, [&](const std::string& line) { log.push_back(line); }),
+              PayloadError::None) << c.what;
+    EXPECT_EQ(payload.settings.title, "My_App_") << c.what;
+    ASSERT_EQ(payload.icons.size(), c.images) << c.what;
+    if (c.images) {
+      EXPECT_EQ(payload.icons[0].substr(22), "IMAGE");
+    }
+    EXPECT_NE(std::find(log.begin(), log.end(), c.line), log.end()) << c.what;
+  }
+}
+
 TEST(ExtractPayloadFromFile, FailuresNameWhatIsWrong) {
   const std::string container = Container("{}", "<p></p>");
   std::string lying = Container("{}", "<p></p>", {{"a", "bytes"}});
@@ -288,7 +321,7 @@ TEST(GoldenPayload, TheEditorsPayloadReadsBackAsWritten) {
   // Every name finds the data of its last entry.
   std::map<std::string, std::string> last;
   for (const auto& r : description["resources"]) {
-    const auto data = DecodeBase64(r["data"].get<std::string>());
+    const auto data = common::DecodeBase64(r["data"].get<std::string>());
     ASSERT_TRUE(data);
     last[r["name"].get<std::string>()] = *data;
   }

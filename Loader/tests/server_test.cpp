@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "http_fixture.h"
+#include "raw_client.h"
 #include "loader_server.h"
 #include "payload.h"
 

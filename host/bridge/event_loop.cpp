@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "script.h"
+#include "common/script.h"
 #include "support.h"
 #include "update_check.h"
 #include "rt/text.h"
@@ -73,7 +73,7 @@ bool HostLoop::on_event(const RtEvent& event) {
     if (quit_) return false;
     // The close button only asks the page; the page answers with confirm_close.
     ui_.activate_main_window();
-    ui_.eval_script(0, JsCallIfDefined("_pbConfirmClose", {}));
+    ui_.eval_script(0, common::JsCallIfDefined("_pbConfirmClose", {}));
   }
   if (event.window == kUrlWindow &&
       (event.code == RT_EVENT_CLOSE || (event.code == RT_EVENT_MENU && event.object == kUrlWindowEscape)))
@@ -92,7 +92,7 @@ void HostLoop::push_version() {
     ui_.add_timer(kTimerVersionPush, 100);
     return;
   }
-  ui_.eval_script(0, JsCallIfDefined("setQuorlinVersion", {version_, build_}));
+  ui_.eval_script(0, common::JsCallIfDefined("setQuorlinVersion", {version_, build_}));
   version_pushed_ = true;
 }
 
@@ -109,7 +109,7 @@ void HostLoop::poll_update() {
     const int status = rt_web_status(*update_);
     const std::string latest = status >= 200 && status < 300 ? ParseLatestVersion(rt_web_take_body(*update_)) : "";
     if (ShouldAlertUpdate(latest, version_))
-      ui_.eval_script(0, JsCallIfDefined("showUpdateAlert", {latest, UpdateDownloadUrl()}));
+      ui_.eval_script(0, common::JsCallIfDefined("showUpdateAlert", {latest, UpdateDownloadUrl()}));
     update_.reset();
   } else if (progress == RT_WEB_FAILURE) {
     update_.reset();
@@ -122,7 +122,7 @@ void HostLoop::poll_zoom() {
   if (!(zoom == last_zoom_)) {
     last_zoom_ = zoom;
     const std::string text = rt_string_from_double(zoom, 2);
-    ui_.eval_script(0, "if (typeof window._onZoomChange === 'function') window._onZoomChange(" + JsString(text) + ");");
+    ui_.eval_script(0, "if (typeof window._onZoomChange === 'function') window._onZoomChange(" + common::JsString(text) + ");");
   }
 }
 

@@ -1,6 +1,6 @@
 #include "thumbnail.h"
 
-#include "base64.h"
+#include "common/base64.h"
 #include "project_paths.h"
 #include "shared_state.h"
 #include "support.h"
@@ -24,7 +24,7 @@ bool SaveProjectThumbnail(const std::string& value) {
     HostLog("thumbnail refused for the name \"" + name + "\"");
     return false;
   }
-  const auto png = DecodeBase64(std::string_view(value).substr(bar + 1));
+  const auto png = common::DecodeBase64(std::string_view(value).substr(bar + 1));
   if (!png || !png->starts_with(kPngSignature)) return false;
   const std::string path = ProjectThumbnailPath(name);
   return MakeDirectoryExternal(rt_path_dir_part(path)) && rt_file_write_atomic(path, *png);

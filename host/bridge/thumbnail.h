@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "base64.h"
+#include "common/base64.h"
 
 // Writes the thumbnail, replacing an earlier one. Nothing is written (and an earlier file stays) when
 // the value has no "|", the name is not a valid project name, the data is empty, is not Base64 or is

@@ -2,12 +2,12 @@
 
 #include <cctype>
 
-#include "script.h"
+#include "common/script.h"
 #include "project_paths.h"
 #include "shared_state.h"
 #include "support.h"
 #include "thumbnail.h"
-#include "url.h"
+#include "common/url.h"
 #include "rt/fs.h"
 #include "rt/text.h"
 #include "rt/time.h"
@@ -50,7 +50,7 @@ std::string PickedColorScript(const std::string& hex) {
     if (!std::isxdigit(c)) return {};
   std::string upper = hex;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return JsCallIfDefined("window._applyPickedColor", {upper});
+  return common::JsCallIfDefined("window._applyPickedColor", {upper});
 }
 
 void WindowServices::install(BridgeDispatcher& bridge) {
@@ -89,11 +89,11 @@ void WindowServices::page_ready() {
   // The page opens the command-line project itself; offering it as the last project too would load it twice.
   // The store is a file the user can edit, so the name is checked like any other.
   if (!last.empty() && last != delivered && IsPlainName(last) && rt_fs_file_size(ProjectDocumentPath(last)) > 0)
-    ui_.eval_script(0, JsCallIfDefined("_onLastProject", {last}));
+    ui_.eval_script(0, common::JsCallIfDefined("_onLastProject", {last}));
 }
 
 void WindowServices::read_clipboard() {
-  ui_.eval_script(0, "window._clipboardText = " + JsString(ui_.clipboard_text()) + ";");
+  ui_.eval_script(0, "window._clipboardText = " + common::JsString(ui_.clipboard_text()) + ";");
 }
 
 void WindowServices::open_external_url(const std::string& address) {
@@ -127,11 +127,11 @@ void WindowServices::export_components(const std::string& components_json) {
   if (path.empty()) return;
   if (rt_file_write_atomic(path, components_json)) {
     ui_.eval_script(0, ToastScript("typeof t === 'function' ? t('toast.exportSuccess') : " +
-                                       JsString("Components exported"),
+                                       common::JsString("Components exported"),
                                    "success"));
   } else {
     HostLog("components file not written: " + path);
-    ui_.eval_script(0, ToastScript(JsString("The components file could not be written:\n" + path), "error"));
+    ui_.eval_script(0, ToastScript(common::JsString("The components file could not be written:\n" + path), "error"));
   }
 }
 
@@ -143,7 +143,7 @@ void WindowServices::import_components() {
   if (!opened) return;
   // A byte-order mark written by some editors is not part of the JSON text.
   if (line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-  ui_.eval_script(0, JsCallIfDefined("_onImportComponents", {line}));
+  ui_.eval_script(0, common::JsCallIfDefined("_onImportComponents", {line}));
 }
 
 void WindowServices::zoom(const std::string& factor) {
@@ -152,7 +152,7 @@ void WindowServices::zoom(const std::string& factor) {
 }
 
 void WindowServices::get_zoom() {
-  ui_.eval_script(0, JsCallIfDefined("window._onZoomChange", {rt_string_from_double(ui_.zoom(), 2)}));
+  ui_.eval_script(0, common::JsCallIfDefined("window._onZoomChange", {rt_string_from_double(ui_.zoom(), 2)}));
 }
 
 void WindowServices::standalone_save_request(const std::string& application_name) {
@@ -167,16 +167,16 @@ void WindowServices::standalone_save_request(const std::string& application_name
   std::string path = ui_.save_file_dialog("Save the standalone application",
                                           folder + FileNameFrom(application_name, "application"),
                                           "Programs|*|All files|*");
-  if (!path.empty() && !IsUtf8(path)) {
-    const std::string shown = RepairUtf8(path);
-    ui_.eval_script(0, ToastScript("typeof t === 'function' ? t('toast.fileNameNotUtf8', {name: " + JsString(shown) +
-                                       "}) : " + JsString(shown), "error"));
+  if (!path.empty() && !common::IsUtf8(path)) {
+    const std::string shown = common::RepairUtf8(path);
+    ui_.eval_script(0, ToastScript("typeof t === 'function' ? t('toast.fileNameNotUtf8', {name: " + common::JsString(shown) +
+                                       "}) : " + common::JsString(shown), "error"));
     path.clear();
   }
   if (!path.empty()) last_build_folder_ = rt_path_dir_part(path);
   // The upload route takes the remembered path on the server thread; the accessor locks.
   HostState().set_standalone_save_path(path);
-  ui_.eval_script(0, JsCallIfDefined("window._standaloneSavePath", {path.empty() ? "cancelled" : path}));
+  ui_.eval_script(0, common::JsCallIfDefined("window._standaloneSavePath", {path.empty() ? "cancelled" : path}));
 }
 
 void WindowServices::pick_screen_color() {

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "project_files.h"
-#include "script.h"
+#include "common/script.h"
 #include "project_paths.h"
 #include "shared_state.h"
 #include "support.h"
@@ -66,9 +66,9 @@ std::optional<CliProject> ReadCommandLineProject(const std::string& argument, st
 }
 
 std::string CliProjectScript(const std::string& name, const std::string& document) {
-  return "window._cliProjectJson = JSON.parse(" + JsString(document) + ");\n"
-         "window._cliProjectName = " + JsString(name) + ";\n" +
-         JsCallIfDefined("_loadProjectFromCLI", {});
+  return "window._cliProjectJson = JSON.parse(" + common::JsString(document) + ");\n"
+         "window._cliProjectName = " + common::JsString(name) + ";\n" +
+         common::JsCallIfDefined("_loadProjectFromCLI", {});
 }
 
 std::string DeliverCommandLineProject(const CliProject& project, HostUi& ui) {

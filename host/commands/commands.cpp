@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "script.h"
+#include "common/script.h"
 #include "support.h"
 #include "rt/fs.h"
 
@@ -50,7 +50,7 @@ void EditorCommands::handle(const std::string& id, const std::string& type, cons
 }
 
 void EditorCommands::toast(const std::string& text, const char* kind, int milliseconds) {
-  ui_.eval_script(0, "if (typeof showToast === 'function') showToast(" + JsString(text) + ", " + JsString(kind) +
+  ui_.eval_script(0, "if (typeof showToast === 'function') showToast(" + common::JsString(text) + ", " + common::JsString(kind) +
                          ", " + std::to_string(milliseconds) + ");");
 }
 
@@ -58,9 +58,9 @@ void EditorCommands::not_available(const std::string& type, const std::string& v
   HostLog("command not available yet: " + type);
   toast(kNotAvailable, "error", 4000);
   if (type == "open_external_editor") {
-    ui_.eval_script(0, JsCallIfDefined("window._fnjsExternalError", {NodeIdOf(value)}));
+    ui_.eval_script(0, common::JsCallIfDefined("window._fnjsExternalError", {NodeIdOf(value)}));
   } else if (type == "preview") {
     // The page covers the editor while a preview is open; it is never opened, so it is closed at once.
-    ui_.eval_script(0, JsCallIfDefined("window._pbPreviewClosed", {}));
+    ui_.eval_script(0, common::JsCallIfDefined("window._pbPreviewClosed", {}));
   }
 }

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "commands.h"
+#include "common/file_paths.h"
 #include "compiler_locator.h"
 #include "compiler_runs.h"
 #include "project_paths.h"
-#include "script.h"
+#include "common/script.h"
 #include "shared_state.h"
 #include "support.h"
-#include "url.h"
+#include "common/url.h"
 #include "rt/fs.h"
 #include "rt/process.h"
 #include "rt/time.h"
@@ -26,8 +27,8 @@ constexpr size_t kReportedOutputBytes = 16 * 1024;
 constexpr size_t kCompilerOutputLimit = 16u << 20;
 
 std::string JoinForLog(const std::string& program, const std::vector<std::string>& arguments) {
-  std::string line = JsString(program);
-  for (const std::string& argument : arguments) line += " " + JsString(argument);
+  std::string line = common::JsString(program);
+  for (const std::string& argument : arguments) line += " " + common::JsString(argument);
   return line;
 }
 
@@ -43,8 +44,8 @@ void EditorCommands::detect_compiler() {
   HostLog("compiler home: \"" + compiler_home_ + "\", installed " + (installed ? "1" : "0"));
   // The page's source-export button follows the answer at once.
   ui_.eval_script(0, std::string("window._pbInstalled = ") + (installed ? "1" : "0") +
-                         "; window._pbHome = " + JsString(compiler_home_) + "; " +
-                         JsCallIfDefined("_enableProjectButtons", {}));
+                         "; window._pbHome = " + common::JsString(compiler_home_) + "; " +
+                         common::JsCallIfDefined("_enableProjectButtons", {}));
 }
 
 void EditorCommands::compiler_requester() {
@@ -53,7 +54,7 @@ void EditorCommands::compiler_requester() {
   const std::string chosen = ui_.open_file_dialog("Choose the compiler", folder + kCompilerProgram, kCompilerPattern);
   if (chosen.empty()) HostLog("compiler requester cancelled");
   // A compiler inside the installation is reported relative to it: run_compiler resolves it there again.
-  ui_.eval_script(0, JsCallIfDefined("window._compilerPath", {PathRelativeToHome(chosen, folder)}));
+  ui_.eval_script(0, common::JsCallIfDefined("window._compilerPath", {PathRelativeToHome(chosen, folder)}));
 }
 
 void EditorCommands::icon_requester() {
@@ -62,27 +63,27 @@ void EditorCommands::icon_requester() {
   if (chosen.empty()) HostLog("icon requester cancelled");
   // The whole path: the compiler runs in the project's folder and the loader's icon patch takes a bare
   // name from another folder, so a shortened path would name another file.
-  ui_.eval_script(0, JsCallIfDefined("window._compilerPath", {chosen}));
+  ui_.eval_script(0, common::JsCallIfDefined("window._compilerPath", {chosen}));
 }
 
 void EditorCommands::run_compiler(const std::string& value) {
   HostLog("run_compiler: " + value);
   const auto failed = [this](const std::string& reason, const std::string& detail, const std::string& output) {
     HostLog("compile failed (" + reason + "): " + detail);
-    ui_.eval_script(0, JsCallIfDefined("window._pbRunFailed", {reason, detail, OutputTail(output, kReportedOutputBytes)}));
+    ui_.eval_script(0, common::JsCallIfDefined("window._pbRunFailed", {reason, detail, OutputTail(output, kReportedOutputBytes)}));
   };
   const CompileRequest request = ParseCompileRequest(value);
   const ProjectsPlace place = HostState().projects_place();
   if (!IsPlainName(request.base) || place.folder.empty()) return failed("request", request.base, "");
   const std::string folder = place.folder_of(request.base);
   const std::string source = folder + request.base + ".pb";
-  if (!ProjectPathInside(place, source) || !IsServableFile(source)) return failed("source", source, "");
+  if (!ProjectPathInside(place, source) || !common::IsServableFile(source)) return failed("source", source, "");
 
   const std::string program =
       ResolveCompilerProgram(request.compiler.empty() ? std::string(kCompilerProgram) : request.compiler, compiler_home());
   const std::string built = folder + request.base;
   const std::vector<std::string> arguments = CompilerArguments(folder, request.base, request.flags);
-  HostLog("compiler: " + JoinForLog(program, arguments) + " in " + JsString(folder));
+  HostLog("compiler: " + JoinForLog(program, arguments) + " in " + common::JsString(folder));
 
   // What stood there before: only a program this compile wrote is started.
   const FileStamp before = StampOf(built);
@@ -102,7 +103,7 @@ void EditorCommands::run_compiler(const std::string& value) {
   if (!after.exists || after == before) return failed("noprogram", built, output);
   if (!rt_process_start(built, {}, folder)) return failed("run", built, output);
   HostLog("started " + built);
-  ui_.eval_script(0, JsCallIfDefined("window._pbRunStarted", {built}));
+  ui_.eval_script(0, common::JsCallIfDefined("window._pbRunStarted", {built}));
 }
 
 void EditorCommands::run_pbp(const std::string& base) {
@@ -110,12 +111,12 @@ void EditorCommands::run_pbp(const std::string& base) {
   const ProjectsPlace place = HostState().projects_place();
   const std::string project = IsPlainName(base) && !place.folder.empty() ? place.folder_of(base) + base + ".pbp" : "";
   HostLog("IDE project: " + project);
-  if (project.empty() || !ProjectPathInside(place, project) || !IsServableFile(project)) {
-    ui_.eval_script(0, JsCallIfDefined("window._pbRunFailed", {"pbp", project.empty() ? base : project, ""}));
+  if (project.empty() || !ProjectPathInside(place, project) || !common::IsServableFile(project)) {
+    ui_.eval_script(0, common::JsCallIfDefined("window._pbRunFailed", {"pbp", project.empty() ? base : project, ""}));
     return;
   }
-  if (!ui_.open_with_desktop(FileUri(project))) {
-    ui_.eval_script(0, JsCallIfDefined("window._pbRunFailed", {"pbpopen", project, ""}));
+  if (!ui_.open_with_desktop(common::FileUri(project))) {
+    ui_.eval_script(0, common::JsCallIfDefined("window._pbRunFailed", {"pbpopen", project, ""}));
     return;
   }
   // The IDE comes up over the editor.

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "commands.h"
+#include "common/file_paths.h"
+#include "common/user_folders.h"
 #include "paths.h"
 #include "project_files.h"
 #include "project_paths.h"
 #include "project_zip.h"
-#include "script.h"
+#include "common/script.h"
 #include "shared_state.h"
 #include "support.h"
-#include "url.h"
+#include "common/url.h"
 #include "rt/fs.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +45,7 @@ bool RemoveAll(const std::string& path) {
 void EditorCommands::new_project_request() {
   const std::string chosen = ui_.save_file_dialog("New project", ProjectsFolder(), kProjectPattern);
   const auto answer = [&](const std::string& name, bool cancelled) {
-    ui_.eval_script(0, IfDefined("window._newProjectName", "window._newProjectName({name: " + JsString(name) +
+    ui_.eval_script(0, IfDefined("window._newProjectName", "window._newProjectName({name: " + common::JsString(name) +
                                                                ", cancelled: " + (cancelled ? "true" : "false") +
                                                                "})"));
   };
@@ -69,7 +71,7 @@ void EditorCommands::check_new(const std::string& chosen) {
                                        : HasBytes(ProjectDocumentPath(name));
   }
   ui_.eval_script(0, IfDefined("window._checkNewResult",
-                               "window._checkNewResult(" + JsString(name) + ", " + (exists ? "1" : "0") + ")"));
+                               "window._checkNewResult(" + common::JsString(name) + ", " + (exists ? "1" : "0") + ")"));
 }
 
 void EditorCommands::new_project(const std::string& chosen) {
@@ -88,7 +90,7 @@ void EditorCommands::new_project(const std::string& chosen) {
   current_document_.clear();
   CopyProjectTemplates(program_folder_, folder);
   // The page writes the document itself (save/) and tells the user; the host only notes it.
-  ui_.eval_script(0, "console.info(" + JsString("Project folder ready: " + folder) + ");");
+  ui_.eval_script(0, "console.info(" + common::JsString("Project folder ready: " + folder) + ");");
 }
 
 void EditorCommands::save_as(const std::string& old_name) {
@@ -108,7 +110,7 @@ void EditorCommands::save_as(const std::string& old_name) {
   const std::string old_document = GetCurrentProject() == old_name && HasBytes(current_document_)
                                        ? current_document_
                                        : ProjectDocumentPath(old_name);
-  const std::string new_projects = WithTrailingSlash(rt_path_dir_part(chosen));
+  const std::string new_projects = common::WithTrailingSlash(rt_path_dir_part(chosen));
   const std::string new_folder = new_projects + new_name + "/";   // the same in both layouts
   const bool same_place = new_folder == old_folder;
 
@@ -143,7 +145,7 @@ void EditorCommands::save_as(const std::string& old_name) {
   SetCurrentProject(new_name);
   current_document_ = new_document;
   // The page now saves the open design under the new name.
-  ui_.eval_script(0, JsCallIfDefined("_onSaveAsComplete", {new_name}));
+  ui_.eval_script(0, common::JsCallIfDefined("_onSaveAsComplete", {new_name}));
 }
 
 void EditorCommands::open_projects_folder() {
@@ -151,7 +153,7 @@ void EditorCommands::open_projects_folder() {
   std::string target = ProjectsFolder();
   if (IsPlainName(current) && rt_fs_file_size(ProjectFolderPath(current)) == -2)
     target = ProjectFolderPath(current);
-  if (!ui_.open_with_desktop(FileUri(target))) HostLog("no file browser took " + target);
+  if (!ui_.open_with_desktop(common::FileUri(target))) HostLog("no file browser took " + target);
 }
 
 void EditorCommands::change_projects_folder() {
@@ -159,7 +161,7 @@ void EditorCommands::change_projects_folder() {
   if (!IsAcceptedAbsolutePath(chosen)) return;   // "" when cancelled
   SetProjectsFolder(chosen);
   // Also when the folder is unchanged: the page reopens its project picker on this answer.
-  ui_.eval_script(0, JsCallIfDefined("_onProjectsFolderChanged", {ProjectsFolder()}));
+  ui_.eval_script(0, common::JsCallIfDefined("_onProjectsFolderChanged", {ProjectsFolder()}));
 }
 
 void EditorCommands::load() {
@@ -175,18 +177,18 @@ void EditorCommands::load() {
     if (default_layout) {
       if (!IsFolder(path) || name.ends_with(kCodeFolderSuffix)) continue;
     } else {
-      if (!name.ends_with(".qui") || !IsServableFile(path)) continue;
+      if (!name.ends_with(".qui") || !common::IsServableFile(path)) continue;
       name.resize(name.size() - 4);
     }
     // Links that lead out of the projects folder are not offered, as the routes would not serve them.
-    if (IsPlainName(name) && StaysInside(projects, path)) names.push_back(std::move(name));
+    if (IsPlainName(name) && common::StaysInside(projects, path)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   std::string list = "[";
   for (const std::string& name : names) {
     if (list.size() > 1) list += ", ";
     // The page fetches each picture itself (thumb/); the member only marks the object form.
-    list += default_layout ? JsString(name) : "{name: " + JsString(name) + ", thumb: \"\"}";
+    list += default_layout ? common::JsString(name) : "{name: " + common::JsString(name) + ", thumb: \"\"}";
   }
   list += "]";
   ui_.eval_script(0, IfDefined("_showProjectPicker", "_showProjectPicker(" + list + ")"));
@@ -210,7 +212,7 @@ void EditorCommands::load_project(const std::string& name) {
   // Only now: a project that failed to open must not become the current or the last one.
   SetCurrentProject(name);
   current_document_ = document_path;
-  ui_.eval_script(0, JsCallIfDefined("_loadProjectFromTemp", {name}));
+  ui_.eval_script(0, common::JsCallIfDefined("_loadProjectFromTemp", {name}));
 }
 
 void EditorCommands::delete_project(const std::string& name) {

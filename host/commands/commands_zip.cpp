@@ -8,10 +8,11 @@
 #include <filesystem>
 
 #include "commands.h"
+#include "common/file_paths.h"
 #include "project_files.h"
 #include "project_paths.h"
 #include "project_zip.h"
-#include "script.h"
+#include "common/script.h"
 #include "shared_state.h"
 #include "support.h"
 #include "rt/fs.h"
@@ -50,19 +51,19 @@ void EditorCommands::export_project_zip(const std::string& page_project) {
     return;
   }
   // The zip would be packed into the tree it is made from.
-  if (StaysInside(place.folder, chosen)) {
+  if (common::StaysInside(place.folder, chosen)) {
     toast("The zip cannot be saved inside the projects folder:\n" + place.folder, "error", 6000);
     return;
   }
-  ui_.eval_script(0, JsCallIfDefined("_onExportProjectZipStart", {}));
+  ui_.eval_script(0, common::JsCallIfDefined("_onExportProjectZipStart", {}));
   const std::string error = WriteProjectZip(chosen, name, document, place.folder_of(name));
   if (!error.empty()) {
     HostLog("export_project_zip: " + error);
-    ui_.eval_script(0, JsCallIfDefined("_onExportProjectZipError", {error}));
+    ui_.eval_script(0, common::JsCallIfDefined("_onExportProjectZipError", {error}));
     return;
   }
   HostLog("export_project_zip: " + name + " -> " + chosen);
-  ui_.eval_script(0, JsCallIfDefined("_onExportProjectZipDone", {chosen}));
+  ui_.eval_script(0, common::JsCallIfDefined("_onExportProjectZipDone", {chosen}));
 }
 
 void EditorCommands::import_project_zip() {
@@ -87,12 +88,12 @@ void EditorCommands::import_project_zip() {
                                                       place.folder + "\n\nReplace it with the one in the zip?"))
     return;
 
-  ui_.eval_script(0, JsCallIfDefined("_onImportProjectZipStart", {}));
+  ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipStart", {}));
   // Whatever this import brings, the page never loads an earlier project's staged document.
   std::remove(ProjectStagingPath().c_str());
   const auto fail = [&](const std::string& error) {
     HostLog("import_project_zip: " + error);
-    ui_.eval_script(0, JsCallIfDefined("_onImportProjectZipError", {error}));
+    ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipError", {error}));
   };
   const std::string work = MakeWorkFolder(place.folder, "import");
   if (work.empty()) return fail("no folder can be made in " + place.folder);
@@ -115,5 +116,5 @@ void EditorCommands::import_project_zip() {
   // Only now: the open project stays the current one until the page can load the imported one.
   SetCurrentProject(name);
   current_document_ = place.document_of(name);
-  ui_.eval_script(0, JsCallIfDefined("_onImportProjectZipDone", {name}));
+  ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipDone", {name}));
 }

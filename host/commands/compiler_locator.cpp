@@ -3,13 +3,14 @@
 #include <climits>
 #include <cstdlib>
 
+#include "common/user_folders.h"
 #include "paths.h"
 #include "rt/fs.h"
 
 namespace {
 
 bool HoldsCompiler(const std::string& folder) {
-  return folder.starts_with('/') && rt_fs_file_size(WithTrailingSlash(folder) + kCompilerProgram) > 0;
+  return folder.starts_with('/') && rt_fs_file_size(common::WithTrailingSlash(folder) + kCompilerProgram) > 0;
 }
 
 // The installation folder of the compiler program found on PATH: the program sits one folder below it.
@@ -34,7 +35,7 @@ CompilerSearch DefaultCompilerSearch() {
   search.home_variable = rt_env_get("QUORLIN_COMPILER_HOME");
   search.path_variable = rt_env_get("PATH");
   const std::string home = rt_env_get("HOME");
-  if (home.starts_with('/')) search.fixed_folders.push_back(WithTrailingSlash(home) + "purebasic/");
+  if (home.starts_with('/')) search.fixed_folders.push_back(common::WithTrailingSlash(home) + "purebasic/");
   search.fixed_folders.push_back("/opt/purebasic/");
   search.fixed_folders.push_back("/usr/local/purebasic/");
   return search;
@@ -46,7 +47,7 @@ std::string LocateCompilerHome(const CompilerSearch& search) {
   candidates.push_back(FolderAboveProgramOnPath(search.path_variable));
   candidates.insert(candidates.end(), search.fixed_folders.begin(), search.fixed_folders.end());
   for (const std::string& folder : candidates)
-    if (HoldsCompiler(folder)) return WithTrailingSlash(folder);
+    if (HoldsCompiler(folder)) return common::WithTrailingSlash(folder);
   return {};
 }
 

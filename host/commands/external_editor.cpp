@@ -7,10 +7,10 @@
 
 #include "paths.h"
 #include "project_paths.h"
-#include "script.h"
+#include "common/script.h"
 #include "shared_state.h"
 #include "support.h"
-#include "url.h"
+#include "common/url.h"
 #include "rt/fs.h"
 #include "rt/process.h"
 
@@ -50,7 +50,7 @@ std::string LocateCodeEditor(const CodeEditorSearch& search) {
   return FindOnPath(kDefaultEditorName, search.path_variable);
 }
 
-ExternalEditor::ExternalEditor(PageScriptUi& ui, int timer) : ui_(ui), timer_(timer) {
+ExternalEditor::ExternalEditor(common::PageScriptUi& ui, int timer) : ui_(ui), timer_(timer) {
   locate = [] { return LocateCodeEditor(DefaultCodeEditorSearch()); };
   start = [](const std::string& program, const std::string& file) { return rt_process_start(program, {file}, ""); };
 }
@@ -62,7 +62,7 @@ void ExternalEditor::open(const std::string& value) {
   const std::string node_id = StringMember(request, "nodeId");
   if (sub_path.empty() || node_id.empty()) return;
   const ProjectsPlace place = HostState().projects_place();
-  if (place.folder.empty() || !IsSafeRelativePath(sub_path)) {
+  if (place.folder.empty() || !common::IsSafeRelativePath(sub_path)) {
     HostLog("external editor: refused path \"" + sub_path + "\"");
     return;
   }
@@ -79,7 +79,7 @@ void ExternalEditor::open(const std::string& value) {
   const std::string program = locate ? locate() : std::string();
   if (program.empty() || !start || !start(program, path)) {
     HostLog(program.empty() ? "external editor: none found" : "external editor: \"" + program + "\" could not be started");
-    ui_.eval_script(0, JsCallIfDefined("window._fnjsExternalError", {node_id}));
+    ui_.eval_script(0, common::JsCallIfDefined("window._fnjsExternalError", {node_id}));
     return;
   }
   HostLog("external editor: watching " + path);
@@ -105,5 +105,5 @@ void ExternalEditor::push() {
   if (watch_.file.empty() || rt_fs_file_size(watch_.file) <= 0) return;
   std::string text;
   if (!rt_file_read_all(watch_.file, text) || text.empty()) return;
-  ui_.eval_script(0, JsCallIfDefined("window._fnjsExternalSync", {watch_.node_id, text, watch_.sub_path}));
+  ui_.eval_script(0, common::JsCallIfDefined("window._fnjsExternalSync", {watch_.node_id, text, watch_.sub_path}));
 }

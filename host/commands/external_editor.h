@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "page_ui.h"
+#include "common/page_ui.h"
 
 // The editor program the user named in $QUORLIN_CODE_EDITOR (a path, or a name looked up on PATH), else
 // "code" on PATH; "" when there is none. Only executable regular files count.
@@ -20,7 +20,7 @@ std::string LocateCodeEditor(const CodeEditorSearch& search);
 class ExternalEditor {
 public:
   // `timer` is the main window's timer whose ticks run watch_step().
-  ExternalEditor(PageScriptUi& ui, int timer);
+  ExternalEditor(common::PageScriptUi& ui, int timer);
 
   // open_external_editor {subPath, nodeId}. A path that could leave the projects folder, a missing or
   // empty file and a malformed value are dropped without an answer. Otherwise the editor starts on the
@@ -42,7 +42,7 @@ public:
 private:
   void push();
 
-  PageScriptUi& ui_;
+  common::PageScriptUi& ui_;
   int timer_;
   struct Watch {
     std::string file;      // full path; "" while nothing is watched

@@ -1,45 +1,21 @@
-// Where the host keeps its files, following the XDG base-folder conventions. Every result is an
+// Where the host keeps its files, below the user's folders (common/user_folders.h). Every result is an
 // absolute path: the host runs with the program folder as its current folder, so a relative result
 // would silently put user files beside the program.
 #include "paths.h"
 
-#include <pwd.h>
-#include <unistd.h>
 #include <vector>
 
+#include "common/user_folders.h"
 #include "rt/fs.h"
 
 namespace {
-
-// $HOME, else the account's home folder from the password database.
-std::string HomeFolder() {
-  std::string home = rt_env_get("HOME");
-  if (!home.empty() && home[0] == '/') return WithTrailingSlash(home);
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-      found->pw_dir[0] == '/') {
-    return WithTrailingSlash(found->pw_dir);
-  }
-  // No home at all: the private temporary folder is still absolute and ours.
-  return rt_fs_temp_dir();
-}
-
-// An XDG base folder: the variable when it holds an absolute path (the convention says to ignore
-// relative ones), else the fallback below the home folder.
-std::string BaseFolder(const char* variable, const char* below_home) {
-  const std::string value = rt_env_get(variable);
-  if (!value.empty() && value[0] == '/') return WithTrailingSlash(value);
-  return HomeFolder() + below_home;
-}
 
 // The XDG_DOCUMENTS_DIR line of user-dirs.dirs: a shell assignment whose value is either
 // "$HOME/..." or an absolute path, with backslash escapes. "" when absent, disabled or unusable.
 std::string DocumentsFolderFromUserDirs() {
   std::string text;
-  if (!rt_file_read_all(BaseFolder("XDG_CONFIG_HOME", ".config/") + "user-dirs.dirs", text)) return {};
-  const std::string home = HomeFolder();
+  if (!rt_file_read_all(common::XdgBaseFolder("XDG_CONFIG_HOME", ".config/") + "user-dirs.dirs", text)) return {};
+  const std::string home = common::HomeFolder();
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -69,29 +45,21 @@ std::string DocumentsFolderFromUserDirs() {
       return {};
     }
     // The folder equal to the home folder means "no documents folder" by the same convention.
-    if (WithTrailingSlash(value) == home) return {};
-    return WithTrailingSlash(value);
+    if (common::WithTrailingSlash(value) == home) return {};
+    return common::WithTrailingSlash(value);
   }
   return {};
 }
 
 }  // namespace
 
-std::string WithTrailingSlash(std::string folder) {
-  // An empty folder stays empty: turning it into "/" would make the root folder a target.
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
-
-std::string HostConfigDir() { return BaseFolder("XDG_CONFIG_HOME", ".config/") + "quorlin/"; }
+std::string HostConfigDir() { return common::XdgBaseFolder("XDG_CONFIG_HOME", ".config/") + "quorlin/"; }
 
 std::string HostSettingsPath() { return HostConfigDir() + "settings.txt"; }
 
-std::string HostDataDir() { return BaseFolder("XDG_DATA_HOME", ".local/share/") + "quorlin/"; }
-
 std::string DefaultProjectsFolder() {
   std::string documents = DocumentsFolderFromUserDirs();
-  if (documents.empty()) documents = HomeFolder() + "Documents/";
+  if (documents.empty()) documents = common::HomeFolder() + "Documents/";
   return documents + "Quorlin/";
 }
 
@@ -103,7 +71,7 @@ std::vector<std::string> AbsolutePathFolders(const std::string& path_variable) {
     if (end == std::string::npos) end = path_variable.size();
     const std::string folder = path_variable.substr(start, end - start);
     start = end + 1;
-    if (folder.starts_with('/')) folders.push_back(WithTrailingSlash(folder));
+    if (folder.starts_with('/')) folders.push_back(common::WithTrailingSlash(folder));
   }
   return folders;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/file_paths.h"
 #include "shared_state.h"
 
 namespace fs = std::filesystem;
@@ -49,41 +50,22 @@ bool IsAcceptedAbsolutePath(std::string_view path) {
   return true;
 }
 
-bool StaysInside(const std::string& folder, const std::string& path) {
-  std::error_code error;
-  const fs::path root = fs::canonical(folder, error);
-  if (error) return false;
-  const fs::path resolved = fs::weakly_canonical(path, error);
-  if (error) return false;
-  auto step = resolved.begin();
-  for (const fs::path& part : root) {
-    if (step == resolved.end() || *step != part) return false;
-    ++step;
-  }
-  return true;
-}
-
 bool ProjectPathInside(const ProjectsPlace& place, const std::string& path) {
-  return !place.folder.empty() && StaysInside(place.folder, path);
+  return !place.folder.empty() && common::StaysInside(place.folder, path);
 }
 
 bool MakeFolderInside(const std::string& root, const std::string& folder) {
   // Checked before creating (a link on the way must not get folders made behind it) and after (the
   // folders that now exist are what counts).
-  if (!StaysInside(root, folder)) return false;
+  if (!common::StaysInside(root, folder)) return false;
   std::error_code error;
   fs::create_directories(folder, error);
-  return fs::is_directory(folder, error) && StaysInside(root, folder);
-}
-
-bool IsServableFile(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 1;
+  return fs::is_directory(folder, error) && common::StaysInside(root, folder);
 }
 
 static std::string FindInProject(const std::string& root, const std::string& project_folder, const std::string& rel,
                                  bool (*wanted)(const std::string&)) {
-  const auto usable = [&](const std::string& path) { return wanted(path) && StaysInside(root, path); };
+  const auto usable = [&](const std::string& path) { return wanted(path) && common::StaysInside(root, path); };
   const std::string exact = project_folder + rel;
   if (usable(exact)) return exact;
 
@@ -104,11 +86,11 @@ static std::string FindInProject(const std::string& root, const std::string& pro
 }
 
 std::string FindProjectFile(const std::string& root, const std::string& project_folder, const std::string& rel) {
-  return FindInProject(root, project_folder, rel, IsServableFile);
+  return FindInProject(root, project_folder, rel, common::IsServableFile);
 }
 
 std::string FindProjectFolder(const std::string& root, const std::string& project_folder, const std::string& rel) {
-  if (rel.empty()) return StaysInside(root, project_folder) && IsFolder(project_folder) ? project_folder : std::string();
+  if (rel.empty()) return common::StaysInside(root, project_folder) && IsFolder(project_folder) ? project_folder : std::string();
   return FindInProject(root, project_folder, rel, IsFolder);
 }
 

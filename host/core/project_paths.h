@@ -19,11 +19,6 @@ bool IsPlainName(std::string_view name);
 // or "\" as the separator).
 bool IsAcceptedAbsolutePath(std::string_view path);
 
-// True when `path`, once every symbolic link of its existing part is followed, is `folder` (also
-// followed) or lies below it. The part of `path` that does not exist yet (a file about to be written)
-// is taken as it is.
-bool StaysInside(const std::string& folder, const std::string& path);
-
 // The one containment rule of everything that touches a project: `path` (a project's folder, its
 // document or a file of it) lies inside the projects folder once every link is followed. A project
 // folder that is a link to somewhere else is outside, whatever route or command is asked.
@@ -33,8 +28,7 @@ bool ProjectPathInside(const ProjectsPlace& place, const std::string& path);
 // true when `folder` is a folder inside `root` afterwards.
 bool MakeFolderInside(const std::string& root, const std::string& folder);
 
-// A regular file of at least one byte, and a folder (links followed).
-bool IsServableFile(const std::string& path);
+// A folder (links followed).
 bool IsFolder(const std::string& path);
 
 // The file or folder that `rel` (a checked relative path) names in a project folder, or "" when

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "common/user_folders.h"
 #include "paths.h"
 #include "rt/fs.h"
 #include "rt/text.h"
@@ -154,7 +155,7 @@ HostSettings ParseHostSettings(std::string_view line, int screen_width, int scre
       if (close != std::string_view::npos) {
         // No separator rewriting: a backslash or any other byte is a legal part of a file name here.
         std::string folder = UnescapeFolderValue(line.substr(value, close - value));
-        folder = WithTrailingSlash(std::move(folder));
+        folder = common::WithTrailingSlash(std::move(folder));
         // A relative folder would land beside the program (the host's current folder); such a value
         // can only come from a hand edit, and the default location serves better.
         if (!folder.empty() && folder[0] == '/') {

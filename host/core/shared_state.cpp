@@ -1,5 +1,6 @@
 #include "shared_state.h"
 
+#include "common/user_folders.h"
 #include "paths.h"
 #include "registry.h"
 #include "settings.h"
@@ -55,7 +56,7 @@ std::string ProjectsFolder() { return HostState().projects_folder(); }
 bool IsDefaultProjectsFolder() { return HostState().projects_place().default_layout; }
 
 void SetProjectsFolder(const std::string& folder) {
-  const std::string next = WithTrailingSlash(folder);
+  const std::string next = common::WithTrailingSlash(folder);
   if (next == HostState().projects_folder()) return;
   HostState().set_projects_folder(next);
   const std::string path = HostSettingsPath();

@@ -7,10 +7,11 @@
 
 #include <cerrno>
 
-#include "mime.h"
+#include "common/file_paths.h"
+#include "common/mime.h"
 #include "project_paths.h"
 #include "upload_files.h"
-#include "url.h"
+#include "common/url.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string WithSlash(std::string folder) {
 
 // A file inside `folder` once links are followed, or "".
 std::string FileInside(const std::string& folder, const std::string& path) {
-  return IsServableFile(path) && StaysInside(folder, path) ? path : std::string();
+  return common::IsServableFile(path) && common::StaysInside(folder, path) ? path : std::string();
 }
 
 // An upload still being written, or one a crash left, is never served.
@@ -87,11 +88,11 @@ HttpReplyHead ContentHead(const FileBranchReply& reply) {
 
 FileBranchReply ResolveFileBranch(const HttpRequest& request, const RouteContext& context) {
   FileBranchReply reply;
-  const std::string target = UrlDecodePath(request.target);
+  const std::string target = common::UrlDecodePath(request.target);
   const size_t slash = target.rfind('/');
   const std::string last_segment = slash == std::string::npos ? target : target.substr(slash + 1);
-  reply.content_type = HostMimeType(last_segment);
-  reply.media = HostIsMediaFile(last_segment);
+  reply.content_type = common::HostMimeType(last_segment);
+  reply.media = common::HostIsMediaFile(last_segment);
 
   // The packed page: by the whole target (the start page is the empty target), then by the last
   // segment. An empty last segment names a folder, never the start page.
@@ -102,7 +103,7 @@ FileBranchReply ResolveFileBranch(const HttpRequest& request, const RouteContext
       if (page->bytes.empty()) return reply;  // 404, as an empty file on disk
       // The start page is entered under the empty key, which has no extension to go by.
       if (page->key.empty()) {
-        reply.content_type = HostMimeType("index.html");
+        reply.content_type = common::HostMimeType("index.html");
         reply.start_page = true;
       }
       reply.memory = page->bytes;
@@ -112,7 +113,7 @@ FileBranchReply ResolveFileBranch(const HttpRequest& request, const RouteContext
     }
   }
 
-  if (!IsSafeRelativePath(target)) return reply;
+  if (!common::IsSafeRelativePath(target)) return reply;
   reply.path = FindOnDisk(target, context);
   if (reply.path.empty()) return reply;
 

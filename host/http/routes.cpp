@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "access.h"
+#include "common/access.h"
 #include "file_branch.h"
 #include "routes_handlers.h"
 
@@ -45,11 +45,11 @@ std::span<const HostRoute> HostRouteTable() { return kRoutes; }
 
 void DispatchRequest(HttpExchange& exchange, RouteContext& context) {
   const HttpRequest& request = exchange.request();
-  if (const int refusal = CheckRequestSource(request, context.port)) return Refuse(exchange, refusal);
+  if (const int refusal = common::CheckRequestSource(request, context.port)) return Refuse(exchange, refusal);
   for (const HostRoute& route : HostRouteTable()) {
     if (!RouteMatches(route, request)) continue;
     if (route.needs_token) {
-      if (!HasHostToken(request, context.token)) return Refuse(exchange, 403);
+      if (!common::HasHostToken(request, context.token)) return Refuse(exchange, 403);
       // The page's own upload: whatever its route answers, and however early, the body is taken
       // whole first, so the answer reaches the page rather than a reset.
       exchange.drain_unread_body();

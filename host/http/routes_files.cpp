@@ -6,12 +6,13 @@
 #include <cerrno>
 #include <string>
 
+#include "common/file_paths.h"
 #include "file_branch.h"
 #include "loader_icon.h"
-#include "mime.h"
+#include "common/mime.h"
 #include "routes_handlers.h"
 #include "project_paths.h"
-#include "url.h"
+#include "common/url.h"
 
 namespace {
 
@@ -25,7 +26,6 @@ IconPatchError IconPatchErrorFor(int code) {
   switch (code) {
     case 2: return {404, "Icon Not Found", "The icon file is missing or empty."};
     case 3: return {500, "Loader Template Missing", "The loader template is missing or empty."};
-    case 4: return {501, "Icon Patch Unavailable", "The loader template has no place for an icon."};
     case 5: return {500, "Loader Copy Failed", "The loader template could not be copied."};
     case 6: return {500, "Icon Unreadable", "The icon file could not be opened."};
     case 7: return {422, "Icon Not Usable", "The icon file must hold 1 to 64 images that lie within the file."};
@@ -66,7 +66,7 @@ void ReplyIconPatchError(HttpExchange& exchange, int code) {
 void HandlePatchLoaderIcon(HttpExchange& exchange, RouteContext& context) {
   constexpr std::string_view kIconPath = "iconpath=";
   const std::string_view query = exchange.request().query;
-  const std::string icon = query.starts_with(kIconPath) ? UrlDecodePath(query.substr(kIconPath.size())) : std::string();
+  const std::string icon = query.starts_with(kIconPath) ? common::UrlDecodePath(query.substr(kIconPath.size())) : std::string();
   // An absolute path, or a bare file name that the patch looks up in the compiler's folder.
   if (icon.empty() || !(IsAcceptedAbsolutePath(icon) || IsPlainName(icon))) {
     exchange.reply(403);
@@ -87,31 +87,31 @@ void HandlePatchLoaderIcon(HttpExchange& exchange, RouteContext& context) {
 }
 
 void HandleLoaderFile(HttpExchange& exchange, RouteContext& context) {
-  const std::string file = UrlDecodePath(exchange.request().last_segment);
+  const std::string file = common::UrlDecodePath(exchange.request().last_segment);
   if (!IsPlainName(file)) {
     exchange.reply(400, "The loader file name is not allowed.");
     return;
   }
   const std::string folder = context.program_dir + kLoaderFolder;
   const std::string path = folder + file;
-  if (!IsServableFile(path) || !StaysInside(folder, path)) {
+  if (!common::IsServableFile(path) || !common::StaysInside(folder, path)) {
     exchange.reply(404, "The loader file does not exist.");
     return;
   }
-  ServeWholeFile(exchange, path, HostMimeType(file));
+  ServeWholeFile(exchange, path, common::HostMimeType(file));
 }
 
 void HandleExternalFile(HttpExchange& exchange, RouteContext&) {
   std::string path = NormaliseSeparators(
-      UrlDecodePath(std::string_view(exchange.request().target).substr(std::string_view("ext:/").size())));
+      common::UrlDecodePath(std::string_view(exchange.request().target).substr(std::string_view("ext:/").size())));
   if (!path.starts_with('/')) path.insert(path.begin(), '/');
   if (!IsAcceptedAbsolutePath(path)) {
     exchange.reply(400, "The path is not allowed.");
     return;
   }
-  if (!IsServableFile(path)) {
+  if (!common::IsServableFile(path)) {
     exchange.reply(404, "The file does not exist.");
     return;
   }
-  ServeWholeFile(exchange, path, HostMimeType(UrlDecodePath(exchange.request().last_segment)));
+  ServeWholeFile(exchange, path, common::HostMimeType(common::UrlDecodePath(exchange.request().last_segment)));
 }

@@ -10,12 +10,13 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "common/file_paths.h"
 #include "file_branch.h"
 #include "project_paths.h"
 #include "routes_handlers.h"
 #include "shared_state.h"
 #include "upload_files.h"
-#include "url.h"
+#include "common/url.h"
 #include "rt/fs.h"
 
 namespace {
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 
 // The route argument after `prefix`, decoded.
 std::string Argument(const HttpExchange& exchange, std::string_view prefix) {
-  return UrlDecode(std::string_view(exchange.request().target).substr(prefix.size()));
+  return common::UrlDecode(std::string_view(exchange.request().target).substr(prefix.size()));
 }
 
 bool Exists(const std::string& path) {
@@ -41,7 +42,7 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
 
 // A file of the project inside the projects folder: "true", else the negative answer.
 void AnswerExists(HttpExchange& exchange, const ProjectsPlace& place, const std::string& path, int negative_status) {
-  if (IsServableFile(path) && ProjectPathInside(place, path)) exchange.reply(200, "true");
+  if (common::IsServableFile(path) && ProjectPathInside(place, path)) exchange.reply(200, "true");
   else exchange.reply(negative_status, "false");
 }
 
@@ -55,8 +56,8 @@ std::string SizeText(const std::string& path) {
 void HandleRename(HttpExchange& exchange, RouteContext& context) {
   const std::string_view rest = std::string_view(exchange.request().target).substr(std::string_view("rename/").size());
   const size_t slash = rest.find('/');
-  const std::string old_name = slash == std::string_view::npos ? std::string() : UrlDecode(rest.substr(0, slash));
-  const std::string new_name = slash == std::string_view::npos ? std::string() : UrlDecode(rest.substr(slash + 1));
+  const std::string old_name = slash == std::string_view::npos ? std::string() : common::UrlDecode(rest.substr(0, slash));
+  const std::string new_name = slash == std::string_view::npos ? std::string() : common::UrlDecode(rest.substr(slash + 1));
   const ProjectsPlace place = context.state->projects_place();
   const std::string names = "\"" + old_name + "\" cannot be renamed to \"" + new_name + "\"";
   if (old_name.empty() || new_name.empty()) {
@@ -97,7 +98,7 @@ void HandleRename(HttpExchange& exchange, RouteContext& context) {
     // The document lives beside the folder: both move, or neither.
     const std::string new_document = new_folder + ".qui";
     const bool has_folder = IsFolder(old_folder);
-    if (!IsServableFile(old_document) || Exists(new_document) || (has_folder && Exists(new_folder))) return fail();
+    if (!common::IsServableFile(old_document) || Exists(new_document) || (has_folder && Exists(new_folder))) return fail();
     if (!MoveNoReplace(old_document, new_document)) return fail();
     if (has_folder && !MoveNoReplace(old_folder, new_folder)) {
       ::rename(new_document.c_str(), old_document.c_str());
@@ -127,7 +128,7 @@ void HandleFileExists(HttpExchange& exchange, RouteContext& context) {
   const std::string project = argument.substr(0, slash);
   const std::string rel = slash == std::string::npos ? std::string() : NormaliseSeparators(argument.substr(slash + 1));
   const ProjectsPlace place = context.state->projects_place();
-  const bool found = IsPlainName(project) && IsSafeRelativePath(rel) && !place.folder.empty() &&
+  const bool found = IsPlainName(project) && common::IsSafeRelativePath(rel) && !place.folder.empty() &&
                      !FindProjectFile(place.folder, place.folder_of(project), rel).empty();
   exchange.reply(200, found ? "true" : "false");
 }
@@ -142,8 +143,8 @@ void HandleThumbnail(HttpExchange& exchange, RouteContext& context) {
 
 void HandleListFolder(HttpExchange& exchange, RouteContext& context) {
   const std::string dir = NormaliseSeparators(
-      UrlDecodePath(std::string_view(exchange.request().target).substr(std::string_view("listdir/").size())));
-  if (!dir.empty() && !IsSafeRelativePath(dir)) {
+      common::UrlDecodePath(std::string_view(exchange.request().target).substr(std::string_view("listdir/").size())));
+  if (!dir.empty() && !common::IsSafeRelativePath(dir)) {
     exchange.reply(403, "The folder name is not allowed.");
     return;
   }

@@ -10,12 +10,13 @@
 #include <memory>
 #include <thread>
 
+#include "common/file_paths.h"
 #include "project_paths.h"
 #include "routes_handlers.h"
 #include "shared_state.h"
 #include "support.h"
 #include "upload_files.h"
-#include "url.h"
+#include "common/url.h"
 #include "rt/fs.h"
 
 namespace {
@@ -110,7 +111,7 @@ SaveExeQuery ParseSaveExeQuery(std::string_view query) {
   constexpr std::string_view kPath = "path=";
   if (query.starts_with(kPath)) {
     const size_t amp = query.find('&');
-    parsed.path = UrlDecodePath(query.substr(kPath.size(), amp == std::string_view::npos ? query.npos : amp - kPath.size()));
+    parsed.path = common::UrlDecodePath(query.substr(kPath.size(), amp == std::string_view::npos ? query.npos : amp - kPath.size()));
     parsed.autorun = amp != std::string_view::npos && query.substr(amp + 1) == "autorun=1";
   } else {
     parsed.autorun = query == "autorun=1";
@@ -172,16 +173,16 @@ void HandleSaveExe(HttpExchange& exchange, RouteContext& context) {
 
 void HandleSaveAsset(HttpExchange& exchange, RouteContext& context) {
   const std::string rel =
-      NormaliseSeparators(UrlDecodePath(std::string_view(exchange.request().target).substr(std::string_view("saveasset/").size())));
+      NormaliseSeparators(common::UrlDecodePath(std::string_view(exchange.request().target).substr(std::string_view("saveasset/").size())));
   const std::string folder = context.standalone_output_folder;
-  if (folder.empty() || !IsSafeRelativePath(rel) || rel.back() == '/') {
+  if (folder.empty() || !common::IsSafeRelativePath(rel) || rel.back() == '/') {
     exchange.reply(403);
     return;
   }
   if (!WithinLimit(exchange, kStandaloneUploadLimit)) return;
   const std::string target = folder + rel;
   auto file = std::make_unique<TemporaryFile>();
-  if (!MakeFolderInside(folder, rt_path_dir_part(target)) || !StaysInside(folder, target) || !file->open(target, 0644)) {
+  if (!MakeFolderInside(folder, rt_path_dir_part(target)) || !common::StaysInside(folder, target) || !file->open(target, 0644)) {
     if (IsNoSpace(file->error())) return ReplyNoSpace(exchange, target);
     exchange.reply(500, "The asset cannot be created at " + target + ".");
     return;
@@ -206,13 +207,13 @@ std::string SaveTarget(std::string_view rest, const ProjectsPlace& place) {
   // The project's name is decoded once and passes the one name rule, as in new and rename/: a name
   // that holds the text "%2F" is a name like any other.
   const size_t slash = rest.find('/');
-  const std::string project = UrlDecode(rest.substr(0, slash));
+  const std::string project = common::UrlDecode(rest.substr(0, slash));
   if (!IsPlainName(project)) return {};
   // The project document.
   if (slash == std::string_view::npos) return place.document_of(project);
   // A file of the project folder (also "<project>.fnjs/<node id>.js", the flow's code files).
-  const std::string rel = NormaliseSeparators(UrlDecode(rest.substr(slash + 1)));
-  if (!IsSafeRelativePath(rel) || rel.back() == '/') return {};
+  const std::string rel = NormaliseSeparators(common::UrlDecode(rest.substr(slash + 1)));
+  if (!common::IsSafeRelativePath(rel) || rel.back() == '/') return {};
   return projects + project + "/" + rel;
 }
 

@@ -1,6 +1,8 @@
 // The loader template with the user's icon: PatchLoaderIcon copies the template, writes the images of an
-// icon file and their group into the copy's icon slot (rt/icon_slot.h) through a begin/update/end
-// update, reads the copy back and deletes it. The template itself is never opened for writing.
+// icon file and their group into the copy's resources (common/program_resources.h) through a
+// begin/update/end update, reads the copy back and deletes it. The template itself is never opened for
+// writing. The resources go at the end of the copy, where the payload will follow: the copy grows by
+// the icon's size, and a program without an icon carries none.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,35 +10,35 @@
 #include <optional>
 #include <string>
 
-// One update of a program file's icon slot, between begin and end.
-struct IconSlotUpdate;
-struct IconSlotUpdateDeleter {
-  void operator()(IconSlotUpdate* update) const;
+// One update of a program file's resources, between begin and end.
+struct ResourceUpdate;
+struct ResourceUpdateDeleter {
+  void operator()(ResourceUpdate* update) const;
 };
-using IconSlotUpdateHandle = std::unique_ptr<IconSlotUpdate, IconSlotUpdateDeleter>;
+using ResourceUpdateHandle = std::unique_ptr<ResourceUpdate, ResourceUpdateDeleter>;
 
-// Starts an update of the file's icon slot that keeps the entries already there. None when the file
-// cannot be read or holds no sound slot.
-IconSlotUpdateHandle BeginIconSlotUpdate(const std::string& path);
-// Adds a resource, replacing one of the same type, id and language. False when the slot's table or
-// data area would overflow (the update then stays as it was).
-bool UpdateIconSlotResource(IconSlotUpdate& update, uint16_t type, uint16_t id, uint16_t language, const void* data,
-                            size_t size);
-// Discarding drops the update; otherwise the slot is written into the file in place (its length never
-// changes). True when the file holds the update afterwards (or it was discarded).
-bool EndIconSlotUpdate(IconSlotUpdateHandle update, bool discard);
+// Starts an update of the file's resources that keeps those already at its end. None when the file
+// cannot be read or ends with a damaged resource block.
+ResourceUpdateHandle BeginResourceUpdate(const std::string& path);
+// Adds a resource, replacing one of the same type, id and language. False when the block would hold more
+// entries or bytes than it takes (the update then stays as it was).
+bool UpdateResource(ResourceUpdate& update, uint16_t type, uint16_t id, uint16_t language, const void* data,
+                    size_t size);
+// Discarding drops the update; otherwise the file's resources are replaced by the update's (the file is
+// cut where they began and the new block written there). True when the file holds the update afterwards
+// (or it was discarded).
+bool EndResourceUpdate(ResourceUpdateHandle update, bool discard);
 
 // The icon patch's error codes; the patchloadericon route answers each with its own reply.
 enum IconPatchCode : int64_t {
   kIconPatchNoMemory = 0,        // no code is set
   kIconPatchNoIcon = 2,          // empty path; icon missing, empty or a folder
   kIconPatchNoTemplate = 3,      // the loader template is missing or empty
-  kIconPatchNoSlot = 4,          // the loader template has no icon slot
   kIconPatchCopyFailed = 5,
   kIconPatchIconUnreadable = 6,
   kIconPatchIconUnusable = 7,    // not 1 to 64 images, a directory or an image past the end of the file
   kIconPatchBeginFailed = 8,
-  kIconPatchWriteFailed = 9,     // a resource did not fit, or the copy could not be written
+  kIconPatchWriteFailed = 9,     // the icon is larger than a program's resources take, or the copy could not be written
   kIconPatchReadBackFailed = 10,
 };
 

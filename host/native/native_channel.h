@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "assistant_relay.h"
-#include "command_queue.h"
+#include "common/command_queue.h"
 #include "host_ui.h"
-#include "native_names.h"
-#include "native_reply.h"
+#include "common/native_names.h"
+#include "common/native_reply.h"
 
 // What the channel needs of the device preview.
 class PreviewLink {
@@ -53,7 +53,7 @@ public:
   void handle(int gadget, const std::string& type, const std::string& value);
   // The queued-command timer step of the main loop.
   void run_queued_command() { commands_.step(); }
-  CommandQueue& commands() { return commands_; }
+  common::CommandQueue& commands() { return commands_; }
 
   // The preview page's answer to a pending snapshot or evaluation: relayed to the editor (gadget 0)
   // as Base64, or as an error when it is empty or the failure text. Dropped when nothing is pending.
@@ -71,8 +71,8 @@ public:
   void preview_closed();
 
 private:
-  void file_dialog(int gadget, bool save, const NativeRequest& request);
-  void run_command(int gadget, const NativeRequest& request);
+  void file_dialog(int gadget, bool save, const common::NativeRequest& request);
+  void run_command(int gadget, const common::NativeRequest& request);
   // One of the two preview relays, at most one of each kind: its callback id ("" when none is pending),
   // the script it runs in the preview's page, and whether that page has been given it.
   struct PendingRelay {
@@ -80,8 +80,8 @@ private:
     std::string script;
     bool sent = false;
   };
-  void preview_snapshot(const NativeRequest& request);
-  void preview_eval(const NativeRequest& request);
+  void preview_snapshot(const common::NativeRequest& request);
+  void preview_eval(const common::NativeRequest& request);
   bool preview_open() const { return preview_ && preview_->preview_open(); }
   void relay(PendingRelay& pending, const std::string& callback_id, std::string script);
   void send_waiting_relays();
@@ -89,7 +89,7 @@ private:
   void answer_relay(PendingRelay& pending, const std::string& value);
 
   HostUi& ui_;
-  CommandQueue commands_;
+  common::CommandQueue commands_;
   PreviewLink* preview_ = nullptr;
   AssistantRelay* assistant_ = nullptr;
   // PreviewRelaySlots.

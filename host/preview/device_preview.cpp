@@ -2,13 +2,13 @@
 
 #include "bridge.h"
 #include "preview_geometry.h"
-#include "script.h"
+#include "common/script.h"
 #include "support.h"
 #include "thumbnail.h"
 
 std::string PreviewLoadScript() {
   const auto say = [](std::string_view type, const char* value) {
-    return "window.pb_event({id: 'quorlin', type: " + JsString(type) + ", value: " + value + "});";
+    return "window.pb_event({id: 'quorlin', type: " + common::JsString(type) + ", value: " + value + "});";
   };
   return "(function () { if (typeof window.pb_event !== 'function') return; " + say(kPreviewLoading, "''") +
          " var loaded = function () { " + say(kPreviewLoaded, "String(location.href)") + " };"
@@ -42,7 +42,7 @@ void DevicePreview::open(const std::string& value) {
   if (!opened) {
     HostLog("the preview window cannot be opened");
     // The editor page covers itself while a preview is open: uncover it.
-    ui_.eval_script(0, JsCallIfDefined("window._pbPreviewClosed", {}));
+    ui_.eval_script(0, common::JsCallIfDefined("window._pbPreviewClosed", {}));
   }
 }
 
@@ -60,7 +60,7 @@ void DevicePreview::on_close() {
   open_ = false;
   page_ready_ = false;
   channel_.preview_closed();
-  ui_.eval_script(0, JsCallIfDefined("window._pbPreviewClosed", {}));
+  ui_.eval_script(0, common::JsCallIfDefined("window._pbPreviewClosed", {}));
 }
 
 void DevicePreview::on_message(const std::string& args_json) {

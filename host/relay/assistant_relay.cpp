@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "base64.h"
+#include "common/base64.h"
 #include "registry.h"
 #include "support.h"
 
@@ -62,30 +62,30 @@ int64_t AssistantRelay::SteadyMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool AssistantRelay::handle(int gadget, std::string_view type, const NativeRequest& request) {
+bool AssistantRelay::handle(int gadget, std::string_view type, const common::NativeRequest& request) {
   const std::string& id = request.callback_id;
   if (type == kAiKeyStore) {
     const std::string key = request.text("key");
-    if (key.empty()) ui_.eval_script(gadget, NativeErrorReply(id, "no key given"));
-    else if (!IsOneLine(key)) ui_.eval_script(gadget, NativeErrorReply(id, "the key must be one line of text"));
-    else ui_.eval_script(gadget, StoreValue(kAiKeyValue, key) ? NativeDataReply(id)
-                                                              : NativeErrorReply(id, "the key could not be stored"));
+    if (key.empty()) ui_.eval_script(gadget, common::NativeErrorReply(id, "no key given"));
+    else if (!IsOneLine(key)) ui_.eval_script(gadget, common::NativeErrorReply(id, "the key must be one line of text"));
+    else ui_.eval_script(gadget, StoreValue(kAiKeyValue, key) ? common::NativeDataReply(id)
+                                                              : common::NativeErrorReply(id, "the key could not be stored"));
   } else if (type == kAiSettingsRemove) {
     RegistryStore store(RegistryStorePath());
-    ui_.eval_script(gadget, store.remove_key(kAiSettingsKey) ? NativeDataReply(id)
-                                                             : NativeErrorReply(id, "the settings could not be removed"));
+    ui_.eval_script(gadget, store.remove_key(kAiSettingsKey) ? common::NativeDataReply(id)
+                                                             : common::NativeErrorReply(id, "the settings could not be removed"));
   } else if (type == kAiKeyStatus) {
     const std::string masked = MaskApiKey(ReadValue(kAiKeyValue));
-    ui_.eval_script(gadget, NativeDataReply(id, {ReplyMember{"hasKey", masked.empty() ? "false" : "true"},
-                                                 ReplyText("masked", masked)}));
+    ui_.eval_script(gadget, common::NativeDataReply(id, {common::ReplyMember{"hasKey", masked.empty() ? "false" : "true"},
+                                                 common::ReplyText("masked", masked)}));
   } else if (type == kAiEndpointStore) {
     const std::string endpoint = request.text("endpoint");
     if (!endpoint.empty() && (!IsOneLine(endpoint) || !(endpoint.starts_with("http://") || endpoint.starts_with("https://"))))
-      ui_.eval_script(gadget, NativeErrorReply(id, "the endpoint must be an http:// or https:// address"));
-    else ui_.eval_script(gadget, StoreValue(kAiEndpointValue, endpoint) ? NativeDataReply(id)
-                                                                        : NativeErrorReply(id, "the endpoint could not be stored"));
+      ui_.eval_script(gadget, common::NativeErrorReply(id, "the endpoint must be an http:// or https:// address"));
+    else ui_.eval_script(gadget, StoreValue(kAiEndpointValue, endpoint) ? common::NativeDataReply(id)
+                                                                        : common::NativeErrorReply(id, "the endpoint could not be stored"));
   } else if (type == kAiEndpointRead) {
-    ui_.eval_script(gadget, NativeDataReply(id, {ReplyText("endpoint", ReadValue(kAiEndpointValue))}));
+    ui_.eval_script(gadget, common::NativeDataReply(id, {common::ReplyText("endpoint", ReadValue(kAiEndpointValue))}));
   } else if (type == kAiRelayStart) {
     start(gadget, request);
   } else if (type == kAiRelayCancel) {
@@ -96,14 +96,14 @@ bool AssistantRelay::handle(int gadget, std::string_view type, const NativeReque
   return true;
 }
 
-void AssistantRelay::start(int gadget, const NativeRequest& request) {
+void AssistantRelay::start(int gadget, const common::NativeRequest& request) {
   const AiProvider* provider = FindAiProvider(request.text("provider"));
   if (!provider) {
-    ui_.eval_script(gadget, NativeErrorReply(request.callback_id, "the provider must be openai, anthropic or ollama"));
+    ui_.eval_script(gadget, common::NativeErrorReply(request.callback_id, "the provider must be openai, anthropic or ollama"));
     return;
   }
   if (busy() || pending_.transfer) {
-    ui_.eval_script(gadget, NativeErrorReply(request.callback_id, "another assistant request is under way"));
+    ui_.eval_script(gadget, common::NativeErrorReply(request.callback_id, "another assistant request is under way"));
     return;
   }
   pending_.callback_id = request.callback_id;
@@ -127,11 +127,11 @@ void AssistantRelay::end_relay(const std::function<std::string(const std::string
 void AssistantRelay::cancel(int gadget, const std::string& callback_id) {
   if (busy()) {
     pending_.gadget = gadget;
-    end_relay([](const std::string& id) { return NativeErrorReply(id, "cancelled"); });
+    end_relay([](const std::string& id) { return common::NativeErrorReply(id, "cancelled"); });
   } else {
     pending_ = Pending();
   }
-  ui_.eval_script(gadget, NativeDataReply(callback_id));
+  ui_.eval_script(gadget, common::NativeDataReply(callback_id));
 }
 
 void AssistantRelay::poll() {
@@ -144,12 +144,12 @@ void AssistantRelay::poll() {
     std::string endpoint = ReadValue(kAiEndpointValue);
     if (endpoint.empty()) endpoint = pending_.provider->default_endpoint;
     if (endpoint.empty()) {
-      end_relay([](const std::string& id) { return NativeErrorReply(id, "no endpoint for the provider"); });
+      end_relay([](const std::string& id) { return common::NativeErrorReply(id, "no endpoint for the provider"); });
       return;
     }
     pending_.transfer = start_transfer(endpoint, pending_.body, AiRelayHeaders(*pending_.provider, ReadValue(kAiKeyValue)));
     if (!pending_.transfer) {
-      end_relay([](const std::string& id) { return NativeErrorReply(id, "the request could not be started"); });
+      end_relay([](const std::string& id) { return common::NativeErrorReply(id, "the request could not be started"); });
       return;
     }
     pending_.started = true;
@@ -157,7 +157,7 @@ void AssistantRelay::poll() {
   }
   if (now_ms() - pending_.started_ms > time_limit_ms) {
     const std::string error = "no answer within " + std::to_string(time_limit_ms / 1000) + " seconds";
-    end_relay([&](const std::string& id) { return NativeErrorReply(id, error); });
+    end_relay([&](const std::string& id) { return common::NativeErrorReply(id, error); });
     return;
   }
   switch (pending_.transfer->step()) {
@@ -165,15 +165,15 @@ void AssistantRelay::poll() {
       return;
     case PostTransfer::Step::kFinished: {
       const long status = pending_.transfer->status();
-      const std::string body = EncodeBase64(pending_.transfer->take_body());
+      const std::string body = common::EncodeBase64(pending_.transfer->take_body());
       end_relay([&](const std::string& id) {
-        return NativeDataReply(id, {ReplyNumber("status", status), ReplyText("body", body)});
+        return common::NativeDataReply(id, {common::ReplyNumber("status", status), common::ReplyText("body", body)});
       });
       return;
     }
     case PostTransfer::Step::kFailed: {
       const std::string error = "the request failed: " + pending_.transfer->error();
-      end_relay([&](const std::string& id) { return NativeErrorReply(id, error); });
+      end_relay([&](const std::string& id) { return common::NativeErrorReply(id, error); });
       return;
     }
   }

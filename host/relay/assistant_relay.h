@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "native_reply.h"
-#include "page_ui.h"
+#include "common/native_reply.h"
+#include "common/page_ui.h"
 #include "post_transfer.h"
 
 inline constexpr std::string_view kAiKeyStore = "native_ai_key_store";
@@ -70,10 +70,10 @@ std::vector<std::string> AiRelayHeaders(const AiProvider& provider, const std::s
 class AssistantRelay {
 public:
   // `timer`: the main window timer that drives the relay.
-  AssistantRelay(PageScriptUi& ui, int timer) : ui_(ui), timer_(timer) {}
+  AssistantRelay(common::PageScriptUi& ui, int timer) : ui_(ui), timer_(timer) {}
 
   // Handles one of the seven requests (from the editor's web view, `gadget`); false for any other type.
-  bool handle(int gadget, std::string_view type, const NativeRequest& request);
+  bool handle(int gadget, std::string_view type, const common::NativeRequest& request);
   // PollAiRelay: one tick of the relay's timer.
   void poll();
 
@@ -91,13 +91,13 @@ public:
   static int64_t SteadyMilliseconds();
 
 private:
-  void start(int gadget, const NativeRequest& request);
+  void start(int gadget, const common::NativeRequest& request);
   void cancel(int gadget, const std::string& callback_id);
   // Clears the relay (its transfer released), stops its timer, then answers the relay's callback id
   // with `reply` (made for that id) in the web view that asked.
   void end_relay(const std::function<std::string(const std::string& callback_id)>& reply);
 
-  PageScriptUi& ui_;
+  common::PageScriptUi& ui_;
   int timer_;
   // AiRelayRequest: all of it is cleared together when the relay ends in any way.
   struct Pending {

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "base64.h"
+#include "common/base64.h"
 #include "event_loop.h"
 #include "fake_ui.h"
 #include "native_channel.h"
@@ -170,7 +170,7 @@ protected:
     return {ui_.scripts.begin() + static_cast<long>(before), ui_.scripts.end()};
   }
   static std::string Success(const std::string& id, long status, const std::string& body) {
-    return NativeDataReply(id, {ReplyNumber("status", status), ReplyText("body", EncodeBase64(body))});
+    return common::NativeDataReply(id, {common::ReplyNumber("status", status), common::ReplyText("body", common::EncodeBase64(body))});
   }
 
   TempHome home_;
@@ -193,29 +193,29 @@ TEST(AssistantKeyMask, ShowsThreeAndFourCharactersOfLongKeysOnly) {
 }
 
 TEST_F(Relay, KeyStatusAndEndpointGoThroughTheScriptEncoder) {
-  EXPECT_EQ(reply("native_ai_key_status"), NativeDataReply("cb_1_a", {ReplyMember{"hasKey", "false"}, ReplyText("masked", "")}));
-  EXPECT_EQ(reply("native_ai_key_store", {{"key", ""}}), NativeErrorReply("cb_1_a", "no key given"));
-  EXPECT_EQ(reply("native_ai_key_store", {{"key", "two\nlines"}}), NativeErrorReply("cb_1_a", "the key must be one line of text"));
-  EXPECT_EQ(reply("native_ai_key_store", {{"key", "12345678"}}), NativeDataReply("cb_1_a"));
+  EXPECT_EQ(reply("native_ai_key_status"), common::NativeDataReply("cb_1_a", {common::ReplyMember{"hasKey", "false"}, common::ReplyText("masked", "")}));
+  EXPECT_EQ(reply("native_ai_key_store", {{"key", ""}}), common::NativeErrorReply("cb_1_a", "no key given"));
+  EXPECT_EQ(reply("native_ai_key_store", {{"key", "two\nlines"}}), common::NativeErrorReply("cb_1_a", "the key must be one line of text"));
+  EXPECT_EQ(reply("native_ai_key_store", {{"key", "12345678"}}), common::NativeDataReply("cb_1_a"));
   EXPECT_EQ(reply("native_ai_key_status"),
-            NativeDataReply("cb_1_a", {ReplyMember{"hasKey", "true"}, ReplyText("masked", "••••••••")}));
+            common::NativeDataReply("cb_1_a", {common::ReplyMember{"hasKey", "true"}, common::ReplyText("masked", "••••••••")}));
   // A quote and a backslash at either end cannot end the literal early.
-  EXPECT_EQ(reply("native_ai_key_store", {{"key", "'\"\\SECRET-middle'\"\\"}}), NativeDataReply("cb_1_a"));
+  EXPECT_EQ(reply("native_ai_key_store", {{"key", "'\"\\SECRET-middle'\"\\"}}), common::NativeDataReply("cb_1_a"));
   EXPECT_EQ(reply("native_ai_key_status"),
-            NativeDataReply("cb_1_a", {ReplyMember{"hasKey", "true"}, ReplyText("masked", "'\"\\…e'\"\\")}));
+            common::NativeDataReply("cb_1_a", {common::ReplyMember{"hasKey", "true"}, common::ReplyText("masked", "'\"\\…e'\"\\")}));
   EXPECT_EQ(RegistryReadValue(RegistryRoot::kCurrentUser, kAiSettingsKey, kAiKeyValue), "'\"\\SECRET-middle'\"\\");
 
   const std::string endpoint = "https://chat.example/it's \\ here";
-  EXPECT_EQ(reply("native_ai_endpoint_store", {{"endpoint", endpoint}}), NativeDataReply("cb_1_a"));
-  EXPECT_EQ(reply("native_ai_endpoint_read"), NativeDataReply("cb_1_a", {ReplyText("endpoint", endpoint)}));
+  EXPECT_EQ(reply("native_ai_endpoint_store", {{"endpoint", endpoint}}), common::NativeDataReply("cb_1_a"));
+  EXPECT_EQ(reply("native_ai_endpoint_read"), common::NativeDataReply("cb_1_a", {common::ReplyText("endpoint", endpoint)}));
   EXPECT_EQ(reply("native_ai_endpoint_store", {{"endpoint", "file:///etc/passwd"}}),
-            NativeErrorReply("cb_1_a", "the endpoint must be an http:// or https:// address"));
-  EXPECT_EQ(reply("native_ai_endpoint_read"), NativeDataReply("cb_1_a", {ReplyText("endpoint", endpoint)}));
+            common::NativeErrorReply("cb_1_a", "the endpoint must be an http:// or https:// address"));
+  EXPECT_EQ(reply("native_ai_endpoint_read"), common::NativeDataReply("cb_1_a", {common::ReplyText("endpoint", endpoint)}));
 
-  EXPECT_EQ(reply("native_ai_settings_remove"), NativeDataReply("cb_1_a"));
-  EXPECT_EQ(reply("native_ai_key_status"), NativeDataReply("cb_1_a", {ReplyMember{"hasKey", "false"}, ReplyText("masked", "")}));
-  EXPECT_EQ(reply("native_ai_endpoint_read"), NativeDataReply("cb_1_a", {ReplyText("endpoint", "")}));
-  EXPECT_EQ(reply("native_ai_no_such_request"), NativeErrorReply("cb_1_a", "unknown request"));
+  EXPECT_EQ(reply("native_ai_settings_remove"), common::NativeDataReply("cb_1_a"));
+  EXPECT_EQ(reply("native_ai_key_status"), common::NativeDataReply("cb_1_a", {common::ReplyMember{"hasKey", "false"}, common::ReplyText("masked", "")}));
+  EXPECT_EQ(reply("native_ai_endpoint_read"), common::NativeDataReply("cb_1_a", {common::ReplyText("endpoint", "")}));
+  EXPECT_EQ(reply("native_ai_no_such_request"), common::NativeErrorReply("cb_1_a", "unknown request"));
 }
 
 TEST_F(Relay, AnswersOfAnyStatusAreSuccessesCarryingStatusAndBody) {
@@ -265,7 +265,7 @@ TEST_F(Relay, AnEmptyEndpointTakesTheProvidersDefault) {
   };
   for (const char* provider : {"openai", "anthropic", "ollama"}) {
     ask("native_ai_relay_start", {{"provider", provider}, {"body", "{}"}});
-    EXPECT_EQ(run_relay(), std::vector<std::string>{NativeErrorReply("cb_1_a", "the request could not be started")});
+    EXPECT_EQ(run_relay(), std::vector<std::string>{common::NativeErrorReply("cb_1_a", "the request could not be started")});
   }
   EXPECT_EQ(urls, (std::vector<std::string>{"https://api.openai.com/v1/chat/completions", "https://api.anthropic.com/v1/messages",
                                             "http://127.0.0.1:11434/api/chat"}));
@@ -276,14 +276,14 @@ TEST_F(Relay, OneRelayAtATimeAndOnlyKnownProviders) {
   ask("native_ai_endpoint_store", {{"endpoint", service_.url()}});
   service_.answer(200, "first");
   EXPECT_EQ(reply("native_ai_relay_start", {{"provider", "OpenAI"}, {"body", "{}"}}),
-            NativeErrorReply("cb_1_a", "the provider must be openai, anthropic or ollama"));
+            common::NativeErrorReply("cb_1_a", "the provider must be openai, anthropic or ollama"));
   EXPECT_TRUE(ask("native_ai_relay_start", {{"provider", "openai"}, {"body", "1"}}, "cb_1_a").empty());
   // Refused while pending, and again once running; the first goes on.
   EXPECT_EQ(ask("native_ai_relay_start", {{"provider", "openai"}, {"body", "2"}}, "cb_2_b"),
-            std::vector<std::string>{NativeErrorReply("cb_2_b", "another assistant request is under way")});
+            std::vector<std::string>{common::NativeErrorReply("cb_2_b", "another assistant request is under way")});
   relay_.poll();
   EXPECT_EQ(ask("native_ai_relay_start", {{"provider", "ollama"}, {"body", "3"}}, "cb_3_c"),
-            std::vector<std::string>{NativeErrorReply("cb_3_c", "another assistant request is under way")});
+            std::vector<std::string>{common::NativeErrorReply("cb_3_c", "another assistant request is under way")});
   EXPECT_EQ(run_relay(), std::vector<std::string>{Success("cb_1_a", 200, "first")});
   ASSERT_EQ(service_.requests().size(), 1u);
   EXPECT_TRUE(service_.requests()[0].ends_with("\r\n\r\n1"));
@@ -297,13 +297,13 @@ TEST_F(Relay, ACancelBeforeTheFirstTickSendsNothing) {
   ask("native_ai_endpoint_store", {{"endpoint", service_.url()}});
   ask("native_ai_relay_start", {{"provider", "openai"}, {"body", "{}"}}, "cb_1_a");
   EXPECT_EQ(ask("native_ai_relay_cancel", nlohmann::json::object(), "cb_2_b"),
-            (std::vector<std::string>{NativeErrorReply("cb_1_a", "cancelled"), NativeDataReply("cb_2_b")}));
+            (std::vector<std::string>{common::NativeErrorReply("cb_1_a", "cancelled"), common::NativeDataReply("cb_2_b")}));
   EXPECT_FALSE(ui_.timers.count(kTimerHttpRelay));
   relay_.poll();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(service_.connections(), 0);
   // A cancel with nothing under way only answers itself.
-  EXPECT_EQ(ask("native_ai_relay_cancel", nlohmann::json::object(), "cb_3_c"), std::vector<std::string>{NativeDataReply("cb_3_c")});
+  EXPECT_EQ(ask("native_ai_relay_cancel", nlohmann::json::object(), "cb_3_c"), std::vector<std::string>{common::NativeDataReply("cb_3_c")});
 }
 
 TEST_F(Relay, ACancelWhileWaitingEndsTheTransferAtOnce) {
@@ -317,7 +317,7 @@ TEST_F(Relay, ACancelWhileWaitingEndsTheTransferAtOnce) {
   }
   ASSERT_EQ(service_.requests().size(), 1u);
   EXPECT_EQ(ask("native_ai_relay_cancel", nlohmann::json::object(), "cb_2_b"),
-            (std::vector<std::string>{NativeErrorReply("cb_1_a", "cancelled"), NativeDataReply("cb_2_b")}));
+            (std::vector<std::string>{common::NativeErrorReply("cb_1_a", "cancelled"), common::NativeDataReply("cb_2_b")}));
   const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!service_.client_left() && std::chrono::steady_clock::now() < closed)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -330,7 +330,7 @@ TEST_F(Relay, ARelayWithoutAnAnswerEndsAtTheTimeLimitAndTheNextIsAccepted) {
   ask("native_ai_endpoint_store", {{"endpoint", service_.url()}});
   const auto start = std::chrono::steady_clock::now();
   ask("native_ai_relay_start", {{"provider", "openai"}, {"body", "{}"}});
-  EXPECT_EQ(run_relay(), std::vector<std::string>{NativeErrorReply("cb_1_a", "no answer within 1 seconds")});
+  EXPECT_EQ(run_relay(), std::vector<std::string>{common::NativeErrorReply("cb_1_a", "no answer within 1 seconds")});
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
   EXPECT_FALSE(relay_.busy());
   EXPECT_TRUE(ask("native_ai_relay_start", {{"provider", "openai"}, {"body", "{}"}}, "cb_2_b").empty());
@@ -362,7 +362,7 @@ TEST_F(Relay, ThePreviewCannotUseTheAssistant) {
     ui_.other_scripts.clear();
     channel_.handle(kPreviewGadget, type,
                     Request("cb_9_z", {{"endpoint", service_.url()}, {"key", "x"}, {"provider", "openai"}, {"body", "{}"}}));
-    EXPECT_EQ(ui_.other_scripts, (std::vector<std::pair<int, std::string>>{{kPreviewGadget, NativeErrorReply("cb_9_z", "not allowed in the preview")}}))
+    EXPECT_EQ(ui_.other_scripts, (std::vector<std::pair<int, std::string>>{{kPreviewGadget, common::NativeErrorReply("cb_9_z", "not allowed in the preview")}}))
         << type;
   }
   EXPECT_FALSE(ui_.timers.count(kTimerHttpRelay));

@@ -11,7 +11,7 @@
 #include "fake_ui.h"
 #include "paths.h"
 #include "project_files.h"
-#include "script.h"
+#include "common/script.h"
 #include "shared_state.h"
 #include "temp_home.h"
 #include "rt/fs.h"
@@ -97,9 +97,9 @@ TEST_F(Commands, CommandsNotBuiltYetAnswerThePageAtOnceThroughWhatItWaitsOn) {
     std::string answer;   // besides the notice
   } cases[] = {
       {"open_external_editor", R"({"subPath":"Demo.fnjs/n1.js","nodeId":"node 'one'"})",
-       JsCallIfDefined("window._fnjsExternalError", {"node 'one'"})},
+       common::JsCallIfDefined("window._fnjsExternalError", {"node 'one'"})},
       {"preview", R"({"minW":0,"minH":0,"maxW":0,"maxH":0,"w":800,"h":600})",
-       JsCallIfDefined("window._pbPreviewClosed", {})},
+       common::JsCallIfDefined("window._pbPreviewClosed", {})},
   };
   for (const auto& c : cases) {
     ui_.scripts.clear();
@@ -112,7 +112,7 @@ TEST_F(Commands, CommandsNotBuiltYetAnswerThePageAtOnceThroughWhatItWaitsOn) {
 
 TEST_F(Commands, DetectPbReportsTheCompilerTheLocatorFinds) {
   send("detect_pb");
-  const std::string refresh = JsCallIfDefined("_enableProjectButtons", {});
+  const std::string refresh = common::JsCallIfDefined("_enableProjectButtons", {});
   EXPECT_EQ(ui_.scripts.back(), "window._pbInstalled = 0; window._pbHome = \"\"; " + refresh);
 
   const std::string compiler_home = home_.path("it's pb") + "/";
@@ -120,7 +120,7 @@ TEST_F(Commands, DetectPbReportsTheCompilerTheLocatorFinds) {
   setenv("QUORLIN_COMPILER_HOME", compiler_home.c_str(), 1);
   send("detect_pb");
   unsetenv("QUORLIN_COMPILER_HOME");
-  EXPECT_EQ(ui_.scripts.back(), "window._pbInstalled = 1; window._pbHome = " + JsString(compiler_home) + "; " + refresh);
+  EXPECT_EQ(ui_.scripts.back(), "window._pbInstalled = 1; window._pbHome = " + common::JsString(compiler_home) + "; " + refresh);
 }
 
 TEST_F(Commands, ChangeProjectsFolderUsesAFolderChooserAndAnswersEvenWhenUnchanged) {
@@ -133,7 +133,7 @@ TEST_F(Commands, ChangeProjectsFolderUsesAFolderChooserAndAnswersEvenWhenUnchang
   send("change_projects_folder");
   EXPECT_EQ(ProjectsFolder(), chosen);
   EXPECT_NE(rt_file_read_first_line(HostSettingsPath()).find("O'Brien"), std::string::npos);
-  EXPECT_EQ(ui_.scripts, std::vector<std::string>{JsCallIfDefined("_onProjectsFolderChanged", {chosen})});
+  EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::JsCallIfDefined("_onProjectsFolderChanged", {chosen})});
   send("change_projects_folder");
   EXPECT_EQ(ui_.scripts.size(), 2u);
   EXPECT_EQ(ui_.scripts[1], ui_.scripts[0]);
@@ -173,11 +173,11 @@ TEST_P(BothLayouts, NewProjectRequestMovesTheProjectsFolderAndNewMakesTheProject
   const std::string name = target + "It's new";
   EXPECT_TRUE(ui_.ran(", 0);"));                            // the lasting notice the page dismisses
   EXPECT_EQ(ui_.scripts.back(), "if (typeof window._newProjectName === 'function') window._newProjectName({name: " +
-                                    JsString(name) + ", cancelled: false});");
+                                    common::JsString(name) + ", cancelled: false});");
 
   ui_.scripts.clear();
   send("check_new", name);
-  EXPECT_TRUE(ui_.ran("window._checkNewResult(" + JsString("It's new") + ", 0)"));
+  EXPECT_TRUE(ui_.ran("window._checkNewResult(" + common::JsString("It's new") + ", 0)"));
 
   send("new", name);
   const fs::path folder = fs::path(target) / "It's new";
@@ -221,7 +221,7 @@ TEST_P(BothLayouts, CheckNewLooksForTheFolderOrForADocumentWithBytes) {
     send("check_new", ProjectsFolder() + name);
     const std::string shown = ProjectNameFromPath(name);
     EXPECT_EQ(ui_.scripts.back(), "if (typeof window._checkNewResult === 'function') window._checkNewResult(" +
-                                      JsString(shown) + ", " + (exists ? "1" : "0") + ");")
+                                      common::JsString(shown) + ", " + (exists ? "1" : "0") + ");")
         << name;
   }
 }
@@ -242,8 +242,8 @@ TEST_P(BothLayouts, LoadListsTheProjectsOfTheLayoutInNameOrder) {
   send("load");
   const std::string expected =
       GetParam() == Layout::kDefault
-          ? "[" + JsString("Alpha") + ", " + JsString("NoDocument") + ", " + JsString("O'Brien \"x\"") + "]"
-          : "[{name: " + JsString("Alpha") + ", thumb: \"\"}, {name: " + JsString("O'Brien \"x\"") + ", thumb: \"\"}]";
+          ? "[" + common::JsString("Alpha") + ", " + common::JsString("NoDocument") + ", " + common::JsString("O'Brien \"x\"") + "]"
+          : "[{name: " + common::JsString("Alpha") + ", thumb: \"\"}, {name: " + common::JsString("O'Brien \"x\"") + ", thumb: \"\"}]";
   EXPECT_EQ(ui_.scripts.back(), "if (typeof _showProjectPicker === 'function') _showProjectPicker(" + expected + ");");
 }
 
@@ -252,7 +252,7 @@ TEST_P(BothLayouts, LoadProjectStagesTheDocumentAndOnlyThenSwitchesTheProject) {
   make_project("It's", document);
   send("load_project", "It's");
   EXPECT_EQ(TempHome::read(ProjectStagingPath()), document);
-  EXPECT_EQ(ui_.scripts, std::vector<std::string>{JsCallIfDefined("_loadProjectFromTemp", {"It's"})});
+  EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::JsCallIfDefined("_loadProjectFromTemp", {"It's"})});
   EXPECT_EQ(GetCurrentProject(), "It's");
   EXPECT_EQ(LastProject(), "It's");
   EXPECT_EQ(commands_.current_document(), ProjectDocumentPath("It's"));
@@ -315,7 +315,7 @@ TEST_P(BothLayouts, SaveAsCopiesTheProjectUnderANameWithAnApostropheAndTellsTheP
   EXPECT_EQ(ui_.dialogs.at(0), "save|Save project as|" + ProjectsFolder() + "Old|Quorlin projects|*.qui|All files|*");
 
   send("save_as", "Old");
-  EXPECT_EQ(ui_.scripts, std::vector<std::string>{JsCallIfDefined("_onSaveAsComplete", {"Bob's app"})});
+  EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::JsCallIfDefined("_onSaveAsComplete", {"Bob's app"})});
   EXPECT_EQ(TempHome::read(ProjectDocumentPath("Bob's app")), "{\"old\":1}");
   EXPECT_EQ(TempHome::read(ProjectFolderPath("Bob's app") + "images/pic.png"), "png");
   EXPECT_FALSE(fs::exists(ProjectFolderPath("Bob's app") + "Old.qui"));
@@ -333,7 +333,7 @@ TEST_P(BothLayouts, SaveAsUnderTheSameNameInAnotherFolderKeepsTheDocumentName) {
   EXPECT_EQ(ProjectsFolder(), other);
   EXPECT_EQ(TempHome::read(other + "Same.qui"), "{\"same\":1}");
   EXPECT_EQ(TempHome::read(other + "Same/images/pic.png"), "png");
-  EXPECT_EQ(ui_.scripts, std::vector<std::string>{JsCallIfDefined("_onSaveAsComplete", {"Same"})});
+  EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::JsCallIfDefined("_onSaveAsComplete", {"Same"})});
 }
 
 TEST_P(BothLayouts, SaveAsIntoTheProjectsOwnFolderIsRefusedBeforeAnythingChanges) {
@@ -368,5 +368,5 @@ TEST_P(BothLayouts, SaveAsOverAnotherProjectAsksFirst) {
   ui_.dialog_answers = {ProjectsFolder() + "Other"};
   send("save_as", "Old");
   EXPECT_EQ(TempHome::read(ProjectDocumentPath("Other")), "{\"old\":1}");
-  EXPECT_EQ(ui_.scripts, std::vector<std::string>{JsCallIfDefined("_onSaveAsComplete", {"Other"})});
+  EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::JsCallIfDefined("_onSaveAsComplete", {"Other"})});
 }

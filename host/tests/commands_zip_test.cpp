@@ -7,7 +7,7 @@
 #include "commands.h"
 #include "fake_ui.h"
 #include "project_zip.h"
-#include "script.h"
+#include "common/script.h"
 #include "shared_state.h"
 #include "temp_home.h"
 #include "zip_fixtures.h"
@@ -50,8 +50,8 @@ TEST_F(ZipCommands, ExportPacksTheOpenProjectWhereTheUserChose) {
   ui_.dialog_answers = {zip};
   send("export_project_zip", "Demo");
   EXPECT_EQ(ui_.dialogs.at(0), "save|Export project|" + home_.root().string() + "/Demo.pqui|Quorlin project archives|*.pqui|Zip files|*.zip|All files|*");
-  EXPECT_EQ(ui_.scripts, (std::vector<std::string>{JsCallIfDefined("_onExportProjectZipStart", {}),
-                                                   JsCallIfDefined("_onExportProjectZipDone", {zip})}));
+  EXPECT_EQ(ui_.scripts, (std::vector<std::string>{common::JsCallIfDefined("_onExportProjectZipStart", {}),
+                                                   common::JsCallIfDefined("_onExportProjectZipDone", {zip})}));
   EXPECT_EQ(zipfix::Entries(zip),
             (std::vector<std::string>{"f Demo.qui", "f Demo/Demo.qui", "f Demo/images/pic.png"}));
 }
@@ -111,8 +111,8 @@ TEST_F(ZipCommands, ImportAsksBeforeReplacingAndNoChangesNothing) {
   ui_.answer_yes = true;
   ui_.dialog_answers = {zip};
   send("import_project_zip");
-  EXPECT_EQ(ui_.scripts, (std::vector<std::string>{JsCallIfDefined("_onImportProjectZipStart", {}),
-                                                   JsCallIfDefined("_onImportProjectZipDone", {"Demo"})}));
+  EXPECT_EQ(ui_.scripts, (std::vector<std::string>{common::JsCallIfDefined("_onImportProjectZipStart", {}),
+                                                   common::JsCallIfDefined("_onImportProjectZipDone", {"Demo"})}));
   EXPECT_EQ(TempHome::read(ProjectStagingPath()), R"({"version":2,"new":1})");
   EXPECT_EQ(TempHome::read(home_.projects() + "Demo.qui"), R"({"version":2,"new":1})");
   EXPECT_EQ(TempHome::read(home_.projects() + "Demo/images/new.png"), "new");
@@ -127,7 +127,7 @@ TEST_F(ZipCommands, ANewProjectIsImportedWithoutAQuestionAndListedByLoad) {
   ui_.dialog_answers = {zip};
   send("import_project_zip");
   EXPECT_TRUE(ui_.questions.empty());
-  EXPECT_TRUE(ui_.ran(JsCallIfDefined("_onImportProjectZipDone", {"Fresh"})));
+  EXPECT_TRUE(ui_.ran(common::JsCallIfDefined("_onImportProjectZipDone", {"Fresh"})));
   // Its standard folders are there although a zip never packs empty ones.
   for (const char* sub : {"images", "Videos", "Libraries"}) EXPECT_TRUE(fs::is_directory(home_.projects() + "Fresh/" + sub)) << sub;
   ui_.scripts.clear();
@@ -160,7 +160,7 @@ TEST_F(ZipCommands, AnImportThatFailsAfterStartChangesNothingAndStagesNothing) {
     ui_.dialog_answers = {zip};
     send("import_project_zip");
     ASSERT_EQ(ui_.scripts.size(), 2u);
-    EXPECT_EQ(ui_.scripts[0], JsCallIfDefined("_onImportProjectZipStart", {}));
+    EXPECT_EQ(ui_.scripts[0], common::JsCallIfDefined("_onImportProjectZipStart", {}));
     EXPECT_NE(ui_.scripts[1].find("_onImportProjectZipError("), std::string::npos);
     EXPECT_EQ(projects(), before);
     EXPECT_EQ(rt_fs_file_size(ProjectStagingPath()), -1);

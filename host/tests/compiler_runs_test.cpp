@@ -12,9 +12,9 @@
 #include "commands.h"
 #include "compiler_locator.h"
 #include "fake_ui.h"
-#include "script.h"
+#include "common/script.h"
 #include "temp_home.h"
-#include "url.h"
+#include "common/url.h"
 #include "rt/fs.h"
 #include "rt/time.h"
 
@@ -130,7 +130,7 @@ TEST_F(CompilerCommands, ARelativeCompilerRunsUnderTheHomeInTheProjectFolderAndS
                                    "[/ICON]\n[/icons/my app.ico]\n[/EXE]\n[" + folder_ + "Demo]\n");
   EXPECT_EQ(rt_dir_current(), cwd) << "the host's own folder is unchanged";
   EXPECT_TRUE(appears(folder_ + "Demo.ran", 5000)) << "the program was started";
-  EXPECT_EQ(ui_.scripts, std::vector<std::string>{JsCallIfDefined("window._pbRunStarted", {folder_ + "Demo"})});
+  EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::JsCallIfDefined("window._pbRunStarted", {folder_ + "Demo"})});
 }
 
 TEST_F(CompilerCommands, AnAbsoluteCompilerRunsAsItIsAndNoFlagsGiveNoEmptyArgument) {
@@ -150,7 +150,7 @@ TEST_F(CompilerCommands, AFailedCompileStartsNothingAndReportsItsOutput) {
   home_.write("pb home/exit_code", "1");
   send("run_compiler", "Compilers/pbcompiler|Demo|/THREAD");
   ASSERT_EQ(ui_.scripts.size(), 1u);
-  EXPECT_EQ(ui_.scripts[0], JsCallIfDefined("window._pbRunFailed", {"exit", "1", "compiling " + folder_ + "Demo.pb\nerror: line 3: syntax\n"}));
+  EXPECT_EQ(ui_.scripts[0], common::JsCallIfDefined("window._pbRunFailed", {"exit", "1", "compiling " + folder_ + "Demo.pb\nerror: line 3: syntax\n"}));
   EXPECT_FALSE(appears(folder_ + "Demo.ran", 300));
 
   // Exit 0 without writing a program: the old one is still not started.
@@ -189,10 +189,10 @@ TEST_F(CompilerCommands, RequestersReportTheChosenPathThroughTheOneEncoder) {
   send("compiler_requester");
   send("icon_requester");
   EXPECT_EQ(ui_.scripts, (std::vector<std::string>{
-                             JsCallIfDefined("window._compilerPath", {kCompilerProgram}),
-                             JsCallIfDefined("window._compilerPath", {"/usr/local/bin/pb'compiler"}),
-                             JsCallIfDefined("window._compilerPath", {""}),
-                             JsCallIfDefined("window._compilerPath", {home_.path("it's \"mine\".ico")}),
+                             common::JsCallIfDefined("window._compilerPath", {kCompilerProgram}),
+                             common::JsCallIfDefined("window._compilerPath", {"/usr/local/bin/pb'compiler"}),
+                             common::JsCallIfDefined("window._compilerPath", {""}),
+                             common::JsCallIfDefined("window._compilerPath", {home_.path("it's \"mine\".ico")}),
                          }));
   EXPECT_EQ(ui_.dialogs.at(0), "open|Choose the compiler|" + compiler_home_ + kCompilerProgram + "|Compiler|pbcompiler|All files|*");
   EXPECT_EQ(ui_.dialogs.at(3), "open|Choose an icon|" + compiler_home_ + "|Icons|*.ico|All files|*");
@@ -200,7 +200,7 @@ TEST_F(CompilerCommands, RequestersReportTheChosenPathThroughTheOneEncoder) {
 
 TEST_F(CompilerCommands, RunPbpOpensTheIdeProjectWithTheDesktopsProgram) {
   send("run_pbp", "Demo");
-  EXPECT_EQ(ui_.scripts, std::vector<std::string>{JsCallIfDefined("window._pbRunFailed", {"pbp", folder_ + "Demo.pbp", ""})});
+  EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::JsCallIfDefined("window._pbRunFailed", {"pbp", folder_ + "Demo.pbp", ""})});
   EXPECT_TRUE(ui_.desktop_opened.empty());
   EXPECT_EQ(ui_.minimizes, 0);
 
@@ -208,7 +208,7 @@ TEST_F(CompilerCommands, RunPbpOpensTheIdeProjectWithTheDesktopsProgram) {
   ui_.scripts.clear();
   send("run_pbp", "Demo");
   EXPECT_TRUE(ui_.scripts.empty());
-  EXPECT_EQ(ui_.desktop_opened, std::vector<std::string>{FileUri(folder_ + "Demo.pbp")});
+  EXPECT_EQ(ui_.desktop_opened, std::vector<std::string>{common::FileUri(folder_ + "Demo.pbp")});
   EXPECT_EQ(ui_.minimizes, 1);
   send("run_pbp", "../Demo");
   EXPECT_EQ(ui_.desktop_opened.size(), 1u);

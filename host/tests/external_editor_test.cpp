@@ -18,7 +18,7 @@
 
 #include "event_loop.h"
 #include "fake_ui.h"
-#include "script.h"
+#include "common/script.h"
 #include "temp_home.h"
 #include "rt/fs.h"
 
@@ -31,7 +31,7 @@ std::string Request(const std::string& sub_path, const std::string& node_id) {
 }
 
 std::string SyncScript(const std::string& node_id, const std::string& text, const std::string& sub_path) {
-  return JsCallIfDefined("window._fnjsExternalSync", {node_id, text, sub_path});
+  return common::JsCallIfDefined("window._fnjsExternalSync", {node_id, text, sub_path});
 }
 
 // Sets a file's modification time to `seconds` + `nanoseconds`.
@@ -99,7 +99,7 @@ TEST_F(ExternalEditorTest, NoEditorOrOneThatCannotStartIsToldToThePage) {
   program_ = "/usr/bin/fake-editor";
   start_ok_ = false;
   editor_.open(Request("Demo.fnjs/1.js", "node 'one'"));
-  const std::string answer = JsCallIfDefined("window._fnjsExternalError", {"node 'one'"});
+  const std::string answer = common::JsCallIfDefined("window._fnjsExternalError", {"node 'one'"});
   EXPECT_EQ(ui_.scripts, (std::vector<std::string>{answer, answer}));
   EXPECT_TRUE(ui_.timers.empty());
   EXPECT_EQ(editor_.watched_file(), "");

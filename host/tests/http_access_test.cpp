@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "access.h"
+#include "common/access.h"
 #include "http_fixture.h"
 #include "rt/http.h"
 
@@ -57,7 +57,7 @@ TEST(RequestSource, OnlyThisServersOwnAddressAndOriginPass) {
       {"same-site fetch (another port)", {{"Host", "127.0.0.1:4321"}, {"Sec-Fetch-Site", "same-site"}}, 403},
       {"unknown fetch site", {{"Host", "127.0.0.1:4321"}, {"Sec-Fetch-Site", "elsewhere"}}, 403},
   };
-  for (const Row& row : rows) EXPECT_EQ(CheckRequestSource(RequestWith(row.headers), 4321), row.status) << row.why;
+  for (const Row& row : rows) EXPECT_EQ(common::CheckRequestSource(RequestWith(row.headers), 4321), row.status) << row.why;
 }
 
 TEST(RequestSource, TheTokenMustMatchExactly) {
@@ -77,7 +77,7 @@ TEST(RequestSource, TheTokenMustMatchExactly) {
       {"sent twice", {{"X-Quorlin-Token", "abc123"}, {"X-Quorlin-Token", "abc123"}}, "abc123", false},
       {"server without a token", {{"X-Quorlin-Token", ""}}, "", false},
   };
-  for (const Row& row : rows) EXPECT_EQ(HasHostToken(RequestWith(row.headers), row.expected), row.passes) << row.why;
+  for (const Row& row : rows) EXPECT_EQ(common::HasHostToken(RequestWith(row.headers), row.expected), row.passes) << row.why;
 }
 
 // Everything below a folder, links not followed: what a refused request must leave exactly as it was.
@@ -102,7 +102,8 @@ protected:
     MakeFolders();
     Write(projects_ + "Demo.qui", "{\"version\":2}");
     Write(projects_ + "Demo/images/photo.png", "PHOTO");
-    Write(root_ + "/icon.ico", "ICON");
+    // A one-image icon: head, one directory entry (16 x 16, 32 bits, 4 bytes at offset 22), the image.
+    Write(root_ + "/icon.ico", std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\4\0\0\0\x16\0\0\0", 22) + "ICON");
     Write(program_ + "loader/quorlin_loader", "LOADER");
     Write(temp_ + "quorlin_preview.html", "previous preview");
     OpenProject("Demo");
@@ -165,8 +166,7 @@ TEST_F(Forgery, ForgedRequestsAreRefusedAndChangeNothing) {
     const auto reply = Fetch(build(kTokenLine + "Origin: http://127.0.0.1:" + std::to_string(port_) +
                                    "\r\nSec-Fetch-Site: same-origin\r\n"));
     ASSERT_TRUE(reply) << route;
-    EXPECT_TRUE(reply->status == 200 || (route == "patchloadericon" && reply->status == 501))
-        << route << ": " << reply->status << " " << reply->body;
+    EXPECT_EQ(reply->status, 200) << route << ": " << reply->body;
   }
   EXPECT_NE(Snapshot(root_), before);
 }

@@ -14,9 +14,9 @@
 #include <set>
 #include <thread>
 
+#include "common/program_resources.h"
 #include "file_branch.h"
 #include "http_fixture.h"
-#include "rt/icon_slot.h"
 #include "shared_state.h"
 
 namespace {
@@ -375,7 +375,7 @@ TEST_P(Routes, PatchLoaderIconAnswersThePatchedLoaderOrTheIconPatchErrors) {
       {"iconpath=sub/relative.ico", 403},
       {"iconpath=bare.ico", 404},  // a bare name is looked for in the compiler's folder: none here
       {"iconpath=" + root_ + "/missing.ico", 404},
-      {"iconpath=" + root_ + "/app.ico", 501},  // the template here has no icon slot
+      {"iconpath=" + root_ + "/bad.ico", 422},
   };
   for (const Row& row : rows) {
     const auto reply = Query("/patchloadericon?" + row.query);
@@ -386,17 +386,15 @@ TEST_P(Routes, PatchLoaderIconAnswersThePatchedLoaderOrTheIconPatchErrors) {
     }
   }
 
-  const unsigned char head[] = RT_ICON_SLOT_INITIALIZER;
-  std::string loader = "LOADER CODE" + std::string(rt::kIconSlotSize, '\0') + "LOADER DATA";
-  std::copy(std::begin(head), std::end(head), loader.begin() + 11);
-  Write(program_ + "loader/quorlin_loader", loader);
-  EXPECT_EQ(Query("/patchloadericon?iconpath=" + root_ + "/bad.ico")->status, 422);
+  // The template followed by the icon's resources: the payload will follow them.
+  const std::string loader = "LOADER BYTES";
   const auto patched = Query("/patchloadericon?iconpath=" + root_ + "/app.ico");
   ASSERT_TRUE(patched);
   ASSERT_EQ(patched->status, 200);
-  ASSERT_EQ(patched->body.size(), loader.size());
-  const auto slot = std::span(reinterpret_cast<const unsigned char*>(patched->body.data()) + 11, rt::kIconSlotSize);
-  const auto files = rt::IconFilesFromSlot(slot);
+  ASSERT_EQ(patched->body.substr(0, loader.size()), loader);
+  const auto resources = common::ReadResourceBlock(std::string_view(patched->body).substr(loader.size()));
+  ASSERT_TRUE(resources);
+  const auto files = common::IconFilesFromResources(*resources);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0], ico);
   EXPECT_EQ(Read(program_ + "loader/quorlin_loader"), loader);  // the template is never changed

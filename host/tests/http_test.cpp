@@ -25,7 +25,7 @@
 
 #include "file_branch.h"
 #include "http_fixture.h"
-#include "mime.h"
+#include "common/mime.h"
 #include "rt/http.h"
 
 namespace {
@@ -172,8 +172,8 @@ TEST(MimeTable, ThePageAndItsMediaGetTheirTypeFamily) {
       {"trailing.", "application/octet-stream", false}, {"", "application/octet-stream", false},
   };
   for (const Row& row : rows) {
-    EXPECT_TRUE(HostMimeType(row.segment).starts_with(row.family)) << row.segment << ": " << HostMimeType(row.segment);
-    EXPECT_EQ(HostIsMediaFile(row.segment), row.media) << row.segment;
+    EXPECT_TRUE(common::HostMimeType(row.segment).starts_with(row.family)) << row.segment << ": " << common::HostMimeType(row.segment);
+    EXPECT_EQ(common::HostIsMediaFile(row.segment), row.media) << row.segment;
   }
 }
 

@@ -1,6 +1,6 @@
-// The loader template with the user's icon, against a fake template that holds the icon slot: the icon
-// file checks and their codes, what the patched copy holds, the template never changed and no copy
-// left behind, and the begin/update/end contract itself.
+// The loader template with the user's icon, against a fake template: the icon file checks and their
+// codes, what the patched copy holds (the template, then the icon's resources), the template never
+// changed and no copy left behind, and the begin/update/end contract itself.
 #include "loader_icon.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/program_resources.h"
 #include "rt/fs.h"
-#include "rt/icon_slot.h"
 
 namespace {
 
@@ -32,13 +32,17 @@ std::string Read(const std::string& path) {
 std::string U16(uint32_t n) { return {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff)}; }
 std::string U32(uint64_t n) { return U16(n & 0xffff) + U16((n >> 16) & 0xffff); }
 
-// A program with the reserved slot between some code and data; `existing` is already in its slot.
-std::string FakeTemplate(const std::vector<rt::IconSlotResource>& existing = {}) {
-  const unsigned char head[] = RT_ICON_SLOT_INITIALIZER;
-  std::vector<unsigned char> slot(rt::kIconSlotSize, 0);
-  std::copy(std::begin(head), std::end(head), slot.begin());
-  if (!existing.empty()) rt::WriteIconSlotTable(slot, existing);
-  return "\x7f" "ELF fake loader code" + std::string(reinterpret_cast<const char*>(slot.data()), slot.size()) + "data after";
+const std::string kProgram = "\x7f" "ELF fake loader code and data";
+
+// A program; with `existing`, followed by a resource block that holds them.
+std::string FakeTemplate(const std::vector<common::ProgramResource>& existing = {}) {
+  return existing.empty() ? kProgram : kProgram + *common::WriteResourceBlock(existing);
+}
+
+// The resources at the end of a patched copy of kProgram, and whether the copy begins with it.
+std::optional<std::vector<common::ProgramResource>> ResourcesAfterProgram(const std::string& copy) {
+  if (copy.substr(0, kProgram.size()) != kProgram) return std::nullopt;
+  return common::ReadResourceBlock(std::string_view(copy).substr(kProgram.size()));
 }
 
 struct Image {
@@ -126,7 +130,7 @@ TEST_F(LoaderIcon, IconFileChecksGiveTheirCodes) {
       {"a head shorter than six bytes", Icon(std::string("\0\0\1\0", 4)), 7},
       {"offset + size past 32 bits", Icon(WithField(one, entry + 8, U32(0x20) + U32(0xfffffff0))), 7},
       {"an image of no bytes", Icon(WithField(one, entry + 8, U32(0))), 7},
-      {"an image larger than the slot", Icon(Ico({{0, std::string(rt::kIconSlotSize, 'x')}})), 9},
+      {"an image larger than a program's resources take", Icon(Ico({{0, std::string(common::kResourceBlockLimit, 'x')}})), 9},
       {"an empty icon file", Icon(""), 2},
       {"a folder", root_.string() + "/icons", 2},
       {"a missing file", root_.string() + "/icons/missing.ico", 2},
@@ -141,27 +145,25 @@ TEST_F(LoaderIcon, IconFileChecksGiveTheirCodes) {
   }
 }
 
-TEST_F(LoaderIcon, ThePatchedCopyHoldsTheIconInItsSlotAndIsOtherwiseTheTemplate) {
+TEST_F(LoaderIcon, ThePatchedCopyIsTheTemplateFollowedByTheIcon) {
   std::vector<Image> images;
   for (int i = 0; i < 64; ++i) images.push_back({static_cast<unsigned char>(i == 0 ? 0 : i), "IMG" + std::to_string(i)});
   const std::string icon = Ico(images);
   const Outcome o = Patch(Icon(icon));
   ASSERT_TRUE(o.bytes);
   const std::string& patched = *o.bytes;
-  ASSERT_EQ(patched.size(), template_.size());  // the payload offset stays the loader's length
-  const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(patched.data()), patched.size());
-  const auto at = rt::FindIconSlot(bytes);
-  ASSERT_TRUE(at);
-  EXPECT_EQ(patched.substr(0, *at), template_.substr(0, *at));
-  EXPECT_EQ(patched.substr(*at + rt::kIconSlotSize), template_.substr(*at + rt::kIconSlotSize));
+  // The copy grows by the icon alone; the page puts the payload after whatever it fetched.
+  const auto resources = ResourcesAfterProgram(patched);
+  ASSERT_TRUE(resources);
+  ASSERT_EQ(resources->size(), 65u);
+  EXPECT_EQ(resources->back().type, common::kIconResourceGroup);
+  EXPECT_EQ(resources->back().data.size(), 902u);  // 6 + 14 x 64
+  size_t image_bytes = 0;
+  for (const Image& image : images) image_bytes += image.data.size();
+  EXPECT_EQ(patched.size(), template_.size() + image_bytes + 902 + 65 * common::kResourceEntrySize +
+                                common::kResourceTrailerSize);
 
-  const auto slot = bytes.subspan(*at, rt::kIconSlotSize);
-  const auto table = rt::ReadIconSlotTable(slot);
-  ASSERT_TRUE(table);
-  ASSERT_EQ(table->size(), 65u);
-  EXPECT_EQ(table->back().type, rt::kIconResourceGroup);
-  EXPECT_EQ(table->back().size, 902u);  // 6 + 14 x 64
-  const auto files = rt::IconFilesFromSlot(slot);
+  const auto files = common::IconFilesFromResources(*resources);
   ASSERT_EQ(files.size(), 64u);
   for (size_t i = 0; i < 64; ++i) {
     // Each image comes back with its own directory fields and bytes; a 256-pixel image keeps width 0.
@@ -176,16 +178,18 @@ TEST_F(LoaderIcon, ABareNameComesFromTheCompilerFolderAndOtherResourcesStay) {
   Write(places_.compiler_home + "brand.ico", Ico({{48, "NEW IMAGE"}}));
   const Outcome o = Patch("brand.ico");
   ASSERT_TRUE(o.bytes);
-  const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(o.bytes->data()), o.bytes->size());
-  const auto table = rt::ReadIconSlotTable(bytes.subspan(*rt::FindIconSlot(bytes), rt::kIconSlotSize));
-  ASSERT_TRUE(table);
-  ASSERT_EQ(table->size(), 3u);  // 70 kept, image 1 replaced, the group added
-  EXPECT_EQ(table->at(0).id, 70);
-  EXPECT_EQ(table->at(1).size, 9u);
+  const auto resources = ResourcesAfterProgram(*o.bytes);
+  ASSERT_TRUE(resources);
+  ASSERT_EQ(resources->size(), 3u);  // 70 kept, image 1 replaced, the group added
+  EXPECT_EQ(resources->at(0).id, 70);
+  EXPECT_EQ(resources->at(1).data, "NEW IMAGE");
+  EXPECT_EQ(common::IconFilesFromResources(*resources).size(), 1u);
 }
 
 TEST_F(LoaderIcon, TemplateAndCopyFailuresGiveTheirCodes) {
   const std::string icon = Icon(Ico({{16, "PIX"}}));
+  std::string damaged = FakeTemplate({{3, 1, 0, "IMG"}});
+  damaged[damaged.size() - common::kResourceTrailerSize - common::kResourceEntrySize + 12] = '\x7f';  // its size
   struct Row {
     const char* what;
     std::string loader;  // "" removes the template
@@ -194,7 +198,7 @@ TEST_F(LoaderIcon, TemplateAndCopyFailuresGiveTheirCodes) {
   };
   const Row rows[] = {
       {"no template", "", places_.temp_dir, 3},
-      {"a template without the slot", "\x7f" "ELF old loader", places_.temp_dir, 4},
+      {"a template whose resources are damaged", damaged, places_.temp_dir, 8},
       {"a temporary folder that does not exist", FakeTemplate(), root_.string() + "/gone/", 5},
   };
   for (const Row& row : rows) {
@@ -218,33 +222,48 @@ TEST_F(LoaderIcon, TheUpdateContract) {
   Write(copy, template_);
 
   // Discarded: the file as it was.
-  auto update = BeginIconSlotUpdate(copy);
+  auto update = BeginResourceUpdate(copy);
   ASSERT_TRUE(update);
-  ASSERT_TRUE(UpdateIconSlotResource(*update, 3, 1, 0, "ABC", 3));
-  EXPECT_TRUE(EndIconSlotUpdate(std::move(update), true));
+  ASSERT_TRUE(UpdateResource(*update, 3, 1, 0, "ABC", 3));
+  EXPECT_TRUE(EndResourceUpdate(std::move(update), true));
   EXPECT_EQ(Read(copy), template_);
 
   // A resource that does not fit is refused and the update keeps what it had.
-  update = BeginIconSlotUpdate(copy);
-  ASSERT_TRUE(UpdateIconSlotResource(*update, 3, 1, 0, "ABC", 3));
-  const std::string big(rt::kIconSlotSize, 'x');
-  EXPECT_FALSE(UpdateIconSlotResource(*update, 3, 2, 0, big.data(), big.size()));
-  ASSERT_TRUE(EndIconSlotUpdate(std::move(update), false));
-  const std::string written = Read(copy);
-  EXPECT_EQ(written.size(), template_.size());
-  const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(written.data()), written.size());
-  EXPECT_EQ(rt::ReadIconSlotTable(bytes.subspan(*rt::FindIconSlot(bytes), rt::kIconSlotSize))->size(), 1u);
+  update = BeginResourceUpdate(copy);
+  ASSERT_TRUE(UpdateResource(*update, 3, 1, 0, "ABC", 3));
+  const std::string big(common::kResourceBlockLimit, 'x');
+  EXPECT_FALSE(UpdateResource(*update, 3, 2, 0, big.data(), big.size()));
+  ASSERT_TRUE(EndResourceUpdate(std::move(update), false));
+  auto resources = ResourcesAfterProgram(Read(copy));
+  ASSERT_TRUE(resources);
+  ASSERT_EQ(resources->size(), 1u);
+
+  // A second update replaces the block instead of adding another after it; one that removes nothing and
+  // adds nothing writes the same bytes.
+  update = BeginResourceUpdate(copy);
+  ASSERT_TRUE(UpdateResource(*update, 3, 1, 0, "LONGER IMAGE", 12));
+  ASSERT_TRUE(UpdateResource(*update, 3, 2, 0, "B", 1));
+  ASSERT_TRUE(EndResourceUpdate(std::move(update), false));
+  resources = ResourcesAfterProgram(Read(copy));
+  ASSERT_TRUE(resources);
+  ASSERT_EQ(resources->size(), 2u);
+  EXPECT_EQ(resources->at(0).data, "LONGER IMAGE");
+  const std::string twice = Read(copy);
+  ASSERT_TRUE(EndResourceUpdate(BeginResourceUpdate(copy), false));
+  EXPECT_EQ(Read(copy), twice);
 
   // An end that cannot reach the file is a failure, not a silent success.
-  update = BeginIconSlotUpdate(copy);
+  update = BeginResourceUpdate(copy);
   ASSERT_TRUE(update);
   fs::remove(copy);
-  EXPECT_FALSE(EndIconSlotUpdate(std::move(update), false));
+  EXPECT_FALSE(EndResourceUpdate(std::move(update), false));
 
-  // No slot, no file: no update.
-  Write(copy, "no slot here");
-  EXPECT_FALSE(BeginIconSlotUpdate(copy));
-  EXPECT_FALSE(BeginIconSlotUpdate(places_.temp_dir + "missing"));
+  // A damaged block at the end, a missing file or a folder: no update.
+  Write(copy, twice.substr(0, twice.size() - 30) + twice.substr(twice.size() - 29));
+  EXPECT_FALSE(BeginResourceUpdate(copy));
+  EXPECT_FALSE(BeginResourceUpdate(places_.temp_dir + "missing"));
+  EXPECT_FALSE(BeginResourceUpdate(places_.temp_dir));
+  fs::remove(copy);
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "base64.h"
+#include "common/base64.h"
 #include "commands.h"
 #include "event_loop.h"
 #include "fake_ui.h"
 #include "preview_geometry.h"
 #include "project_paths.h"
-#include "script.h"
+#include "common/script.h"
 #include "temp_home.h"
 
 namespace {
@@ -36,7 +36,7 @@ protected:
 
   int closed_told() const {
     int n = 0;
-    for (const auto& s : ui_.scripts) n += s == JsCallIfDefined("window._pbPreviewClosed", {});
+    for (const auto& s : ui_.scripts) n += s == common::JsCallIfDefined("window._pbPreviewClosed", {});
     return n;
   }
 
@@ -164,7 +164,7 @@ TEST_F(Preview, ThePreviewPagesMessagesReachTheRelaysTheThumbnailOrTheNativeChan
   channel_.handle(0, "native_preview_eval", R"({"cbId":"cb_1_v","data":"{\"code\":\"MQ==\"}"})");
   ui_.preview_page(PageCall("_preview_eval_reply", R"({"ok":true,"result":1})"));
   EXPECT_EQ(ui_.scripts.back(),
-            NativeDataReply("cb_1_v", {ReplyText("result", EncodeBase64(R"({"ok":true,"result":1})"))}));
+            common::NativeDataReply("cb_1_v", {common::ReplyText("result", common::EncodeBase64(R"({"ok":true,"result":1})"))}));
   const size_t editor_scripts = ui_.scripts.size();
   ui_.preview_page(PageCall("_preview_eval_reply", R"({"ok":true,"result":2})"));   // nothing pending
   ui_.preview_page(PageCall("_preview_snapshot_reply", "{}"));
@@ -172,7 +172,7 @@ TEST_F(Preview, ThePreviewPagesMessagesReachTheRelaysTheThumbnailOrTheNativeChan
 
   // The capture of the design becomes the project's thumbnail.
   const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture";
-  ui_.preview_page(PageCall("save_thumbnail", "Demo|" + EncodeBase64(png)));
+  ui_.preview_page(PageCall("save_thumbnail", "Demo|" + common::EncodeBase64(png)));
   EXPECT_EQ(TempHome::read(ProjectThumbnailPath("Demo")), png);
 
   // The design's own requests are answered in the preview; a wrapped call is read the same way.
@@ -184,7 +184,7 @@ TEST_F(Preview, ThePreviewPagesMessagesReachTheRelaysTheThumbnailOrTheNativeChan
   ui_.preview_page(PageCall("delete", "Demo"));   // an editor command: not from here
   ui_.preview_page("not json");
   ui_.preview_page("[]");
-  EXPECT_EQ(ui_.scripts_in(kPreviewGadget), (std::vector<std::string>{NativeDataReply("cb_2_w"), NativeDataReply("cb_3_w")}));
+  EXPECT_EQ(ui_.scripts_in(kPreviewGadget), (std::vector<std::string>{common::NativeDataReply("cb_2_w"), common::NativeDataReply("cb_3_w")}));
   EXPECT_EQ(ui_.scripts.size(), editor_scripts);
 }
 
@@ -205,14 +205,14 @@ TEST_F(Preview, RelaysAskedWhileThePageLoadsWaitForItAndAreAlwaysAnswered) {
   ui_.preview_page(PageCall("_preview_loaded", kPageAddress));
   EXPECT_EQ(ui_.scripts_in(kPreviewGadget), (std::vector<std::string>{PreviewSnapshotScript(), PreviewEvalScript("1")}));
   ui_.preview_page(PageCall("_preview_snapshot_reply", R"({"title":"Design"})"));
-  EXPECT_EQ(ui_.scripts.back(), NativeDataReply("cb_2_s", {ReplyText("snapshot", EncodeBase64(R"({"title":"Design"})"))}));
+  EXPECT_EQ(ui_.scripts.back(), common::NativeDataReply("cb_2_s", {common::ReplyText("snapshot", common::EncodeBase64(R"({"title":"Design"})"))}));
 
   // The page reloads before it answered: told; a relay asked meanwhile goes to the new page.
   ui_.preview_page(PageCall("_preview_loading", ""));
-  EXPECT_EQ(ui_.scripts.back(), NativeErrorReply("cb_1_v", "the preview's page was left before it answered"));
+  EXPECT_EQ(ui_.scripts.back(), common::NativeErrorReply("cb_1_v", "the preview's page was left before it answered"));
   channel_.handle(0, "native_preview_eval", R"({"cbId":"cb_3_v","data":"{\"code\":\"Mg==\"}"})");
   ui_.preview_page(PageCall("_preview_eval_reply", R"({"ok":true,"result":1})"));   // the old page's, too late
-  EXPECT_EQ(ui_.scripts.back(), NativeErrorReply("cb_1_v", "the preview's page was left before it answered"));
+  EXPECT_EQ(ui_.scripts.back(), common::NativeErrorReply("cb_1_v", "the preview's page was left before it answered"));
   ui_.preview_page(PageCall("_preview_loaded", kPageAddress));
   EXPECT_EQ(ui_.scripts_in(kPreviewGadget).back(), PreviewEvalScript("2"));
 
@@ -221,9 +221,9 @@ TEST_F(Preview, RelaysAskedWhileThePageLoadsWaitForItAndAreAlwaysAnswered) {
   const size_t before = ui_.scripts.size();
   preview_.on_close();
   const std::vector<std::string> told(ui_.scripts.begin() + static_cast<long>(before), ui_.scripts.end());
-  EXPECT_EQ(told, (std::vector<std::string>{NativeErrorReply("cb_4_s", "the preview was closed before it answered"),
-                                            NativeErrorReply("cb_3_v", "the preview was closed before it answered"),
-                                            JsCallIfDefined("window._pbPreviewClosed", {})}));
+  EXPECT_EQ(told, (std::vector<std::string>{common::NativeErrorReply("cb_4_s", "the preview was closed before it answered"),
+                                            common::NativeErrorReply("cb_3_v", "the preview was closed before it answered"),
+                                            common::JsCallIfDefined("window._pbPreviewClosed", {})}));
   EXPECT_TRUE(channel_.snapshot_pending().empty());
   EXPECT_TRUE(channel_.evaluation_pending().empty());
 }
@@ -245,7 +245,7 @@ TEST_F(Preview, ThePreviewCommandOpensItAndTheLoopRoutesItsEventsAndTheCommandTi
     loop.on_event({RT_EVENT_TIMER, 0, kTimerQueuedCommand});
     usleep(1000);
   }
-  EXPECT_EQ(ui_.scripts.back(), NativeDataReply("cb_1_r", {ReplyText("result", EncodeBase64("hi\n")), ReplyNumber("exitCode", 0)}));
+  EXPECT_EQ(ui_.scripts.back(), common::NativeDataReply("cb_1_r", {common::ReplyText("result", common::EncodeBase64("hi\n")), common::ReplyNumber("exitCode", 0)}));
 
   EXPECT_TRUE(loop.on_event({RT_EVENT_CLOSE, kPreviewWindow, 0}));
   EXPECT_FALSE(ui_.preview_exists);

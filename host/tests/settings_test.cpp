@@ -1,5 +1,6 @@
 // The settings line: what each kind of stored text reads as, what shutdown writes, how a new
 // projects folder is recorded, and where the files live.
+#include "common/user_folders.h"
 #include "settings.h"
 
 #include <clocale>
@@ -325,19 +326,19 @@ TEST_F(Locations, FollowTheXdgFolders) {
   setenv("XDG_DATA_HOME", (dir_ + "data/").c_str(), 1);
   EXPECT_EQ(HostConfigDir(), dir_ + "config/quorlin/");
   EXPECT_EQ(HostSettingsPath(), dir_ + "config/quorlin/settings.txt");
-  EXPECT_EQ(HostDataDir(), dir_ + "data/quorlin/");
+  EXPECT_EQ(common::DataDir(), dir_ + "data/quorlin/");
 
   unsetenv("XDG_CONFIG_HOME");
   setenv("XDG_DATA_HOME", "relative/data", 1);   // relative values are ignored by the convention
   EXPECT_EQ(HostSettingsPath(), dir_ + "home/.config/quorlin/settings.txt");
-  EXPECT_EQ(HostDataDir(), dir_ + "home/.local/share/quorlin/");
+  EXPECT_EQ(common::DataDir(), dir_ + "home/.local/share/quorlin/");
 }
 
 TEST_F(Locations, AnUnsetHomeNeverGivesARelativePath) {
   unsetenv("HOME");
   unsetenv("XDG_CONFIG_HOME");
   unsetenv("XDG_DATA_HOME");
-  for (const std::string& path : {HostSettingsPath(), HostDataDir(), DefaultProjectsFolder()}) {
+  for (const std::string& path : {HostSettingsPath(), common::DataDir(), DefaultProjectsFolder()}) {
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path[0], '/') << path;
   }
@@ -373,10 +374,10 @@ TEST_F(Locations, TheDefaultProjectsFolderIsInTheDocumentsFolder) {
 }
 
 TEST(TrailingSlash, IsAddedOnlyWhenMissing) {
-  EXPECT_EQ(WithTrailingSlash("/a/b"), "/a/b/");
-  EXPECT_EQ(WithTrailingSlash("/a/b/"), "/a/b/");
-  EXPECT_EQ(WithTrailingSlash("/"), "/");
-  EXPECT_EQ(WithTrailingSlash(""), "") << "an empty folder must not turn into the root folder";
+  EXPECT_EQ(common::WithTrailingSlash("/a/b"), "/a/b/");
+  EXPECT_EQ(common::WithTrailingSlash("/a/b/"), "/a/b/");
+  EXPECT_EQ(common::WithTrailingSlash("/"), "/");
+  EXPECT_EQ(common::WithTrailingSlash(""), "") << "an empty folder must not turn into the root folder";
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(Base64, DecodesStandardTextAndRefusesTheRest) {
       {"TWF", std::string("Ma")},   {"T", std::nullopt},          {"TQ=", std::nullopt},
       {"TW-u", std::nullopt},       {"TW u", std::nullopt},       {"TWFu|", std::nullopt},
   };
-  for (const auto& [text, bytes] : cases) EXPECT_EQ(DecodeBase64(text), bytes) << text;
+  for (const auto& [text, bytes] : cases) EXPECT_EQ(common::DecodeBase64(text), bytes) << text;
 }
 
 TEST(Thumbnail, OnlyAGoodPngUnderAValidNameReplacesTheProjectsPicture) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "project_paths.h"
-#include "url.h"
+#include "common/url.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 class UrlDecodeTable : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(UrlDecodeTable, DecodesAsThePageEncodes) {
-  EXPECT_EQ(UrlDecode(GetParam().encoded), GetParam().decoded);
+  EXPECT_EQ(common::UrlDecode(GetParam().encoded), GetParam().decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct PathCase {
   const char* name;
   std::string path;
-  PathCheck relative;  // CheckRelativePath
+  common::PathCheck relative;  // CheckRelativePath
   bool plain_name;     // IsPlainName
 };
 
@@ -66,41 +66,41 @@ void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 class PathAndNameRules : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(PathAndNameRules, RefuseEverythingThatLeavesItsFolder) {
-  EXPECT_EQ(CheckRelativePath(GetParam().path), GetParam().relative);
+  EXPECT_EQ(common::CheckRelativePath(GetParam().path), GetParam().relative);
   EXPECT_EQ(IsPlainName(GetParam().path), GetParam().plain_name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PathAndNameRules,
     ::testing::Values(
-        PathCase{"name", "Demo", PathCheck::Ok, true},
-        PathCase{"name_with_blanks_and_brackets", "My Project (2)", PathCheck::Ok, true},
-        PathCase{"name_with_quotes", "O'Brien \"x\"", PathCheck::Ok, true},
-        PathCase{"name_outside_ascii", "Caf\xC3\xA9", PathCheck::Ok, true},
-        PathCase{"dots_inside_a_name", "a..b.png", PathCheck::Ok, true},
-        PathCase{"hidden_file", ".thumb.png", PathCheck::Ok, true},
-        PathCase{"three_dots_is_a_name", "...", PathCheck::Ok, true},
-        PathCase{"nested_path", "Images/icons/a.png", PathCheck::Ok, false},
-        PathCase{"empty", "", PathCheck::Empty, false},
-        PathCase{"single_dot", ".", PathCheck::Ok, false},
-        PathCase{"parent", "..", PathCheck::ParentStep, false},
-        PathCase{"parent_first", "../secret.txt", PathCheck::ParentStep, false},
-        PathCase{"parent_inside", "Images/../../secret.txt", PathCheck::ParentStep, false},
-        PathCase{"parent_last", "Images/..", PathCheck::ParentStep, false},
-        PathCase{"absolute", "/etc/passwd", PathCheck::Absolute, false},
-        PathCase{"backslash_parent", "..\\secret.txt", PathCheck::Backslash, false},
-        PathCase{"backslash_in_name", "a\\b", PathCheck::Backslash, false},
-        PathCase{"nul_cuts_nothing", "notes.txt\0.png"s, PathCheck::Nul, false},
-        PathCase{"line_break_in_name", "new\nline", PathCheck::Ok, false},
-        PathCase{"tab_in_name", "tab\there", PathCheck::Ok, false},
-        PathCase{"delete_character_in_name", "a\x7F" "b", PathCheck::Ok, false},
+        PathCase{"name", "Demo", common::PathCheck::Ok, true},
+        PathCase{"name_with_blanks_and_brackets", "My Project (2)", common::PathCheck::Ok, true},
+        PathCase{"name_with_quotes", "O'Brien \"x\"", common::PathCheck::Ok, true},
+        PathCase{"name_outside_ascii", "Caf\xC3\xA9", common::PathCheck::Ok, true},
+        PathCase{"dots_inside_a_name", "a..b.png", common::PathCheck::Ok, true},
+        PathCase{"hidden_file", ".thumb.png", common::PathCheck::Ok, true},
+        PathCase{"three_dots_is_a_name", "...", common::PathCheck::Ok, true},
+        PathCase{"nested_path", "Images/icons/a.png", common::PathCheck::Ok, false},
+        PathCase{"empty", "", common::PathCheck::Empty, false},
+        PathCase{"single_dot", ".", common::PathCheck::Ok, false},
+        PathCase{"parent", "..", common::PathCheck::ParentStep, false},
+        PathCase{"parent_first", "../secret.txt", common::PathCheck::ParentStep, false},
+        PathCase{"parent_inside", "Images/../../secret.txt", common::PathCheck::ParentStep, false},
+        PathCase{"parent_last", "Images/..", common::PathCheck::ParentStep, false},
+        PathCase{"absolute", "/etc/passwd", common::PathCheck::Absolute, false},
+        PathCase{"backslash_parent", "..\\secret.txt", common::PathCheck::Backslash, false},
+        PathCase{"backslash_in_name", "a\\b", common::PathCheck::Backslash, false},
+        PathCase{"nul_cuts_nothing", "notes.txt\0.png"s, common::PathCheck::Nul, false},
+        PathCase{"line_break_in_name", "new\nline", common::PathCheck::Ok, false},
+        PathCase{"tab_in_name", "tab\there", common::PathCheck::Ok, false},
+        PathCase{"delete_character_in_name", "a\x7F" "b", common::PathCheck::Ok, false},
         // The forms a request uses, checked after decoding as every route does.
-        PathCase{"encoded_parent", UrlDecode("%2e%2e%2Fsecret.txt"), PathCheck::ParentStep, false},
-        PathCase{"encoded_absolute", UrlDecode("%2Fetc%2Fpasswd"), PathCheck::Absolute, false},
-        PathCase{"encoded_nul", UrlDecode("notes.txt%00.png"), PathCheck::Nul, false},
-        PathCase{"escape_without_digits_is_a_nul", UrlDecode("a%zz"), PathCheck::Nul, false},
-        PathCase{"encoded_backslash", UrlDecode("..%5Csecret.txt"), PathCheck::Backslash, false},
-        PathCase{"overlong_parent_is_harmless", UrlDecode("%C0%AE%C0%AE/x"), PathCheck::Ok, false}),
+        PathCase{"encoded_parent", common::UrlDecode("%2e%2e%2Fsecret.txt"), common::PathCheck::ParentStep, false},
+        PathCase{"encoded_absolute", common::UrlDecode("%2Fetc%2Fpasswd"), common::PathCheck::Absolute, false},
+        PathCase{"encoded_nul", common::UrlDecode("notes.txt%00.png"), common::PathCheck::Nul, false},
+        PathCase{"escape_without_digits_is_a_nul", common::UrlDecode("a%zz"), common::PathCheck::Nul, false},
+        PathCase{"encoded_backslash", common::UrlDecode("..%5Csecret.txt"), common::PathCheck::Backslash, false},
+        PathCase{"overlong_parent_is_harmless", common::UrlDecode("%C0%AE%C0%AE/x"), common::PathCheck::Ok, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -111,8 +111,8 @@ TEST(Utf8, IsCheckedStrictlyAndRepairedForShowing) {
       {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xFF", false}, {"a\x80", false},
   };
   for (const auto& [text, ok] : cases) {
-    EXPECT_EQ(IsUtf8(text), ok) << text;
-    EXPECT_TRUE(IsUtf8(RepairUtf8(text))) << text;
+    EXPECT_EQ(common::IsUtf8(text), ok) << text;
+    EXPECT_TRUE(common::IsUtf8(common::RepairUtf8(text))) << text;
   }
-  EXPECT_EQ(RepairUtf8("caf\xE9.txt"), "caf\xEF\xBF\xBD.txt");
+  EXPECT_EQ(common::RepairUtf8("caf\xE9.txt"), "caf\xEF\xBF\xBD.txt");
 }

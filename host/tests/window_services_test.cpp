@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_ui.h"
-#include "script.h"
+#include "common/script.h"
 #include "shared_state.h"
 #include "temp_home.h"
 #include "support.h"
@@ -47,10 +47,10 @@ TEST_F(Services, ZoomIsAppliedOnlyWithinItsRangeAndReadBackWithTwoDecimals) {
 
   send("zoom", "1.25");
   send("get_zoom", "");
-  EXPECT_EQ(ui_.scripts.back(), JsCallIfDefined("window._onZoomChange", {"1.25"}));
+  EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("window._onZoomChange", {"1.25"}));
   ui_.zoom_factor = 0;   // no web view: the page is told 0.00 and ignores it
   send("get_zoom", "");
-  EXPECT_EQ(ui_.scripts.back(), JsCallIfDefined("window._onZoomChange", {"0.00"}));
+  EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("window._onZoomChange", {"0.00"}));
 }
 
 TEST_F(Services, ExternalAddressesOpenOnlyForWebAndMailSchemes) {
@@ -119,7 +119,7 @@ TEST_F(Services, ComponentsAreExportedAsTheTextGivenAndImportedAsTheFirstLine) {
     ui_.dialog_answers = {home_.write("in.quicomp", content)};
     send("import_components", "");
     ASSERT_FALSE(ui_.scripts.empty());
-    EXPECT_EQ(ui_.scripts.back(), JsCallIfDefined("_onImportComponents", {line}));
+    EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("_onImportComponents", {line}));
   }
   ui_.scripts.clear();
   ui_.dialog_answers = {"", home_.path("absent.quicomp"), home_.write("empty.quicomp", "")};
@@ -134,19 +134,19 @@ TEST_F(Services, TheStandaloneSavePathIsRememberedForTheUploadOrReportedCancelle
   EXPECT_TRUE(ui_.dialogs.at(0).starts_with("save|Save the standalone application|" + home_.projects() + "My_App|"))
       << ui_.dialogs[0];
   EXPECT_EQ(HostState().standalone_save_path(), chosen);
-  EXPECT_EQ(ui_.scripts.back(), JsCallIfDefined("window._standaloneSavePath", {chosen}));
+  EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("window._standaloneSavePath", {chosen}));
 
   send("standalone_save_request", "");
   EXPECT_TRUE(ui_.dialogs.at(1).starts_with("save|Save the standalone application|" + home_.root().string() + "/application|"))
       << ui_.dialogs[1];
   EXPECT_EQ(HostState().standalone_save_path(), "");
-  EXPECT_EQ(ui_.scripts.back(), JsCallIfDefined("window._standaloneSavePath", {"cancelled"}));
+  EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("window._standaloneSavePath", {"cancelled"}));
 
   // A name that is not UTF-8 text could not come back from the page as a path: refused with a notice.
   ui_.dialog_answers = {home_.path("caf\xE9")};
   send("standalone_save_request", "App");
   EXPECT_EQ(HostState().standalone_save_path(), "");
-  EXPECT_EQ(ui_.scripts.back(), JsCallIfDefined("window._standaloneSavePath", {"cancelled"}));
+  EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("window._standaloneSavePath", {"cancelled"}));
   EXPECT_NE(ui_.scripts.at(ui_.scripts.size() - 2).find("t('toast.fileNameNotUtf8', {name: "), std::string::npos);
 }
 
@@ -184,7 +184,7 @@ TEST_F(Services, TheStandaloneSaveDialogOpensInTheLastBuildFolderElseTheProjects
 TEST_F(Services, ClipboardAndThumbnailAndScrubMessagesReachTheirServices) {
   ui_.clipboard = "a\\b 'c'\n\"d\"\r\n";
   send("read_clipboard", "");
-  EXPECT_EQ(ui_.scripts.back(), "window._clipboardText = " + JsString(ui_.clipboard) + ";");
+  EXPECT_EQ(ui_.scripts.back(), "window._clipboardText = " + common::JsString(ui_.clipboard) + ";");
 
   send("save_thumbnail", "Demo|iVBORw0KGgo=");                // the signature alone is a PNG start
   EXPECT_TRUE(std::filesystem::exists(ProjectThumbnailPath("Demo")));

@@ -19,7 +19,7 @@
 #include "project_paths.h"
 #include "support.h"
 #include "upload_files.h"
-#include "url.h"
+#include "common/url.h"
 #include "rt/fs.h"
 
 namespace fs = std::filesystem;
@@ -320,7 +320,7 @@ ZipScan ScanProjectZip(const std::string& zip_path) {
     return scan;
   }
   const std::string& name = root_found ? root_candidate : folder_candidate;
-  if ((!root_found && !folder_found) || !IsPlainName(name) || !IsUtf8(name) || name.starts_with(kHostWorkFolderPrefix))
+  if ((!root_found && !folder_found) || !IsPlainName(name) || !common::IsUtf8(name) || name.starts_with(kHostWorkFolderPrefix))
     return scan;
   scan.name = name;
   scan.has_document = std::any_of(regular_files.begin(), regular_files.end(), [&](const std::string& file) {
@@ -356,7 +356,7 @@ ZipUnpack UnpackProjectZip(const std::string& zip_path, const std::string& name,
     // Where the entry goes inside the work folder; "" for entries that are not written.
     std::string rel;
     bool is_document = false;
-    if (IsUtf8(entry_name)) {
+    if (common::IsUtf8(entry_name)) {
       if (entry_name == document) {
         is_document = true;
         rel = document;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -182,6 +183,23 @@ TEST_F(Append, CreatesThenAppends) {
   EXPECT_TRUE(rt_file_append(path, "two\n"));
   EXPECT_EQ(Read(path), "one\ntwo\n");
   EXPECT_FALSE(rt_file_append(dir_ + "missing/log.txt", "x"));
+}
+
+using ReadWriteAt = Scratch;
+
+TEST_F(ReadWriteAt, TakeExactlyTheBytesAskedForAtTheirOffset) {
+  const std::string path = Put("program", "0123456789");
+  FileHandle file(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(rt_file_write_at(file.get(), "ab", 2, 8));
+  EXPECT_TRUE(rt_file_write_at(file.get(), "XYZ", 3, 12));  // past the end: the gap reads as zeros
+  EXPECT_EQ(Read(path), std::string("01234567ab\0\0XYZ", 15));
+  char bytes[4] = {};
+  EXPECT_TRUE(rt_file_read_at(file.get(), bytes, 4, 7));
+  EXPECT_EQ(std::string(bytes, 4), "7ab" + std::string(1, '\0'));
+  EXPECT_FALSE(rt_file_read_at(file.get(), bytes, 4, 12));  // only three bytes there
+  EXPECT_FALSE(rt_file_read_at(-1, bytes, 1, 0));
+  EXPECT_TRUE(rt_file_read_at(file.get(), bytes, 0, 100));  // nothing asked, nothing missing
 }
 
 using Folders = Scratch;

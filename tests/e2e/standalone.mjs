@@ -147,13 +147,9 @@ export async function buildWithEditor({ dir, name, embed = true, project = null,
   return exe;
 }
 
-// The loader stand-in: some code, the reserved icon slot (its head, then zeros), some data.
+// The loader stand-in: some bytes where the program's code would be.
 function standInLoader() {
-  const slot = Buffer.alloc(1 << 20);
-  Buffer.from('QORLNICONSLOT001').copy(slot, 0);
-  slot.writeUInt32LE(1, 16);
-  slot.writeUInt32LE(1 << 20, 20);
-  return Buffer.concat([Buffer.from('\x7fELF stand-in loader code\n'), slot, Buffer.from('stand-in data\n')]);
+  return Buffer.from('\x7fELF stand-in loader code and data\n');
 }
 
 // A program folder: a copy of the editor and of the build's folders (the host serves nothing through a

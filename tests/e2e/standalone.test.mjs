@@ -1,7 +1,7 @@
 // The standalone builder in the real window against the real host: a project with pictures named with a
 // space and an "é" is built into a program, once with its files beside it and once with everything
 // embedded and the user's icon patched into the loader. The editor runs from a copy of the program folder
-// whose loader template is the built loader (a stand-in with the icon slot when it is not built). The
+// whose loader template is the built loader (a stand-in when it is not built). The
 // program with the icon then runs: its window carries the icon's images and its pictures show. A
 // screenshot of the window after the build is kept (tests/artifacts/standalone-webkit.png).
 import assert from 'node:assert/strict';
@@ -102,9 +102,12 @@ test('the builder writes a program that holds its page and files, beside it or i
     assert.equal(await build(true, icon, inside), 'saved', await toastsShown());
     const bytes = fs.readFileSync(inside);
     const packed = readProgram(bytes);
-    assert.equal(packed.offset, program.loader.length, 'the icon changes no length');
-    assert.ok(!bytes.subarray(0, packed.offset).equals(program.loader), 'the icon is in the loader part');
-    for (const image of ICON.images) assert.ok(bytes.subarray(0, packed.offset).includes(image), 'each image of the icon is in the loader part');
+    // The template as it is, then the icon alone: the payload follows whatever the builder fetched.
+    assert.ok(bytes.subarray(0, program.loader.length).equals(program.loader), 'the loader part begins with the template');
+    const iconPart = bytes.subarray(program.loader.length, packed.offset);
+    const imageBytes = ICON.images.reduce((sum, image) => sum + image.length, 0);
+    assert.ok(iconPart.length > imageBytes && iconPart.length < imageBytes + 200, `the icon adds ${iconPart.length} bytes`);
+    for (const image of ICON.images) assert.ok(iconPart.includes(image), 'each image of the icon is in the loader part');
     const names = packed.resources.map((r) => r.name);
     for (const name of ['images/my pic.png', 'my pic.png', 'images/café.png', 'café.png']) assert.ok(names.includes(name), name);
     assert.ok(!names.includes('Libraries/tailwind.min.js'));

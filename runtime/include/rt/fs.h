@@ -34,6 +34,9 @@ inline constexpr const char* kTemporaryFileSuffix = ".qltmp";
 bool rt_file_write_atomic(const std::string& path, std::string_view data, mode_t mode = 0644);
 // Opens (creating when missing), appends, flushes and closes.
 bool rt_file_append(const std::string& path, std::string_view data);
+// Exactly `size` bytes at `offset` of an open file (interrupted calls retried): false on any shortfall.
+bool rt_file_read_at(int fd, char* into, size_t size, uint64_t offset);
+bool rt_file_write_at(int fd, const char* data, size_t size, uint64_t offset);
 
 std::string rt_env_get(const char* name); // "" when unset
 void rt_env_set(const char* name, const std::string& value);

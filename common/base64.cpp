@@ -1,6 +1,8 @@
-#include "base64.h"
+#include "common/base64.h"
 
 #include <cstdint>
+
+namespace common {
 
 namespace {
 
@@ -70,3 +72,5 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace common

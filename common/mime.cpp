@@ -1,9 +1,11 @@
 // The content types the editor page, its libraries and exported pages need. Text types name their
 // charset so that a page never depends on the web view's guess.
-#include "mime.h"
+#include "common/mime.h"
 
 #include <array>
 #include <string>
+
+namespace common {
 
 namespace {
 
@@ -68,3 +70,5 @@ bool HostIsMediaFile(std::string_view last_segment) {
   const HostMimeEntry* entry = Find(last_segment);
   return entry && entry->media;
 }
+
+}  // namespace common

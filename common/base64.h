@@ -5,8 +5,12 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // With "=" completing the last group.
 std::string EncodeBase64(std::string_view bytes);
 // Padding optional; nullopt for any other character (blanks and line breaks included) or an
 // impossible length.
 std::optional<std::string> DecodeBase64(std::string_view text);
+
+}  // namespace common

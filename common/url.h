@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // "%" + two characters is one byte: the two are read as hexadecimal as far as they are hexadecimal
 // digits (none gives 0); a "%" with fewer than two characters after it is dropped; "+" is a blank;
 // every other byte stands for itself. The bytes are then read as UTF-8: a sequence that is not valid
@@ -38,3 +40,5 @@ inline bool IsSafeRelativePath(std::string_view path) { return CheckRelativePath
 // A file: address of a local path for the desktop's default program (every byte but letters, digits
 // and "/-_.~" percent-encoded).
 std::string FileUri(const std::string& path);
+
+}  // namespace common

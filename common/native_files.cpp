@@ -1,4 +1,4 @@
-#include "native_files.h"
+#include "common/native_files.h"
 
 #include <sys/stat.h>
 
@@ -6,9 +6,11 @@
 #include <fstream>
 #include <vector>
 
-#include "base64.h"
+#include "common/base64.h"
 #include "rt/fs.h"
 #include "rt/text.h"
+
+namespace common {
 
 namespace fs = std::filesystem;
 
@@ -117,3 +119,5 @@ std::string DialogPatternFromFilter(const std::string& filter) {
   }
   return pattern.empty() ? "All files|*" : pattern;
 }
+
+}  // namespace common

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace common {
+
 // Larger files are refused: the whole file travels as Base64 inside one script.
 inline constexpr uint64_t kNativeReadLimit = 64ull << 20;
 
@@ -30,3 +32,5 @@ NativeFileWrite WriteFileForPage(const std::string& path, const std::string& con
 // are dropped and "*.*" (every file on the page's original platform) becomes "*", which also matches
 // names without a dot. An empty or unusable filter gives "All files|*".
 std::string DialogPatternFromFilter(const std::string& filter);
+
+}  // namespace common

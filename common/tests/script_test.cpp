@@ -1,4 +1,4 @@
-#include "script.h"
+#include "common/script.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,12 @@ TEST(JsString, EscapesEverythingThatCouldEndTheLiteralOrTheScript) {
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},   // an encoded surrogate is not UTF-8
       {"\xc0\xaf", R"("\ufffd\ufffd")"},             // nor is an overlong form
   };
-  for (const auto& c : cases) EXPECT_EQ(JsString(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(common::JsString(c.in), c.out) << c.in;
 }
 
 TEST(JsCall, PassesEveryArgumentThroughTheEncoder) {
-  EXPECT_EQ(JsCall("f", {}), "f()");
-  EXPECT_EQ(JsCall("setQuorlinVersion", {"1.2", "1646"}), R"(setQuorlinVersion("1.2", "1646"))");
-  EXPECT_EQ(JsCallIfDefined("_onLastProject", {"O'Brien"}),
+  EXPECT_EQ(common::JsCall("f", {}), "f()");
+  EXPECT_EQ(common::JsCall("setQuorlinVersion", {"1.2", "1646"}), R"(setQuorlinVersion("1.2", "1646"))");
+  EXPECT_EQ(common::JsCallIfDefined("_onLastProject", {"O'Brien"}),
             R"(if (typeof _onLastProject === 'function') _onLastProject("O\'Brien");)");
 }

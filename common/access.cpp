@@ -1,9 +1,11 @@
 // Access checks of the local server, applied to every request before it reaches a route.
-#include "access.h"
+#include "common/access.h"
 
 #include <string>
 
 #include "rt/http.h"
+
+namespace common {
 
 namespace {
 
@@ -69,3 +71,5 @@ bool HasHostToken(const HttpRequest& request, std::string_view token) {
     difference |= static_cast<unsigned char>(sent[i] ^ token[i]);
   return difference == 0;
 }
+
+}  // namespace common

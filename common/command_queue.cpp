@@ -1,7 +1,9 @@
-#include "command_queue.h"
+#include "common/command_queue.h"
 
-#include "base64.h"
-#include "native_reply.h"
+#include "common/base64.h"
+#include "common/native_reply.h"
+
+namespace common {
 
 bool CommandQueue::start_detached(const std::string& command) {
   return rt_process_start(kCommandShell, {"-c", command}, "");
@@ -42,3 +44,5 @@ void CommandQueue::step() {
   }
   if (!running_ && waiting_.empty()) ui_.remove_timer(timer_id_);
 }
+
+}  // namespace common

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "page_ui.h"
+#include "common/page_ui.h"
 #include "rt/process.h"
+
+namespace common {
 
 // The shell that runs a page's command text: "/bin/sh -c <command>".
 inline constexpr const char* kCommandShell = "/bin/sh";
@@ -54,3 +56,5 @@ private:
   QueuedCommand current_;
   std::unique_ptr<RtCapturedProcess> running_;
 };
+
+}  // namespace common

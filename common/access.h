@@ -1,10 +1,13 @@
-// Who may use the local server. The editor page, its libraries and the preview all come from this
-// server's own origin; any other web page (directly, from a frame or through a rebound host name)
-// and any local program without the per-run token is turned away before a route runs.
+// Who may use a program's local server. The pages it serves (the editor page, its libraries and the
+// preview; a standalone application's page and files) all come from that server's own origin; any other
+// web page (directly, from a frame or through a rebound host name) is turned away before a route runs,
+// and so is any local program without the per-run token on the editor host's routes that need it.
 #pragma once
 #include <string_view>
 
 struct HttpRequest;
+
+namespace common {
 
 // The header that carries the per-run token on the routes that write, rename, start or list.
 inline constexpr std::string_view kHostTokenHeader = "X-Quorlin-Token";
@@ -18,3 +21,5 @@ int CheckRequestSource(const HttpRequest& request, int port);
 // True when the request carries exactly `token` in the token header (compared in constant time).
 // An empty expected token matches nothing, so a server started without one refuses every such route.
 bool HasHostToken(const HttpRequest& request, std::string_view token);
+
+}  // namespace common

@@ -1,5 +1,7 @@
 // Request argument decoding and the shared path check.
-#include "url.h"
+#include "common/url.h"
+
+namespace common {
 
 namespace {
 
@@ -126,3 +128,5 @@ std::string FileUri(const std::string& path) {
   }
   return uri;
 }
+
+}  // namespace common

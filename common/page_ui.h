@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+namespace common {
+
 class PageScriptUi {
 public:
   virtual ~PageScriptUi() = default;
@@ -11,3 +13,5 @@ public:
   virtual void add_timer(int id, int milliseconds) = 0;
   virtual void remove_timer(int id) = 0;
 };
+
+}  // namespace common

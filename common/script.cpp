@@ -1,6 +1,8 @@
-#include "script.h"
+#include "common/script.h"
 
 #include <cstdint>
+
+namespace common {
 
 namespace {
 
@@ -97,3 +99,5 @@ std::string JsCallIfDefined(std::string_view function, std::initializer_list<std
   out += ';';
   return out;
 }
+
+}  // namespace common

@@ -1,8 +1,10 @@
-// The one encoder for every text that the host places into a script run in a page.
+// The one encoder for every text that a program places into a script run in a page.
 #pragma once
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+namespace common {
 
 // A double-quoted script string literal holding `text` exactly. Quotes, backslashes, line breaks,
 // control characters, U+2028/U+2029 and '<' are escaped, so the literal can neither end early nor
@@ -14,3 +16,5 @@ std::string JsCall(std::string_view function, std::initializer_list<std::string_
 // The same call, made only when the page defines the function, so a page that lacks it (an older
 // page, or one still loading) is not sent into an error.
 std::string JsCallIfDefined(std::string_view function, std::initializer_list<std::string_view> args);
+
+}  // namespace common

@@ -1,7 +1,9 @@
-#include "native_reply.h"
+#include "common/native_reply.h"
 
-#include "script.h"
-#include "url.h"
+#include "common/script.h"
+#include "common/url.h"
+
+namespace common {
 
 namespace {
 
@@ -76,3 +78,5 @@ std::string NativePathReply(const std::string& callback_id, const std::string& p
   if (!IsUtf8(path)) return NativeErrorReply(callback_id, NotUtf8PathError(path));
   return NativeDataReply(callback_id, {ReplyText("path", path)});
 }
+
+}  // namespace common

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // Whether an id has the form the pages make ("cb_" + counter + "_" + time, both base 36). Any other
 // id is dropped unanswered: it goes into a script, and a preview relay's reply runs in the editor.
 bool IsNativeCallbackId(std::string_view id);
@@ -38,3 +40,5 @@ std::string NativeErrorReply(const std::string& callback_id, std::string_view er
 std::string NativePathReply(const std::string& callback_id, const std::string& path);
 // That error's text for a chosen path.
 std::string NotUtf8PathError(const std::string& path);
+
+}  // namespace common

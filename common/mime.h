@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+namespace common {
+
 struct HostMimeEntry {
   std::string_view extension;   // lower case, without the dot
   std::string_view type;
@@ -17,3 +19,5 @@ std::span<const HostMimeEntry> HostMimeTable();
 std::string_view HostMimeType(std::string_view last_segment);
 // True when the extension of `last_segment` is one of the media extensions.
 bool HostIsMediaFile(std::string_view last_segment);
+
+}  // namespace common
