@@ -42,9 +42,23 @@ async function build(mode, { engineInPage = false, debug = false, options } = {}
 }
 
 // Every element's computed style (and its ::before and ::after), in document order, once the engine (if
-// the page runs one) has written its styles and the page is still.
+// the page runs one) has styled every class the page holds (its sheet follows the page a while after the
+// start: a rule of the test's own, given to it last, tells when it has caught up) and the page is still.
 async function computedStyles(page, root = 'html') {
-  await page.waitForFunction(() => !window.tailwind || [...document.querySelectorAll('style')].some((s) => s.textContent.includes('tailwindcss')));
+  await page.evaluate(() => new Promise((resolve) => {
+    if (!window.tailwind) return resolve();
+    const probe = document.createElement('style');
+    probe.type = 'text/tailwindcss';
+    probe.textContent = '.ql-test-settled-' + Date.now() + ' { display: block; }';
+    const name = probe.textContent.split(' ')[0];
+    document.head.appendChild(probe);
+    const poll = setInterval(() => {
+      if ([...document.querySelectorAll('style')].some((s) => s !== probe && s.textContent.includes(name))) {
+        clearInterval(poll);
+        resolve();
+      }
+    }, 10);
+  }));
   await page.evaluate(() => document.getAnimations().forEach((a) => a.finish?.()));
   await page.waitForTimeout(300);
   return page.evaluate((top) => {
