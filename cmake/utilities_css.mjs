@@ -2,7 +2,8 @@
 // packed page). The candidate class names are every token of the page's markup fragments and scripts
 // (as the engine's own content scan would find them); the pinned utility-class engine, the same runtime
 // that styles designs, run once in jsdom with the page's configuration, turns the ones it knows into
-// rules, its base styles first. The frame then needs no engine at start-up.
+// rules, its base styles first. The frame then needs no engine at start-up. The engine is driven the way
+// the export drives it for exported pages (editor/export/utility-css.js).
 //
 // usage: node cmake/utilities_css.mjs <repository> <tailwind runtime .js> <output .css>
 import fs from 'node:fs';
@@ -15,7 +16,20 @@ export const ENGINE_CONFIG = {
   theme: { extend: { colors: { accent: 'var(--accent-color)', accent2: 'var(--th-accent2)' } } },
 };
 
-const TOKEN = /^[-!@\w.:/[\]%#(),&>+*~]+$/;
+// The export's own driver of the engine (editor/export/utility-css.js), which makes exported pages'
+// sheets the same way, in a jsdom window: {window, tokens (texts), run (engine path, classes)}.
+function engineWindow(root) {
+  const dom = new JSDOM('<!DOCTYPE html><html class="dark"><head></head><body></body></html>',
+    { runScripts: 'outside-only', pretendToBeVisual: true, virtualConsole: new VirtualConsole() });
+  const w = dom.window;
+  w.eval(fs.readFileSync(path.join(root, 'editor/export/utility-css.js'), 'utf8'));
+  return {
+    window: w,
+    tokens: (texts) => [...w._qlUtilityTokens(texts)],
+    run: (enginePath, classes) => w._qlRunEngine(w, fs.readFileSync(enginePath, 'utf8'), ENGINE_CONFIG, classes, 60000)
+      .finally(() => w._qlStopEngine(w)),
+  };
+}
 
 function pageFiles(root) {
   const found = [];
@@ -30,49 +44,19 @@ function pageFiles(root) {
   return found.sort();
 }
 
-// Every whitespace-, quote- or markup-separated token that could be a class name.
-export function candidateClasses(texts) {
-  const tokens = new Set();
-  for (const text of texts) {
-    for (const token of text.split(/[\s'"`<>=;{}\\]+/)) {
-      if (token && token.length <= 100 && TOKEN.test(token)) tokens.add(token);
-    }
+// Every whitespace-, quote- or markup-separated token that could be a class name, sorted.
+export function candidateClasses(root, texts) {
+  const engine = engineWindow(root);
+  try {
+    return engine.tokens(texts).sort();
+  } finally {
+    engine.window.close();
   }
-  return [...tokens].sort();
 }
 
 // The engine's style sheet for these classes, through the engine itself in a jsdom page.
-export async function engineCss(enginePath, classes) {
-  const dom = new JSDOM('<!DOCTYPE html><html class="dark"><head></head><body></body></html>',
-    { runScripts: 'outside-only', pretendToBeVisual: true, virtualConsole: new VirtualConsole() });
-  const w = dom.window;
-  try {
-    w.eval(fs.readFileSync(enginePath, 'utf8'));
-    w.tailwind.config = ENGINE_CONFIG;
-    const holder = w.document.createElement('div');
-    holder.className = classes.join(' ');
-    w.document.body.appendChild(holder);
-    return await new Promise((resolve, reject) => {
-      const started = Date.now();
-      const poll = setInterval(() => {
-        const style = [...w.document.head.querySelectorAll('style')].find((s) => s.textContent.includes('tailwindcss'));
-        if (style && style.textContent.includes('.ql-engine-probe')) {
-          clearInterval(poll);
-          resolve(style.textContent);
-        } else if (Date.now() - started > 60000) {
-          clearInterval(poll);
-          reject(new Error('the utility-class engine wrote no styles within 60 s'));
-        }
-      }, 20);
-      // A rule of our own, written last, tells that the engine has seen every class.
-      const probe = w.document.createElement('style');
-      probe.type = 'text/tailwindcss';
-      probe.textContent = '.ql-engine-probe { display: block; }';
-      w.document.head.appendChild(probe);
-    });
-  } finally {
-    // The engine's observers may still run once: the page is left open, the process ends soon.
-  }
+export async function engineCss(root, enginePath, classes) {
+  return engineWindow(root).run(enginePath, classes);
 }
 
 async function main() {
@@ -82,8 +66,7 @@ async function main() {
     process.exit(2);
   }
   const texts = pageFiles(root).map((f) => fs.readFileSync(f, 'utf8'));
-  let css = await engineCss(enginePath, candidateClasses(texts));
-  css = css.replace(/\.ql-engine-probe\s*\{[^}]*\}\s*/, '');
+  const css = await engineCss(root, enginePath, candidateClasses(root, texts));
   const text = '/* Made at build time by cmake/utilities_css.mjs from the classes of editor/: do not edit. */\n' + css + '\n';
   fs.mkdirSync(path.dirname(output), { recursive: true });
   if (!fs.existsSync(output) || fs.readFileSync(output, 'utf8') !== text) fs.writeFileSync(output, text);

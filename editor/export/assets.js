@@ -7,8 +7,9 @@
 //   Phosphor sheet brings its own weight's file, not all eighteen of the package), and the files of the
 //   editor's local-font store ("fontDataCache") that lie in the sheet's folder.
 // - libs: every script and style sheet under Libraries/ the page loads, whatever its extension (Plyr's
-//   style sheet too), Tailwind always, and Plyr's icon sprite with Plyr's script (players would show no
-//   icons offline without it).
+//   style sheet too), every script under Libraries/ its scripts name as a quoted address (the utility-class
+//   engine that a page loads on first need), and Plyr's icon sprite with Plyr's script (players would show
+//   no icons offline without it).
 // Addresses may be absolute on the local server ("http://localhost:<port>/", "pb" pages) or relative
 // ("html" pages).
 // A font file missing beside the program may come from the local-font store (_exportCachedFontBytes).
@@ -83,6 +84,7 @@ async function collectEmbedAssets(html) {
   const prefix = '(?:https?://(?:localhost|127\\.0\\.0\\.1):\\d+/|/)?';
   const inUrl = new RegExp('url\\(\\s*[\'"]?' + prefix + '(Fonts/[^\'")\\s]+)', 'g');
   const inAttr = new RegExp('\\b(?:src|href)\\s*=\\s*["\']' + prefix + '((?:Fonts|Libraries)/[^"\'\\s>]+)["\']', 'g');
+  const inScript = new RegExp('["\']' + prefix + '(Libraries/[^"\'\\s<>]+\\.js)["\']', 'g');
   const cached = await _exportCachedFonts();
   let m;
   while ((m = inUrl.exec(text))) add(fonts, m[1]);
@@ -100,7 +102,7 @@ async function collectEmbedAssets(html) {
       add(libs, path);
     }
   }
-  add(libs, 'Libraries/tailwind.min.js');
+  while ((m = inScript.exec(text))) add(libs, m[1]);
   if (libs.indexOf('Libraries/gridjs.min.js') !== -1) add(libs, 'Libraries/gridjs.min.css');
   if (libs.indexOf('Libraries/plyr.js') !== -1) {
     add(libs, 'Libraries/plyr.css');

@@ -145,7 +145,8 @@ async function openExportModal(mode) {
   try {
     const titlebar = want === 'pb' ? _pbTitlebarConfig() : null;
     if (want === 'pb') await _pbRestoreExportOptions(_exportSaveName());
-    html = await buildExportHTML(want, titlebar, !!(debug && debug.checked));
+    // The module's program may change any class of its page.
+    html = await buildExportHTML(want, titlebar, !!(debug && debug.checked), { outsideClasses: want === 'pb' });
     if (want === 'pb' && seq === _exportBuildSeq) html = String(await _pbExportModule(html, titlebar) || '');
   } catch (e) {
     console.error('[export] the ' + (want === 'pb' ? 'module' : 'page') + ' could not be built:', e);

@@ -2,16 +2,20 @@
 // HTML document that runs the design without the editor. Every output is this document: the HTML export
 // (mode "html", relative addresses), the generated source module, the standalone executable and the
 // preview (mode "pb", addresses on "http://localhost:56789/", which the showing program rewrites).
+// options.outsideClasses: something the export does not see may change the page's classes (the generated
+// module's program, the preview's evaluations).
 //
 // The document, in order:
 //   1. doctype; html with lang and data-theme = the active theme
 //   2. head: charset, viewport, title (the project's name, else "UI"; "&" and "<" escaped)
 //   3. the reload blocker
-//   4. the libraries the design needs (libraries.js), Tailwind always
+//   4. the libraries the design needs (libraries.js)
 //   5. the style block (page-styles.js), with the face rules of the local fonts the design uses
 //   6. the runtime scripts: layout and component slots, the host bridge (runtime-bridge.js) with the
 //      themes, the image, splitter, accordion, content-strip, title-bar and transparency slots, the table library,
 //      the list library and slot, the select and animation slots, the chart library
+//   6a. the utility-class styles of the whole document, made now (utility-css.js), last in the head where
+//      the engine would have put them; when they cannot be made, the engine itself as before
 //   7. body (no context menu, no middle-click action)
 //   8. main, the canvas frame, holding the element markup (markup.js)
 //   9. the toast container
@@ -20,19 +24,22 @@
 //  12. the table and chart initialisation slots
 //  13. one script: the players slot, the flow planners (when the flow editor has them), the compiled flow
 //      (compileFlowToJS, which carries the UI procedure shim), the initial scroll positions
-//  14. the debug panel (debug-overlay.js; its early capture sits after the reload blocker), then the
-//      floating-blur start script, the last script, directly before </body>
+//  14. the debug panel (debug-overlay.js; its early capture sits after the reload blocker); when the
+//      page's classes can change in ways the export cannot know, the utilities slot, which loads the
+//      engine on first need (runtime-utilities.js: it takes the classes the parser has put in as known);
+//      then the floating-blur start script, the last script, directly before </body>
 // Slots are filled by the parts that own those runtimes (page-scripts.js, registerExportBlock).
 // Side result: _exportLastNeeds, what the last page needed (icon libraries, Phosphor weights, tables,
 // lists, charts, players), for the steps that copy or embed assets.
 // Provides: buildExportHTML, _exportCanvasFrame, _exportTitle, _exportLastNeeds, _exportFlowTriggersAnimations,
-//   _exportLocalFontFaces
+//   _exportLocalFontFaces, _exportFlowGraphText
 // Needs: _exportLoadSources, debugOverlayHTML, _QL_EXPORT_DEBUG_EARLY, _canvasGapCss, _canvasPaddingCss,
 //   _exportAssetBase, _exportBlock, _exportDesignNeeds, _exportLibraryTags,
 //   _exportNeedsKeyframes, _exportScript, _exportStyleBlock, _exportThemes, _qlFlowLiteral, _qlFunctionBody,
 //   _QL_EXPORT_FLOATING_BLUR, _QL_EXPORT_INITIAL_SCROLL, _QL_EXPORT_RELOAD_BLOCKER, _QL_EXPORT_RT_BRIDGE,
 //   _QL_EXPORT_WINDOW_FOCUS, _parseResolution, _themeCssVars, canvasSettings, compileFlowToJS, currentProjectName,
-//   elements, EXPORT_RUNTIME_LIBRARIES, generateExportHTMLStr
+//   elements, EXPORT_RUNTIME_LIBRARIES, generateExportHTMLStr, _exportMayChangeClasses, _exportUtilityClasses,
+//   _exportUtilityCss, _exportUtilityEngineAddress, _exportUtilityEngineTags
 // Calls: _flowEditor, _pendingFlowImport, _quorlFlowPlanKit, _quorlPlanElementFlowClone, _quorlPlanElementFlowDelete,
 //   _quorlFlowPortClassFor, _usedLocalFonts, getLocalFontFaces
 
@@ -47,16 +54,20 @@ function _exportTitle(name) {
   return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
 
-// Whether any flow node can trigger component animations (their keyframes must then be in the page).
-function _exportFlowTriggersAnimations() {
+// The flow graphs of the project as JSON text: the flow editor's and the one it has not taken yet.
+function _exportFlowGraphText() {
   let graph = null;
   try {
     if (typeof _flowEditor !== 'undefined' && _flowEditor && typeof _flowEditor.export === 'function') graph = _flowEditor.export();
   } catch (e) {
     graph = null;
   }
-  const text = JSON.stringify(graph || {}) + (typeof _pendingFlowImport !== 'undefined' && _pendingFlowImport ? JSON.stringify(_pendingFlowImport) : '');
-  return text.indexOf('"Action_UI_TriggerAnimation"') !== -1;
+  return JSON.stringify(graph || {}) + (typeof _pendingFlowImport !== 'undefined' && _pendingFlowImport ? JSON.stringify(_pendingFlowImport) : '');
+}
+
+// Whether any flow node can trigger component animations (their keyframes must then be in the page).
+function _exportFlowTriggersAnimations() {
+  return _exportFlowGraphText().indexOf('"Action_UI_TriggerAnimation"') !== -1;
 }
 
 // The font-face rules of the editor's local fonts that the design uses, each family once (their files,
@@ -130,18 +141,41 @@ function _exportPlanners() {
   }).filter(Boolean).join('\n');
 }
 
-function buildExportHTML(mode, titlebarConfig, includeDebug) {
-  return _exportLoadSources().then(function () { return _exportBuildDocument(mode, titlebarConfig, includeDebug); });
+function buildExportHTML(mode, titlebarConfig, includeDebug, options) {
+  return _exportLoadSources().then(function () {
+    return _exportWithUtilities(_exportBuildDocument(mode, titlebarConfig, includeDebug, options || {}));
+  });
 }
 
-function _exportBuildDocument(mode, titlebarConfig, includeDebug) {
+// The document with its utility-class styles in place, or, when they cannot be made, with the engine
+// that makes them in the page (and without the block that would load it later).
+function _exportWithUtilities(doc) {
+  const text = function () { return doc.out.join('\n') + '\n'; };
+  return _exportUtilityCss(_exportUtilityClasses(text())).then(function (css) {
+    doc.out[doc.utilitiesAt] = '<style>\n' + css.replace(/<\/(style)/gi, '<\\/$1') + '\n</style>';
+    return text();
+  }, function (e) {
+    console.warn('[export] the utility styles could not be made at export time; the page makes them itself:', e);
+    doc.out[doc.utilitiesAt] = _exportUtilityEngineTags(doc.mode).join('\n');
+    if (doc.laterAt !== -1) doc.out[doc.laterAt] = '';
+    doc.needs.utilityEngine = true;
+    return text();
+  });
+}
+
+// {out: the document's pieces, utilitiesAt: the empty piece where the utility styles go, laterAt: the
+// utilities slot's piece or -1, needs, mode}.
+function _exportBuildDocument(mode, titlebarConfig, includeDebug, options) {
   const pb = mode === 'pb';
   const cs = canvasSettings || {};
   const needs = _exportDesignNeeds(elements, includeDebug);
+  // The page may meet classes the export cannot know, and then loads the engine on the first of them.
+  needs.utilityEngine = !!options.outsideClasses || _exportMayChangeClasses(_exportFlowGraphText());
   _exportLastNeeds = needs;
   const themes = _exportThemes();
   const active = Math.max(0, Math.min(themes.length - 1, parseInt(cs.activeTheme, 10) || 0));
-  const ctx = { mode: mode, needs: needs, titlebarConfig: titlebarConfig || null, includeDebug: !!includeDebug, elements: elements, canvasSettings: cs };
+  const ctx = { mode: mode, needs: needs, titlebarConfig: titlebarConfig || null, includeDebug: !!includeDebug, elements: elements, canvasSettings: cs,
+    utilityEngine: _exportUtilityEngineAddress(mode) };
   const lib = _exportAssetBase(mode) + 'Libraries/';
   const noSelectBox = document.getElementById('no-select-check');
   const hasTitlebar = elements.some(function (el) { return el && el.isTitlebar; });
@@ -177,6 +211,8 @@ function _exportBuildDocument(mode, titlebarConfig, includeDebug) {
   push(_exportBlock('select', ctx));
   push(_exportBlock('animation', ctx));
   if (EXPORT_RUNTIME_LIBRARIES.chart.needed(needs)) EXPORT_RUNTIME_LIBRARIES.chart.tags(lib).forEach(push);
+  const utilitiesAt = out.length;
+  out.push('');
   push('</head>');
 
   const fullHeight = cs.resolution === 'responsive' || pb;
@@ -194,9 +230,14 @@ function _exportBuildDocument(mode, titlebarConfig, includeDebug) {
   const players = _exportBlockFillersText('players', ctx);
   push(_exportScript([players, _exportPlanners(), compileFlowToJS(), _qlFunctionBody(_QL_EXPORT_INITIAL_SCROLL)].filter(Boolean).join('\n')));
   if (includeDebug) push(debugOverlayHTML());
+  let laterAt = -1;
+  if (needs.utilityEngine) {
+    laterAt = out.length;
+    out.push(_exportBlock('utilities', ctx));
+  }
   out.push(_exportScript(_qlFunctionBody(_QL_EXPORT_FLOATING_BLUR)) + '\n</body>');
   out.push('</html>');
-  return out.join('\n') + '\n';
+  return { out: out, utilitiesAt: utilitiesAt, laterAt: laterAt, needs: needs, mode: mode };
 }
 
 // A slot's script text without its element, for slots that share the final script.

@@ -3,9 +3,11 @@
 // the page ("Libraries/...", "Fonts/..."), "pb" pages name the local server with the fixed text
 // "http://localhost:56789/", which the program showing the page rewrites to its own address and port.
 // Every file named here is staged beside the editor program under the same name (cmake/asset_table.cmake).
+// The utility-class engine is not among them: the page's utility styles are made at export time
+// (utility-css.js); its tags (_exportUtilityEngineTags) are written only where that could not be done.
 // Provides: EXPORT_LIBRARIES, EXPORT_RUNTIME_LIBRARIES, EXPORT_PB_ORIGIN, _exportAssetBase, _exportDesignNeeds, _exportLibraryTags,
-//   _exportPhosphorWeights
-// Needs: _iconClasses, elements, escapeHtml
+//   _exportPhosphorWeights, _exportUtilityEngineAddress, _exportUtilityEngineTags
+// Needs: _iconClasses, _qlFlowLiteral, elements, escapeHtml, EXPORT_UTILITY_CONFIG
 
 var EXPORT_PB_ORIGIN = 'http://localhost:56789/';
 
@@ -43,10 +45,6 @@ function _exportSheetTag(href) { return '<link rel="stylesheet" href="' + escape
 
 // [id, needed (needs) -> boolean, tags (lib prefix, font prefix, needs) -> [markup]], in document order.
 var EXPORT_LIBRARIES = [
-  ['tailwind', function () { return true; }, function (lib) {
-    return [_exportScriptTag(lib + 'tailwind.min.js'),
-      '<script>tailwind.config = { theme: { extend: { colors: { accent: "var(--th-accent1)", accent2: "var(--th-accent2)" } } } };</script>'];
-  }],
   ['phosphor', function (n) { return n.phosphor; }, function (lib, fonts, n) {
     return n.weights.map(function (w) { return _exportSheetTag(fonts + 'phosphor/' + w + '/style.css'); });
   }],
@@ -57,6 +55,16 @@ var EXPORT_LIBRARIES = [
   ['ionicons', function (n) { return n.ionicons; }, function (lib, fonts) { return [_exportSheetTag(fonts + 'ionicons/ionicons.min.css')]; }],
   ['plyr', function (n) { return n.players; }, function (lib) { return [_exportSheetTag(lib + 'plyr.css'), _exportScriptTag(lib + 'plyr.js')]; }],
 ];
+
+// The utility-class engine's address in this mode.
+function _exportUtilityEngineAddress(mode) {
+  return _exportAssetBase(mode) + 'Libraries/tailwind.min.js';
+}
+
+// The engine run by the page from its start, with the page's configuration.
+function _exportUtilityEngineTags(mode) {
+  return [_exportScriptTag(_exportUtilityEngineAddress(mode)), '<script>tailwind.config = ' + _qlFlowLiteral(EXPORT_UTILITY_CONFIG) + ';</script>'];
+}
 
 // Libraries loaded among the runtime scripts (step 6 of the document), each after its own runtime.
 var EXPORT_RUNTIME_LIBRARIES = {

@@ -5,15 +5,15 @@
 //
 // Slots, in document order: "layout" (rotation, collapse, fluid text), "components" (table API),
 // "image" (pb pages with an image), "splitter", "accordion", "contentscroll", "titlebar", "transparent", "lists",
-// "select", "animation", "seek", "grid-init", "chart-init", "players". A filler is
+// "select", "animation", "utilities", "seek", "grid-init", "chart-init", "players". A filler is
 // (ctx) -> script text (without <script> tags) or ""; ctx is {mode, needs, titlebarConfig, includeDebug,
-// elements, canvasSettings}.
+// elements, canvasSettings, utilityEngine (the engine's address in this mode)}.
 // Provides: EXPORT_BLOCK_SLOTS, registerExportBlock, _exportBlock, _exportScript, _QL_EXPORT_RELOAD_BLOCKER,
 //   _QL_EXPORT_WINDOW_FOCUS, _QL_EXPORT_INITIAL_SCROLL, _QL_EXPORT_FLOATING_BLUR
 // Needs: _qlFunctionBody, _qlFlowCodeText
 
 var EXPORT_BLOCK_SLOTS = Object.freeze(['layout', 'components', 'image', 'splitter', 'accordion', 'contentscroll', 'titlebar', 'transparent',
-  'lists', 'select', 'animation', 'seek', 'grid-init', 'chart-init', 'players']);
+  'lists', 'select', 'animation', 'utilities', 'seek', 'grid-init', 'chart-init', 'players']);
 var _exportBlockFillers = {};
 
 // A part's runtime block joins exported pages; an unknown slot is an error where it is written.

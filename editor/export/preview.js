@@ -118,7 +118,8 @@ async function previewProject() {
   const host = _qlHasHost();
   try {
     if (host && currentProjectName) await _qlCallIfDefined('copySessionImagesToProject');
-    const html = await buildExportHTML('pb', null, true);
+    // The editor may evaluate code in the preview, which may change any class.
+    const html = await buildExportHTML('pb', null, true, { outsideClasses: true });
     const page = _previewPage(html, {
       port: location.port, projectName: currentProjectName, media: window._blobSrcMap || {}, thumbnail: host,
     });

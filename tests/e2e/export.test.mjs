@@ -81,7 +81,7 @@ test('the Web button writes a page that runs from disk with its compiled flow', 
 
     const folder = path.join(ed.tmp.documents, 'Quorlin', 'Export me');
     const page = path.join(folder, 'Export me.html');
-    await until('the page and its files to be written', () => fs.existsSync(page) && fs.existsSync(path.join(folder, 'Libraries', 'tailwind.min.js')),
+    await until('the page and its files to be written', () => fs.existsSync(page) && fs.existsSync(path.join(folder, 'Libraries', 'gridjs.min.js')),
       { timeoutMs: 30000 });
     // An earlier notice (the project's creation) may still be showing: wait for the one of the save.
     const toasts = await ed.waitFor('[...document.querySelectorAll(".ql-toast")].map((n) => n.textContent.trim()).filter((t) => t.includes("Export me.html")).join(" | ")',
@@ -94,13 +94,17 @@ test('the Web button writes a page that runs from disk with its compiled flow', 
     const bytes = fs.readFileSync(page);
     assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf], 'the page starts with a byte-order mark');
     const html = bytes.toString('utf8');
-    assert.match(html, /<script src="Libraries\/tailwind\.min\.js"><\/script>/);
-    assert.equal(fs.statSync(path.join(folder, 'Libraries', 'tailwind.min.js')).size,
-      fs.statSync(path.join(path.dirname(ed.env.QUORLIN_APP), 'Libraries', 'tailwind.min.js')).size);
+    // The utility styles were made by the editor (nothing in this design can change a class later): the
+    // page names no utility-class engine and none is written beside it.
+    assert.match(html, /<style>\n\/\* ! tailwindcss v[\d.]+ \| MIT License/);
+    assert.doesNotMatch(html, /tailwind\.min\.js/);
+    assert.equal(fs.existsSync(path.join(folder, 'Libraries', 'tailwind.min.js')), false);
+    assert.equal(fs.statSync(path.join(folder, 'Libraries', 'gridjs.min.js')).size,
+      fs.statSync(path.join(path.dirname(ed.env.QUORLIN_APP), 'Libraries', 'gridjs.min.js')).size);
 
     browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
     const { page: tab, problems } = await openFromDisk(browser, page);
-    await tab.waitForFunction(() => window.tailwind, null, { timeout: 10000 });
+    assert.equal(await tab.evaluate(() => typeof window.tailwind), 'undefined');
     assert.equal(await tab.evaluate(() => getComputedStyle(document.getElementById('wrap-go').parentElement).flexDirection), 'row',
       'the utility classes are applied');
     // The auto-run animation ends on its last frame; the table is live with its rows.

@@ -6,7 +6,8 @@
 //   and its resources found, and the start writes its log lines in order;
 // - a design made into a program by the editor's own builder runs its flow: a click reads a file and runs a command whose
 //   exit code 3 reaches the page, and its pictures, named with a space and an "é", show whether they travel inside the
-//   program or beside it. A screenshot of that window is kept (tests/artifacts/standalone-app.png);
+//   program or beside it, and the class the flow puts together at the end is styled by the utility-class engine,
+//   which the page loads only then. A screenshot of that window is kept (tests/artifacts/standalone-app.png);
 // - the page's local storage outlives a move to the next port when another program holds the first.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -147,14 +148,19 @@ test('an exported design runs its flow: a file is read and a command ends with e
   fs.writeFileSync(dataFile, 'Read from disk ✓');
   const [setIns, setOuts] = await portsOf('Action_UI_SetText');
   const setText = (elementId) => ['Action_UI_SetText', { elementId }, { inputs: setIns, outputs: setOuts }];
+  const [classIns, classOuts] = await portsOf('Action_UI_AddClass');
+  const [strIns, strOuts] = await portsOf('Data_String');
   const graph = flow({
     1: ['Event_OnClick', { elementId: 'go' }],
     2: ['Action_FileRead', { path: dataFile }],
     3: setText('content'),
     4: ['Action_RunCommand', { command: 'printf ran; exit 3' }],
     5: setText('code'),
+    6: ['Data_String', { op: 'replace', str: 'bg-XXX', a: 'XXX', b: 'emerald-600' }, { inputs: strIns, outputs: strOuts }],
+    7: ['Action_UI_AddClass', { elementId: 'code' }, { inputs: classIns, outputs: classOuts }],
   }, [[1, 'flow_out', 2, 'flow_in'], [2, 'flow_out', 3, 'flow_in'], [2, 'text', 3, 'text'], [3, 'flow_out', 4, 'flow_in'],
-    [4, 'flow_out', 5, 'flow_in'], [4, 'error_out', 5, 'flow_in'], [4, 'exitCode', 5, 'text']]);
+    [4, 'flow_out', 5, 'flow_in'], [4, 'error_out', 5, 'flow_in'], [4, 'exitCode', 5, 'text'], [5, 'flow_out', 7, 'flow_in'],
+    [6, 'result', 7, 'className']]);
 
   // The editor's own builder makes the program (everything embedded), against a stand-in for the host's routes.
   const exe = await buildWithEditor({ dir, name: 'Flow App', project: pictureProject(dir), design: (exporter) => {
@@ -177,8 +183,12 @@ test('an exported design runs its flow: a file is read and a command ends with e
     const errors = await app.session.executeScript('return window.__qlErrors || [];');
     assert.deepEqual(errors, []);
     assert.deepEqual(await pictureWidths(app), PICTURES_SHOWN, 'the pictures inside the program show');
+    assert.deepEqual(await app.session.executeScript('return [window._qlUtilityEngineLoaded, typeof window.tailwind];'), [false, 'undefined'],
+      'no utility-class engine runs at start');
     await app.session.click(await app.session.findElement('#go'));
     await app.waitFor('document.getElementById("code").textContent === "3"', { timeoutMs: 15000 });
+    await app.waitFor('getComputedStyle(document.getElementById("code")).backgroundColor === "rgb(5, 150, 105)"', { timeoutMs: 15000 });
+    assert.equal(await app.session.executeScript('return window._qlUtilityEngineLoaded;'), true);
     assert.equal(await app.session.executeScript('return document.getElementById("content").textContent;'), 'Read from disk ✓');
     // The view paints the new texts a moment after the page has them.
     await app.session.executeAsyncScript('requestAnimationFrame(() => requestAnimationFrame(arguments[arguments.length - 1]));');

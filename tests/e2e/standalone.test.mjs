@@ -93,7 +93,9 @@ test('the builder writes a program that holds its page and files, beside it or i
     assert.deepEqual(plain.resources, []);
     assert.equal(JSON.parse(plain.meta).appName, 'Stand alone');
     for (const [name, bytes] of PICTURES) assert.ok(fs.readFileSync(path.join(out, name)).equals(bytes), name);
-    assert.ok(fs.statSync(path.join(out, 'Libraries', 'tailwind.min.js')).size > 1000);
+    // Its utility styles are in the page: no utility-class engine goes along.
+    assert.match(plain.html, /\/\* ! tailwindcss v[\d.]+ \| MIT License/);
+    assert.equal(fs.existsSync(path.join(out, 'Libraries', 'tailwind.min.js')), false);
 
     // Everything inside, with the icon.
     const inside = path.join(out, 'embedded', 'App');
@@ -107,7 +109,8 @@ test('the builder writes a program that holds its page and files, beside it or i
     assert.ok(iconPart.length > imageBytes && iconPart.length < imageBytes + 200, `the icon adds ${iconPart.length} bytes`);
     for (const image of ICON.images) assert.ok(iconPart.includes(image), 'each image of the icon is in the loader part');
     const names = packed.resources.map((r) => r.name);
-    for (const name of ['images/my pic.png', 'my pic.png', 'images/café.png', 'café.png', 'Libraries/tailwind.min.js']) assert.ok(names.includes(name), name);
+    for (const name of ['images/my pic.png', 'my pic.png', 'images/café.png', 'café.png']) assert.ok(names.includes(name), name);
+    assert.ok(!names.includes('Libraries/tailwind.min.js'));
     assert.equal(fs.readFileSync(path.join(program.folder, 'loader', 'quorlin_loader')).equals(program.loader), true, 'the template is unchanged');
 
     const toasts = await ed.waitFor('[...document.querySelectorAll(".ql-toast")].map((n) => n.textContent.trim()).filter(Boolean).join(" | ")');

@@ -30,22 +30,22 @@ async function assetsOf(mode) {
 
 describe('collectEmbedAssets', () => {
   const CASES = [
-    ['a heading: Tailwind, no font', [['heading', {}]], { fonts: [], libs: ['Libraries/tailwind.min.js'] }],
+    ['a heading: nothing (its utility styles are in the page)', [['heading', {}]], { fonts: [], libs: [] }],
     ['Phosphor bold and regular: each sheet with its own woff2', [['icon', { iconClass: 'ph-bold ph-star' }]], {
       fonts: ['Fonts/phosphor/regular/style.css', 'Fonts/phosphor/regular/Phosphor.woff2', 'Fonts/phosphor/bold/style.css',
         'Fonts/phosphor/bold/Phosphor-Bold.woff2'],
-      libs: ['Libraries/tailwind.min.js'] }],
+      libs: [] }],
     ['a player: Plyr\'s sheet, script and icon sprite (never left behind)', [['avplayer', {}]],
-      { fonts: [], libs: ['Libraries/tailwind.min.js', 'Libraries/plyr.css', 'Libraries/plyr.js', 'Libraries/plyr.svg'] }],
+      { fonts: [], libs: ['Libraries/plyr.css', 'Libraries/plyr.js', 'Libraries/plyr.svg'] }],
     ['a table: the Grid.js sheet and script; no table, no Grid.js', [['table', {}]],
-      { fonts: [], libs: ['Libraries/tailwind.min.js', 'Libraries/gridjs.min.css', 'Libraries/gridjs.min.js'] }],
+      { fonts: [], libs: ['Libraries/gridjs.min.css', 'Libraries/gridjs.min.js'] }],
     ['icon fonts: Font Awesome, Bootstrap Icons, Ionicons', [['icon', { iconClass: 'fa-solid fa-star' }], ['icon', { iconClass: 'bi bi-alarm' }],
       ['icon', { iconClass: 'ion-md-heart' }]], {
       fonts: ['Fonts/fontawesome/all.min.css', 'Fonts/fontawesome/webfonts/fa-brands-400.woff2', 'Fonts/fontawesome/webfonts/fa-regular-400.woff2',
         'Fonts/fontawesome/webfonts/fa-solid-900.woff2', 'Fonts/fontawesome/webfonts/fa-v4compatibility.woff2',
         'Fonts/bootstrap-icons/bootstrap-icons.min.css', 'Fonts/bootstrap-icons/fonts/bootstrap-icons.woff2',
         'Fonts/ionicons/ionicons.min.css', 'Fonts/ionicons/fonts/ionicons.woff2'],
-      libs: ['Libraries/tailwind.min.js'] }],
+      libs: [] }],
   ];
   for (const [name, list, expected] of CASES) {
     test(name + ' (both modes)', async () => {
@@ -55,12 +55,23 @@ describe('collectEmbedAssets', () => {
     });
   }
 
+  test('the utility-class engine goes along only with a page that may load it later (a flow that changes classes)', async () => {
+    design([['heading', {}]]);
+    for (const name of ['Action_UI_AddClass', 'Action_UI_ToggleClass', 'Action_UI_SetIcon', 'Action_UI_SetAttribute', 'FunctionJS', 'Action_UI_SetText']) {
+      page.flow({ drawflow: { Home: { data: { 1: { id: 1, name, data: {}, inputs: {}, outputs: {} } } } } });
+      const expected = name === 'Action_UI_SetText' ? [] : ['Libraries/tailwind.min.js'];
+      assert.deepEqual((await assetsOf('pb')).libs, expected, name + ' (pb)');
+      assert.deepEqual((await assetsOf('html')).libs, expected, name + ' (html)');
+    }
+    page.flow(null);
+  });
+
   test('url()s of the local server\'s fonts, any port; addresses that leave their folder are not listed', async () => {
     const html = "<style>@font-face{src:url('http://localhost:57012/Fonts/mine/a.woff2')} .x{background:url(\"Fonts/b.woff2?v=2\")}</style>" +
       '<script src="Libraries/../secret.js"></script><link rel="stylesheet" href="http://127.0.0.1:56790/Libraries/chart.umd.min.js">';
     page.window.__html = html;
     const got = JSON.parse(JSON.stringify(await page.run('collectEmbedAssets(window.__html)')));
-    assert.deepEqual(got, { fonts: ['Fonts/mine/a.woff2', 'Fonts/b.woff2'], libs: ['Libraries/chart.umd.min.js', 'Libraries/tailwind.min.js'] });
+    assert.deepEqual(got, { fonts: ['Fonts/mine/a.woff2', 'Fonts/b.woff2'], libs: ['Libraries/chart.umd.min.js'] });
   });
 
   test('a linked sheet brings the local-font store\'s files of its folder, never its sheets or other folders', async () => {
@@ -72,7 +83,7 @@ describe('collectEmbedAssets', () => {
       page.window.__html = '<link rel="stylesheet" href="http://localhost:56789/Fonts/mine/mine.css">';
       assert.deepEqual(JSON.parse(JSON.stringify(await page.run('collectEmbedAssets(window.__html)'))), {
         fonts: ['Fonts/mine/mine.css', 'Fonts/mine/Mine-Regular.woff2', 'Fonts/mine/sub/Mine-Bold.ttf'],
-        libs: ['Libraries/tailwind.min.js'] });
+        libs: [] });
       page.window.dbGet = async () => { throw new Error('store closed'); };  // a store that fails counts as empty
       assert.deepEqual(JSON.parse(JSON.stringify(await page.run('collectEmbedAssets(window.__html)'))).fonts, ['Fonts/mine/mine.css']);
     } finally {
@@ -85,7 +96,7 @@ describe('collectEmbedAssets', () => {
       .map((type) => [type, {}]).concat([['icon', { iconClass: 'fa-solid fa-star' }], ['icon', { iconClass: 'bi bi-alarm' }],
         ['icon', { iconClass: 'ion-md-heart' }], ...['bold', 'fill', 'light', 'thin', 'duotone'].map((w) => ['icon', { iconClass: `ph-${w} ph-star` }])]));
     const { fonts, libs } = await assetsOf('pb');
-    assert.ok(fonts.length >= 20 && libs.length >= 8, `${fonts.length} fonts, ${libs.length} libraries`);
+    assert.ok(fonts.length >= 20 && libs.length >= 7, `${fonts.length} fonts, ${libs.length} libraries`);
     const missing = [...fonts, ...libs].filter((f) => !(fs.existsSync(path.join(defaultBuildDir, f)) && fs.statSync(path.join(defaultBuildDir, f)).size > 0));
     assert.deepEqual(missing, []);
   });
@@ -126,12 +137,19 @@ describe('HTML export', () => {
   test('under the host: the page in the project folder with a byte-order mark, the files it loads beside it, then export_html',
     { skip: !staged && `${defaultBuildDir} has no Libraries/ (build first)` }, async () => {
       host.run('elements = []');
-      host.add('icon', { iconClass: 'ph-star' });
-      assert.equal(await host.run('exportHtmlPage()'), true);
+      const icon = host.add('icon', { iconClass: 'ph-star' });
+      // A flow that adds a class: the page may load the utility-class engine later, so the engine goes along.
+      host.flow({ drawflow: { Home: { data: { 1: { id: 1, name: 'Action_UI_AddClass', data: { elementId: icon, className: 'ring' }, inputs: {}, outputs: {} } } } } });
+      try {
+        assert.equal(await host.run('exportHtmlPage()'), true);
+      } finally {
+        host.flow(null);
+      }
       const posts = host.json('window.__posts');
       assert.equal(posts[0].url, '/save/My%20App/My%20App.html');
       assert.equal(posts[0].body.charCodeAt(0), 0xFEFF);
-      assert.match(posts[0].body, /<script src="Libraries\/tailwind\.min\.js"><\/script>/);
+      assert.doesNotMatch(posts[0].body, /<script src="Libraries\/tailwind\.min\.js">/);
+      assert.match(posts[0].body, /"src":"Libraries\/tailwind\.min\.js"/);
       assert.deepEqual(posts.slice(1).map((p) => p.url), ['/save/My%20App/Libraries/tailwind.min.js', '/save/My%20App/Fonts/phosphor/regular/style.css',
         '/save/My%20App/Fonts/phosphor/regular/Phosphor.woff2']);
       assert.ok(posts.every((p) => p.token === 'T0K'));

@@ -24,20 +24,20 @@ function links(html) {
 describe('library inclusion', () => {
   // design -> the libraries the page loads (html mode, in document order)
   const CASES = [
-    ['a heading alone: Tailwind only', [['heading', {}]], ['Libraries/tailwind.min.js']],
+    ['a heading alone: nothing (its utility styles are in the page)', [['heading', {}]], []],
     ['a Phosphor bold icon also links the regular weight', [['icon', { iconClass: 'ph-bold ph-star' }]],
-      ['Libraries/tailwind.min.js', 'Fonts/phosphor/regular/style.css', 'Fonts/phosphor/bold/style.css']],
+      ['Fonts/phosphor/regular/style.css', 'Fonts/phosphor/bold/style.css']],
     ['a bare "ph-x" icon is a regular Phosphor icon', [['icon', { iconClass: 'ph-star' }]],
-      ['Libraries/tailwind.min.js', 'Fonts/phosphor/regular/style.css']],
+      ['Fonts/phosphor/regular/style.css']],
     ['Font Awesome, Bootstrap Icons and Ionicons', [['icon', { iconClass: 'fa-solid fa-star' }], ['icon', { iconClass: 'bi bi-alarm' }],
       ['icon', { iconClass: 'ion-md-heart' }]],
-    ['Libraries/tailwind.min.js', 'Fonts/fontawesome/all.min.css', 'Fonts/bootstrap-icons/bootstrap-icons.min.css', 'Fonts/ionicons/ionicons.min.css']],
-    ['a select needs Phosphor', [['select', {}]], ['Libraries/tailwind.min.js', 'Fonts/phosphor/regular/style.css']],
+    ['Fonts/fontawesome/all.min.css', 'Fonts/bootstrap-icons/bootstrap-icons.min.css', 'Fonts/ionicons/ionicons.min.css']],
+    ['a select needs Phosphor', [['select', {}]], ['Fonts/phosphor/regular/style.css']],
     ['a list: Phosphor and SortableJS', [['list', {}]],
-      ['Libraries/tailwind.min.js', 'Fonts/phosphor/regular/style.css', 'Libraries/sortable.min.js']],
-    ['a player: Plyr sheet and script', [['avplayer', {}]], ['Libraries/tailwind.min.js', 'Libraries/plyr.css', 'Libraries/plyr.js']],
-    ['a table: Grid.js', [['table', {}]], ['Libraries/tailwind.min.js', 'Libraries/gridjs.min.css', 'Libraries/gridjs.min.js']],
-    ['a chart: Chart.js', [['chart', {}]], ['Libraries/tailwind.min.js', 'Libraries/chart.umd.min.js']],
+      ['Fonts/phosphor/regular/style.css', 'Libraries/sortable.min.js']],
+    ['a player: Plyr sheet and script', [['avplayer', {}]], ['Libraries/plyr.css', 'Libraries/plyr.js']],
+    ['a table: Grid.js', [['table', {}]], ['Libraries/gridjs.min.css', 'Libraries/gridjs.min.js']],
+    ['a chart: Chart.js', [['chart', {}]], ['Libraries/chart.umd.min.js']],
   ];
   for (const [name, design, expected] of CASES) {
     test(name, async () => {
@@ -75,13 +75,13 @@ describe('document', () => {
     assert.equal(html.indexOf('<script', last + 1), -1);
   });
 
-  test('order: reload blocker, libraries, style, bridge in the head; main, toasts and the flow script in the body', async () => {
+  test('order: reload blocker, libraries, style, bridge, utility styles in the head; main, toasts and the flow script in the body', async () => {
     fresh();
-    page.add('heading');
+    page.add('icon', { iconClass: 'ph-bold ph-star' });
     const html = await page.build('html');
     const at = (text) => { const i = html.indexOf(text); assert.ok(i >= 0, text); return i; };
-    const order = ['<!DOCTYPE html>', '<title>', "'F3'", 'tailwind.min.js', '<style>', 'html, body { height: 100%; }',
-      'window.setQuorlinTheme = function', '</head>', '<body oncontextmenu="return false;"', '<main ', '</main>', '<div id="pb-toast-container">',
+    const order = ['<!DOCTYPE html>', '<title>', "'F3'", 'phosphor/bold/style.css', '<style>', 'html, body { height: 100%; }',
+      'window.setQuorlinTheme = function', '/* ! tailwindcss', '</head>', '<body oncontextmenu="return false;"', '<main ', '</main>', '<div id="pb-toast-container">',
       "toggle('window-inactive', inactive)", "querySelectorAll('[data-ql-scroll-x]", "main.classList.add('floating-blur-active')", '</body>'].map(at);
     assert.deepEqual(order, [...order].sort((a, b) => a - b));
   });

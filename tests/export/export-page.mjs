@@ -56,6 +56,12 @@ export async function loadExporter({ before, markup = '' } = {}) {
     return page.run('buildExportHTML.apply(null, window.__args)');
   };
   page.parseDocument = (html) => new JSDOM(html).window.document;
+  // The engine kept warm for the next export stops before its frame goes with the page.
+  const close = page.close;
+  page.close = () => {
+    page.run('_exportDropEngine()');
+    close();
+  };
   return page;
 }
 

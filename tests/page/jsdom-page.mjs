@@ -35,14 +35,28 @@ export function pageScripts() {
   return [...html.matchAll(/<script\b[^>]*\bsrc="\/(editor\/[^"]+)"/gi)].map((m) => m[1]);
 }
 
+// The file under node_modules/ that the build copies, unchanged, to `dest` (a path under the build folder,
+// as cmake/asset_table.cmake maps it), or null.
+let assetSources = null;
+export function assetSource(dest) {
+  if (!assetSources) {
+    const block = readRepoFile('cmake/asset_table.cmake').match(/set\(QUORLIN_ASSET_TABLE\n([\s\S]*?)\n\)/);
+    assetSources = new Map([...(block ? block[1] : '').matchAll(/^\s*"\s*([^\s*|"]+)\s*\|\s*([^\s*|"]+)\s*"\s*$/gm)].map((m) => [m[2], m[1]]));
+  }
+  return assetSources.has(dest) ? path.join(repo, 'node_modules', assetSources.get(dest)) : null;
+}
+
 // A fetch for the page that serves /Locale/, /editor/ and /Images/ from the repository the way the host
-// does (query ignored). Paths in `missing` answer 404; every requested path is kept in `requests`.
+// does (query ignored), and /Internal_lib/ files from node_modules/ where the build takes them.
+// Paths in `missing` answer 404; every requested path is kept in `requests`.
 export function repoFetch({ missing = [] } = {}) {
   const requests = [];
   const fetchStub = async (input) => {
     const url = new URL(String(input?.url ?? input), 'http://127.0.0.1:56789/');
     requests.push(url.pathname);
     const rel = decodeURIComponent(url.pathname).replace(/^\/+/, '');
+    const library = /^Internal_lib\//.test(rel) ? assetSource(rel) : null;
+    if (library && !missing.includes(url.pathname) && fs.existsSync(library)) return new Response(fs.readFileSync(library), { status: 200 });
     const file = path.join(repo, rel);
     const allowed = /^(Locale|editor|Images)\//.test(rel) && !rel.includes('..');
     if (!allowed || missing.includes(url.pathname) || !fs.existsSync(file) || !fs.statSync(file).isFile())
