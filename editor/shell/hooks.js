@@ -30,17 +30,10 @@ function _qlNotYet(noticeKey) {
 // (editor/shell/pending.js): a control's row shows its "not available yet" notice, a hook's row does
 // nothing. tests/page/contracts.test.mjs checks that every name called this way is defined or pending;
 // one that is neither is only reported here (a test page may leave its part out). A failure of the
-// function is logged and does not stop the caller (thrown in tests).
+// function reaches the caller, in the editor as in tests.
 function _qlCallIfDefined(name, ...args) {
   const fn = window[name];
-  if (typeof fn === 'function') {
-    try {
-      return fn(...args);
-    } catch (e) {
-      _qlReportFailure(name, e);
-      return undefined;
-    }
-  }
+  if (typeof fn === 'function') return fn(...args);
   if (typeof QL_PENDING === 'object' && Object.prototype.hasOwnProperty.call(QL_PENDING, name)) {
     if (QL_PENDING[name]) _qlNotYet(QL_PENDING[name]);
     return undefined;

@@ -89,36 +89,36 @@ async function _qlStartup() {
   _qlStep('splash', openSplash);
   _qlStep('welcome', _qlWireWelcome);
   _qlStep('controls', () => {
-    _qlCallIfDefined('_enableProjectButtons');
+    _enableProjectButtons();
     buildZoomDropdown();
     currentZoom = 1.0;
     updateZoomIndicator();
   });
   _qlStep('fonts', () => {
-    _qlCallIfDefined('tryAutoLoadFonts');
+    tryAutoLoadFonts();
     _qlRunHooks('fonts');
   });
   _qlStep('focus', installFocusZones);
   _qlStep('design', () => {
     _qlRunHooks('components');
     _qlRunHooks('themes');
-    _qlCallIfDefined('renderToolbox');
+    renderToolbox();
     _qlRunHooks('toolbox');
     _qlRunHooks('inspector');
     _qlRunHooks('icons');
-    _qlCallIfDefined('populateThemeSelects');
-    _qlCallIfDefined('syncEditorThemeButtons');
-    _qlCallIfDefined('renderComponentTree');
+    populateThemeSelects();
+    syncEditorThemeButtons();
+    renderComponentTree();
     _qlRunHooks('design');
   });
   _qlStep('panels', installPanelBehaviours);
   _qlStep('canvas', installCanvasPointer);
   _qlStep('settings', () => {
-    _qlCallIfDefined('applyCanvasSettings');
-    _qlCallIfDefined('renderProperties');
-    _qlCallIfDefined('saveHistoryState');
-    _qlCallIfDefined('_clearDirty');
-    _qlCallIfDefined('_restoreAutosaveState');
+    applyCanvasSettings();
+    renderProperties();
+    saveHistoryState();
+    _clearDirty();
+    _restoreAutosaveState();
     _qlRunHooks('settings');
     updateElementCount();
   });
@@ -136,14 +136,14 @@ async function _qlStartup() {
   });
   _qlStep('show', () => {
     for (const id of ['canvas-container', 'canvas-header']) document.getElementById(id)?.classList.remove('ql-prestart');
-    _qlCallIfDefined('_canvasHeaderRemeasure');
+    _canvasHeaderRemeasure();
     window._canvasReady = true;
     _qlMaybeWelcome();
     _qlWhenLaterLoaded(() => {
-      _qlCallIfDefined('applyFlowSettings');
-      _qlCallIfDefined('initPBTooltips');
-      _qlCallIfDefined('initPbDetection');
-      _qlCallIfDefined('_flowPreloadLibrary');
+      applyFlowSettings();
+      initPBTooltips();
+      initPbDetection();
+      _flowPreloadLibrary();
     });
     // After the first frame; the timer starts them too where no frame is drawn (a hidden view).
     requestAnimationFrame(() => setTimeout(_qlLoadLaterSoon, 0));
