@@ -9,7 +9,7 @@
 // Needs: _canvasFocusRestore, _computeSoloSet, _findElement, _hoveredElId, _inspectorSolo, _inspectorSoloVisible,
 //   _qlCallIfDefined, _qlDrawCanvas, _qlForgetCanvas, _qlLiveHooks, _qlNum, _qlRenderFailures, _rotationKind, _setShown, _zoomOf,
 //   _qlLoadDesignLibraries, applyFloatCentering, applyTextOffsets, elements, selectedIds, showToast, syncLinkedInstances, t
-// Calls: _flowWindowSync, _handleToggleBtnClick, _initSortableLists, _modKeys, _syncTransparentBgGate,
+// Calls: _handleToggleBtnClick, _initSortableLists, _modKeys, _syncTransparentBgGate,
 //   applyCanvasLayoutSettings, fitAllFluidText, handleNodeDragLeave, handleNodeDragOver, handleNodeDragStart,
 //   handleNodeDrop, renderComponentTree, renderPageModeButtons, rotObserver,
 //   selectElement, startInlineEdit, startPivotDrag, startPositionDrag, startResize, updateCanvasHeaderTitle,
@@ -39,7 +39,6 @@ function renderCanvas() {
     _computeSoloSet();
     if (content) content.classList.toggle('solo-active', window._inspectorSoloVisible !== null);
   }
-  _qlCallIfDefined('_flowWindowSync');
   _syncTransparentBgGate();
   _renderGuard = true;
   _qlRenderFailures = [];

@@ -74,5 +74,5 @@ function toggleAccordion(id, event) {
   }
   _animateAccordion(el, el.checked);
   _selectForKeyboard(id);
-  _qlCallIfDefined('sendToPB', id, 'click', el.checked ? '0' : '1');
+  if (typeof window.sendToPB === 'function') window.sendToPB(id, 'click', el.checked ? '0' : '1');
 }

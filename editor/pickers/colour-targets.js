@@ -7,19 +7,13 @@
 //   stored one.
 // - Selected text being edited on the canvas is wrapped once in a span whose colour follows; closing
 //   the picker ends the edit with it.
-// Provides: _cpMakeTarget, _cpThemeTarget, _cpFlowNodeTarget, _cpFlowVarTarget, _cpInlineTarget, CP_ELEMENT_PROPS, CP_CHART_DEFAULT_HEX
+// Provides: _cpMakeTarget, _cpThemeTarget, _cpFlowNodeTarget, _cpFlowVarTarget, _cpInlineTarget, CP_CHART_DEFAULT_HEX
 // Needs: _findElement, cpNormalizeHex, cpRgbToHex, resolveColor, saveHistoryState, selectedIds
 // Calls: _flowEditor, _flowIsGroup, _flowRefreshContainerHeader, _flowRunCommand, _flowVarsRegistry, _flowConstsRegistry,
 //   _inlineEditCommit, _isInlineEditing, _inspPaintSwatch, _inspSet, _inspSnapshotOnce, _inspWriteSelected, _setDirty,
 //   getActiveTheme, handleGradientStopColorChange, QuorlinChart, renderCanvas, renderFlowInspector, resetRichText,
 //   setElementProp, syncThemeSelToValue, updateFlowNodeTitle, updateThemeColor, updateThemeColorLive
 
-// The element properties the inspector's colour buttons ("__cpBtn-" + property) open the picker on.
-var CP_ELEMENT_PROPS = ['activeBgColor', 'activeTrackColor', 'bgColor', 'borderColor', 'boxShadowColor', 'checkedBg',
-  'checkedText', 'headerBgColor', 'headerTextColor', 'hoverBgColor', 'hoverTextColor', 'inactiveTrackColor', 'splitColor',
-  'splitHoverColor', 'tableBodyBg', 'tableBodyText', 'tableHeaderBg', 'tableHeaderText', 'tablePaginationBg',
-  'tableRowHoverBg', 'tableRowHoverText', 'tableRowSelectedBg', 'tableRowSelectedText', 'textColor', 'textShadowColor',
-  'thumbColor'];
 var CP_CHART_DEFAULT_HEX = '3B82F6';
 
 function _cpFirstSelected() {

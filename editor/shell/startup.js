@@ -1,7 +1,5 @@
 // The start-up sequence, run once when the document has loaded; it ends by telling the host that the
-// page is ready (the host then shows its window). Each step calls what later parts of the page provide
-// only when it is there, so the editor starts whatever is built; a step that fails is logged and the
-// sequence goes on.
+// page is ready (the host then shows its window). A step that fails is logged and the sequence goes on.
 // Provides: _qlOnStartup (register a function for a named step, before the document has loaded),
 //   _qlStartup, _canvasReady
 // Needs: _qlCallIfDefined, _qlInsertFragments, _qlLoadLaterSoon, _qlMaybeWelcome, _qlProjectOpen,
@@ -71,7 +69,7 @@ function _qlWireFrameControls() {
     e.stopPropagation();
     toggleLangDropdown();
   });
-  // Buttons whose work belongs to later parts of the page call it by name when it is there.
+  // Buttons name the page function they run in their markup.
   for (const button of document.querySelectorAll('[data-ql-call]')) {
     button.addEventListener('click', () => _qlCallIfDefined(button.getAttribute('data-ql-call')));
   }
