@@ -11,6 +11,7 @@
 #include "bridge.h"
 #include "cli_project.h"
 #include "commands.h"
+#include "project_zip.h"
 #include "common/user_folders.h"
 #include "compiler_locator.h"
 #include "device_preview.h"
@@ -143,7 +144,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Uploads that a crash cut short are removed before anything can list or serve them.
+  // An import that a crash cut short is finished or undone, and uploads it cut short are removed,
+  // before anything can list or serve them.
+  RecoverInterruptedImports(ProjectsFolder());
   RemoveUploadLeftoversBelow(ProjectsFolder());
   RemoveUploadLeftovers(rt_fs_temp_dir());
 
@@ -181,6 +184,7 @@ int main(int argc, char** argv) {
   loop.external_editor_step = [&] { external_editor.watch_step(); };
   loop.queued_command_step = [&] { native_channel.run_queued_command(); };
   loop.relay_step = [&] { assistant.poll(); };
+  loop.zip_import_step = [&] { commands.zip_import_step(); };
   loop.other_window_event = [&](const RtEvent& event) { preview.on_event(event); };
 
   rt_webview_set_data_dir(common::DataDir() + "webdata/");
@@ -245,6 +249,7 @@ int main(int argc, char** argv) {
     HostLog("settings not written: " + settings_path);
   server.stop();
   HostLog("server stopped");
+  commands.stop_zip_import();
   CleanProjectFolders(ProjectsFolder());
   rt_window_close(kUrlWindow);
   rt_window_close(kPreviewWindow);
