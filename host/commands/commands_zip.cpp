@@ -141,13 +141,15 @@ void EditorCommands::import_project_zip() {
   }
   const std::string chosen = ui_.open_file_dialog("Import project", ProjectsFolder(), kZipPattern);
   if (chosen.empty()) return;
+  const auto chosen_at = std::chrono::steady_clock::now();
   const ZipScan scan = ScanProjectZip(chosen);
   if (!scan.error.empty()) {
     toast("The file cannot be read as a zip:\n" + scan.error, "error", 6000);
     return;
   }
   if (!scan.refusal.empty()) {
-    HostLog("import_project_zip: refused " + chosen + ": " + scan.refusal);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - chosen_at);
+    HostLog("import_project_zip: refused in " + std::to_string(took.count()) + " ms: " + chosen + ": " + scan.refusal);
     toast("The zip cannot be imported:\n" + scan.refusal, "error", 8000);
     return;
   }
