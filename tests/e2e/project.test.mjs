@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 
 import { readPng } from '../tools/png.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, editorPid, missingTools, sleep, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -34,18 +34,6 @@ async function newProject(ed, name) {
 }
 
 // The process this test started: the one whose environment names this run's exit file.
-function editorPid(ed) {
-  const marker = 'QUORLIN_EXIT_FILE=' + ed.env.QUORLIN_EXIT_FILE;
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (fs.readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== 'quorlin_app') continue;
-      if (fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(marker)) return Number(entry);
-    } catch { /* gone or not ours */ }
-  }
-  return null;
-}
-
 test('new project, add elements, save, close, reopen through the picker: the same design',
   { skip: skip || false, timeout: 180000 }, async () => {
     const ed = await startReady();

@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
-import { missingTools, startEditor, until } from './editor.mjs';
+import { editorPid, missingTools, startEditor, until } from './editor.mjs';
 import {
   importThroughDialogs, longestSilence, makeZip, manyEntriesZip, startRecorder, zerosZip,
 } from './zip-import.mjs';
@@ -33,18 +33,6 @@ function tree(folder) {
     out[rel] = fs.statSync(full).isDirectory() ? '<folder>' : fs.readFileSync(full, 'latin1');
   }
   return out;
-}
-
-function editorPid(ed) {
-  const marker = 'QUORLIN_EXIT_FILE=' + ed.env.QUORLIN_EXIT_FILE;
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (fs.readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== 'quorlin_app') continue;
-      if (fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(marker)) return Number(entry);
-    } catch { /* gone or not ours */ }
-  }
-  return null;
 }
 
 // An editor whose projects folder holds the project "Demo" (document, a picture), ready for a user.
@@ -102,6 +90,10 @@ test('the bridge keeps answering while a long import unpacks, and the imported p
       manyEntriesZip(zip, 'Long', 60000, 64);
       const rec = await startRecorder(ed.session);
       await importThroughDialogs(desk, ed.session, zip);
+      // How far it got, in the window while it unpacks.
+      await until('a progress notice', async () => (await rec.notices()).some(([, name]) => name === '_onImportProjectZipProgress'),
+        { timeoutMs: 60000 });
+      desk.screenshot('zip-import-progress.png');
       await ed.waitFor('currentProjectName === "Long"', { timeoutMs: 120000 });
       const { answers, notices } = await rec.stop();
       const start = notices.find(([, name]) => name === '_onImportProjectZipStart')[0];
