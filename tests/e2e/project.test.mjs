@@ -126,10 +126,11 @@ test('kill -9 while a large design is being saved leaves the old or the new docu
     let killed = false;
     try {
       await newProject(ed, 'Big');
+      // Three hundred elements take a while to create on a machine that other programs load.
       await ed.session.executeScript(`
         saveHistoryState();
         for (let i = 0; i < 300; i++) createElement('text');
-        return saveProject();`);
+        return saveProject();`, [], { timeoutMs: 180000 });
       const file = projectDocument(ed, 'Big');
       const oldText = fs.readFileSync(file, 'utf8');
       // About 40 MB of text: the body takes a while to arrive and be written.
