@@ -149,11 +149,14 @@ int main(int argc, char** argv) {
   RecoverInterruptedImports(ProjectsFolder());
   RemoveUploadLeftoversBelow(ProjectsFolder());
   RemoveUploadLeftovers(rt_fs_temp_dir());
+  const std::string upload_folders_record = common::DataDir() + "upload-folders";
+  RemoveLeftoversInNotedFolders(upload_folders_record);
 
   RouteContext context;
   context.token = token;
   context.program_dir = program_dir;
   context.temp_dir = rt_fs_temp_dir();
+  context.upload_folders_record = upload_folders_record;
   context.find_page = FindEmbeddedFile;
   context.compiler_home = [] { return LocateCompilerHome(); };
   HostHttpServer server(std::move(listener), std::move(context));

@@ -89,6 +89,9 @@ private:
   void not_available(const std::string& type, const std::string& value);
 
   void toast(const std::string& text, const char* kind, int milliseconds);
+  // A path chosen in one of the host's dialogs for the page, or "" (as cancelled) when its name is not
+  // UTF-8 text, which the user is then told.
+  std::string chosen_utf8_path(const std::string& path);
 
   HostUi& ui_;
   HostLoop& loop_;
