@@ -82,6 +82,10 @@ test('at 1024 x 700, in every language and both themes, the frame shows every co
           // Two frames: the strips and the tree measure themselves after a change of language.
           await run('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));');
           const found = await run(FRAME_SCAN, [['#app']]);
+          // A tree row shows its element's id, whole or at least its first letters, however long its type's name.
+          const ids = await run(`return [...document.querySelectorAll('#tree-content .tree-id')]
+            .filter((id) => id.clientWidth < Math.min(id.scrollWidth, 48)).map((id) => id.textContent);`);
+          for (const id of ids) failures.push(`${panel} ${code} ${theme}: the tree row of ${id} hides its id`);
           if (panel === 'timeline') {
             // The empty track list speaks the new language too.
             const note = await run(`return [document.querySelector('#timeline-tracks .tl-empty')?.textContent, t('timeline.empty')];`);
