@@ -6,7 +6,7 @@
 // Provides: collapsedTreeNodes, renderComponentTree, renderTreeNode, treeHasDescendantMatch, toggleTreeNode,
 //   collapseAllTreeNodes, treeSelectAllFiltered, treeSelectElement, _treeRowOf, _treeVisibleIds,
 //   _treeInstallListeners
-// Needs: _afterSelectionChange, _childrenIndex, _findElement, _qlCallIfDefined, elements,
+// Needs: _afterSelectionChange, _childrenIndex, _findElement, elements,
 //   escapeHtml, lastTreeAnchorId, selectedIds, t, TOOLBOX_ITEMS, typeDisplayName
 // Calls: _enterCanvas, _selectForKeyboard, deleteSelected, treeDragStart, treeDragOver, treeDragLeave,
 //   treeDrop, treeDragEnd
@@ -365,12 +365,12 @@ function _treeOnKey(ev) {
       break;
     }
     case 'Escape':
-      _qlCallIfDefined('_enterCanvas');
+      _enterCanvas();
       break;
     case 'Delete':
     case 'Backspace':
       if (!selectedIds.length) { handled = false; break; }
-      _qlCallIfDefined('deleteSelected', ev.altKey);
+      deleteSelected(ev.altKey);
       if (box) {
         const first = box.querySelector('.tree-node[tabindex="0"]');
         if (first) first.focus({ preventScroll: true });
@@ -422,11 +422,11 @@ function _treeInstallListeners() {
   box.addEventListener('click', _treeOnClick);
   box.addEventListener('keydown', _treeOnKey);
   box.addEventListener('focusin', _treeOnFocusIn);
-  box.addEventListener('dragstart', function (ev) { _qlCallIfDefined('treeDragStart', ev); });
-  box.addEventListener('dragover', function (ev) { _qlCallIfDefined('treeDragOver', ev); });
-  box.addEventListener('dragleave', function (ev) { _qlCallIfDefined('treeDragLeave', ev); });
-  box.addEventListener('drop', function (ev) { _qlCallIfDefined('treeDrop', ev); });
-  box.addEventListener('dragend', function (ev) { _qlCallIfDefined('treeDragEnd', ev); });
+  box.addEventListener('dragstart', function (ev) { treeDragStart(ev); });
+  box.addEventListener('dragover', function (ev) { treeDragOver(ev); });
+  box.addEventListener('dragleave', function (ev) { treeDragLeave(ev); });
+  box.addEventListener('drop', function (ev) { treeDrop(ev); });
+  box.addEventListener('dragend', function (ev) { treeDragEnd(ev); });
   const filter = document.getElementById('tree-filter');
   if (filter) filter.addEventListener('input', renderComponentTree);
   const all = document.getElementById('btn-tree-select-all');

@@ -4,7 +4,7 @@
 // the open project, its name and its dirty flag as they were and says why.
 // Provides: _applyProjectData, _qlClearMediaMap, _qlResetHistory, _qlSetOpenProjectName
 // Needs: _applyCompileSettings, _clearDirty, _deepCopy, _ephemeralThemeIdx, _flowRegistryEntry,
-//   _flowRepairGraph, _pendingFlowImport, _qlCallIfDefined, _qlEditCount, _qlFixLoadedElements,
+//   _flowRepairGraph, _pendingFlowImport, _qlEditCount, _qlFixLoadedElements,
 //   _qlRunMigrations, _repairParents, _tlAnimationsFromDocument, activeAnimationId, activePageModeId,
 //   animations, canvasSettings, currentProjectName, elements, historyStack, redoStack, selectedIds,
 //   showToast, t, THEME_COLOR_KEYS
@@ -12,7 +12,7 @@
 //   _flowRestoreFromData, _populateAnimationSelect, _sanitizeElementsRichText, _setToolboxEnabled,
 //   _syncTimelineToolbar, applyCanvasSettings, applyFlowSettings, flowSettings, flowZoomCenter,
 //   loadProjectImages, renderCanvas, renderProperties, renderTimelineTracks, toggleFlowMode,
-//   updateAllFlowNodeTitles, updateHistoryButtons, updatePlayheadUI
+//   _qlSyncNameField, updateAllFlowNodeTitles, updateHistoryButtons, updatePlayheadUI
 
 var _QL_FLOW_GRID_SIZES = [8, 16, 32, 64];
 
@@ -32,7 +32,7 @@ function _qlSetMedia(path, url) {
 function _qlResetHistory() {
   historyStack = [];
   redoStack = [];
-  _qlCallIfDefined('updateHistoryButtons');
+  updateHistoryButtons();
 }
 
 function _qlMigratedThemes(cs) {
@@ -204,8 +204,8 @@ function _qlCommitFlow(p) {
       setTimeout(() => {
         try {
           _flowRestoreFromData(graph);
-          _qlCallIfDefined('updateAllFlowNodeTitles');
-          requestAnimationFrame(() => _qlCallIfDefined('flowZoomCenter'));
+          updateAllFlowNodeTitles();
+          requestAnimationFrame(() => flowZoomCenter());
         } catch (e) {
           console.warn('[flow] import error:', e);
         }
@@ -217,13 +217,13 @@ function _qlCommitFlow(p) {
   } else {
     setTimeout(() => { if (typeof editor.clear === 'function') editor.clear(); }, 0);
     _pendingFlowImport = null;
-    if (_qlFlowPanelVisible()) _qlCallIfDefined('toggleFlowMode');
+    if (_qlFlowPanelVisible()) toggleFlowMode();
   }
 }
 
 function _qlCommitProject(p, fileName) {
-  _qlCallIfDefined('_clearFlowState');
-  _qlCallIfDefined('_clearTimelineState');
+  _clearFlowState();
+  _clearTimelineState();
   if (p.elements) elements = p.elements;
   _qlClearMediaMap();
   for (const [path, url] of Object.entries(p.imageData)) _qlSetMedia(path, url);
@@ -232,7 +232,7 @@ function _qlCommitProject(p, fileName) {
     if (p.canvas.ephemeral !== null) _ephemeralThemeIdx = p.canvas.ephemeral;
   }
   if (typeof flowSettings !== 'undefined' && flowSettings) Object.assign(flowSettings, p.flowSettings);
-  _qlCallIfDefined('applyFlowSettings');
+  applyFlowSettings();
   _applyCompileSettings(p.doc.compileSettings);
   const pathInput = document.getElementById('standalone-path-input');
   if (pathInput) pathInput.value = p.standalonePath;
@@ -244,13 +244,13 @@ function _qlCommitProject(p, fileName) {
   selectedIds = [];
   const page = elements.find((el) => el.pageMode === true && el.editorHidden !== true);
   activePageModeId = page ? page.id : null;
-  _qlCallIfDefined('applyCanvasSettings');
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
-  _qlCallIfDefined('_populateAnimationSelect');
-  _qlCallIfDefined('_syncTimelineToolbar');
-  _qlCallIfDefined('renderTimelineTracks');
-  _qlCallIfDefined('updatePlayheadUI');
+  applyCanvasSettings();
+  renderCanvas();
+  renderProperties();
+  _populateAnimationSelect();
+  _syncTimelineToolbar();
+  renderTimelineTracks();
+  updatePlayheadUI();
   if (fileName) {
     const base = String(fileName).replace(/\.[^.]*$/, '');
     _qlSetOpenProjectName(base);
@@ -260,7 +260,7 @@ function _qlCommitProject(p, fileName) {
 // The project name everywhere it shows: the global, the name input, the title, the close button.
 function _qlSetOpenProjectName(name) {
   currentProjectName = name;
-  _qlCallIfDefined('_qlSyncNameField');
+  _qlSyncNameField();
   document.title = name ? 'Quorlin - ' + name : 'Quorlin';
   const close = document.getElementById('btn-close-project');
   if (close) close.hidden = !name;
@@ -286,13 +286,13 @@ function _applyProjectData(text, fileName, opts) {
     return false;
   }
   showToast(t('toast.projectLoaded'), 'success');
-  _qlCallIfDefined('_enableProjectButtons');
-  _qlCallIfDefined('_setToolboxEnabled', true);
-  const loading = _qlCallIfDefined('loadProjectImages');
+  _enableProjectButtons();
+  _setToolboxEnabled(true);
+  const loading = loadProjectImages();
   if (loading && typeof loading.then === 'function') {
     const generation = _qlEditCount();
     loading.then(() => {
-      _qlCallIfDefined('renderCanvas');
+      renderCanvas();
       // Image loading must not leave the project dirty, but edits made meanwhile stay unsaved.
       if (_qlEditCount() === generation) _clearDirty();
     }, (e) => console.warn('[project] images:', e));
