@@ -92,7 +92,8 @@ function _flowPaletteHeader(className, text, color) {
   const header = document.createElement('div');
   header.className = className;
   header.dataset.header = className === 'flow-palette-header' ? 'section' : 'group';
-  header.style.color = color;
+  // The sheet draws the header in its category's colour, lightened or darkened to read on the theme.
+  header.style.setProperty('--flow-cat', color);
   header.textContent = text;
   return header;
 }

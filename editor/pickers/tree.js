@@ -90,8 +90,8 @@ function _treeRowHtml(el, depth, filter, hasKids, folded) {
   html += '<i class="ph ' + escapeHtml(_treeIcon(el.type)) + ' tree-icon' + (el.hidden === true ? ' tree-icon-hidden' : '') + '"></i>';
   if (!_treeTypeNames) _treeTypeNames = new Map();
   if (!_treeTypeNames.has(el.type)) _treeTypeNames.set(el.type, escapeHtml(typeDisplayName(el.type)));
-  html += '<span class="tree-type">' + _treeTypeNames.get(el.type) + '</span><span class="tree-sep">·</span>';
-  html += '<span class="tree-id">' + _treeMarkedId(id, filter) + '</span>';
+  html += '<span class="tree-type" title="' + _treeTypeNames.get(el.type) + '">' + _treeTypeNames.get(el.type) + '</span><span class="tree-sep">·</span>';
+  html += '<span class="tree-id" title="' + escapeHtml(id) + '">' + _treeMarkedId(id, filter) + '</span>';
   const badges = _TREE_BADGES.filter(function (b) { return b[1](el); });
   if (badges.length) {
     html += '<span class="tree-badges">' + badges.map(function (b) {

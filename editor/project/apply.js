@@ -111,10 +111,32 @@ function _qlFlowHasNodes(flow) {
   return Boolean(data && typeof data === 'object' && Object.keys(data).length);
 }
 
+// The newest document version this editor reads, and how deep a document may nest (the host checks
+// an imported zip's document against the same two numbers).
+var QL_DOCUMENT_VERSION = 2;
+var QL_DOCUMENT_DEPTH = 200;
+
+// Whether objects and arrays nest more than `limit` levels (the top one counts), walked without recursion.
+function _qlNestedDeeperThan(value, limit) {
+  const stack = [[value, 1]];
+  while (stack.length) {
+    const [item, depth] = stack.pop();
+    if (depth > limit) return true;
+    for (const key in item) {
+      const child = item[key];
+      if (child && typeof child === 'object') stack.push([child, depth + 1]);
+    }
+  }
+  return false;
+}
+
 // Everything a load would change, worked out without touching the live state; throws on a bad document.
 function _qlPrepareProject(text, opts) {
   const doc = JSON.parse(text);
   if (!doc || typeof doc !== 'object' || Array.isArray(doc)) throw new Error(t('project.errorNotDocument'));
+  if (doc.version !== undefined && !(typeof doc.version === 'number' && doc.version <= QL_DOCUMENT_VERSION))
+    throw new Error(t('project.errorVersion'));
+  if (_qlNestedDeeperThan(doc, QL_DOCUMENT_DEPTH)) throw new Error(t('project.errorNesting'));
   if (doc.elements !== undefined && !Array.isArray(doc.elements)) throw new Error(t('project.errorElements'));
   if (doc.canvasSettings !== undefined && (!doc.canvasSettings || typeof doc.canvasSettings !== 'object'))
     throw new Error(t('project.errorCanvas'));

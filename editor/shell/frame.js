@@ -90,9 +90,14 @@ function installPanelBehaviours() {
     const top = toolbox.getBoundingClientRect().top;
     toolbox.style.height = Math.max(QL_TOOLBOX_MIN_PX, Math.round(window.innerHeight - QL_TOOLBOX_BOTTOM_GAP_PX - top)) + 'px';
   };
+  // Opened, the panel takes from the toolbox the room its whole content needs, down to no toolbox at all;
+  // the toolbox keeps the rest. Emptied further, the column would show a gap where the toolbox was.
   panel?.addEventListener('mouseenter', () => {
     panel.classList.add('expanded');
-    if (toolbox) toolbox.style.height = '0px';
+    if (!toolbox) return;
+    const box = toolbox.getBoundingClientRect();
+    const whole = panel.scrollHeight + panel.offsetHeight - panel.clientHeight;
+    toolbox.style.height = Math.max(0, Math.min(Math.round(box.height), Math.round(window.innerHeight - box.top - whole))) + 'px';
   });
   panel?.addEventListener('mouseleave', () => {
     panel.classList.remove('expanded');

@@ -6,7 +6,7 @@
 //   updateElementCount
 // Needs: _LOCALE_ES_EMBEDDED
 // Calls: _canvasHeaderRemeasure, applyCanvasSettings, elements, initFlowPalette, populateThemeSelects, renderCanvas,
-//   renderProperties, renderShortcutsModal, renderToolbox, selectedIds, updateFlowNodeCount
+//   renderProperties, renderShortcutsModal, renderTimelineTracks, renderToolbox, selectedIds, updateFlowNodeCount
 // After a switch of language it dispatches the window event "ql-langchange" (detail: the code).
 
 var QL_LANG_CODES = ['es', 'en', 'fr', 'it', 'de', 'zh', 'ru'];
@@ -223,6 +223,7 @@ function refreshDynamicStrings() {
   updateFlowNodeCount();
   initFlowPalette();
   renderShortcutsModal();
+  renderTimelineTracks();
 }
 
 function updateElementCount() {

@@ -170,6 +170,9 @@ describe('previewProject', () => {
       key({ ctrlKey: true });
       key({ shiftKey: true });
       await page.settle();
+      // Ctrl+F5 builds the source module: the page stays until that has ended.
+      for (let i = 0; i < 1000 && !page.run('_lastExportContent'); i++) await page.settle();
+      assert.ok(page.run('_lastExportContent'), 'Ctrl+F5 made the source module');
       assert.equal(page.messages.filter((m) => m.type === 'preview').length, 0);
       key({});
       await page.settle();
