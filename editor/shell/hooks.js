@@ -1,8 +1,9 @@
 // The ways the page's parts reach each other and the host: calling a page function by name (built, or
 // answered by the pending table when it is not built yet), reporting a failure that is not allowed to stop
 // the caller, and sending a message to the host.
-// Provides: _qlCallIfDefined, _qlReportFailure, _qlNotYet, _qlSendToHost, _qlStrict
+// Provides: _qlCallIfDefined, _qlReportFailure, _qlNotYet, _qlSendToHost, _qlStrict, _qlLastNotYet
 // Calls: QL_PENDING, showToast, t
+(function () {
 
 // The test harnesses set this before any script runs: a failure that the page only logs is then thrown,
 // so that a broken or misspelt hook fails the test instead of passing unnoticed.
@@ -62,3 +63,11 @@ function _qlSendToHost(type, value = '', asArray = false) {
   }
   return true;
 }
+
+Object.assign(window, { _qlCallIfDefined, _qlReportFailure, _qlNotYet, _qlSendToHost });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _qlStrict: { get: () => _qlStrict, set: (v) => { _qlStrict = v; }, enumerable: true, configurable: true },
+  _qlLastNotYet: { get: () => _qlLastNotYet, set: (v) => { _qlLastNotYet = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -1,6 +1,7 @@
 // The built-in Spanish texts: the last fallback of t() when neither the active language's file nor the
 // Spanish file has a key (they are the same texts as Locale/es.json for the keys they hold).
 // Provides: _LOCALE_ES_EMBEDDED
+(function () {
 
 var _LOCALE_ES_EMBEDDED = {
   "toast": {
@@ -70,3 +71,6 @@ var _LOCALE_ES_EMBEDDED = {
     "title": "Línea de tiempo"
   }
 };
+
+Object.assign(window, { _LOCALE_ES_EMBEDDED });
+})();

@@ -11,6 +11,7 @@
 // - When you build a name, delete its row: tests/page/contracts.test.mjs fails on a row whose name is
 //   defined, on a handler or hook name that is neither defined nor here, and on a notice key that a
 //   locale file lacks. The table is empty when the editor is complete.
+(function () {
 
 var QL_PENDING = {
   // Controls: the user is told the feature is not there yet (none today).
@@ -24,3 +25,9 @@ var QL_PENDING = {
   sendToPB: null,
   setQuorlinTheme: null,
 };
+
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  QL_PENDING: { get: () => QL_PENDING, set: (v) => { QL_PENDING = v; }, enumerable: true, configurable: true },
+});
+})();

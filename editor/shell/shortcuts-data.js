@@ -8,6 +8,7 @@
 // Section: {id, icon (Phosphor class), titleKey, needs?, items}. Item: {keys: the tokens of one
 // combination, alt?: another combination, desc: translation key, needs?}. A token is a key name, "Ctrl",
 // "Shift", "Alt" (shown translated), a character, or a gesture (QL_SHORTCUT_GESTURES, shown translated).
+(function () {
 
 var _KBD_LABEL = {
   ArrowLeft: '←',
@@ -157,3 +158,6 @@ var SHORTCUTS_SECTIONS = [
     ],
   },
 ];
+
+Object.assign(window, { SHORTCUTS_SECTIONS, _KBD_LABEL, QL_SHORTCUT_GESTURES, QL_SHORTCUT_MODIFIERS });
+})();

@@ -6,8 +6,9 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  checkContracts, checkNames, markupHandlers, pageFiles, pendingTable, readHeader,
+  checkContracts, checkNames, checkScopes, markupHandlers, pageFiles, pageGlobals, pendingTable, publishedNames, readHeader,
 } from './contracts.mjs';
+import { tokenize, topDeclarations } from './scan.mjs';
 import { loadPage, pageMarkup, pageScripts, readRepoFile, repoFetch } from './jsdom-page.mjs';
 import { LANGUAGES, flatten, readLocale } from './locale-keys.mjs';
 
@@ -52,6 +53,41 @@ describe('script contracts', () => {
     const defined = [...PENDING.keys()].filter((n) => page.run(`typeof window[${JSON.stringify(n)}]`) !== 'undefined');
     assert.deepEqual(defined, []);
     page.close();
+  });
+});
+
+// The scripts left at the global scope: the state files, whose variables every file of their area reads
+// and sets, and the flow runtime's pieces, each one function whose text the compiler writes into the flow
+// script. Every other script is one closure.
+const GLOBAL_FILES = new Set(['editor/model/state.js', ...SCRIPTS.filter((f) => f.startsWith('editor/flow-compiler/runtime/'))]);
+// Areas whose scripts are not closures yet.
+const OPEN_AREAS = new Set(['model', 'timeline', 'inspector', 'canvas', 'interaction', 'flow-compiler', 'flow-nodes', 'flow-editor', 'export',
+  'codegen', 'project', 'pickers']);
+const AREAS = [...new Set(SCRIPTS.map((f) => f.split('/')[1]))];
+
+describe('page scopes', () => {
+  for (const area of AREAS) {
+    test(`${area}: each script is one closure that publishes exactly its Provides list`, () => {
+      const files = FILES.filter((f) => f.file.split('/')[1] === area && (!OPEN_AREAS.has(area) || publishedNames(f.text)));
+      const problems = checkScopes(files, GLOBAL_FILES);
+      assert.deepEqual(problems, []);
+    });
+  }
+
+  test('the page\'s global names are at most its Provides lists and the state files\' declared state', () => {
+    const globals = pageGlobals(FILES);
+    const allowed = new Set(FILES.flatMap(({ text }) => [...readHeader(text).provides, ...readHeader(text).creates]));
+    for (const { file, text } of FILES) {
+      if (GLOBAL_FILES.has(file)) for (const d of topDeclarations(tokenize(text), 0)) allowed.add(d.name);
+    }
+    const openFiles = FILES.filter(({ file }) => OPEN_AREAS.has(file.split('/')[1]) && !GLOBAL_FILES.has(file));
+    const stray = [...globals].filter(([name, file]) => !allowed.has(name) && !openFiles.some((f) => f.file === file));
+    assert.deepEqual(stray, []);
+    assert.ok(globals.size <= allowed.size + openFiles.reduce((n, { text }) => n + topDeclarations(tokenize(text), 0).length, 0));
+    // Most names a file declares are its own.
+    const declared = new Set(FILES.flatMap(({ text }) => topDeclarations(tokenize(text), publishedNames(text) ? 2 : 0).map((d) => d.name)));
+    const declaredGlobals = [...globals.keys()].filter((name) => declared.has(name));
+    assert.ok(declaredGlobals.length < declared.size, `${declared.size} names declared, ${declaredGlobals.length} of them global`);
   });
 });
 
