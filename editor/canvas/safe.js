@@ -4,6 +4,7 @@
 // Provides: _jsArg, _cssVal, _cssIdent, _safeUrl, _cssUrl, _sanitizeRichText, _sanitizeElementsRichText,
 //   RICH_TEXT_TAGS
 // Needs: _safeCssColour, encodeUrl, escapeHtml
+(function () {
 
 // A text as a script string argument inside a double-quoted attribute: JSON gives a valid literal,
 // escapeHtml keeps the attribute closed (the parser turns the entities back before the script runs).
@@ -136,3 +137,7 @@ function _sanitizeElementsRichText(list) {
   });
   return changed;
 }
+
+Object.assign(window, { _jsArg, _cssVal, _cssIdent, _safeUrl, _cssUrl, _sanitizeRichText, _sanitizeElementsRichText,
+  RICH_TEXT_TAGS });
+})();
