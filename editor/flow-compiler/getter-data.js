@@ -8,6 +8,7 @@
 //   marks or the renderer's classes, as the procedures that colour them find them.
 // Provides: _UI_GETTER_CATALOG, _uiGetterByNode
 // Needs: _qlDeepFreeze
+(function () {
 
 var _UI_GETTER_CATALOG = _qlDeepFreeze([
   // name, output port, read kind, detail, extra fields, subtitle prefix
@@ -86,3 +87,6 @@ var _UI_GETTER_CATALOG = _qlDeepFreeze([
 function _uiGetterByNode(node) {
   return _UI_GETTER_CATALOG.find((e) => e.node === node) || null;
 }
+
+Object.assign(window, { _UI_GETTER_CATALOG, _uiGetterByNode });
+})();
