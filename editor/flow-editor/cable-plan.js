@@ -10,6 +10,7 @@
 //   _flowPlanExtractSameNameChains, _flowPlanExtractNodeChains, _flowPlanSplice, _flowPlanSpliceData,
 //   _flowInsertCandidate, _flowCableIsFlow
 // Needs: _flowIsFlowOutputName, _flowIsFlowPortName, _flowPortNameOf, _flowSpliceFlowOutputs
+(function () {
 
 function _flowCableKey(c) {
   return c.out + '|' + c.outPort + '|' + c.in + '|' + c.inPort;
@@ -243,3 +244,9 @@ function _flowInsertCandidate(data, id, cable) {
   if (flow || !_flowNodeTakesDataCables(node)) return null;
   return _flowSpliceDataPorts(data, node, cable) ? 'data' : null;
 }
+
+Object.assign(window, { _flowCableKey, _flowPortConnections, _flowPortName, _flowPortIsFlow, _flowPortByName,
+  _flowNodeHasFlowPorts, _flowNodeTakesDataCables, _flowPlanner, _flowPlanConnect, _flowPlanExtractPortChain,
+  _flowPlanExtractSameNameChains, _flowPlanExtractNodeChains, _flowPlanSplice, _flowPlanSpliceData,
+  _flowInsertCandidate, _flowCableIsFlow });
+})();
