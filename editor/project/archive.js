@@ -2,9 +2,11 @@
 // dialogs) and answers through the six functions below. An export first saves the open project, so the
 // zip holds what the user sees; an import that replaces the open project's unsaved edits asks first.
 // Provides: exportProjectZip, importProjectZip, _onExportProjectZipStart, _onExportProjectZipDone,
-//   _onExportProjectZipError, _onImportProjectZipStart, _onImportProjectZipDone, _onImportProjectZipError
+//   _onExportProjectZipError, _onImportProjectZipStart, _onImportProjectZipDone, _onImportProjectZipError,
+//   _qlZipToastDismiss
 // Needs: _isDirty, _loadProjectFromTemp, _pendingConfirmAction, _qlConfirmProject, _qlHasHost,
 //   _qlSendToHost, _runPendingConfirm, currentProjectName, saveProject, showToast, t
+(function () {
 
 // The lasting notice between a Start and its Done or Error.
 var _qlZipToastDismiss = null;
@@ -75,3 +77,11 @@ function _onImportProjectZipError(message) {
   _qlZipDismiss();
   showToast(t('toast.zipImportError', { msg: String(message || '') }), 'error', 8000);
 }
+
+Object.assign(window, { exportProjectZip, importProjectZip, _onExportProjectZipStart, _onExportProjectZipDone,
+  _onExportProjectZipError, _onImportProjectZipStart, _onImportProjectZipDone, _onImportProjectZipError });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _qlZipToastDismiss: { get: () => _qlZipToastDismiss, set: (v) => { _qlZipToastDismiss = v; }, enumerable: true, configurable: true },
+});
+})();
