@@ -13,6 +13,7 @@
 //   _inlineEditCommit, _isInlineEditing, _inspPaintSwatch, _inspSet, _inspSnapshotOnce, _inspWriteSelected, _setDirty,
 //   getActiveTheme, handleGradientStopColorChange, QuorlinChart, renderCanvas, renderFlowInspector, resetRichText,
 //   setElementProp, syncThemeSelToValue, updateFlowNodeTitle, updateThemeColor, updateThemeColorLive
+(function () {
 
 // The element properties the inspector's colour buttons ("__cpBtn-" + property) open the picker on.
 var CP_ELEMENT_PROPS = ['activeBgColor', 'activeTrackColor', 'bgColor', 'borderColor', 'boxShadowColor', 'checkedBg',
@@ -317,3 +318,7 @@ function _cpInlineTarget(editable, range) {
     },
   };
 }
+
+Object.assign(window, { _cpMakeTarget, _cpThemeTarget, _cpFlowNodeTarget, _cpFlowVarTarget, _cpInlineTarget,
+  CP_ELEMENT_PROPS, CP_CHART_DEFAULT_HEX });
+})();

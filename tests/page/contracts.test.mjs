@@ -61,7 +61,7 @@ describe('script contracts', () => {
 // script. Every other script is one closure.
 const GLOBAL_FILES = new Set(['editor/model/state.js', ...SCRIPTS.filter((f) => f.startsWith('editor/flow-compiler/runtime/'))]);
 // Areas whose scripts are not closures yet.
-const OPEN_AREAS = new Set(['pickers']);
+const OPEN_AREAS = new Set([]);
 const AREAS = [...new Set(SCRIPTS.map((f) => f.split('/')[1]))];
 
 describe('page scopes', () => {
