@@ -60,15 +60,12 @@ describe('script contracts', () => {
 // and sets, and the flow runtime's pieces, each one function whose text the compiler writes into the flow
 // script. Every other script is one closure.
 const GLOBAL_FILES = new Set(['editor/model/state.js', ...SCRIPTS.filter((f) => f.startsWith('editor/flow-compiler/runtime/'))]);
-// Areas whose scripts are not closures yet.
-const OPEN_AREAS = new Set([]);
 const AREAS = [...new Set(SCRIPTS.map((f) => f.split('/')[1]))];
 
 describe('page scopes', () => {
   for (const area of AREAS) {
     test(`${area}: each script is one closure that publishes exactly its Provides list`, () => {
-      const files = FILES.filter((f) => f.file.split('/')[1] === area && (!OPEN_AREAS.has(area) || publishedNames(f.text)));
-      const problems = checkScopes(files, GLOBAL_FILES);
+      const problems = checkScopes(FILES.filter((f) => f.file.split('/')[1] === area), GLOBAL_FILES);
       assert.deepEqual(problems, []);
     });
   }
@@ -79,10 +76,8 @@ describe('page scopes', () => {
     for (const { file, text } of FILES) {
       if (GLOBAL_FILES.has(file)) for (const d of topDeclarations(tokenize(text), 0)) allowed.add(d.name);
     }
-    const openFiles = FILES.filter(({ file }) => OPEN_AREAS.has(file.split('/')[1]) && !GLOBAL_FILES.has(file));
-    const stray = [...globals].filter(([name, file]) => !allowed.has(name) && !openFiles.some((f) => f.file === file));
-    assert.deepEqual(stray, []);
-    assert.ok(globals.size <= allowed.size + openFiles.reduce((n, { text }) => n + topDeclarations(tokenize(text), 0).length, 0));
+    assert.deepEqual([...globals].filter(([name]) => !allowed.has(name)), []);
+    assert.ok(globals.size <= allowed.size, `${globals.size} globals, ${allowed.size} provided or state`);
     // Most names a file declares are its own.
     const declared = new Set(FILES.flatMap(({ text }) => topDeclarations(tokenize(text), publishedNames(text) ? 2 : 0).map((d) => d.name)));
     const declaredGlobals = [...globals.keys()].filter((name) => declared.has(name));
@@ -190,6 +185,32 @@ describe('the checks catch what they are for', () => {
       assert.ok(problems.some((p) => expected.test(p)), problems.join('\n') || 'no problem reported');
     });
   }
+
+  const closure = (provides, body, publish) => `// Provides: ${provides}\n(function () {\n${body}\n${publish}\n})();\n`;
+  const SCOPE_CASES = [
+    ['a closure that publishes a name not in its Provides', closure('a', 'function a() {}\nfunction b() {}', 'Object.assign(window, { a, b });'),
+      /publishes b, not in its Provides/],
+    ['a closure that leaves a provided name unpublished', closure('a, b', 'function a() {}\nvar b = 1;', 'window.a = a;'),
+      /provides b without publishing it/],
+    ['a script that is not a closure', '// Provides: a\nfunction a() {}\n', /not wrapped in one closure/],
+  ];
+  for (const [what, text, expected] of SCOPE_CASES) {
+    test(`scopes: ${what} fails`, () => {
+      const problems = checkScopes([script('b.js', text)], new Set());
+      assert.equal(problems.length, 1, problems.join('\n'));
+      assert.match(problems[0], expected);
+    });
+  }
+
+  test('scopes: a closure publishing its Provides, live and once; a state file declaring its Provides', () => {
+    const text = closure('a, b, c', 'function a() {}\nvar b = 1;\nlet c = 2;\nfunction own() { b++; }',
+      'Object.assign(window, { a });\nObject.defineProperties(window, {\n  b: { get: () => b, set: (v) => { b = v; } },\n});\nwindow.c = c;');
+    assert.deepEqual(publishedNames(text), ['a', 'b', 'c']);
+    const state = script('state.js', '// Provides: x, y, f\nvar x = 1, y = [];\nfunction f() { var z; }\n');
+    assert.deepEqual(checkScopes([script('b.js', text), state], new Set(['state.js'])), []);
+    assert.match(checkScopes([script('state.js', state.text + 'var stray;\n')], new Set(['state.js']))[0], /declares stray at the global scope/);
+    assert.deepEqual([...pageGlobals([script('b.js', text), state]).keys()], ['a', 'b', 'c', 'x', 'y', 'f']);
+  });
 
   test('contracts: a header read with notes and continuation lines; needs met by earlier files and pending rows', () => {
     const header = '// What it does.\n// Provides: a (the first), b,\n//   c\n// Needs: t (a.js), renderComponentTree\n// Calls: d\n' +
