@@ -6,7 +6,7 @@
 // Provides: markGroupMember, setDisabledDeep, applyPlayerSourceSize, updateChartOption, setImgPosition,
 //   deleteListItem, _inspFillTypeEditors, _inspInstallTypeEditors
 // Needs: _inspSessionField, _inspChangeSelected, _inspCommon, _inspSelectedRecords, _inspSessionStart, _inspSet,
-//   _inspShow, _inspSnapshotOnce, _inspWriteSelected, _qlCallIfDefined, _setDirty, deactivatePageMode,
+//   _inspShow, _inspSnapshotOnce, _inspWriteSelected, _setDirty, deactivatePageMode,
 //   elements, saveHistoryState
 // Calls: _isAudioSource, deleteSelected, QuorlinChart, renderCanvas, renderChartLabelsEditor,
 //   renderChartSeriesEditor, renderProperties
@@ -106,7 +106,7 @@ function _typeMarkImgPosition(position) {
 
 // The "remove from list" button of a list's item: the item goes like any deleted element.
 function deleteListItem() {
-  _qlCallIfDefined('deleteSelected');
+  deleteSelected();
 }
 
 // Chart settings. The type and the options belong to every selected chart; the orientation and the
@@ -146,8 +146,8 @@ function updateChartOption(name, value) {
     records.forEach(function (el) { _inspSet(el, 'chartType', value); });
     _setDirty();
     if (chart && chart.setType) chart.setType(first.id, value);
-    _qlCallIfDefined('renderChartLabelsEditor');
-    _qlCallIfDefined('renderChartSeriesEditor');
+    renderChartLabelsEditor();
+    renderChartSeriesEditor();
     _chartRows(value);
     return;
   }
@@ -171,8 +171,8 @@ function updateChartOption(name, value) {
   }
   _inspSet(first, 'chartData', typeof first.chartData === 'string' ? JSON.stringify(data) : data);
   _setDirty();
-  if (key === 'colorBySeries') _qlCallIfDefined('renderChartLabelsEditor');
-  if (key === 'colorBySeries' || key === 'borderless') _qlCallIfDefined('renderChartSeriesEditor');
+  if (key === 'colorBySeries') renderChartLabelsEditor();
+  if (key === 'colorBySeries' || key === 'borderless') renderChartSeriesEditor();
   if (chart && chart.recreate) chart.recreate(first.id, first.chartType || 'bar', data, _chartOptions(first) || {});
 }
 
@@ -230,7 +230,7 @@ function _inspInstallTypeEditors() {
       _inspSelectedRecords().forEach(function (el) {
         if (el.type === 'avplayer') applyPlayerSourceSize(el, el.src, _inspSessionStart(src, el, 'src'));
       });
-      _qlCallIfDefined('renderCanvas');
+      renderCanvas();
     });
   }
   const bgImage = document.getElementById('input-bgImage');
@@ -261,7 +261,7 @@ function _inspInstallTypeEditors() {
       const value = String(Math.max(10, isFinite(n) ? n : 10));
       _inspWriteSelected('splitThickness', value, thickness);
       thickness.value = value;
-      _qlCallIfDefined('renderProperties');
+      renderProperties();
     });
   }
   const options = document.getElementById('input-chartOptions');

@@ -1,6 +1,6 @@
 // The project buttons and the toolbox switch: usable exactly while a project is open.
 // Provides: _enableProjectButtons, _setToolboxEnabled, _updateNewProjectPulse
-// Needs: _qlCallIfDefined, _toolboxEnabled, currentProjectName, t
+// Needs: _toolboxEnabled, currentProjectName, t
 // Calls: _qlAutosaveFollowProject, renderToolbox
 (function () {
 
@@ -34,7 +34,7 @@ function _setToolboxEnabled(enabled) {
   _toolboxEnabled = Boolean(enabled);
   const box = document.getElementById('toolbox');
   if (box) box.classList.toggle('ql-toolbox-disabled', !_toolboxEnabled);
-  _qlCallIfDefined('renderToolbox');
+  renderToolbox();
 }
 
 // The New button glows while no project is open, to show where to start.
@@ -43,5 +43,9 @@ function _updateNewProjectPulse() {
   if (button) button.classList.toggle('wb-btn-glow', !currentProjectName);
 }
 
-Object.assign(window, { _enableProjectButtons, _setToolboxEnabled, _updateNewProjectPulse });
+Object.assign(window, { _setToolboxEnabled, _updateNewProjectPulse });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _enableProjectButtons: { get: () => _enableProjectButtons, set: (v) => { _enableProjectButtons = v; }, enumerable: true, configurable: true },
+});
 })();

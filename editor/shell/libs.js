@@ -5,7 +5,7 @@
 // loads the first time it is needed, once: the utility-class engine when a design is first drawn, the
 // chart, table and list libraries when a design holds such an element, the other icon sheets when a
 // design shows one of their icons, html2canvas when a thumbnail is taken.
-// Provides: exports (for Grid.js), QL_LIBRARIES, _qlLoadLibrary, _qlLibraryLoaded, _qlLoadDesignLibraries,
+// Provides: exports (for Grid.js), QL_LIBRARIES, _qlLoadLibrary, _qlLoadDesignLibraries,
 //   _qlDesignStylesReady, _qlLibraryPromises
 // Needs: _twBlockerReady
 // Calls: _qlCallIfDefined, _initSortableLists, initCharts, initGridTables
@@ -138,11 +138,6 @@ function _qlLoadLibrary(name) {
   return _qlLibraryPromises[name];
 }
 
-// Whether a library has been asked for (loaded, loading or failed).
-function _qlLibraryLoaded(name) {
-  return Object.prototype.hasOwnProperty.call(_qlLibraryPromises, name);
-}
-
 // After each drawing of the canvas: starts what the drawn design needs and has not been asked for.
 function _qlLoadDesignLibraries() {
   const content = document.getElementById('canvas-content');
@@ -173,7 +168,7 @@ function _qlLoadDesignLibraries() {
   _twBlockerReady = true;
 })();
 
-Object.assign(window, { QL_LIBRARIES, _qlLibraryLoaded, _qlLoadDesignLibraries, _qlLibraryPromises });
+Object.assign(window, { QL_LIBRARIES, _qlLoadDesignLibraries, _qlLibraryPromises });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   exports: { get: () => exports, set: (v) => { exports = v; }, enumerable: true, configurable: true },

@@ -1,6 +1,6 @@
 // The version read-out that the host fills in, and the splash shown while the editor starts.
 // Provides: setQuorlinVersion, openSplash, _isDebugMode, _splashGone
-// Needs: _qlCallIfDefined, _qlSendToHost
+// Needs: _qlSendToHost
 // Calls: _clearDirty, _qlMaybeWelcome
 (function () {
 
@@ -56,7 +56,7 @@ function openSplash() {
 }
 
 function _qlSplashDone() {
-  _qlCallIfDefined('_clearDirty');
+  _clearDirty();
   window._splashGone = true;
   _qlMaybeWelcome();
   _qlSilenceConsole();
