@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "payload.h"
-#include "rt/gui.h"
+#include "runtime/gui.h"
 
 inline constexpr int kLoaderFirstPort = 56789;
 inline constexpr int kLoaderLastPort = 57099;

@@ -6,7 +6,7 @@
 #include "common/native_names.h"
 #include "common/native_files.h"
 #include "common/native_reply.h"
-#include "rt/text.h"
+#include "runtime/text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

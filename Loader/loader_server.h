@@ -10,7 +10,7 @@
 #include <string>
 
 #include "payload.h"
-#include "rt/http_server.h"
+#include "runtime/http_server.h"
 
 struct LoaderServerContext {
   const LoaderResourceTable* resources = nullptr;

@@ -12,9 +12,9 @@
 #include "loader_log.h"
 #include "loader_server.h"
 #include "payload.h"
-#include "rt/fs.h"
-#include "rt/gui.h"
-#include "rt/net.h"
+#include "runtime/fs.h"
+#include "runtime/gui.h"
+#include "runtime/net.h"
 #include "window_region.h"
 #include "ws_relay.h"
 

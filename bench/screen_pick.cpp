@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gui_internal.h"
-#include "rt/screen_pick.h"
+#include "runtime/screen_pick.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "routes.h"
 #include "routes_handlers.h"
-#include "rt/http_server.h"
+#include "runtime/http_server.h"
 #include "shared_state.h"
 
 namespace {

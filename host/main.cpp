@@ -29,12 +29,12 @@
 #include "support.h"
 #include "upload_files.h"
 #include "window_services.h"
-#include "rt/fs.h"
-#include "rt/gui.h"
-#include "rt/instance.h"
-#include "rt/net.h"
-#include "rt/text.h"
-#include "rt/time.h"
+#include "runtime/fs.h"
+#include "runtime/gui.h"
+#include "runtime/instance.h"
+#include "runtime/net.h"
+#include "runtime/text.h"
+#include "runtime/time.h"
 
 namespace {
 

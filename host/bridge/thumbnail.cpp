@@ -4,7 +4,7 @@
 #include "project_paths.h"
 #include "shared_state.h"
 #include "support.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

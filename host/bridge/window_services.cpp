@@ -8,9 +8,9 @@
 #include "support.h"
 #include "thumbnail.h"
 #include "common/url.h"
-#include "rt/fs.h"
-#include "rt/text.h"
-#include "rt/time.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
+#include "runtime/time.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "project_paths.h"
 #include "shared_state.h"
 #include "support.h"
-#include "rt/fs.h"
-#include "rt/text.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "common/script.h"
 #include "support.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

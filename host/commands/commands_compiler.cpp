@@ -13,9 +13,9 @@
 #include "shared_state.h"
 #include "support.h"
 #include "common/url.h"
-#include "rt/fs.h"
-#include "rt/process.h"
-#include "rt/time.h"
+#include "runtime/fs.h"
+#include "runtime/process.h"
+#include "runtime/time.h"
 
 namespace {
 

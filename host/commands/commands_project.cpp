@@ -16,7 +16,7 @@
 #include "shared_state.h"
 #include "support.h"
 #include "common/url.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 #include "common/script.h"
 #include "shared_state.h"
 #include "support.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "common/user_folders.h"
 #include "paths.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

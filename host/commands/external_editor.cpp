@@ -11,8 +11,8 @@
 #include "shared_state.h"
 #include "support.h"
 #include "common/url.h"
-#include "rt/fs.h"
-#include "rt/process.h"
+#include "runtime/fs.h"
+#include "runtime/process.h"
 
 namespace {
 

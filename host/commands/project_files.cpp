@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "support.h"
-#include "rt/fs.h"
-#include "rt/text.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

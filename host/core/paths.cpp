@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/user_folders.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

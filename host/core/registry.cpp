@@ -7,7 +7,7 @@
 
 #include "paths.h"
 #include "support.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "common/user_folders.h"
 #include "paths.h"
-#include "rt/fs.h"
-#include "rt/text.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
 #include "support.h"
 
 namespace {

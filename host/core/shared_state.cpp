@@ -5,7 +5,7 @@
 #include "registry.h"
 #include "settings.h"
 #include "support.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 std::string HostShared::projects_folder() const {
   std::lock_guard lock(mutex_);

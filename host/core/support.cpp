@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
-#include "rt/fs.h"
-#include "rt/text.h"
-#include "rt/time.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
+#include "runtime/time.h"
 
 #ifndef QUORLIN_VERSION
 #error "QUORLIN_VERSION must be defined by the build"

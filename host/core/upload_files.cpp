@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "routes.h"
-#include "rt/http_server.h"
-#include "rt/net.h"
+#include "runtime/http_server.h"
+#include "runtime/net.h"
 
 class HostHttpServer {
 public:

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "embedded_page.h"
-#include "rt/http.h"
+#include "runtime/http.h"
 #include "shared_state.h"
 
 // Everything a route reads, keeps and waits for. One per server, used by its thread only; what the

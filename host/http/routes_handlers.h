@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "routes.h"
-#include "rt/http.h"
+#include "runtime/http.h"
 
 void HandleSaveExe(HttpExchange& exchange, RouteContext& context);      // POST saveexe
 void HandleSaveAsset(HttpExchange& exchange, RouteContext& context);    // POST saveasset/<rel>

@@ -5,7 +5,7 @@
 #include "common/script.h"
 #include "support.h"
 #include "update_check.h"
-#include "rt/text.h"
+#include "runtime/text.h"
 
 HostLoop::HostLoop(HostUi& ui, std::string version, std::string build)
     : ui_(ui), version_(std::move(version)), build_(std::move(build)) {

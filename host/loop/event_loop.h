@@ -7,8 +7,8 @@
 #include <string>
 
 #include "host_ui.h"
-#include "rt/gui.h"
-#include "rt/web.h"
+#include "runtime/gui.h"
+#include "runtime/web.h"
 
 enum HostTimer {
   kTimerVersionPush = 1,

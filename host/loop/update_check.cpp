@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

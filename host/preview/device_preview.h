@@ -10,7 +10,7 @@
 
 #include "host_ui.h"
 #include "native_channel.h"
-#include "rt/gui.h"
+#include "runtime/gui.h"
 
 class DevicePreview : public PreviewLink {
 public:

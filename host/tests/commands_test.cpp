@@ -14,7 +14,7 @@
 #include "common/script.h"
 #include "shared_state.h"
 #include "temp_home.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

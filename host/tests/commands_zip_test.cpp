@@ -11,7 +11,7 @@
 #include "shared_state.h"
 #include "temp_home.h"
 #include "zip_fixtures.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

@@ -15,8 +15,8 @@
 #include "common/script.h"
 #include "temp_home.h"
 #include "common/url.h"
-#include "rt/fs.h"
-#include "rt/time.h"
+#include "runtime/fs.h"
+#include "runtime/time.h"
 
 namespace fs = std::filesystem;
 

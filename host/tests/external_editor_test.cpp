@@ -20,7 +20,7 @@
 #include "fake_ui.h"
 #include "common/script.h"
 #include "temp_home.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

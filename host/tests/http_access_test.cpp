@@ -12,7 +12,7 @@
 
 #include "common/access.h"
 #include "http_fixture.h"
-#include "rt/http.h"
+#include "runtime/http.h"
 
 namespace {
 

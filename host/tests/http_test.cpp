@@ -26,7 +26,7 @@
 #include "file_branch.h"
 #include "http_fixture.h"
 #include "common/mime.h"
-#include "rt/http.h"
+#include "runtime/http.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/program_resources.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

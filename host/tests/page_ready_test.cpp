@@ -12,7 +12,7 @@
 #include "registry.h"
 #include "shared_state.h"
 #include "temp_home.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

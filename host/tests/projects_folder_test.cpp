@@ -6,7 +6,7 @@
 
 #include "paths.h"
 #include "shared_state.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "paths.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

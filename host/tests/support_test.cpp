@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "rt/fs.h"
+#include "runtime/fs.h"
 #include "scratch_runtime.h"
 
 namespace {

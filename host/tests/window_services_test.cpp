@@ -10,7 +10,7 @@
 #include "shared_state.h"
 #include "temp_home.h"
 #include "support.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

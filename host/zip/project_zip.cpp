@@ -20,7 +20,7 @@
 #include "support.h"
 #include "upload_files.h"
 #include "common/url.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 // read from the capture, never from the live screen. Without X11 (Wayland has no root window to read)
 // the pick is unavailable and nothing is shown.
 #include "gui_internal.h"
-#include "rt/screen_pick.h"
+#include "runtime/screen_pick.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gui_internal.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace rt_gtk {
 

@@ -1,6 +1,6 @@
 // File and folder helpers: sizes, first lines, atomic replacement, appends, path parts and the
 // private temporary folder.
-#include "rt/fs.h"
+#include "runtime/fs.h"
 #include "scratch_runtime.h"
 
 #include <cstdio>

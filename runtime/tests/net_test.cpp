@@ -22,8 +22,8 @@
 #include <sys/wait.h>
 
 #include "loopback.h"
-#include "rt/fs.h"
-#include "rt/net.h"
+#include "runtime/fs.h"
+#include "runtime/net.h"
 
 namespace {
 

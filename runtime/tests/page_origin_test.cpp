@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui_internal.h"
-#include "rt/gui.h"
+#include "runtime/gui.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gui_internal.h"
-#include "rt/gui.h"
+#include "runtime/gui.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
