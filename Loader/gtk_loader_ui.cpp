@@ -1,6 +1,6 @@
-#include "gtk_loader_ui.h"
+#include "Loader/gtk_loader_ui.h"
 
-#include "loader_app.h"
+#include "Loader/loader_app.h"
 #include "runtime/gui.h"
 
 void GtkLoaderUi::eval_script(int gadget, const std::string& script) { rt_webview_eval_script(gadget, script); }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "payload.h"
+#include "Loader/payload.h"
 #include "runtime/gui.h"
 
 inline constexpr int kLoaderFirstPort = 56789;

@@ -1,4 +1,4 @@
-#include "loader_bridge.h"
+#include "Loader/loader_bridge.h"
 
 #include <nlohmann/json.hpp>
 

@@ -8,8 +8,8 @@
 
 #include "common/command_queue.h"
 #include "common/page_ui.h"
-#include "payload.h"
-#include "ws_relay.h"
+#include "Loader/payload.h"
+#include "Loader/ws_relay.h"
 
 // What the bridge needs of the loader's window, web view and desktop. The program implements it over
 // the runtime's GTK layer; tests with a recorder.

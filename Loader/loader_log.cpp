@@ -1,4 +1,4 @@
-#include "loader_log.h"
+#include "Loader/loader_log.h"
 
 #include <ctime>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "payload.h"
+#include "Loader/payload.h"
 #include "runtime/http_server.h"
 
 struct LoaderServerContext {

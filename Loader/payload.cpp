@@ -1,4 +1,4 @@
-#include "payload.h"
+#include "Loader/payload.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 #include "runtime/screen_pick.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "gtk_host_ui.h"
+#include "host/gtk_host_ui.h"
 
 #include "runtime/gui.h"
 

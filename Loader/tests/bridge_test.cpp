@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "common/base64.h"
-#include "loader_app.h"
-#include "loader_bridge.h"
+#include "Loader/loader_app.h"
+#include "Loader/loader_bridge.h"
 #include "common/native_reply.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "window_services.h"
+#include "host/bridge/window_services.h"
 
 #include <cctype>
 
 #include "common/script.h"
-#include "project_paths.h"
-#include "shared_state.h"
-#include "support.h"
-#include "thumbnail.h"
+#include "host/core/project_paths.h"
+#include "host/core/shared_state.h"
+#include "host/core/support.h"
+#include "host/bridge/thumbnail.h"
 #include "common/url.h"
 #include "runtime/fs.h"
 #include "runtime/text.h"

@@ -1,9 +1,9 @@
-#include "commands.h"
+#include "host/commands/commands.h"
 
 #include <nlohmann/json.hpp>
 
 #include "common/script.h"
-#include "support.h"
+#include "host/core/support.h"
 #include "runtime/fs.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "project_files.h"
+#include "host/commands/project_files.h"
 
 #include <filesystem>
 
-#include "support.h"
+#include "host/core/support.h"
 #include "runtime/fs.h"
 #include "runtime/text.h"
 

@@ -1,5 +1,5 @@
 // Small routines that several host parts share: the log, folder creation and version lookup.
-#include "support.h"
+#include "host/core/support.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "upload_files.h"
+#include "host/core/upload_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

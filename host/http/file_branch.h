@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "routes.h"
+#include "host/http/routes.h"
 #include "runtime/http.h"
 
 // What the branch answers and where the bytes come from.

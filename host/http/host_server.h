@@ -3,7 +3,7 @@
 #pragma once
 #include <memory>
 
-#include "routes.h"
+#include "host/http/routes.h"
 #include "runtime/http_server.h"
 #include "runtime/net.h"
 

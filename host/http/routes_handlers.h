@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "routes.h"
+#include "host/http/routes.h"
 #include "runtime/http.h"
 
 void HandleSaveExe(HttpExchange& exchange, RouteContext& context);      // POST saveexe

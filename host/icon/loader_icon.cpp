@@ -1,4 +1,4 @@
-#include "loader_icon.h"
+#include "host/icon/loader_icon.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
-#include "event_loop.h"
+#include "host/loop/event_loop.h"
 
 #include <cstdlib>
 
 #include "common/script.h"
-#include "support.h"
-#include "update_check.h"
+#include "host/core/support.h"
+#include "host/loop/update_check.h"
 #include "runtime/text.h"
 
 HostLoop::HostLoop(HostUi& ui, std::string version, std::string build)

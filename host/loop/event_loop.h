@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "host_ui.h"
+#include "host/ui/host_ui.h"
 #include "runtime/gui.h"
 #include "runtime/web.h"
 

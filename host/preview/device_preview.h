@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "host_ui.h"
-#include "native_channel.h"
+#include "host/ui/host_ui.h"
+#include "host/native/native_channel.h"
 #include "runtime/gui.h"
 
 class DevicePreview : public PreviewLink {

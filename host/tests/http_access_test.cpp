@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/access.h"
-#include "http_fixture.h"
+#include "host/tests/http_fixture.h"
 #include "runtime/http.h"
 
 namespace {

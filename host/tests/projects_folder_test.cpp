@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "paths.h"
-#include "shared_state.h"
+#include "host/core/paths.h"
+#include "host/core/shared_state.h"
 #include "runtime/fs.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // The host log, folder creation and version lookup.
-#include "support.h"
+#include "host/core/support.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/fs.h"
-#include "scratch_runtime.h"
+#include "runtime/tests/scratch_runtime.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared_state.h"
+#include "host/core/shared_state.h"
 
 // The extension of a project archive.
 inline constexpr const char* kProjectZipExtension = ".pqui";

@@ -7,12 +7,12 @@
 // origin had), a key a page removed is removed from every origin seeded later, and only a key the
 // file has never heard of (written before the mirror existed, or on an origin it never saw) is taken
 // over from the page.
-#include "storage_mirror.h"
+#include "runtime/gtk/storage_mirror.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 #include "runtime/fs.h"
 
 namespace rt_gtk {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 
 namespace {
 

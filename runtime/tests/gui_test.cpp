@@ -3,7 +3,7 @@
 // Needs a display (run under xvfb-run); skipped without one.
 #include "runtime/gui.h"
 
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -21,7 +21,7 @@
 
 #include <sys/wait.h>
 
-#include "loopback.h"
+#include "runtime/tests/loopback.h"
 #include "runtime/fs.h"
 #include "runtime/net.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 #include "runtime/gui.h"
 
 namespace {
