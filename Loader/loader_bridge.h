@@ -45,10 +45,6 @@ public:
 inline constexpr int kDialogTimer = 99;
 inline constexpr int kCommandTimer = 100;
 
-// The text made safe inside a single-quoted script literal: backslash first, then the quote, CR and
-// LF; other control characters and the line separators U+2028 and U+2029 as \u escapes.
-std::string EscapeJsString(std::string_view text);
-
 // The member "zone" of the page's resize options (the object alone or first in an array); "" when none.
 std::string ResizeZoneFromOptions(const std::string& options_json);
 
