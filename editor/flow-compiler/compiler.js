@@ -3,8 +3,8 @@
 // never runs flows). When the page loads, the script binds the flow's event nodes to the page and, on
 // each event, walks the graph from the event node (runtime/*.js hold the pieces of the script).
 //
-// The script in order: the element resolvers; the graph, the variables, the constants and the UI node
-// table as literals; the run state, timers, completions, registries and the debug buffer; the shim;
+// The script in order: the element resolvers; the runtime object every piece is called with, holding
+// the resolvers and the graph, the variables, the constants and the UI node table as literals; the run state, timers, completions, registries and the debug buffer; the shim;
 // QuorlinFlow and value resolution; executeNodeAction with every node; the walk and the run start;
 // event binding; the element flow hooks; the sub-flow runner (when sub-flows are on); the boot step.
 // Every literal is written so that it cannot end the script element it sits in: "<", U+2028 and

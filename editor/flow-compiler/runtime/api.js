@@ -8,6 +8,10 @@
 // sources is read once per question, not once per path.
 // Provides: _QL_FLOW_RT_API
 // Creates: QuorlinFlow, _flowPausedStack, __QUORLIN_FLOW_STEP
+// Adds to rt: _flowNodeIO, _pickVal, flowResolveValue, _flowInputValues
+// Uses from rt: _flowConnections, _flowConsts, _flowIsFlowName, _flowMap, _flowNames, _flowReport,
+//   _flowSubFlowData, _flowTypeIs, _flowVars, _rtModuleData, _rtPortIndex, _runOutputs, executeFlowNode,
+//   executeNodeAction
 
 var _QL_FLOW_RT_API = function (rt) {
   rt._flowNodeIO = _flowNodeIO;

@@ -13,6 +13,11 @@
 // as a flow signal is.
 // Provides: _QL_FLOW_RT_BINDING
 // Creates: _quorlinAnimPositionActive
+// Adds to rt: bindEventListeners
+// Uses from rt: _dbgPush, _flowAnimNodes, _flowBindings, _flowConsoleNodes, _flowCustomInFlight,
+//   _flowCustomNodes, _flowFrameNodes, _flowHomeModule, _flowInitNodes, _flowLater, _flowMap, _flowMsg,
+//   _flowNames, _flowReport, _flowSignalInFlight, _flowSignalNodes, _flowWildcards, _rtModuleData, _rtText,
+//   _wsCloseListeners, _wsErrorListeners, _wsMessageListeners, flow_start
 
 var _QL_FLOW_RT_BINDING = function (rt) {
   rt.bindEventListeners = bindEventListeners;

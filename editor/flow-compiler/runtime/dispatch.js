@@ -3,6 +3,8 @@
 // node pieces that follow fill the table; types that share a prefix (start nodes, UI procedures,
 // getters) are found by prefix. A node type the table does not know produces nothing.
 // Provides: _QL_FLOW_RT_DISPATCH
+// Adds to rt: executeNodeAction, _flowNodeHandlers, _flowPrefixHandlers
+// Uses from rt: _flowNodeIO, _flowReport
 
 var _QL_FLOW_RT_DISPATCH = function (rt) {
   rt.executeNodeAction = executeNodeAction;

@@ -4,6 +4,8 @@
 // apply the plan to the running graph and bind the events again. Without a planner nothing changes.
 // Provides: _QL_FLOW_RT_ELEMENT_HOOKS
 // Creates: _quorlCloneFlowForElement, _quorlDeleteFlowForElement
+// Adds to rt: nothing
+// Uses from rt: _flowGraph, _flowReport, _rtText, bindEventListeners
 
 var _QL_FLOW_RT_ELEMENT_HOOKS = function (rt) {
   function _flowHighestId() {

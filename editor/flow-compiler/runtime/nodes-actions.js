@@ -1,6 +1,10 @@
 // A piece of the flow script (see runtime/state.js): the action nodes that stay inside the page: custom
 // events and flow signals, variables, timers, the console, speech and tones.
 // Provides: _QL_FLOW_RT_ACTION_NODES
+// Adds to rt: nothing
+// Uses from rt: _flowAsyncBegin, _flowFireTimer, _flowInt, _flowLater, _flowLoopState, _flowMsg,
+//   _flowNodeHandlers, _flowNum, _flowReport, _flowSignalInFlight, _flowSignalNodes, _flowTimers,
+//   _flowValueText, _flowVars, _pickVal, _rtText, flow_start
 
 var _QL_FLOW_RT_ACTION_NODES = function (rt) {
   var FLOW_OUT = 'flow_out';

@@ -5,6 +5,11 @@
 // in the body runs every round), then what "flow_out" leads to; the node itself ends its branch. A loop
 // asked for while its rounds run (a body node reading its output) gives the current round.
 // Provides: _QL_FLOW_RT_CONTROL_NODES
+// Adds to rt: nothing
+// Uses from rt: _flowAbandoned, _flowConnections, _flowFunctionCache, _flowGateLatches, _flowInt,
+//   _flowIsFlowName, _flowLoopState, _flowNames, _flowNewPass, _flowNodeHandlers, _flowPassId, _flowPassSeq,
+//   _flowReport, _flowSubFlowRunner, _flowSubOutputs, _flowTimers, _flowValueText, _rtText, _runOutputs,
+//   executeFlowNode, flowResolveValue
 
 var _QL_FLOW_RT_CONTROL_NODES = function (rt) {
   var _FLOW_LOOP_MAX = 1000;

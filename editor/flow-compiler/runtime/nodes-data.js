@@ -2,6 +2,10 @@
 // getters). The walk asks them on demand when a later node reads one of their outputs; they end no
 // branch of their own (Data_Gate alone carries "flow_out").
 // Provides: _QL_FLOW_RT_DATA_NODES
+// Adds to rt: nothing
+// Uses from rt: _flowConsts, _flowInt, _flowIsFlowName, _flowNames, _flowNodeHandlers, _flowNum,
+//   _flowOverlapState, _flowPassId, _flowValueText, _flowVars, _pickVal, _resolveWrap, _rtText,
+//   flowResolveValue
 
 var _QL_FLOW_RT_DATA_NODES = function (rt) {
   function _flowData(compute) {

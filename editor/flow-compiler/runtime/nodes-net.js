@@ -9,6 +9,10 @@
 // after a time-out (window.__QUORLIN_NATIVE_TIMEOUT_MS when set, else a time per kind: a dialog waits
 // for the user, a command may run long).
 // Provides: _QL_FLOW_RT_NET_NODES
+// Adds to rt: nothing
+// Uses from rt: _flowAsyncBegin, _flowAsyncReentry, _flowInt, _flowMsg, _flowNodeHandlers, _flowNum,
+//   _flowReport, _flowValueText, _rtText, _wsCloseListeners, _wsErrorListeners, _wsMessageListeners,
+//   _wsSockets, flow_start
 
 var _QL_FLOW_RT_NET_NODES = function (rt) {
   var _FLOW_NATIVE_TIMEOUT_MS = {

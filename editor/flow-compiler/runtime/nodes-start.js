@@ -3,6 +3,8 @@
 // then follows the event node's first output, or the element node's output of that event. The element
 // id is the node's own when it has one, else the event's.
 // Provides: _QL_FLOW_RT_START_NODES
+// Adds to rt: nothing
+// Uses from rt: _flowNum, _flowPrefixHandlers, _rtText
 
 var _QL_FLOW_RT_START_NODES = function (rt) {
   // Output name -> how a start node shapes the run's value: 'text' ("" when missing), 'number' (0 when

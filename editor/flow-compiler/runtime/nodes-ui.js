@@ -6,6 +6,9 @@
 // colour: the parameter that takes a colour or a theme index, cable: parameter -> input port read
 // cable first}.
 // Provides: _QL_FLOW_RT_UI_NODES
+// Adds to rt: nothing
+// Uses from rt: _FLOW_UI_NODES, _flowNodeHandlers, _flowPrefixHandlers, _flowReport, _resolveEl, _resolveWrap,
+//   _rtText
 
 var _QL_FLOW_RT_UI_NODES = function (rt) {
   function _flowShimFn(name) {

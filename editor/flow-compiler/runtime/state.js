@@ -1,9 +1,11 @@
 // The flow script's run state and its small shared helpers. Like every file of runtime/, this one holds
 // a piece of the flow script as the body of a function that the editor never calls: the compiler takes
-// the body's text (_qlFunctionBody) and writes it into the flow script, where all pieces share the
-// scope of one immediately invoked function. The graph, the variables and the constants (_flowGraph,
-// _flowVars, _flowConsts) and the table of UI procedure nodes (_FLOW_UI_NODES) are literals the
-// compiler writes ahead of this piece.
+// the body's text (_qlFunctionBody) and writes it into the flow script as a function of its own, called
+// with the one runtime object `rt`. A piece's own names stay its own; what it shares it adds to `rt`,
+// and it reaches the other pieces only there (its header lists both; tests/flow/runtime-object.test.mjs
+// checks that every member used is added). The graph, the variables and the constants (rt._flowGraph,
+// rt._flowVars, rt._flowConsts), the table of UI procedure nodes (rt._FLOW_UI_NODES) and the element
+// resolvers (rt._resolveEl, rt._resolveWrap) are what the compiler adds ahead of this piece.
 //
 // Passes: the outputs nodes produced (_runOutputs) belong to one pass: a run start, a timer tick, an
 // asynchronous completion or one round of a loop. Data nodes are read again in every pass.
@@ -11,6 +13,15 @@
 // request of a node continues, and no other flow's start drops it.
 // Provides: _QL_FLOW_RT_STATE
 // Creates: __QUORLIN_FLOW_DBG, __QUORLIN_FLOW_DBG_MAX, _flowReportError, _speechVoicesWarmed
+// Adds to rt: _flowMap, _flowReport, _flowTypeIs, _flowNames, _flowConnections, _rtPortIndex, _rtModuleData,
+//   _flowIsFlowName, _rtText, _dbgPush, _flowMsg, _flowLater, _flowHomeModule, _flowValueText, _flowNum,
+//   _flowInt, _flowFireTimer, _flowAsyncBegin, _flowNewPass, _flowAsyncReentry, _flowShortName, _flowTimers,
+//   _runOutputs, _flowIterationCount, _FLOW_MAX_ITERATIONS, _flowRunId, _flowPassId, _flowPassSeq, _wsSockets,
+//   _wsMessageListeners, _wsCloseListeners, _wsErrorListeners, _flowBindings, _flowWildcards, _flowInitNodes,
+//   _flowFrameNodes, _flowCustomNodes, _flowSignalNodes, _flowSignalInFlight, _flowCustomInFlight,
+//   _flowAnimNodes, _flowConsoleNodes, _flowGateLatches, _flowOverlapState, _flowLoopState, _flowSubOutputs,
+//   _flowSubFlowCache, _flowFunctionCache, _flowSubFlowRunner, _flowSubFlowData
+// Uses from rt: _flowAbandon, _flowGraph, _flowIsStackOverflow, _flowNestStart, executeFlowNode
 
 var _QL_FLOW_RT_STATE = function (rt) {
   rt._flowMap = _flowMap;

@@ -9,6 +9,9 @@
 // node that ran does) is asked on demand, and so are the data exits of a sub-flow that is not on the
 // flow's path at all when a later node reads them.
 // Provides: _QL_FLOW_RT_SUBFLOW
+// Adds to rt: _flowSubFlowData, _flowSubFlowRunner
+// Uses from rt: _flowGraph, _flowInputValues, _flowIsFlowName, _flowNames, _flowPassId, _flowSubFlowCache,
+//   _flowSubOutputs, _rtModuleData, _rtPortIndex, _rtText, _runOutputs, executeFlowNode, executeNodeAction
 
 var _QL_FLOW_RT_SUBFLOW = function (rt) {
   // The sub-flow's context: the node's input values on the entry bridges (the pass's outputs of the

@@ -13,6 +13,10 @@
 // the rest of the stack, with what already ran, for QuorlinFlow.resume().
 // Provides: _QL_FLOW_RT_WALK
 // Creates: _flowPausedStack, __QUORLIN_FLOW_STEP
+// Adds to rt: executeFlowNode, flow_start, _flowIsStackOverflow, _flowAbandon, _flowAbandoned, _flowNestStart
+// Uses from rt: _FLOW_MAX_ITERATIONS, _dbgPush, _flowConnections, _flowHomeModule, _flowIsFlowName,
+//   _flowIterationCount, _flowMsg, _flowNames, _flowNewPass, _flowPassId, _flowReport, _flowRunId,
+//   _flowShortName, _flowTypeIs, _rtModuleData, _rtPortIndex, _rtText, _runOutputs, executeNodeAction
 
 var _QL_FLOW_RT_WALK = function (rt) {
   rt.executeFlowNode = executeFlowNode;
