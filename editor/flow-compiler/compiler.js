@@ -3,8 +3,8 @@
 // never runs flows). When the page loads, the script binds the flow's event nodes to the page and, on
 // each event, walks the graph from the event node (runtime/*.js hold the pieces of the script).
 //
-// The script in order: the element resolvers; the graph, the variables, the constants and the UI node
-// table as literals; the run state, timers, completions, registries and the debug buffer; the shim;
+// The script in order: the element resolvers; the runtime object every piece is called with, holding
+// the resolvers and the graph, the variables, the constants and the UI node table as literals; the run state, timers, completions, registries and the debug buffer; the shim;
 // QuorlinFlow and value resolution; executeNodeAction with every node; the walk and the run start;
 // event binding; the element flow hooks; the sub-flow runner (when sub-flows are on); the boot step.
 // Every literal is written so that it cannot end the script element it sits in: "<", U+2028 and
@@ -85,7 +85,7 @@ function _qlFlowRuntimePieces(withSubFlows) {
     _QL_FLOW_RT_ACTION_NODES, _QL_FLOW_RT_NET_NODES, _QL_FLOW_RT_DATA_NODES, _QL_FLOW_RT_CONTROL_NODES, _QL_FLOW_RT_WALK,
     _QL_FLOW_RT_BINDING, _QL_FLOW_RT_ELEMENT_HOOKS];
   if (withSubFlows) pieces.push(_QL_FLOW_RT_SUBFLOW);
-  return pieces.map((piece) => _qlFunctionBody(piece));
+  return pieces.map((piece) => '(function (rt) {\n' + _qlFunctionBody(piece) + '\n})(rt);');
 }
 
 // The flow script for a graph: {graph, variables, constants (FlowVariable lists), shim (text),
@@ -98,17 +98,21 @@ function _qlFlowBuildScript({ graph, variables = [], constants = [], shim = '', 
     '(function () {',
     String(_resolveEl),
     String(_resolveWrap),
-    'var _flowGraph = ' + _qlFlowLiteral(graph) + ';',
     String(_qlFlowNameMap),
-    'var _flowVars = _qlFlowNameMap(' + _qlFlowLiteral(Object.entries(_qlFlowSeeds(variables))) + ');',
-    'var _flowConsts = _qlFlowNameMap(' + _qlFlowLiteral(Object.entries(_qlFlowSeeds(constants))) + ');',
-    'var _FLOW_UI_NODES = ' + _qlFlowLiteral(_qlFlowUiNodeTable()) + ';',
-    _qlFunctionBody(_QL_FLOW_RT_STATE),
+    // The one object the pieces share: each piece adds its members to it and reaches the others' there.
+    'var rt = {};',
+    'rt._resolveEl = _resolveEl;',
+    'rt._resolveWrap = _resolveWrap;',
+    'rt._flowGraph = ' + _qlFlowLiteral(graph) + ';',
+    'rt._flowVars = _qlFlowNameMap(' + _qlFlowLiteral(Object.entries(_qlFlowSeeds(variables))) + ');',
+    'rt._flowConsts = _qlFlowNameMap(' + _qlFlowLiteral(Object.entries(_qlFlowSeeds(constants))) + ');',
+    'rt._FLOW_UI_NODES = ' + _qlFlowLiteral(_qlFlowUiNodeTable()) + ';',
+    '(function (rt) {\n' + _qlFunctionBody(_QL_FLOW_RT_STATE) + '\n})(rt);',
     shimText,
     ..._qlFlowRuntimePieces(subFlows),
-    '_dbgPush(' + _qlFlowLiteral('boot: nodes=' + nodeCount + ' shim.length=' + shimText.length) + ');',
-    'if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", bindEventListeners);',
-    'else bindEventListeners();',
+    'rt._dbgPush(' + _qlFlowLiteral('boot: nodes=' + nodeCount + ' shim.length=' + shimText.length) + ');',
+    'if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", rt.bindEventListeners);',
+    'else rt.bindEventListeners();',
     '})();',
   ];
   return _qlFlowCodeText(parts.join('\n')) + '\n';

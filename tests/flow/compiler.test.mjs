@@ -70,9 +70,9 @@ describe('which graph is compiled', () => {
 describe('the flow script', () => {
   test('its parts in order, one immediately invoked function', async () => {
     const script = await compileFlow(CLICK_TO_VAR);
-    const order = ['(function () {', 'function _resolveEl(', 'function _resolveWrap(', 'var _flowGraph = ', 'var _flowVars = ',
-      'var _flowConsts = ', 'var _FLOW_UI_NODES = ', 'var _flowTimers = ', 'window.speechSynthesis', 'function _flowFireTimer(',
-      'function _flowFireAsync(', 'var _flowBindings = ', 'window.__QUORLIN_FLOW_DBG_MAX = 500', 'window._flowReportError = ',
+    const order = ['(function () {', 'function _resolveEl(', 'function _resolveWrap(', 'var rt = {};', 'rt._flowGraph = ', 'rt._flowVars = ',
+      'rt._flowConsts = ', 'rt._FLOW_UI_NODES = ', 'rt._flowTimers = ', 'window.speechSynthesis', 'function _flowFireTimer(',
+      'function _flowFireAsync(', 'rt._flowBindings = ', 'window.__QUORLIN_FLOW_DBG_MAX = 500', 'window._flowReportError = ',
       'window._qlResolveSrc = ', 'window._qlEmitFlowAliases();', 'window.QuorlinFlow = {', 'function flowResolveValue(',
       'function executeNodeAction(', 'function executeFlowNode(', 'function flow_start(', 'function bindEventListeners(',
       'window._quorlCloneFlowForElement = ', 'window._quorlDeleteFlowForElement = ', '_flowSubFlowRunner = function',

@@ -8,8 +8,17 @@
 // sources is read once per question, not once per path.
 // Provides: _QL_FLOW_RT_API
 // Creates: QuorlinFlow, _flowPausedStack, __QUORLIN_FLOW_STEP
+// Adds to rt: _flowNodeIO, _pickVal, flowResolveValue, _flowInputValues
+// Uses from rt: _flowConnections, _flowConsts, _flowIsFlowName, _flowMap, _flowNames, _flowReport,
+//   _flowSubFlowData, _flowTypeIs, _flowVars, _rtModuleData, _rtPortIndex, _runOutputs, executeFlowNode,
+//   executeNodeAction
 
-var _QL_FLOW_RT_API = function () {
+var _QL_FLOW_RT_API = function (rt) {
+  rt._flowNodeIO = _flowNodeIO;
+  rt._pickVal = _pickVal;
+  rt.flowResolveValue = flowResolveValue;
+  rt._flowInputValues = _flowInputValues;
+
   function _flowShimMap() {
     var shim = {
       UI_ShowAlert: typeof window.UI_Alert === 'function' ? window.UI_Alert : function (g, message) { window.alert(message); },
@@ -25,14 +34,14 @@ var _QL_FLOW_RT_API = function () {
 
   window.QuorlinFlow = {
     shim: _flowShimMap(),
-    getVar: function (name) { return _flowVars[name]; },
+    getVar: function (name) { return rt._flowVars[name]; },
     setVar: function (name, value) {
-      _flowVars[name] = value;
-      return _flowVars[name];
+      rt._flowVars[name] = value;
+      return rt._flowVars[name];
     },
     getAllVars: function () {
-      var copy = _flowMap();
-      for (var k in _flowVars) copy[k] = _flowVars[k];
+      var copy = rt._flowMap();
+      for (var k in rt._flowVars) copy[k] = rt._flowVars[k];
       return copy;
     },
     // Continues a walk paused at a breakpoint; nothing when none is paused.
@@ -40,7 +49,7 @@ var _QL_FLOW_RT_API = function () {
       var paused = window._flowPausedStack;
       if (!paused || !Array.isArray(paused.stack)) return;
       window._flowPausedStack = null;
-      executeFlowNode(null, null, paused.module, paused);
+      rt.executeFlowNode(null, null, paused.module, paused);
     },
     // Runs the next node of a paused walk and pauses again.
     step: function () {
@@ -54,8 +63,8 @@ var _QL_FLOW_RT_API = function () {
     if (typeof raw === 'object') return raw;
     var text = String(raw);
     if (text === '') return '';
-    if (text.indexOf('var:') === 0) return _flowVars[text.slice(4)];
-    if (text.indexOf('const:') === 0) return _flowConsts[text.slice(6)];
+    if (text.indexOf('var:') === 0) return rt._flowVars[text.slice(4)];
+    if (text.indexOf('const:') === 0) return rt._flowConsts[text.slice(6)];
     if (text.indexOf('ctx:') === 0) return ctx && ctx.outputs ? ctx.outputs[text.slice(4)] : undefined;
     return text;
   }
@@ -71,12 +80,12 @@ var _QL_FLOW_RT_API = function () {
     try {
       if (Object.prototype.hasOwnProperty.call(_flowDemandMemo, key)) return _flowDemandMemo[key];
       _flowDemandMemo[key] = {};
-      var result = ask ? { outputs: ask() } : executeNodeAction(node, ctx);
+      var result = ask ? { outputs: ask() } : rt.executeNodeAction(node, ctx);
       var outputs = result && result.outputs ? result.outputs : {};
       _flowDemandMemo[key] = outputs;
       return outputs;
     } catch (e) {
-      _flowReport(e);
+      rt._flowReport(e);
       return {};
     } finally {
       if (outer) _flowDemandMemo = null;
@@ -86,11 +95,11 @@ var _QL_FLOW_RT_API = function () {
   // The outputs of `src` in this pass, asking a data or element node when it has none, and a sub-flow
   // node for its data exits.
   function _flowSourceOutputs(src, ctx) {
-    var outputs = _runOutputs[String(src.id)];
+    var outputs = rt._runOutputs[String(src.id)];
     if (outputs) return outputs;
-    if (_flowTypeIs(src, 'Data_') || _flowTypeIs(src, 'Element_')) return _flowEvalOnDemand(src, ctx);
-    if (src.name === 'SuperNode' && _flowSubFlowData) {
-      return _flowEvalOnDemand(src, ctx, function () { return _flowSubFlowData(src, ctx); });
+    if (rt._flowTypeIs(src, 'Data_') || rt._flowTypeIs(src, 'Element_')) return _flowEvalOnDemand(src, ctx);
+    if (src.name === 'SuperNode' && rt._flowSubFlowData) {
+      return _flowEvalOnDemand(src, ctx, function () { return rt._flowSubFlowData(src, ctx); });
     }
     return null;
   }
@@ -98,15 +107,15 @@ var _QL_FLOW_RT_API = function () {
   // An element id passed along "elementId" ports, traced back through the nodes' own element id inputs.
   function _flowElIdPass(node, ctx, data, depth) {
     if (!node || depth > 25) return undefined;
-    if (_flowTypeIs(node, 'Element_')) return node.data && node.data.elementId ? node.data.elementId : node.name.slice(8);
-    var at = _flowNames(node, false).indexOf('elementId');
+    if (rt._flowTypeIs(node, 'Element_')) return node.data && node.data.elementId ? node.data.elementId : node.name.slice(8);
+    var at = rt._flowNames(node, false).indexOf('elementId');
     if (at === -1) return undefined;
     var field = flowResolveValue(node.data ? node.data.elementId : undefined, ctx);
     if (field !== undefined && field !== '') return field;
-    var c = _flowConnections(node, 'inputs', 'input_' + (at + 1))[0];
+    var c = rt._flowConnections(node, 'inputs', 'input_' + (at + 1))[0];
     var up = c ? data[c.node] : null;
     if (!up) return field;
-    var name = _flowNames(up, true)[_flowPortIndex(c.input) - 1];
+    var name = rt._flowNames(up, true)[rt._rtPortIndex(c.input) - 1];
     if (name === 'elementId') return _flowElIdPass(up, ctx, data, depth + 1);
     var outputs = _flowSourceOutputs(up, ctx);
     return outputs ? outputs[name] : undefined;
@@ -114,14 +123,14 @@ var _QL_FLOW_RT_API = function () {
 
   // The value on the cable into input port `position` (from 1), or undefined.
   function _flowCableValue(node, position, ctx) {
-    var c = _flowConnections(node, 'inputs', 'input_' + position)[0];
+    var c = rt._flowConnections(node, 'inputs', 'input_' + position)[0];
     if (!c) return undefined;
-    var data = _flowModuleData(ctx && ctx._module);
+    var data = rt._rtModuleData(ctx && ctx._module);
     var src = data[c.node];
     if (!src) return undefined;
-    var name = _flowNames(src, true)[_flowPortIndex(c.input) - 1];
+    var name = rt._flowNames(src, true)[rt._rtPortIndex(c.input) - 1];
     if (name === undefined) return undefined;
-    if (_flowTypeIs(src, 'Element_') && name === 'elementId') return _flowElIdPass(src, ctx, data, 0);
+    if (rt._flowTypeIs(src, 'Element_') && name === 'elementId') return _flowElIdPass(src, ctx, data, 0);
     var outputs = _flowSourceOutputs(src, ctx);
     var value = outputs ? outputs[name] : undefined;
     if ((value === undefined || value === '') && name === 'elementId') {
@@ -132,17 +141,17 @@ var _QL_FLOW_RT_API = function () {
   }
 
   function _flowIsWired(node, position) {
-    return _flowConnections(node, 'inputs', 'input_' + position).length > 0;
+    return rt._flowConnections(node, 'inputs', 'input_' + position).length > 0;
   }
 
   // Every input value of a node (flow inputs carry no value).
   function _flowInputValues(node, ctx) {
     var values = {};
-    var names = _flowNames(node, false);
+    var names = rt._flowNames(node, false);
     var d = node.data || {};
     for (var i = 0; i < names.length; i++) {
       var name = names[i];
-      if (typeof name !== 'string' || _flowIsFlowName(name)) continue;
+      if (typeof name !== 'string' || rt._flowIsFlowName(name)) continue;
       var field = flowResolveValue(d[name], ctx);
       if (!_flowIsWired(node, i + 1) || (field !== undefined && field !== '')) {
         values[name] = field;

@@ -13,8 +13,15 @@
 // as a flow signal is.
 // Provides: _QL_FLOW_RT_BINDING
 // Creates: _quorlinAnimPositionActive
+// Adds to rt: bindEventListeners
+// Uses from rt: _dbgPush, _flowAnimNodes, _flowBindings, _flowConsoleNodes, _flowCustomInFlight,
+//   _flowCustomNodes, _flowFrameNodes, _flowHomeModule, _flowInitNodes, _flowLater, _flowMap, _flowMsg,
+//   _flowNames, _flowReport, _flowSignalInFlight, _flowSignalNodes, _flowWildcards, _rtModuleData, _rtText,
+//   _wsCloseListeners, _wsErrorListeners, _wsMessageListeners, flow_start
 
-var _QL_FLOW_RT_BINDING = function () {
+var _QL_FLOW_RT_BINDING = function (rt) {
+  rt.bindEventListeners = bindEventListeners;
+
   var _FLOW_EVENT_DOM = {
     Event_OnClick: 'click', Event_OnInput: 'input', Event_OnChange: 'change', Event_OnFocus: 'focus', Event_OnBlur: 'blur',
     Event_OnCellClick: 'click', Event_OnMouseDown: 'mousedown', Event_OnMouseMove: 'mousemove', Event_OnMouseUp: 'mouseup',
@@ -38,7 +45,7 @@ var _QL_FLOW_RT_BINDING = function () {
   }
 
   function _flowTrimmed(value) {
-    return _flowText(value).trim();
+    return rt._rtText(value).trim();
   }
 
   function _flowNodeEntry(nid, outName, cell) {
@@ -49,13 +56,13 @@ var _QL_FLOW_RT_BINDING = function () {
   }
 
   function _flowBindRegistries(data) {
-    var bindings = _flowMap();
-    var wildcards = _flowMap();
-    var custom = _flowMap();
-    var signals = _flowMap();
-    var consoleNodes = _flowMap();
-    _flowInitNodes = [];
-    _flowFrameNodes = [];
+    var bindings = rt._flowMap();
+    var wildcards = rt._flowMap();
+    var custom = rt._flowMap();
+    var signals = rt._flowMap();
+    var consoleNodes = rt._flowMap();
+    rt._flowInitNodes = [];
+    rt._flowFrameNodes = [];
     Object.keys(data).forEach(function (nid) {
       var node = data[nid];
       if (!node || typeof node.name !== 'string') return;
@@ -68,16 +75,16 @@ var _QL_FLOW_RT_BINDING = function () {
         else _flowPush(wildcards, _FLOW_EVENT_DOM[type], entry);
       } else if (type.indexOf('Element_') === 0) {
         var id = elementId || type.slice(8);
-        var outputs = Array.isArray(d._enabledOutputs) ? d._enabledOutputs : _flowNames(node, true);
+        var outputs = Array.isArray(d._enabledOutputs) ? d._enabledOutputs : rt._flowNames(node, true);
         outputs.forEach(function (name) {
           if (typeof name !== 'string' || name.indexOf('on') !== 0 || name.length < 3) return;
           var domEvent = _FLOW_OUTPUT_DOM[name] || name.slice(2).toLowerCase();
           _flowPush(bindings[id] || (bindings[id] = {}), domEvent, _flowNodeEntry(nid, name, name === 'onCellClick'));
         });
       } else if (type === 'Event_OnInit') {
-        _flowInitNodes.push(String(nid));
+        rt._flowInitNodes.push(String(nid));
       } else if (type === 'Event_OnFrame') {
-        _flowFrameNodes.push(String(nid));
+        rt._flowFrameNodes.push(String(nid));
       } else if (type === 'Event_OnCustomReceive' && _flowTrimmed(d.eventName)) {
         _flowPush(custom, _flowTrimmed(d.eventName), String(nid));
       } else if (type === 'Event_OnFlowEvent' && _flowTrimmed(d.eventName)) {
@@ -89,23 +96,23 @@ var _QL_FLOW_RT_BINDING = function () {
         });
       }
     });
-    _flowBindings = bindings;
-    _flowWildcards = wildcards;
-    _flowCustomNodes = custom;
-    _flowSignalNodes = signals;
-    _flowSignalInFlight = _flowMap();
-    _flowConsoleNodes = consoleNodes;
+    rt._flowBindings = bindings;
+    rt._flowWildcards = wildcards;
+    rt._flowCustomNodes = custom;
+    rt._flowSignalNodes = signals;
+    rt._flowSignalInFlight = rt._flowMap();
+    rt._flowConsoleNodes = consoleNodes;
     try {
-      var ws = { Event_OnWebSocketMessage: _flowMap(), Event_OnWebSocketClose: _flowMap(), Event_OnWebSocketError: _flowMap() };
+      var ws = { Event_OnWebSocketMessage: rt._flowMap(), Event_OnWebSocketClose: rt._flowMap(), Event_OnWebSocketError: rt._flowMap() };
       Object.keys(data).forEach(function (nid) {
         var node = data[nid];
         if (node && ws[node.name]) _flowPush(ws[node.name], _flowTrimmed(node.data && node.data.url) || '*', String(nid));
       });
-      _wsMessageListeners = ws.Event_OnWebSocketMessage;
-      _wsCloseListeners = ws.Event_OnWebSocketClose;
-      _wsErrorListeners = ws.Event_OnWebSocketError;
+      rt._wsMessageListeners = ws.Event_OnWebSocketMessage;
+      rt._wsCloseListeners = ws.Event_OnWebSocketClose;
+      rt._wsErrorListeners = ws.Event_OnWebSocketError;
     } catch (e) {
-      _flowReport(e);
+      rt._flowReport(e);
     }
     try {
       var anim = {};
@@ -117,12 +124,12 @@ var _QL_FLOW_RT_BINDING = function () {
         if (phase === 'anim_position') position = true;
         _flowPush(anim, phase, { nid: String(nid), filter: _flowTrimmed(node.data && node.data.animationName) });
       });
-      _flowAnimNodes = anim;
+      rt._flowAnimNodes = anim;
       window._quorlinAnimPositionActive = position;
     } catch (e) {
-      _flowAnimNodes = {};
-      _flowReport(e);
-      _dbgPush('anim-registry-err: ' + _flowMsg(e));
+      rt._flowAnimNodes = {};
+      rt._flowReport(e);
+      rt._dbgPush('anim-registry-err: ' + rt._flowMsg(e));
     }
   }
 
@@ -182,27 +189,27 @@ var _QL_FLOW_RT_BINDING = function () {
     var run = {};
     for (var k in values) run[k] = values[k];
     if (entry.outName) run._flowOutName = entry.outName;
-    flow_start(entry.nid, run);
+    rt.flow_start(entry.nid, run);
   }
 
   function _flowOnCustom(event) {
     var detail = event.detail || {};
     var name = _flowTrimmed(detail.name);
     if (!name) return;
-    var nodes = (_flowCustomNodes[name] || []).concat(name === '*' ? [] : _flowCustomNodes['*'] || []);
+    var nodes = (rt._flowCustomNodes[name] || []).concat(name === '*' ? [] : rt._flowCustomNodes['*'] || []);
     if (!nodes.length) return;
-    if (_flowCustomInFlight[name]) {
-      _flowReport(new Error('custom event "' + name + '" raised again by its own receivers: skipped (loop guard)'));
+    if (rt._flowCustomInFlight[name]) {
+      rt._flowReport(new Error('custom event "' + name + '" raised again by its own receivers: skipped (loop guard)'));
       return;
     }
-    _flowCustomInFlight[name] = true;
+    rt._flowCustomInFlight[name] = true;
     try {
       var payload = detail.payload === undefined || detail.payload === null ? '' : detail.payload;
       nodes.forEach(function (nid) {
-        flow_start(nid, { type: 'quorlin:custom', elementId: '_flow', customName: name, payload: payload });
+        rt.flow_start(nid, { type: 'quorlin:custom', elementId: '_flow', customName: name, payload: payload });
       });
     } finally {
-      delete _flowCustomInFlight[name];
+      delete rt._flowCustomInFlight[name];
     }
   }
 
@@ -226,8 +233,8 @@ var _QL_FLOW_RT_BINDING = function () {
         wrap = _flowWrapOf(id);
       }
     }
-    var own = (_flowBindings[id] && _flowBindings[id][type]) || [];
-    var wild = _flowWildcards[type] || [];
+    var own = (rt._flowBindings[id] && rt._flowBindings[id][type]) || [];
+    var wild = rt._flowWildcards[type] || [];
     if (!own.length && !wild.length) return;
     var values = _flowEventData(type, event, id);
     var wildValues = values;
@@ -241,7 +248,7 @@ var _QL_FLOW_RT_BINDING = function () {
     own.forEach(function (entry) { runs.push([entry, values]); });
     wild.forEach(function (entry) { runs.push([entry, wildValues]); });
     runs = runs.filter(function (run) { return !run[0].cell || cell; });
-    _dbgPush('evt: ' + type + ' on ' + id + ' -> ' + runs.length + ' node(s)');
+    rt._dbgPush('evt: ' + type + ' on ' + id + ' -> ' + runs.length + ' node(s)');
     runs.forEach(function (run) {
       var v = run[1];
       if (run[0].cell) {
@@ -258,38 +265,38 @@ var _QL_FLOW_RT_BINDING = function () {
     if (_flowBound.delegated) return;
     _flowBound.delegated = true;
     document.addEventListener('quorlin:custom', function (event) {
-      try { _flowOnCustom(event); } catch (e) { _flowReport(e); }
+      try { _flowOnCustom(event); } catch (e) { rt._flowReport(e); }
     }, true);
     _FLOW_DOM_EVENTS.forEach(function (type) {
       document.addEventListener(type, function (event) {
-        try { _flowOnDomEvent(event); } catch (e) { _flowReport(e); }
+        try { _flowOnDomEvent(event); } catch (e) { rt._flowReport(e); }
       }, true);
     });
   }
 
   function _flowInstallInit() {
-    if (_flowBound.init || !_flowInitNodes.length) return;
+    if (_flowBound.init || !rt._flowInitNodes.length) return;
     _flowBound.init = true;
     var fired = false;
     var fire = function () {
       if (fired) return;
       fired = true;
-      _flowInitNodes.slice().forEach(function (nid) { flow_start(nid, { type: 'page_ready' }); });
+      rt._flowInitNodes.slice().forEach(function (nid) { rt.flow_start(nid, { type: 'page_ready' }); });
     };
     if (window._quorlinPageReadyFired) setTimeout(fire, 0);
     else window.addEventListener('quorlin:page_ready', fire);
   }
 
   function _flowInstallFrames() {
-    if (_flowBound.frame || !_flowFrameNodes.length || typeof window.requestAnimationFrame !== 'function') return;
+    if (_flowBound.frame || !rt._flowFrameNodes.length || typeof window.requestAnimationFrame !== 'function') return;
     _flowBound.frame = true;
     var previous = null;
     var frame = function () {
       var now = window.performance && performance.now ? performance.now() : Date.now();
       var delta = previous === null ? 0 : now - previous;
       previous = now;
-      _flowFrameNodes.slice().forEach(function (nid) {
-        flow_start(nid, { type: 'frame', deltaMs: delta, elapsedMs: now });
+      rt._flowFrameNodes.slice().forEach(function (nid) {
+        rt.flow_start(nid, { type: 'frame', deltaMs: delta, elapsedMs: now });
       });
       window.requestAnimationFrame(frame);
     };
@@ -298,20 +305,20 @@ var _QL_FLOW_RT_BINDING = function () {
 
   function _flowInstallAnimations() {
     try {
-      Object.keys(_flowAnimNodes).forEach(function (phase) {
+      Object.keys(rt._flowAnimNodes).forEach(function (phase) {
         if (_flowBound.anim[phase]) return;
         _flowBound.anim[phase] = true;
         window.addEventListener('quorlin:' + phase, function (event) {
           var detail = event.detail || {};
-          var name = _flowText(detail.name);
-          (_flowAnimNodes[phase] || []).slice().forEach(function (entry) {
+          var name = rt._rtText(detail.name);
+          (rt._flowAnimNodes[phase] || []).slice().forEach(function (entry) {
             if (entry.filter && entry.filter !== name) return;
-            flow_start(entry.nid, { type: phase, animationName: name, beat: detail.beat });
+            rt.flow_start(entry.nid, { type: phase, animationName: name, beat: detail.beat });
           });
         });
       });
     } catch (e) {
-      _dbgPush('anim-bind-err: ' + _flowMsg(e));
+      rt._dbgPush('anim-bind-err: ' + rt._flowMsg(e));
     }
   }
 
@@ -326,7 +333,7 @@ var _QL_FLOW_RT_BINDING = function () {
       var target = elementId ? document.getElementById(elementId) : window;
       if (!target) return;
       var listener = function (event) {
-        flow_start(nid, { type: name, elementId: elementId, originalEvent: event });
+        rt.flow_start(nid, { type: name, elementId: elementId, originalEvent: event });
       };
       _flowListenerNodes[nid] = listener;
       target.addEventListener(name, listener, _flowTruthy(d.useCapture));
@@ -352,12 +359,12 @@ var _QL_FLOW_RT_BINDING = function () {
   }
 
   function _flowConsoleDispatch(level, text) {
-    if (_flowConsoleRuns > 0 || !(_flowConsoleNodes[level] || []).length) return;
-    _flowLater(function () {
-      (_flowConsoleNodes[level] || []).slice().forEach(function (nid) {
+    if (_flowConsoleRuns > 0 || !(rt._flowConsoleNodes[level] || []).length) return;
+    rt._flowLater(function () {
+      (rt._flowConsoleNodes[level] || []).slice().forEach(function (nid) {
         _flowConsoleRuns++;
         try {
-          flow_start(nid, { consoleText: text, consoleLevel: level });
+          rt.flow_start(nid, { consoleText: text, consoleLevel: level });
         } finally {
           _flowConsoleRuns--;
         }
@@ -366,7 +373,7 @@ var _QL_FLOW_RT_BINDING = function () {
   }
 
   function _flowInstallConsole() {
-    if (_flowBound.console || !Object.keys(_flowConsoleNodes).length) return;
+    if (_flowBound.console || !Object.keys(rt._flowConsoleNodes).length) return;
     _flowBound.console = true;
     var original = {};
     ['log', 'info', 'warn', 'error', 'debug'].forEach(function (level) {
@@ -379,8 +386,8 @@ var _QL_FLOW_RT_BINDING = function () {
       };
     });
     window._flowReportError = function (error) {
-      var message = _flowMsg(error);
-      _dbgPush('[error] ' + message);
+      var message = rt._flowMsg(error);
+      rt._dbgPush('[error] ' + message);
       if (original.error) original.error.call(console, '[flow] ' + message);
       _flowConsoleDispatch('error', message);
     };
@@ -389,14 +396,14 @@ var _QL_FLOW_RT_BINDING = function () {
     });
     window.addEventListener('unhandledrejection', function (event) {
       var reason = event ? event.reason : undefined;
-      _flowConsoleDispatch('error', 'Unhandled rejection: ' + (reason && reason.message ? reason.message : _flowText(reason)));
+      _flowConsoleDispatch('error', 'Unhandled rejection: ' + (reason && reason.message ? reason.message : rt._rtText(reason)));
     });
   }
 
   function bindEventListeners() {
-    var data = _flowModuleData(_flowHomeModule());
+    var data = rt._rtModuleData(rt._flowHomeModule());
     _flowBindRegistries(data);
-    _dbgPush('bind: ' + JSON.stringify(Object.keys(_flowBindings)) + ' wildcards=' + JSON.stringify(Object.keys(_flowWildcards)));
+    rt._dbgPush('bind: ' + JSON.stringify(Object.keys(rt._flowBindings)) + ' wildcards=' + JSON.stringify(Object.keys(rt._flowWildcards)));
     _flowInstallInit();
     _flowInstallFrames();
     _flowInstallAnimations();

@@ -3,16 +3,20 @@
 // node pieces that follow fill the table; types that share a prefix (start nodes, UI procedures,
 // getters) are found by prefix. A node type the table does not know produces nothing.
 // Provides: _QL_FLOW_RT_DISPATCH
+// Adds to rt: executeNodeAction, _flowNodeHandlers, _flowPrefixHandlers
+// Uses from rt: _flowNodeIO, _flowReport
 
-var _QL_FLOW_RT_DISPATCH = function () {
-  var _flowNodeHandlers = {};
+var _QL_FLOW_RT_DISPATCH = function (rt) {
+  rt.executeNodeAction = executeNodeAction;
+
+  rt._flowNodeHandlers = {};
   // [prefix, handler] tried in order when the type has no handler of its own.
-  var _flowPrefixHandlers = [];
+  rt._flowPrefixHandlers = [];
 
   function _flowHandlerFor(type) {
-    if (Object.prototype.hasOwnProperty.call(_flowNodeHandlers, type)) return _flowNodeHandlers[type];
-    for (var i = 0; i < _flowPrefixHandlers.length; i++) {
-      if (type.indexOf(_flowPrefixHandlers[i][0]) === 0) return _flowPrefixHandlers[i][1];
+    if (Object.prototype.hasOwnProperty.call(rt._flowNodeHandlers, type)) return rt._flowNodeHandlers[type];
+    for (var i = 0; i < rt._flowPrefixHandlers.length; i++) {
+      if (type.indexOf(rt._flowPrefixHandlers[i][0]) === 0) return rt._flowPrefixHandlers[i][1];
     }
     return null;
   }
@@ -29,12 +33,12 @@ var _QL_FLOW_RT_DISPATCH = function () {
     if (!context.outputs) context.outputs = {};
     var handler = _flowHandlerFor(typeof node.name === 'string' ? node.name : '');
     if (!handler) return _flowResult({}, null);
-    var io = _flowNodeIO(node, context);
+    var io = rt._flowNodeIO(node, context);
     try {
       var result = handler(node, context, io);
       return result ? _flowResult(result.outputs, result.branch) : _flowResult(io.out, null);
     } catch (e) {
-      _flowReport(e);
+      rt._flowReport(e);
       return _flowResult(io.out, null);
     }
   }

@@ -4,16 +4,18 @@
 // apply the plan to the running graph and bind the events again. Without a planner nothing changes.
 // Provides: _QL_FLOW_RT_ELEMENT_HOOKS
 // Creates: _quorlCloneFlowForElement, _quorlDeleteFlowForElement
+// Adds to rt: nothing
+// Uses from rt: _flowGraph, _flowReport, _rtText, bindEventListeners
 
-var _QL_FLOW_RT_ELEMENT_HOOKS = function () {
+var _QL_FLOW_RT_ELEMENT_HOOKS = function (rt) {
   function _flowHighestId() {
     var max = 0;
-    var modules = _flowGraph.drawflow || {};
+    var modules = rt._flowGraph.drawflow || {};
     Object.keys(modules).forEach(function (m) {
       Object.keys((modules[m] && modules[m].data) || {}).forEach(function (key) {
         var node = modules[m].data[key];
         [key, node && node.id].forEach(function (id) {
-          if (/^\d+$/.test(_flowText(id))) max = Math.max(max, Number(id));
+          if (/^\d+$/.test(rt._rtText(id))) max = Math.max(max, Number(id));
         });
       });
     });
@@ -37,7 +39,7 @@ var _QL_FLOW_RT_ELEMENT_HOOKS = function () {
         var found = window._quorlFlowPortClassFor(node, kind, name, fallback);
         if (found) return found;
       } catch (e) {
-        _flowReport(e);
+        rt._flowReport(e);
       }
     }
     return fallback;
@@ -51,11 +53,11 @@ var _QL_FLOW_RT_ELEMENT_HOOKS = function () {
   window._quorlCloneFlowForElement = function (idMap, animMap) {
     try {
       if (typeof window._quorlPlanElementFlowClone !== 'function' || !idMap) return 0;
-      var plan = window._quorlPlanElementFlowClone(_flowGraph, idMap, { animMap: animMap || {} });
+      var plan = window._quorlPlanElementFlowClone(rt._flowGraph, idMap, { animMap: animMap || {} });
       if (!plan || !plan.total || !plan.modules) return 0;
       var next = _flowHighestId() + 1;
       Object.keys(plan.modules).forEach(function (module) {
-        var target = _flowGraph.drawflow[module];
+        var target = rt._flowGraph.drawflow[module];
         if (!target || !target.data) return;
         var planned = plan.modules[module] || {};
         var ids = {};
@@ -87,10 +89,10 @@ var _QL_FLOW_RT_ELEMENT_HOOKS = function () {
           dst.inputs[inClass].connections.push(inEntry);
         });
       });
-      bindEventListeners();
+      rt.bindEventListeners();
       return plan.total;
     } catch (e) {
-      _flowReport(e);
+      rt._flowReport(e);
       return 0;
     }
   };
@@ -98,9 +100,9 @@ var _QL_FLOW_RT_ELEMENT_HOOKS = function () {
   window._quorlDeleteFlowForElement = function (id) {
     try {
       if (typeof window._quorlPlanElementFlowDelete !== 'function') return 0;
-      var plan = window._quorlPlanElementFlowDelete(_flowGraph, [id]);
+      var plan = window._quorlPlanElementFlowDelete(rt._flowGraph, [id]);
       if (!plan || !plan.total || !plan.modules) return 0;
-      var modules = _flowGraph.drawflow || {};
+      var modules = rt._flowGraph.drawflow || {};
       var removed = {};
       var count = 0;
       Object.keys(plan.modules).forEach(function (module) {
@@ -126,10 +128,10 @@ var _QL_FLOW_RT_ELEMENT_HOOKS = function () {
           });
         });
       });
-      bindEventListeners();
+      rt.bindEventListeners();
       return count;
     } catch (e) {
-      _flowReport(e);
+      rt._flowReport(e);
       return 0;
     }
   };

@@ -2,8 +2,12 @@
 // getters). The walk asks them on demand when a later node reads one of their outputs; they end no
 // branch of their own (Data_Gate alone carries "flow_out").
 // Provides: _QL_FLOW_RT_DATA_NODES
+// Adds to rt: nothing
+// Uses from rt: _flowConsts, _flowInt, _flowIsFlowName, _flowNames, _flowNodeHandlers, _flowNum,
+//   _flowOverlapState, _flowPassId, _flowValueText, _flowVars, _pickVal, _resolveWrap, _rtText,
+//   flowResolveValue
 
-var _QL_FLOW_RT_DATA_NODES = function () {
+var _QL_FLOW_RT_DATA_NODES = function (rt) {
   function _flowData(compute) {
     return function (node, ctx, io) {
       var out = io.out;
@@ -14,56 +18,56 @@ var _QL_FLOW_RT_DATA_NODES = function () {
 
   // The op field (an input of that name wins when the node has one), else `fallback`.
   function _flowOp(io, fallback) {
-    return _flowText(_pickVal(io.get('op'), io.data.op)).trim() || fallback;
+    return rt._rtText(rt._pickVal(io.get('op'), io.data.op)).trim() || fallback;
   }
 
   // Values of a node with a variable number of value inputs: the cable when wired, else the stored
   // input value, else the field.
   function _flowPortValues(node, io) {
-    var names = _flowNames(node, false);
+    var names = rt._flowNames(node, false);
     var stored = Array.isArray(io.data._inputValues) ? io.data._inputValues : [];
     var values = [];
     names.forEach(function (name, i) {
-      if (_flowIsFlowName(name)) return;
+      if (rt._flowIsFlowName(name)) return;
       var value = io.cable(i + 1, undefined);
       if (value === undefined) value = stored[i];
       if (value === undefined || value === null || value === '') {
         var field = io.data[name];
-        if (field !== undefined && field !== null && field !== '') value = flowResolveValue(field, null);
+        if (field !== undefined && field !== null && field !== '') value = rt.flowResolveValue(field, null);
       }
       values.push(value);
     });
     return values;
   }
 
-  _flowNodeHandlers.Data_GetVariable = _flowData(function (io, out) {
-    out.value = _flowVars[_flowText(io.data.name)];
+  rt._flowNodeHandlers.Data_GetVariable = _flowData(function (io, out) {
+    out.value = rt._flowVars[rt._rtText(io.data.name)];
   });
 
-  _flowNodeHandlers.Data_GetConstant = _flowData(function (io, out) {
-    out.value = _flowConsts[_flowText(io.data.name)];
+  rt._flowNodeHandlers.Data_GetConstant = _flowData(function (io, out) {
+    out.value = rt._flowConsts[rt._rtText(io.data.name)];
   });
 
-  _flowNodeHandlers.Data_Value = _flowData(function (io, out) {
-    var value = flowResolveValue(io.data.value, null);
-    var type = _flowText(io.data.type);
-    if (type === 'number') out.value = _flowNum(value, 0);
+  rt._flowNodeHandlers.Data_Value = _flowData(function (io, out) {
+    var value = rt.flowResolveValue(io.data.value, null);
+    var type = rt._rtText(io.data.type);
+    if (type === 'number') out.value = rt._flowNum(value, 0);
     else if (type === 'boolean') out.value = value === true || value === 'true' || value === 1 || value === '1';
-    else out.value = _flowText(value);
+    else out.value = rt._rtText(value);
   });
 
-  _flowNodeHandlers.Data_Concat = function (node, ctx, io) {
-    io.out.result = _flowPortValues(node, io).map(function (v) { return _flowValueText(v); }).join('');
+  rt._flowNodeHandlers.Data_Concat = function (node, ctx, io) {
+    io.out.result = _flowPortValues(node, io).map(function (v) { return rt._flowValueText(v); }).join('');
     return { outputs: io.out, branch: null };
   };
 
-  _flowNodeHandlers.Data_ValueSwitch = _flowData(function (io, out) {
+  rt._flowNodeHandlers.Data_ValueSwitch = _flowData(function (io, out) {
     out.result = _flowTruthy(io.get('cond')) ? io.get('A') : io.get('B');
   });
 
-  _flowNodeHandlers.Data_Math = _flowData(function (io, out) {
-    var a = _flowNum(io.get('A'), 0);
-    var b = _flowNum(io.get('B'), 0);
+  rt._flowNodeHandlers.Data_Math = _flowData(function (io, out) {
+    var a = rt._flowNum(io.get('A'), 0);
+    var b = rt._flowNum(io.get('B'), 0);
     var op = _flowOp(io, 'add');
     var r;
     var rad = Math.PI / 180;
@@ -85,8 +89,8 @@ var _QL_FLOW_RT_DATA_NODES = function () {
     out.result = r;
   });
 
-  _flowNodeHandlers.Data_MathFunc = _flowData(function (io, out) {
-    var v = _flowNum(io.get('value'), 0);
+  rt._flowNodeHandlers.Data_MathFunc = _flowData(function (io, out) {
+    var v = rt._flowNum(io.get('value'), 0);
     var op = _flowOp(io, 'round');
     if (op === 'floor') out.result = Math.floor(v);
     else if (op === 'ceil') out.result = Math.ceil(v);
@@ -96,7 +100,7 @@ var _QL_FLOW_RT_DATA_NODES = function () {
     else out.result = Math.round(v);
   });
 
-  _flowNodeHandlers.Data_Json = _flowData(function (io, out) {
+  rt._flowNodeHandlers.Data_Json = _flowData(function (io, out) {
     var value = io.get('value');
     var op = _flowOp(io, 'parse');
     if (op === 'stringify') {
@@ -108,7 +112,7 @@ var _QL_FLOW_RT_DATA_NODES = function () {
       }
     } else if (op === 'isValid') {
       try {
-        JSON.parse(_flowText(value));
+        JSON.parse(rt._rtText(value));
         out.result = true;
       } catch (e) {
         out.result = false;
@@ -126,7 +130,7 @@ var _QL_FLOW_RT_DATA_NODES = function () {
   function _flowPathSteps(path) {
     var steps = [];
     var re = /\s*(?:\.?\s*([^.[\]\s'"]+)|\[\s*(?:'((?:[^'\\]|\\.)*)'|"((?:[^"\\]|\\.)*)"|([^\]'"]*?))\s*\])/y;
-    var text = _flowText(path).trim();
+    var text = rt._rtText(path).trim();
     var at = 0;
     while (at < text.length) {
       re.lastIndex = at;
@@ -139,7 +143,7 @@ var _QL_FLOW_RT_DATA_NODES = function () {
     return steps;
   }
 
-  _flowNodeHandlers.Data_JsonPath = _flowData(function (io, out) {
+  rt._flowNodeHandlers.Data_JsonPath = _flowData(function (io, out) {
     var value = io.get('value');
     out.result = null;
     if (typeof value === 'string') {
@@ -158,7 +162,7 @@ var _QL_FLOW_RT_DATA_NODES = function () {
     out.result = value === undefined ? null : value;
   });
 
-  _flowNodeHandlers.Data_Convert = _flowData(function (io, out) {
+  rt._flowNodeHandlers.Data_Convert = _flowData(function (io, out) {
     var value = io.get('value');
     var op = _flowOp(io, 'toString');
     var zeroNaN = function (n) { return isNaN(n) ? 0 : n; };
@@ -166,11 +170,11 @@ var _QL_FLOW_RT_DATA_NODES = function () {
     else if (op === 'toBoolean') out.result = _flowTruthy(value);
     else if (op === 'parseInt') out.result = zeroNaN(parseInt(value, 10));
     else if (op === 'parseFloat') out.result = zeroNaN(parseFloat(value));
-    else out.result = _flowValueText(value);
+    else out.result = rt._flowValueText(value);
   });
 
-  _flowNodeHandlers.Data_String = _flowData(function (io, out) {
-    var s = _flowValueText(io.get('str'));
+  rt._flowNodeHandlers.Data_String = _flowData(function (io, out) {
+    var s = rt._flowValueText(io.get('str'));
     var a = io.get('a');
     var b = io.get('b');
     var op = _flowOp(io, 'length');
@@ -179,61 +183,61 @@ var _QL_FLOW_RT_DATA_NODES = function () {
     else if (op === 'lower') out.result = s.toLowerCase();
     else if (op === 'trim') out.result = s.trim();
     else if (op === 'substr') {
-      var start = _flowInt(a, 0);
-      out.result = present(b) ? s.substr(start, _flowInt(b, 0)) : s.substr(start);
-    } else if (op === 'replace') out.result = _flowText(a) === '' ? s : s.split(_flowText(a)).join(_flowText(b));
-    else if (op === 'split') out.result = JSON.stringify(_flowText(a) === '' ? [s] : s.split(_flowText(a)));
-    else if (op === 'indexOf') out.result = s.indexOf(_flowText(a));
-    else if (op === 'includes') out.result = s.indexOf(_flowText(a)) !== -1;
-    else if (op === 'padStart') out.result = s.padStart(_flowInt(a, 0), present(b) ? _flowText(b) : ' ');
+      var start = rt._flowInt(a, 0);
+      out.result = present(b) ? s.substr(start, rt._flowInt(b, 0)) : s.substr(start);
+    } else if (op === 'replace') out.result = rt._rtText(a) === '' ? s : s.split(rt._rtText(a)).join(rt._rtText(b));
+    else if (op === 'split') out.result = JSON.stringify(rt._rtText(a) === '' ? [s] : s.split(rt._rtText(a)));
+    else if (op === 'indexOf') out.result = s.indexOf(rt._rtText(a));
+    else if (op === 'includes') out.result = s.indexOf(rt._rtText(a)) !== -1;
+    else if (op === 'padStart') out.result = s.padStart(rt._flowInt(a, 0), present(b) ? rt._rtText(b) : ' ');
     else out.result = s.length;
   });
 
   function _flowArrayOf(value) {
     if (Array.isArray(value)) return value.slice();
     try {
-      var parsed = JSON.parse(_flowText(value));
+      var parsed = JSON.parse(rt._rtText(value));
       return Array.isArray(parsed) ? parsed : [];
     } catch (e) {
       return [];
     }
   }
 
-  _flowNodeHandlers.Data_Array = _flowData(function (io, out) {
+  rt._flowNodeHandlers.Data_Array = _flowData(function (io, out) {
     var list = _flowArrayOf(io.get('array'));
     var item = io.get('item');
     var a = io.get('a');
     var b = io.get('b');
     var op = _flowOp(io, 'length');
-    var texts = function () { return list.map(function (v) { return _flowValueText(v); }); };
+    var texts = function () { return list.map(function (v) { return rt._flowValueText(v); }); };
     if (op === 'push') { list.push(item); out.result = JSON.stringify(list); }
     else if (op === 'unshift') { list.unshift(item); out.result = JSON.stringify(list); }
     else if (op === 'pop') { list.pop(); out.result = JSON.stringify(list); }
     else if (op === 'shift') { list.shift(); out.result = JSON.stringify(list); }
     else if (op === 'length') out.result = list.length;
     else if (op === 'get') {
-      var at = _flowInt(a, -1);
-      out.result = String(at) === _flowText(a).trim() && at >= 0 && at < list.length ? list[at] : '';
-    } else if (op === 'indexOf') out.result = texts().indexOf(_flowValueText(item));
-    else if (op === 'includes') out.result = texts().indexOf(_flowValueText(item)) !== -1;
-    else if (op === 'join') out.result = texts().join(a === undefined || a === null ? ',' : _flowText(a));
+      var at = rt._flowInt(a, -1);
+      out.result = String(at) === rt._rtText(a).trim() && at >= 0 && at < list.length ? list[at] : '';
+    } else if (op === 'indexOf') out.result = texts().indexOf(rt._flowValueText(item));
+    else if (op === 'includes') out.result = texts().indexOf(rt._flowValueText(item)) !== -1;
+    else if (op === 'join') out.result = texts().join(a === undefined || a === null ? ',' : rt._rtText(a));
     else if (op === 'slice') {
       var present = function (v) { return v !== undefined && v !== null && v !== ''; };
-      out.result = JSON.stringify(present(b) ? list.slice(_flowInt(a, 0), _flowInt(b, list.length)) : list.slice(_flowInt(a, 0)));
+      out.result = JSON.stringify(present(b) ? list.slice(rt._flowInt(a, 0), rt._flowInt(b, list.length)) : list.slice(rt._flowInt(a, 0)));
     } else if (op === 'sort') {
       out.result = JSON.stringify(list.slice().sort(function (x, y) {
-        var p = _flowValueText(x);
-        var q = _flowValueText(y);
+        var p = rt._flowValueText(x);
+        var q = rt._flowValueText(y);
         return p < q ? -1 : p > q ? 1 : 0;
       }));
     } else out.result = JSON.stringify(list);
   });
 
-  _flowNodeHandlers.Data_Switch = _flowData(function (io, out) {
-    var key = _flowValueText(io.get('value'));
+  rt._flowNodeHandlers.Data_Switch = _flowData(function (io, out) {
+    var key = rt._flowValueText(io.get('value'));
     var cases = Array.isArray(io.data.cases) ? io.data.cases : [];
     for (var i = 0; i < cases.length; i++) {
-      if (cases[i] && _flowText(cases[i].key) === key) {
+      if (cases[i] && rt._rtText(cases[i].key) === key) {
         out.result = cases[i].value;
         return;
       }
@@ -242,13 +246,13 @@ var _QL_FLOW_RT_DATA_NODES = function () {
   });
 
   function _flowRgb(colour) {
-    var m = /^#([0-9a-f]{6})$/i.exec(_flowText(colour).trim());
+    var m = /^#([0-9a-f]{6})$/i.exec(rt._rtText(colour).trim());
     var n = m ? parseInt(m[1], 16) : 0;
     return [(n >> 16) & 255, (n >> 8) & 255, n & 255];
   }
 
-  _flowNodeHandlers.Data_Random = _flowData(function (io, out) {
-    var mode = _flowText(io.data.mode).trim() || 'int';
+  rt._flowNodeHandlers.Data_Random = _flowData(function (io, out) {
+    var mode = rt._rtText(io.data.mode).trim() || 'int';
     if (mode === 'color') {
       var p = _flowRgb(io.pick('color1'));
       var q = _flowRgb(io.pick('color2'));
@@ -259,8 +263,8 @@ var _QL_FLOW_RT_DATA_NODES = function () {
       }).join('');
       return;
     }
-    var min = _flowNum(io.get('min'), 0);
-    var max = _flowNum(io.get('max'), 1);
+    var min = rt._flowNum(io.get('min'), 0);
+    var max = rt._flowNum(io.get('max'), 1);
     if (min > max) {
       var t = min;
       min = max;
@@ -276,7 +280,7 @@ var _QL_FLOW_RT_DATA_NODES = function () {
   });
 
   function _flowLocale(value) {
-    var text = _flowText(value).trim();
+    var text = rt._rtText(value).trim();
     if (!text || text === 'system') return (window.navigator && window.navigator.language) || 'en';
     return text;
   }
@@ -289,7 +293,7 @@ var _QL_FLOW_RT_DATA_NODES = function () {
     }
   }
 
-  _flowNodeHandlers.Data_Date = _flowData(function (io, out) {
+  rt._flowNodeHandlers.Data_Date = _flowData(function (io, out) {
     var now = new Date();
     var locale = _flowLocale(io.data.locale);
     var pad = function (n) { return (n < 10 ? '0' : '') + n; };
@@ -307,8 +311,8 @@ var _QL_FLOW_RT_DATA_NODES = function () {
       d: String(wd), HH: pad(h), H: String(h), mm: pad(m), m: String(m), ss: pad(s), s: String(s),
       A: h < 12 ? 'AM' : 'PM', a: h < 12 ? 'am' : 'pm',
     };
-    var format = _flowText(_pickVal(io.get('format'), io.data.format)) || 'YYYY-MM-DD HH:mm:ss';
-    var weekdayText = _flowText(io.data.weekdayText).trim();
+    var format = rt._rtText(rt._pickVal(io.get('format'), io.data.format)) || 'YYYY-MM-DD HH:mm:ss';
+    var weekdayText = rt._rtText(io.data.weekdayText).trim();
     out.timestamp = now.getTime();
     out.iso = now.toISOString();
     out.date = tokens.YYYY + '-' + tokens.MM + '-' + tokens.DD;
@@ -330,7 +334,7 @@ var _QL_FLOW_RT_DATA_NODES = function () {
     return Boolean(value);
   }
 
-  _flowNodeHandlers.Data_Gate = function (node, ctx, io) {
+  rt._flowNodeHandlers.Data_Gate = function (node, ctx, io) {
     var truths = _flowPortValues(node, io).map(_flowGateTruth);
     var count = truths.filter(Boolean).length;
     var op = _flowOp(io, 'and');
@@ -352,13 +356,13 @@ var _QL_FLOW_RT_DATA_NODES = function () {
     return typeof value === 'string' && value.trim() !== '' && isFinite(Number(value));
   }
 
-  _flowNodeHandlers.Data_Compare = _flowData(function (io, out) {
+  rt._flowNodeHandlers.Data_Compare = _flowData(function (io, out) {
     var a = io.get('A');
     var b = io.get('B');
     var op = _flowOp(io, '==');
     var numeric = _flowIsNumeric(a) && _flowIsNumeric(b);
-    var x = numeric ? Number(a) : _flowValueText(a);
-    var y = numeric ? Number(b) : _flowValueText(b);
+    var x = numeric ? Number(a) : rt._flowValueText(a);
+    var y = numeric ? Number(b) : rt._flowValueText(b);
     /* eslint-disable eqeqeq */
     if (op === '==') out.result = a == b;
     else if (op === '!=') out.result = a != b;
@@ -374,12 +378,12 @@ var _QL_FLOW_RT_DATA_NODES = function () {
 
   // Whether the boxes of two elements meet (touching counts), once per pass; `changed` tells whether
   // that differs from this node's evaluation before.
-  _flowNodeHandlers.Data_Overlap = function (node, ctx, io) {
+  rt._flowNodeHandlers.Data_Overlap = function (node, ctx, io) {
     var id = String(node.id);
-    var state = _flowOverlapState[id] || (_flowOverlapState[id] = { pass: -1, previous: null, outputs: null });
-    if (state.pass === _flowPassId && state.outputs) return { outputs: state.outputs, branch: null };
+    var state = rt._flowOverlapState[id] || (rt._flowOverlapState[id] = { pass: -1, previous: null, outputs: null });
+    if (state.pass === rt._flowPassId && state.outputs) return { outputs: state.outputs, branch: null };
     var box = function (name) {
-      var el = _resolveWrap(io.get(name));
+      var el = rt._resolveWrap(io.get(name));
       return el ? el.getBoundingClientRect() : null;
     };
     var a = box('elementIdA');
@@ -387,7 +391,7 @@ var _QL_FLOW_RT_DATA_NODES = function () {
     var overlap = Boolean(a && b && a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom);
     var changed = state.previous !== null && state.previous !== overlap ? 1 : 0;
     state.previous = overlap;
-    state.pass = _flowPassId;
+    state.pass = rt._flowPassId;
     state.outputs = { overlap: overlap, changed: changed };
     return { outputs: state.outputs, branch: null };
   };

@@ -9,8 +9,12 @@
 // after a time-out (window.__QUORLIN_NATIVE_TIMEOUT_MS when set, else a time per kind: a dialog waits
 // for the user, a command may run long).
 // Provides: _QL_FLOW_RT_NET_NODES
+// Adds to rt: nothing
+// Uses from rt: _flowAsyncBegin, _flowAsyncReentry, _flowInt, _flowMsg, _flowNodeHandlers, _flowNum,
+//   _flowReport, _flowValueText, _rtText, _wsCloseListeners, _wsErrorListeners, _wsMessageListeners,
+//   _wsSockets, flow_start
 
-var _QL_FLOW_RT_NET_NODES = function () {
+var _QL_FLOW_RT_NET_NODES = function (rt) {
   var _FLOW_NATIVE_TIMEOUT_MS = {
     native_open_file_dialog: 30 * 60000, native_save_file_dialog: 30 * 60000, native_run_command: 10 * 60000,
   };
@@ -28,7 +32,7 @@ var _QL_FLOW_RT_NET_NODES = function () {
   var ENDED = { outputs: {}, branch: null };
 
   function _flowBase64Bytes(base64) {
-    var binary = atob(_flowText(base64));
+    var binary = atob(rt._rtText(base64));
     var bytes = new Uint8Array(binary.length);
     for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
     return bytes;
@@ -92,97 +96,97 @@ var _QL_FLOW_RT_NET_NODES = function () {
   // An awaited native node: `finish` (reply data) -> [branch, outputs]; a rejection goes out through
   // "error_out".
   function _flowNativeNode(node, ctx, type, payload, finish) {
-    var done = _flowAsyncBegin(node, ctx);
+    var done = rt._flowAsyncBegin(node, ctx);
     _flowNativeRequest(type, payload).then(function (data) {
       var result;
       try {
         result = finish(data || {});
       } catch (e) {
-        result = ['error_out', { error: _flowMsg(e) }];
+        result = ['error_out', { error: rt._flowMsg(e) }];
       }
       done(result[0], result[1]);
     }, function (error) {
-      done('error_out', { error: _flowMsg(error) });
+      done('error_out', { error: rt._flowMsg(error) });
     });
     return ENDED;
   }
 
   // A native request not waited for; its failure is reported.
   function _flowNativeSend(type, payload) {
-    _flowNativeRequest(type, payload).then(null, function (error) { _flowReport(error); });
+    _flowNativeRequest(type, payload).then(null, function (error) { rt._flowReport(error); });
   }
 
-  _flowNodeHandlers.Action_WsServer_Start = function (node, ctx, io) {
-    var again = _flowAsyncReentry(node);
+  rt._flowNodeHandlers.Action_WsServer_Start = function (node, ctx, io) {
+    var again = rt._flowAsyncReentry(node);
     if (again) return again;
-    var port = _flowInt(io.pick('port'), 0);
+    var port = rt._flowInt(io.pick('port'), 0);
     return _flowNativeNode(node, ctx, 'native_ws_start', { port: port }, function (data) {
-      return ['flow_out', { port: _flowNum(data.port, 0) }];
+      return ['flow_out', { port: rt._flowNum(data.port, 0) }];
     });
   };
 
-  _flowNodeHandlers.Action_WsServer_Stop = function () {
+  rt._flowNodeHandlers.Action_WsServer_Stop = function () {
     _flowNativeSend('native_ws_stop', {});
     return { outputs: {}, branch: 'flow_out' };
   };
 
   function _flowDialogNode(type) {
     return function (node, ctx, io) {
-      var again = _flowAsyncReentry(node);
+      var again = rt._flowAsyncReentry(node);
       if (again) return again;
-      var payload = { filter: _flowText(io.pick('filter')), defaultName: _flowText(io.pick('defaultName')) };
+      var payload = { filter: rt._rtText(io.pick('filter')), defaultName: rt._rtText(io.pick('defaultName')) };
       return _flowNativeNode(node, ctx, type, payload, function (data) {
-        return ['flow_out', { path: _flowText(data.path) }];
+        return ['flow_out', { path: rt._rtText(data.path) }];
       });
     };
   }
 
-  _flowNodeHandlers.Action_FileOpenDialog = _flowDialogNode('native_open_file_dialog');
-  _flowNodeHandlers.Action_FileSaveDialog = _flowDialogNode('native_save_file_dialog');
+  rt._flowNodeHandlers.Action_FileOpenDialog = _flowDialogNode('native_open_file_dialog');
+  rt._flowNodeHandlers.Action_FileSaveDialog = _flowDialogNode('native_save_file_dialog');
 
-  _flowNodeHandlers.Action_FileRead = function (node, ctx, io) {
-    var again = _flowAsyncReentry(node);
+  rt._flowNodeHandlers.Action_FileRead = function (node, ctx, io) {
+    var again = rt._flowAsyncReentry(node);
     if (again) return again;
-    var path = _flowText(io.pick('path'));
+    var path = rt._rtText(io.pick('path'));
     if (!path) return ENDED;
     return _flowNativeNode(node, ctx, 'native_read_file', { path: path }, function (data) {
-      var content = _flowText(data.content);
+      var content = rt._rtText(data.content);
       var text = '';
       try {
         text = _flowUtf8(_flowBase64Bytes(content));
       } catch (e) {
         text = '';
       }
-      return ['flow_out', { content: content, text: text, size: _flowNum(data.size, 0) }];
+      return ['flow_out', { content: content, text: text, size: rt._flowNum(data.size, 0) }];
     });
   };
 
-  _flowNodeHandlers.Action_FileWrite = function (node, ctx, io) {
-    var again = _flowAsyncReentry(node);
+  rt._flowNodeHandlers.Action_FileWrite = function (node, ctx, io) {
+    var again = rt._flowAsyncReentry(node);
     if (again) return again;
-    var path = _flowText(io.pick('path'));
+    var path = rt._rtText(io.pick('path'));
     if (!path) return ENDED;
     var raw = io.pick('content');
     var content;
     try {
-      content = _flowText(io.data.encoding).trim() === 'base64' ? _flowText(raw)
-        : _flowBytesBase64(new window.TextEncoder().encode(_flowValueText(raw)));
+      content = rt._rtText(io.data.encoding).trim() === 'base64' ? rt._rtText(raw)
+        : _flowBytesBase64(new window.TextEncoder().encode(rt._flowValueText(raw)));
     } catch (e) {
-      var done = _flowAsyncBegin(node, ctx);
-      done('error_out', { error: 'encode failed: ' + _flowMsg(e) });
+      var done = rt._flowAsyncBegin(node, ctx);
+      done('error_out', { error: 'encode failed: ' + rt._flowMsg(e) });
       return ENDED;
     }
     return _flowNativeNode(node, ctx, 'native_write_file', { path: path, content: content }, function (data) {
-      return ['flow_out', { bytesWritten: _flowNum(data.bytesWritten, 0) }];
+      return ['flow_out', { bytesWritten: rt._flowNum(data.bytesWritten, 0) }];
     });
   };
 
-  _flowNodeHandlers.Action_RunCommand = function (node, ctx, io) {
-    var again = _flowAsyncReentry(node);
+  rt._flowNodeHandlers.Action_RunCommand = function (node, ctx, io) {
+    var again = rt._flowAsyncReentry(node);
     if (again) return again;
-    var command = _flowText(io.pick('command'));
+    var command = rt._rtText(io.pick('command'));
     if (!command) return ENDED;
-    var wait = _flowText(io.data.waitForResult === undefined ? 'true' : io.data.waitForResult).trim() || 'true';
+    var wait = rt._rtText(io.data.waitForResult === undefined ? 'true' : io.data.waitForResult).trim() || 'true';
     if (wait !== 'true') {
       _flowNativeSend('native_run_command', { command: command, waitForResult: 'false' });
       return { outputs: {}, branch: 'flow_out' };
@@ -194,36 +198,36 @@ var _QL_FLOW_RT_NET_NODES = function () {
       } catch (e) {
         result = '';
       }
-      var exitCode = _flowNum(data.exitCode, 0);
+      var exitCode = rt._flowNum(data.exitCode, 0);
       return [exitCode === 0 ? 'flow_out' : 'error_out', { result: result, exitCode: exitCode }];
     });
   };
 
   // HTTP: any status is an answer ("flow_out"); only a failed exchange goes out through "error_out".
-  _flowNodeHandlers.Action_HttpRequest = function (node, ctx, io) {
-    var again = _flowAsyncReentry(node);
+  rt._flowNodeHandlers.Action_HttpRequest = function (node, ctx, io) {
+    var again = rt._flowAsyncReentry(node);
     if (again) return again;
-    var url = _flowText(io.pick('url')).trim();
+    var url = rt._rtText(io.pick('url')).trim();
     if (!url) return ENDED;
-    var method = (_flowText(io.pick('method')).trim() || 'GET').toUpperCase();
+    var method = (rt._rtText(io.pick('method')).trim() || 'GET').toUpperCase();
     var options = { method: method };
     var headers = io.pick('headers');
     if (headers !== null && typeof headers === 'object') {
       options.headers = headers;
     } else {
       try {
-        var parsed = JSON.parse(_flowText(headers).trim() || '{}');
+        var parsed = JSON.parse(rt._rtText(headers).trim() || '{}');
         if (parsed === null || typeof parsed !== 'object' || Array.isArray(parsed)) throw new Error('headers must be a JSON object');
         options.headers = parsed;
       } catch (e) {
-        _flowReport(new Error('Action_HttpRequest: headers are not valid JSON: ' + _flowMsg(e)));
+        rt._flowReport(new Error('Action_HttpRequest: headers are not valid JSON: ' + rt._flowMsg(e)));
       }
     }
     var body = io.pick('body');
-    if ((method === 'POST' || method === 'PUT' || method === 'PATCH') && _flowText(body) !== '') options.body = _flowValueText(body);
-    var done = _flowAsyncBegin(node, ctx);
+    if ((method === 'POST' || method === 'PUT' || method === 'PATCH') && rt._rtText(body) !== '') options.body = rt._flowValueText(body);
+    var done = rt._flowAsyncBegin(node, ctx);
     var fail = function (error) {
-      done('error_out', { response: '', statusCode: 0, ok: false, error: _flowMsg(error) });
+      done('error_out', { response: '', statusCode: 0, ok: false, error: rt._flowMsg(error) });
     };
     try {
       window.fetch(url, options).then(function (response) {
@@ -250,66 +254,66 @@ var _QL_FLOW_RT_NET_NODES = function () {
     nodes.forEach(function (nid) {
       var values = {};
       for (var k in data) values[k] = data[k];
-      flow_start(nid, values);
+      rt.flow_start(nid, values);
     });
   }
 
-  _flowNodeHandlers.Action_WebSocket_Connect = function (node, ctx, io) {
-    var again = _flowAsyncReentry(node);
+  rt._flowNodeHandlers.Action_WebSocket_Connect = function (node, ctx, io) {
+    var again = rt._flowAsyncReentry(node);
     if (again) return again;
-    var url = _flowText(io.pick('url')).trim();
+    var url = rt._rtText(io.pick('url')).trim();
     if (!url) return ENDED;
-    var old = _wsSockets[url];
+    var old = rt._wsSockets[url];
     if (old && (old.readyState === 0 || old.readyState === 1)) {
       _flowWsDetach(old);
       try { old.close(); } catch (e) { /* already closing */ }
     }
-    delete _wsSockets[url];
-    var protocols = _flowText(io.pick('protocols')).split(',').map(function (p) { return p.trim(); }).filter(Boolean);
-    var done = _flowAsyncBegin(node, ctx);
+    delete rt._wsSockets[url];
+    var protocols = rt._rtText(io.pick('protocols')).split(',').map(function (p) { return p.trim(); }).filter(Boolean);
+    var done = rt._flowAsyncBegin(node, ctx);
     var socket;
     try {
       socket = protocols.length ? new window.WebSocket(url, protocols) : new window.WebSocket(url);
     } catch (e) {
-      done('error_out', { error: _flowMsg(e) });
+      done('error_out', { error: rt._flowMsg(e) });
       return ENDED;
     }
-    _wsSockets[url] = socket;
+    rt._wsSockets[url] = socket;
     socket.onopen = function () { done('flow_out', {}); };
     socket.onerror = function () {
       done('error_out', { error: 'ws error' });
-      _flowWsRun(_wsErrorListeners, url, { error: 'ws error', origin: url });
+      _flowWsRun(rt._wsErrorListeners, url, { error: 'ws error', origin: url });
     };
     socket.onmessage = function (event) {
-      _flowWsRun(_wsMessageListeners, url, { message: _flowText(event.data), origin: url });
+      _flowWsRun(rt._wsMessageListeners, url, { message: rt._rtText(event.data), origin: url });
     };
     socket.onclose = function (event) {
-      if (_wsSockets[url] === socket) delete _wsSockets[url];
-      _flowWsRun(_wsCloseListeners, url, { code: event.code, reason: _flowText(event.reason), wasClean: String(Boolean(event.wasClean)),
+      if (rt._wsSockets[url] === socket) delete rt._wsSockets[url];
+      _flowWsRun(rt._wsCloseListeners, url, { code: event.code, reason: rt._rtText(event.reason), wasClean: String(Boolean(event.wasClean)),
         origin: url });
     };
     return ENDED;
   };
 
-  _flowNodeHandlers.Action_WebSocket_Send = function (node, ctx, io) {
-    var socket = _wsSockets[_flowText(io.pick('url')).trim()];
+  rt._flowNodeHandlers.Action_WebSocket_Send = function (node, ctx, io) {
+    var socket = rt._wsSockets[rt._rtText(io.pick('url')).trim()];
     if (socket && socket.readyState === 1) {
       try {
-        socket.send(_flowValueText(io.pick('message')));
+        socket.send(rt._flowValueText(io.pick('message')));
       } catch (e) {
-        _flowReport(e);
+        rt._flowReport(e);
       }
     }
     return { outputs: {}, branch: 'flow_out' };
   };
 
-  _flowNodeHandlers.Action_WebSocket_Close = function (node, ctx, io) {
-    var url = _flowText(io.pick('url')).trim();
-    var socket = _wsSockets[url];
+  rt._flowNodeHandlers.Action_WebSocket_Close = function (node, ctx, io) {
+    var url = rt._rtText(io.pick('url')).trim();
+    var socket = rt._wsSockets[url];
     if (socket) {
       _flowWsDetach(socket);
-      try { socket.close(); } catch (e) { _flowReport(e); }
-      delete _wsSockets[url];
+      try { socket.close(); } catch (e) { rt._flowReport(e); }
+      delete rt._wsSockets[url];
     }
     return { outputs: {}, branch: 'flow_out' };
   };

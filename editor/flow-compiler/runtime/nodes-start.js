@@ -3,8 +3,10 @@
 // then follows the event node's first output, or the element node's output of that event. The element
 // id is the node's own when it has one, else the event's.
 // Provides: _QL_FLOW_RT_START_NODES
+// Adds to rt: nothing
+// Uses from rt: _flowNum, _flowPrefixHandlers, _rtText
 
-var _QL_FLOW_RT_START_NODES = function () {
+var _QL_FLOW_RT_START_NODES = function (rt) {
   // Output name -> how a start node shapes the run's value: 'text' ("" when missing), 'number' (0 when
   // missing), 'bool-text' ("false" when missing), 'present' (only when present), 'cell' (null when
   // missing), 'event' (the DOM event), 'console' (the console line's text or level).
@@ -57,12 +59,12 @@ var _QL_FLOW_RT_START_NODES = function () {
       var kind = shape[name];
       var v = values[name];
       if (name === 'elementId') return;
-      if (kind === 'text') out[name] = _flowText(v);
-      else if (kind === 'number') out[name] = _flowNum(v, 0);
+      if (kind === 'text') out[name] = rt._rtText(v);
+      else if (kind === 'number') out[name] = rt._flowNum(v, 0);
       else if (kind === 'bool-text') out[name] = _flowPresent(v) ? String(v) : 'false';
       else if (kind === 'event') out[name] = _flowPresent(v) ? v : (_flowPresent(values.originalEvent) ? values.originalEvent : null);
       else if (kind === 'cell') out[name] = _flowPresent(v) ? v : null;
-      else if (kind === 'console') out[name] = _flowText(_flowPresent(v) ? v : values[name === 'text' ? 'consoleText' : 'consoleLevel']);
+      else if (kind === 'console') out[name] = rt._rtText(_flowPresent(v) ? v : values[name === 'text' ? 'consoleText' : 'consoleLevel']);
       else if (_flowPresent(v)) out[name] = v;
     });
     if (shape.elementId === '_flow') out.elementId = '_flow';
@@ -70,11 +72,11 @@ var _QL_FLOW_RT_START_NODES = function () {
     return out;
   }
 
-  _flowPrefixHandlers.push(['Event_', function (node, ctx) {
+  rt._flowPrefixHandlers.push(['Event_', function (node, ctx) {
     return { outputs: _flowEventOutputs(node, ctx), branch: null };
   }]);
 
-  _flowPrefixHandlers.push(['Element_', function (node, ctx) {
+  rt._flowPrefixHandlers.push(['Element_', function (node, ctx) {
     var values = ctx.outputs || {};
     var out = { elementId: _flowStartElementId(node, values) };
     if (_flowPresent(values.value) && values.value !== '') out.value = values.value;

@@ -6,8 +6,11 @@
 // colour: the parameter that takes a colour or a theme index, cable: parameter -> input port read
 // cable first}.
 // Provides: _QL_FLOW_RT_UI_NODES
+// Adds to rt: nothing
+// Uses from rt: _FLOW_UI_NODES, _flowNodeHandlers, _flowPrefixHandlers, _flowReport, _resolveEl, _resolveWrap,
+//   _rtText
 
-var _QL_FLOW_RT_UI_NODES = function () {
+var _QL_FLOW_RT_UI_NODES = function (rt) {
   function _flowShimFn(name) {
     var shim = window.QuorlinFlow && window.QuorlinFlow.shim;
     var fn = shim && shim[name];
@@ -15,8 +18,8 @@ var _QL_FLOW_RT_UI_NODES = function () {
     return typeof window[name] === 'function' ? window[name] : null;
   }
 
-  _flowPrefixHandlers.push(['Action_UI_', function (node, ctx, io) {
-    var entry = _FLOW_UI_NODES[node.name];
+  rt._flowPrefixHandlers.push(['Action_UI_', function (node, ctx, io) {
+    var entry = rt._FLOW_UI_NODES[node.name];
     if (!entry || !window.QuorlinFlow || !window.QuorlinFlow.shim) return { outputs: {}, branch: null };
     var out = io.out;
     var args = [0];
@@ -36,7 +39,7 @@ var _QL_FLOW_RT_UI_NODES = function () {
       var result = fn.apply(window, args);
       if (entry.result) out[entry.result] = result;
     } catch (e) {
-      _flowReport(e);
+      rt._flowReport(e);
     }
     out.elementId = elementId === undefined || elementId === null ? '' : elementId;
     return { outputs: out, branch: 'flow_out' };
@@ -58,7 +61,7 @@ var _QL_FLOW_RT_UI_NODES = function () {
 
   // The wrappers directly inside the wrapper of `id` (those whose nearest ancestor wrapper it is).
   function _flowChildWrappers(id) {
-    var wrap = _resolveWrap(id);
+    var wrap = rt._resolveWrap(id);
     if (!wrap) return [];
     return Array.prototype.filter.call(wrap.querySelectorAll('[id^="wrap-"]'), function (w) {
       return _flowParentWrapper(w) === wrap;
@@ -85,61 +88,61 @@ var _QL_FLOW_RT_UI_NODES = function () {
     });
   }
 
-  _flowNodeHandlers.Data_UI_GetText = _flowGetter(function (id, io, out) {
+  rt._flowNodeHandlers.Data_UI_GetText = _flowGetter(function (id, io, out) {
     out.text = id === '' ? '' : _flowShimFn('UI_GetText')(0, id);
   });
-  _flowNodeHandlers.Data_UI_GetValue = _flowGetter(function (id, io, out) {
+  rt._flowNodeHandlers.Data_UI_GetValue = _flowGetter(function (id, io, out) {
     out.value = id === '' ? '' : _flowShimFn('UI_GetValue')(0, id);
   });
-  _flowNodeHandlers.Data_UI_GetChecked = _flowStateGetter('UI_GetChecked', 'checked');
-  _flowNodeHandlers.Data_UI_GetEnabled = _flowStateGetter('UI_GetEnabled', 'enabled');
-  _flowNodeHandlers.Data_UI_GetVisible = _flowStateGetter('UI_GetVisible', 'visible');
+  rt._flowNodeHandlers.Data_UI_GetChecked = _flowStateGetter('UI_GetChecked', 'checked');
+  rt._flowNodeHandlers.Data_UI_GetEnabled = _flowStateGetter('UI_GetEnabled', 'enabled');
+  rt._flowNodeHandlers.Data_UI_GetVisible = _flowStateGetter('UI_GetVisible', 'visible');
 
-  _flowNodeHandlers.Data_UI_GetListItems = _flowGetter(function (id, io, out) {
+  rt._flowNodeHandlers.Data_UI_GetListItems = _flowGetter(function (id, io, out) {
     var list = id === '' ? null : _qlpList(id);
     out.items = list ? JSON.stringify(Array.prototype.map.call(list.children, _qlpItemText)) : '[]';
   });
 
-  _flowNodeHandlers.Data_UI_GetAttribute = _flowGetter(function (id, io, out) {
-    var name = _flowText(io.pick('attribute')).trim();
-    var el = id === '' ? null : _resolveEl(id);
+  rt._flowNodeHandlers.Data_UI_GetAttribute = _flowGetter(function (id, io, out) {
+    var name = rt._rtText(io.pick('attribute')).trim();
+    var el = id === '' ? null : rt._resolveEl(id);
     out.value = el && name && el.hasAttribute(name) ? el.getAttribute(name) : '';
   });
 
-  _flowNodeHandlers.Data_UI_GetStyle = _flowGetter(function (id, io, out) {
+  rt._flowNodeHandlers.Data_UI_GetStyle = _flowGetter(function (id, io, out) {
     out.value = '';
-    var property = _flowText(io.pick('property')).trim();
-    var el = id === '' ? null : _resolveEl(id);
+    var property = rt._rtText(io.pick('property')).trim();
+    var el = id === '' ? null : rt._resolveEl(id);
     if (!el || !property) return;
     try {
       var css = property.indexOf('-') === -1 ? property.replace(/[A-Z]/g, function (c) { return '-' + c.toLowerCase(); }) : property;
       var value = el.style.getPropertyValue(css) || el.style[property] || '';
       if (!value) value = window.getComputedStyle(el).getPropertyValue(css);
-      out.value = _flowText(value);
+      out.value = rt._rtText(value);
     } catch (e) {
       out.value = '';
     }
   });
 
-  _flowNodeHandlers.Data_UI_GetParentId = _flowGetter(function (id, io, out) {
-    out.parentId = id === '' ? '' : _flowWrapperId(_flowParentWrapper(_resolveWrap(id)));
+  rt._flowNodeHandlers.Data_UI_GetParentId = _flowGetter(function (id, io, out) {
+    out.parentId = id === '' ? '' : _flowWrapperId(_flowParentWrapper(rt._resolveWrap(id)));
   });
 
-  _flowNodeHandlers.Data_UI_GetChildId = _flowGetter(function (id, io, out) {
+  rt._flowNodeHandlers.Data_UI_GetChildId = _flowGetter(function (id, io, out) {
     var children = id === '' ? [] : _flowChildWrappers(id);
     out.firstChildId = _flowWrapperId(children[0]);
     out.lastChildId = _flowWrapperId(children[children.length - 1]);
   });
 
-  _flowNodeHandlers.Data_UI_GetChildrenIds = _flowGetter(function (id, io, out) {
+  rt._flowNodeHandlers.Data_UI_GetChildrenIds = _flowGetter(function (id, io, out) {
     var ids = (id === '' ? [] : _flowChildWrappers(id)).map(_flowWrapperId);
     out.childIds = ids.join(',');
     out.childCount = ids.length;
   });
 
-  _flowNodeHandlers.Data_UI_GetElementAt = _flowGetter(function (id, io, out) {
+  rt._flowNodeHandlers.Data_UI_GetElementAt = _flowGetter(function (id, io, out) {
     var n = function (name) {
-      var text = _flowText(io.pick(name)).trim();
+      var text = rt._rtText(io.pick(name)).trim();
       return /^-?\d+$/.test(text) ? Number(text) : NaN;
     };
     var columns = n('totalColumns');
@@ -153,7 +156,7 @@ var _QL_FLOW_RT_UI_NODES = function () {
   });
 
   // The getters of the shim's getter table.
-  _flowPrefixHandlers.push(['Data_UI_Get', function (node, ctx, io) {
+  rt._flowPrefixHandlers.push(['Data_UI_Get', function (node, ctx, io) {
     var table = window._UI_GETTER_TABLE || {};
     var spec = table[node.name];
     if (!spec) return { outputs: {}, branch: null };

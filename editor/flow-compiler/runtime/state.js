@@ -1,9 +1,11 @@
 // The flow script's run state and its small shared helpers. Like every file of runtime/, this one holds
 // a piece of the flow script as the body of a function that the editor never calls: the compiler takes
-// the body's text (_qlFunctionBody) and writes it into the flow script, where all pieces share the
-// scope of one immediately invoked function. The graph, the variables and the constants (_flowGraph,
-// _flowVars, _flowConsts) and the table of UI procedure nodes (_FLOW_UI_NODES) are literals the
-// compiler writes ahead of this piece.
+// the body's text (_qlFunctionBody) and writes it into the flow script as a function of its own, called
+// with the one runtime object `rt`. A piece's own names stay its own; what it shares it adds to `rt`,
+// and it reaches the other pieces only there (its header lists both; tests/flow/runtime-object.test.mjs
+// checks that every member used is added). The graph, the variables and the constants (rt._flowGraph,
+// rt._flowVars, rt._flowConsts), the table of UI procedure nodes (rt._FLOW_UI_NODES) and the element
+// resolvers (rt._resolveEl, rt._resolveWrap) are what the compiler adds ahead of this piece.
 //
 // Passes: the outputs nodes produced (_runOutputs) belong to one pass: a run start, a timer tick, an
 // asynchronous completion or one round of a loop. Data nodes are read again in every pass.
@@ -11,27 +13,58 @@
 // request of a node continues, and no other flow's start drops it.
 // Provides: _QL_FLOW_RT_STATE
 // Creates: __QUORLIN_FLOW_DBG, __QUORLIN_FLOW_DBG_MAX, _flowReportError, _speechVoicesWarmed
+// Adds to rt: _flowMap, _flowReport, _flowTypeIs, _flowNames, _flowConnections, _rtPortIndex, _rtModuleData,
+//   _flowIsFlowName, _rtText, _dbgPush, _flowMsg, _flowLater, _flowHomeModule, _flowValueText, _flowNum,
+//   _flowInt, _flowFireTimer, _flowAsyncBegin, _flowNewPass, _flowAsyncReentry, _flowShortName, _flowTimers,
+//   _runOutputs, _flowIterationCount, _FLOW_MAX_ITERATIONS, _flowRunId, _flowPassId, _flowPassSeq, _wsSockets,
+//   _wsMessageListeners, _wsCloseListeners, _wsErrorListeners, _flowBindings, _flowWildcards, _flowInitNodes,
+//   _flowFrameNodes, _flowCustomNodes, _flowSignalNodes, _flowSignalInFlight, _flowCustomInFlight,
+//   _flowAnimNodes, _flowConsoleNodes, _flowGateLatches, _flowOverlapState, _flowLoopState, _flowSubOutputs,
+//   _flowSubFlowCache, _flowFunctionCache, _flowSubFlowRunner, _flowSubFlowData
+// Uses from rt: _flowAbandon, _flowGraph, _flowIsStackOverflow, _flowNestStart, executeFlowNode
 
-var _QL_FLOW_RT_STATE = function () {
+var _QL_FLOW_RT_STATE = function (rt) {
+  rt._flowMap = _flowMap;
+  rt._flowReport = _flowReport;
+  rt._flowTypeIs = _flowTypeIs;
+  rt._flowNames = _flowNames;
+  rt._flowConnections = _flowConnections;
+  rt._rtPortIndex = _rtPortIndex;
+  rt._rtModuleData = _rtModuleData;
+  rt._flowIsFlowName = _flowIsFlowName;
+  rt._rtText = _rtText;
+  rt._dbgPush = _dbgPush;
+  rt._flowMsg = _flowMsg;
+  rt._flowLater = _flowLater;
+  rt._flowHomeModule = _flowHomeModule;
+  rt._flowValueText = _flowValueText;
+  rt._flowNum = _flowNum;
+  rt._flowInt = _flowInt;
+  rt._flowFireTimer = _flowFireTimer;
+  rt._flowAsyncBegin = _flowAsyncBegin;
+  rt._flowNewPass = _flowNewPass;
+  rt._flowAsyncReentry = _flowAsyncReentry;
+  rt._flowShortName = _flowShortName;
+
   // name -> {id, type: 'interval' | 'timeout' | 'timedloop', nodeId, sourceName, ms, module}
-  var _flowTimers = _flowMap();
+  rt._flowTimers = _flowMap();
   // node id -> {generation, completed, outputs, branch, module, pass}
   var _flowAsyncState = {};
   // node id -> the outputs the node produced in the current pass
-  var _runOutputs = {};
+  rt._runOutputs = {};
   // Nesting depth of walks (walks started from inside a walk: loops, sub-flows, page events a node
   // raises); the guard abandons a walk nested deeper than the limit.
-  var _flowIterationCount = 0;
-  var _FLOW_MAX_ITERATIONS = 1000;
-  var _flowRunId = 0;
+  rt._flowIterationCount = 0;
+  rt._FLOW_MAX_ITERATIONS = 1000;
+  rt._flowRunId = 0;
   // The current pass; every new pass takes a number never used before.
-  var _flowPassId = 0;
-  var _flowPassSeq = 0;
+  rt._flowPassId = 0;
+  rt._flowPassSeq = 0;
   // WebSocket clients: URL -> socket; the node registries of their events are built at binding.
-  var _wsSockets = _flowMap();
-  var _wsMessageListeners = _flowMap();
-  var _wsCloseListeners = _flowMap();
-  var _wsErrorListeners = _flowMap();
+  rt._wsSockets = _flowMap();
+  rt._wsMessageListeners = _flowMap();
+  rt._wsCloseListeners = _flowMap();
+  rt._wsErrorListeners = _flowMap();
 
   // Speech voices load late in some engines: ask once so they are there when a flow speaks.
   try {
@@ -48,7 +81,7 @@ var _QL_FLOW_RT_STATE = function () {
     return Object.create(null);
   }
 
-  function _flowText(value) {
+  function _rtText(value) {
     return value === undefined || value === null ? '' : String(value);
   }
 
@@ -57,7 +90,7 @@ var _QL_FLOW_RT_STATE = function () {
     if (value !== null && typeof value === 'object') {
       try { return JSON.stringify(value); } catch (e) { return String(value); }
     }
-    return _flowText(value);
+    return _rtText(value);
   }
 
   // A number, or `fallback` for empty texts, null and what does not read as a number.
@@ -74,14 +107,14 @@ var _QL_FLOW_RT_STATE = function () {
 
   function _flowMsg(error) {
     if (error && error.message) return String(error.message);
-    return _flowText(error);
+    return _rtText(error);
   }
 
   // Errors go to the page's error sink; a script stack that ran out inside nested walks abandons them
   // instead (told once, when the outermost ends).
   function _flowReport(error) {
-    if (_flowIterationCount > 1 && _flowIsStackOverflow(error)) {
-      _flowAbandon('stack', _flowNestStart);
+    if (rt._flowIterationCount > 1 && rt._flowIsStackOverflow(error)) {
+      rt._flowAbandon('stack', rt._flowNestStart);
       return;
     }
     try {
@@ -137,11 +170,11 @@ var _QL_FLOW_RT_STATE = function () {
   function _flowLater(fn, label) {
     if (_flowChainStopping) return false;
     var depth = _flowChainDepth + 1;
-    if (depth > _FLOW_MAX_ITERATIONS) {
+    if (depth > rt._FLOW_MAX_ITERATIONS) {
       _flowChainStopping = true;
       try {
-        _dbgPush('[cycle] flow abandoned after ' + _FLOW_MAX_ITERATIONS + ' runs that started each other (at ' + _flowText(label) + ')');
-        _flowReport(new Error('Flow cycle guard: abandoned after ' + _FLOW_MAX_ITERATIONS + ' runs that started each other'));
+        _dbgPush('[cycle] flow abandoned after ' + rt._FLOW_MAX_ITERATIONS + ' runs that started each other (at ' + _rtText(label) + ')');
+        _flowReport(new Error('Flow cycle guard: abandoned after ' + rt._FLOW_MAX_ITERATIONS + ' runs that started each other'));
       } finally {
         _flowChainStopping = false;
       }
@@ -155,7 +188,7 @@ var _QL_FLOW_RT_STATE = function () {
 
   // "Action_UI_SetText" -> "SetText": the type without its leading "Word_" segments.
   function _flowShortName(type) {
-    return _flowText(type).replace(/^([A-Za-z]+_)+/, '');
+    return _rtText(type).replace(/^([A-Za-z]+_)+/, '');
   }
 
   function _flowIsFlowName(name) {
@@ -163,8 +196,8 @@ var _QL_FLOW_RT_STATE = function () {
   }
 
   // "input_3" -> 3, "output_2" -> 2; 0 for anything else.
-  function _flowPortIndex(portClass) {
-    var m = /^(?:input|output)_([1-9]\d*)$/.exec(_flowText(portClass));
+  function _rtPortIndex(portClass) {
+    var m = /^(?:input|output)_([1-9]\d*)$/.exec(_rtText(portClass));
     return m ? Number(m[1]) : 0;
   }
 
@@ -186,12 +219,12 @@ var _QL_FLOW_RT_STATE = function () {
 
   // The module the main walk uses: the one "Home" names, else "Home".
   function _flowHomeModule() {
-    var home = _flowGraph && _flowGraph.drawflow && _flowGraph.drawflow.Home;
+    var home = rt._flowGraph && rt._flowGraph.drawflow && rt._flowGraph.drawflow.Home;
     return home && typeof home.module === 'string' && home.module ? home.module : 'Home';
   }
 
-  function _flowModuleData(module) {
-    var modules = _flowGraph && _flowGraph.drawflow ? _flowGraph.drawflow : {};
+  function _rtModuleData(module) {
+    var modules = rt._flowGraph && rt._flowGraph.drawflow ? rt._flowGraph.drawflow : {};
     var m = modules[module || _flowHomeModule()];
     if (m && m.data) return m.data;
     return modules.Home && modules.Home.data ? modules.Home.data : {};
@@ -199,20 +232,20 @@ var _QL_FLOW_RT_STATE = function () {
 
   // A new pass: the outputs of the one before are gone, so data nodes read the page again.
   function _flowNewPass() {
-    _runOutputs = {};
-    _flowPassId = ++_flowPassSeq;
+    rt._runOutputs = {};
+    rt._flowPassId = ++rt._flowPassSeq;
   }
 
   // Timer ticks: the walks start at what the timer's second output ("timer_flow_out") leads to, in
   // the module the timer lives in, never at the timer itself.
   function _flowFireTimer(nodeId, module) {
     _flowNewPass();
-    var node = _flowModuleData(module)[nodeId];
+    var node = _rtModuleData(module)[nodeId];
     if (!node) return;
     _flowConnections(node, 'outputs', 'output_2').forEach(function (c) {
       if (String(c.node) === String(nodeId)) return;
       try {
-        executeFlowNode(c.node, { _isTick: true, _tickSource: String(nodeId), outputs: {}, triggerInput: c.output,
+        rt.executeFlowNode(c.node, { _isTick: true, _tickSource: String(nodeId), outputs: {}, triggerInput: c.output,
           _module: module || undefined }, module);
       } catch (e) {
         _flowReport(e);
@@ -228,14 +261,14 @@ var _QL_FLOW_RT_STATE = function () {
     var module = state && state.module ? state.module : undefined;
     var result = outputs || {};
     _flowNewPass();
-    _runOutputs[id] = result;
+    rt._runOutputs[id] = result;
     if (state) {
       state.completed = true;
       state.outputs = result;
       state.branch = branch;
-      state.pass = _flowPassId;
+      state.pass = rt._flowPassId;
     }
-    var node = _flowModuleData(module)[id];
+    var node = _rtModuleData(module)[id];
     if (!node) return;
     var at = _flowNames(node, true).indexOf(branch);
     if (at === -1) return;
@@ -244,7 +277,7 @@ var _QL_FLOW_RT_STATE = function () {
       try {
         var values = {};
         for (var k in result) values[k] = result[k];
-        executeFlowNode(c.node, { _isAsyncCallback: true, _asyncSource: id, outputs: values, branch: branch,
+        rt.executeFlowNode(c.node, { _isAsyncCallback: true, _asyncSource: id, outputs: values, branch: branch,
           triggerInput: c.output, _module: module }, module);
       } catch (e) {
         _flowReport(e);
@@ -286,31 +319,31 @@ var _QL_FLOW_RT_STATE = function () {
   // it) gives what it produced and stops there instead of asking again.
   function _flowAsyncReentry(node) {
     var state = _flowAsyncState[String(node.id)];
-    if (state && state.completed && state.pass === _flowPassId) return { outputs: state.outputs || {}, branch: null };
+    if (state && state.completed && state.pass === rt._flowPassId) return { outputs: state.outputs || {}, branch: null };
     return null;
   }
 
   // Event registries (filled by bindEventListeners).
-  var _flowBindings = _flowMap();
-  var _flowWildcards = _flowMap();
-  var _flowInitNodes = [];
-  var _flowFrameNodes = [];
-  var _flowCustomNodes = _flowMap();
-  var _flowSignalNodes = _flowMap();
-  var _flowSignalInFlight = _flowMap();
-  var _flowCustomInFlight = _flowMap();
-  var _flowAnimNodes = {};
-  var _flowConsoleNodes = _flowMap();
+  rt._flowBindings = _flowMap();
+  rt._flowWildcards = _flowMap();
+  rt._flowInitNodes = [];
+  rt._flowFrameNodes = [];
+  rt._flowCustomNodes = _flowMap();
+  rt._flowSignalNodes = _flowMap();
+  rt._flowSignalInFlight = _flowMap();
+  rt._flowCustomInFlight = _flowMap();
+  rt._flowAnimNodes = {};
+  rt._flowConsoleNodes = _flowMap();
   // Per-node state kept between runs.
-  var _flowGateLatches = {};
-  var _flowOverlapState = {};
-  var _flowLoopState = {};
-  var _flowSubOutputs = {};
-  var _flowSubFlowCache = {};
-  var _flowFunctionCache = {};
+  rt._flowGateLatches = {};
+  rt._flowOverlapState = {};
+  rt._flowLoopState = {};
+  rt._flowSubOutputs = {};
+  rt._flowSubFlowCache = {};
+  rt._flowFunctionCache = {};
   // The sub-flow runner, and the on-demand reader of a sub-flow's data exits, when the script carries them.
-  var _flowSubFlowRunner = null;
-  var _flowSubFlowData = null;
+  rt._flowSubFlowRunner = null;
+  rt._flowSubFlowData = null;
 
   // The debug buffer: the last lines of what the flow did, for the debug overlay.
   if (!Array.isArray(window.__QUORLIN_FLOW_DBG)) window.__QUORLIN_FLOW_DBG = [];

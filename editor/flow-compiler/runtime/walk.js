@@ -13,8 +13,17 @@
 // the rest of the stack, with what already ran, for QuorlinFlow.resume().
 // Provides: _QL_FLOW_RT_WALK
 // Creates: _flowPausedStack, __QUORLIN_FLOW_STEP
+// Adds to rt: executeFlowNode, flow_start, _flowIsStackOverflow, _flowAbandon, _flowAbandoned, _flowNestStart
+// Uses from rt: _FLOW_MAX_ITERATIONS, _dbgPush, _flowConnections, _flowHomeModule, _flowIsFlowName,
+//   _flowIterationCount, _flowMsg, _flowNames, _flowNewPass, _flowPassId, _flowReport, _flowRunId,
+//   _flowShortName, _flowTypeIs, _rtModuleData, _rtPortIndex, _rtText, _runOutputs, executeNodeAction
 
-var _QL_FLOW_RT_WALK = function () {
+var _QL_FLOW_RT_WALK = function (rt) {
+  rt.executeFlowNode = executeFlowNode;
+  rt.flow_start = flow_start;
+  rt._flowIsStackOverflow = _flowIsStackOverflow;
+  rt._flowAbandon = _flowAbandon;
+
   var _FLOW_UNTAGGED_OUTPUTS = { type: true, row: true, col: true, flow_out: true };
 
   function _flowCopy(values) {
@@ -41,15 +50,15 @@ var _QL_FLOW_RT_WALK = function () {
     window._flowPausedStack = { stack: walk.stack, module: walk.module, ran: walk.ran, evaluated: walk.evaluated,
       pendingEvalAfter: walk.pendingEvalAfter };
     var inputs = {};
-    _flowNames(node, false).forEach(function (name) {
-      if (typeof name === 'string' && !_flowIsFlowName(name)) inputs[name] = shared ? shared[name] : undefined;
+    rt._flowNames(node, false).forEach(function (name) {
+      if (typeof name === 'string' && !rt._flowIsFlowName(name)) inputs[name] = shared ? shared[name] : undefined;
     });
-    _dbgPush('[pause] ' + _flowShortName(node.name) + ' #' + node.id);
-    var detail = { nodeId: String(node.id), nodeName: _flowShortName(node.name), inputs: inputs, outputs: outputs || {} };
+    rt._dbgPush('[pause] ' + rt._flowShortName(node.name) + ' #' + node.id);
+    var detail = { nodeId: String(node.id), nodeName: rt._flowShortName(node.name), inputs: inputs, outputs: outputs || {} };
     try {
       window.dispatchEvent(new window.CustomEvent('quorlin:breakpoint', { detail: detail }));
     } catch (e) {
-      _flowReport(e);
+      rt._flowReport(e);
     }
   }
 
@@ -60,9 +69,9 @@ var _QL_FLOW_RT_WALK = function () {
       for (var k in outputs) shared[k] = outputs[k];
       return;
     }
-    var at = _flowPortIndex(port);
-    var name = _flowNames(src, true)[at - 1];
-    var flowPort = name === 'flow_out' || name === 'timer_flow_out' || (at === 1 && !_flowTypeIs(src, 'Data_'));
+    var at = rt._rtPortIndex(port);
+    var name = rt._flowNames(src, true)[at - 1];
+    var flowPort = name === 'flow_out' || name === 'timer_flow_out' || (at === 1 && !rt._flowTypeIs(src, 'Data_'));
     var value = !flowPort && name !== undefined ? outputs[name] : undefined;
     if (value === undefined) value = outputs[input];
     if (value === undefined) {
@@ -79,11 +88,11 @@ var _QL_FLOW_RT_WALK = function () {
   // The wired value inputs of `node` whose sources are data or event nodes not evaluated yet.
   function _flowPendingSources(node, data, evaluated) {
     var list = [];
-    _flowNames(node, false).forEach(function (name, i) {
-      if (typeof name !== 'string' || _flowIsFlowName(name)) return;
-      var c = _flowConnections(node, 'inputs', 'input_' + (i + 1))[0];
+    rt._flowNames(node, false).forEach(function (name, i) {
+      if (typeof name !== 'string' || rt._flowIsFlowName(name)) return;
+      var c = rt._flowConnections(node, 'inputs', 'input_' + (i + 1))[0];
       var src = c ? data[c.node] : null;
-      if (!src || !(_flowTypeIs(src, 'Data_') || _flowTypeIs(src, 'Event_'))) return;
+      if (!src || !(rt._flowTypeIs(src, 'Data_') || rt._flowTypeIs(src, 'Event_'))) return;
       if (evaluated[String(c.node) + '|' + name]) return;
       list.push({ src: String(c.node), input: name, port: c.input });
     });
@@ -92,10 +101,10 @@ var _QL_FLOW_RT_WALK = function () {
 
   // The output ports a node's result leads on to.
   function _flowPortsToFollow(node, result, ctx) {
-    var names = _flowNames(node, true);
+    var names = rt._flowNames(node, true);
     var all = names.map(function (n, i) { return i; });
     var branch = result.branch;
-    if (_flowTypeIs(node, 'Element_')) {
+    if (rt._flowTypeIs(node, 'Element_')) {
       var wanted = ctx.outputs ? ctx.outputs._flowOutName : undefined;
       if (wanted !== undefined && wanted !== null && wanted !== '') {
         var at = names.indexOf(wanted);
@@ -104,7 +113,7 @@ var _QL_FLOW_RT_WALK = function () {
       // The element id output carries a value; only the event outputs start nodes.
       return all.filter(function (i) { return typeof names[i] === 'string' && names[i].indexOf('on') === 0; });
     }
-    if (_flowTypeIs(node, 'Event_')) return [0];
+    if (rt._flowTypeIs(node, 'Event_')) return [0];
     // A node that leads on through several outputs at once (a sub-flow with more than one exit reached).
     if (Array.isArray(result.branches)) {
       return result.branches.map(function (b) { return names.indexOf(b); }).filter(function (i) { return i !== -1; });
@@ -120,12 +129,12 @@ var _QL_FLOW_RT_WALK = function () {
   // and was evaluated (kept with a paused walk, so a resumed join still runs once).
   function _flowNewWalk(startId, initialCtx, module, paused) {
     if (paused) {
-      return { stack: paused.stack, module: module, data: _flowModuleData(module), ran: paused.ran || {},
+      return { stack: paused.stack, module: module, data: rt._rtModuleData(module), ran: paused.ran || {},
         evaluated: paused.evaluated || {}, pendingEvalAfter: paused.pendingEvalAfter || {} };
     }
     var ctx = initialCtx || { outputs: {} };
     if (!ctx.outputs) ctx.outputs = {};
-    return { stack: [{ kind: 'run', id: String(startId), ctx: ctx }], module: module, data: _flowModuleData(module), ran: {},
+    return { stack: [{ kind: 'run', id: String(startId), ctx: ctx }], module: module, data: rt._rtModuleData(module), ran: {},
       evaluated: {}, pendingEvalAfter: {} };
   }
 
@@ -136,26 +145,26 @@ var _QL_FLOW_RT_WALK = function () {
     var node = data[item.id];
     if (!node) return;
     var ctx = item.ctx;
-    var ranKey = node.name === 'Flow_Gate' ? item.id + '|' + _flowText(ctx.triggerInput) : item.id;
+    var ranKey = node.name === 'Flow_Gate' ? item.id + '|' + rt._rtText(ctx.triggerInput) : item.id;
     if (walk.ran[ranKey]) return;
     walk.ran[ranKey] = true;
     walk.stack.push({ kind: 'body', id: item.id, ctx: ctx });
     var shared = ctx.outputs;
-    var names = _flowNames(node, false);
+    var names = rt._flowNames(node, false);
     for (var i = 0; i < names.length; i++) {
       var name = names[i];
-      if (typeof name !== 'string' || _flowIsFlowName(name)) continue;
-      var c = _flowConnections(node, 'inputs', 'input_' + (i + 1))[0];
+      if (typeof name !== 'string' || rt._flowIsFlowName(name)) continue;
+      var c = rt._flowConnections(node, 'inputs', 'input_' + (i + 1))[0];
       var src = c ? data[c.node] : null;
       if (!src) continue;
-      if (_flowTypeIs(src, 'Data_') || _flowTypeIs(src, 'Event_')) {
+      if (rt._flowTypeIs(src, 'Data_') || rt._flowTypeIs(src, 'Event_')) {
         if (!walk.evaluated[String(c.node) + '|' + name]) {
           walk.stack.push({ kind: 'eval', src: String(c.node), input: name, port: c.input, ctx: ctx });
         }
         continue;
       }
-      var srcName = _flowNames(src, true)[_flowPortIndex(c.input) - 1];
-      if (_flowTypeIs(src, 'Element_') && srcName === 'elementId') {
+      var srcName = rt._flowNames(src, true)[rt._rtPortIndex(c.input) - 1];
+      if (rt._flowTypeIs(src, 'Element_') && srcName === 'elementId') {
         shared[name] = src.data && src.data.elementId ? src.data.elementId : src.name.slice(8);
       } else if (srcName !== undefined && shared[srcName] !== undefined) {
         shared[name] = shared[srcName];
@@ -181,7 +190,7 @@ var _QL_FLOW_RT_WALK = function () {
       }
     }
     walk.evaluated[key] = true;
-    var outputs = executeNodeAction(source, item.ctx).outputs;
+    var outputs = rt.executeNodeAction(source, item.ctx).outputs;
     _flowStore(source, item.input, item.port, outputs, item.ctx.outputs);
     if (!_flowShouldPause(source)) return false;
     _flowPause(source, walk, item.ctx.outputs, outputs);
@@ -197,11 +206,11 @@ var _QL_FLOW_RT_WALK = function () {
   function _flowAfterBody(walk, node, ctx, result) {
     var shared = ctx.outputs;
     if (window.__QUORLIN_FLOW_TRACE) {
-      _dbgPush('[node] ' + _flowShortName(node.name) + ' #' + node.id + ' branch=' + (result.branch === null ? 'null' : result.branch));
+      rt._dbgPush('[node] ' + rt._flowShortName(node.name) + ' #' + node.id + ' branch=' + (result.branch === null ? 'null' : result.branch));
     }
-    _runOutputs[String(node.id)] = result.outputs;
+    rt._runOutputs[String(node.id)] = result.outputs;
     for (var o in result.outputs) shared[o] = result.outputs[o];
-    var names = _flowNames(node, true);
+    var names = rt._flowNames(node, true);
     var follow = _flowPortsToFollow(node, result, ctx);
     var followed = {};
     var i;
@@ -209,14 +218,14 @@ var _QL_FLOW_RT_WALK = function () {
     var conns;
     for (i = 0; i < follow.length; i++) {
       followed[follow[i]] = true;
-      conns = _flowConnections(node, 'outputs', 'output_' + (follow[i] + 1));
+      conns = rt._flowConnections(node, 'outputs', 'output_' + (follow[i] + 1));
       for (j = 0; j < conns.length; j++) _flowPushRun(walk, conns[j].node, ctx, _flowCopy(shared), conns[j].output);
     }
     // Values into the exits of a sub-flow travel with the data cables.
     for (i = 0; i < names.length; i++) {
       // A control output that was not taken carries nothing: its exit was not reached.
-      if (followed[i] || _flowIsFlowName(names[i])) continue;
-      conns = _flowConnections(node, 'outputs', 'output_' + (i + 1));
+      if (followed[i] || rt._flowIsFlowName(names[i])) continue;
+      conns = rt._flowConnections(node, 'outputs', 'output_' + (i + 1));
       for (j = 0; j < conns.length; j++) {
         var target = walk.data[conns[j].node];
         if (!target || target.name !== 'SubFlow_Output') continue;
@@ -232,8 +241,8 @@ var _QL_FLOW_RT_WALK = function () {
 
   // A muted node passes the flow on without running (one without "flow_out" ends its branch).
   function _flowMutedResult(node) {
-    if (!(node.data && node.data._muted && _flowIsFlowName(_flowNames(node, false)[0]))) return null;
-    return { outputs: {}, branch: _flowNames(node, true).indexOf('flow_out') !== -1 ? 'flow_out' : null };
+    if (!(node.data && node.data._muted && rt._flowIsFlowName(rt._flowNames(node, false)[0]))) return null;
+    return { outputs: {}, branch: rt._flowNames(node, true).indexOf('flow_out') !== -1 ? 'flow_out' : null };
   }
 
   // The guard. Walks nest: loops and sub-flows walk inside a node, and a node that raises a page event
@@ -244,9 +253,9 @@ var _QL_FLOW_RT_WALK = function () {
   // script stack that runs out inside nested walks does the same. It is told once, when the outermost
   // walk ends.
   var _FLOW_MAX_NESTED_RUNS = 16;
-  var _flowAbandoned = null;
+  rt._flowAbandoned = null;
   // The node the outermost walk of the nest started at, and how many runs the nest holds.
-  var _flowNestStart = null;
+  rt._flowNestStart = null;
   var _flowNestedRuns = 0;
 
   function _flowIsStackOverflow(error) {
@@ -255,7 +264,7 @@ var _QL_FLOW_RT_WALK = function () {
   }
 
   function _flowAbandon(reason, startId) {
-    if (!_flowAbandoned) _flowAbandoned = { reason: reason, startId: startId, depth: _flowIterationCount };
+    if (!rt._flowAbandoned) rt._flowAbandoned = { reason: reason, startId: startId, depth: rt._flowIterationCount };
   }
 
   function _flowTellAbandoned(gone) {
@@ -268,45 +277,45 @@ var _QL_FLOW_RT_WALK = function () {
       message = 'Flow cycle guard: abandoned after ' + _FLOW_MAX_NESTED_RUNS + ' runs started inside each other';
       line = '[cycle] flow abandoned after ' + _FLOW_MAX_NESTED_RUNS + ' nested runs (startId=' + gone.startId + ')';
     } else {
-      message = 'Flow cycle guard: abandoned after ' + _FLOW_MAX_ITERATIONS + ' iterations';
-      line = '[cycle] flow abandoned after ' + _FLOW_MAX_ITERATIONS + ' iterations (startId=' + gone.startId + ')';
+      message = 'Flow cycle guard: abandoned after ' + rt._FLOW_MAX_ITERATIONS + ' iterations';
+      line = '[cycle] flow abandoned after ' + rt._FLOW_MAX_ITERATIONS + ' iterations (startId=' + gone.startId + ')';
     }
-    _dbgPush(line);
-    _flowReport(new Error(message));
+    rt._dbgPush(line);
+    rt._flowReport(new Error(message));
   }
 
   function executeFlowNode(startId, initialCtx, moduleOverride, paused) {
-    if (_flowAbandoned) return;
-    if (_flowIterationCount === 0) _flowNestStart = startId;
-    _flowIterationCount++;
+    if (rt._flowAbandoned) return;
+    if (rt._flowIterationCount === 0) rt._flowNestStart = startId;
+    rt._flowIterationCount++;
     try {
-      if (_flowIterationCount > _FLOW_MAX_ITERATIONS) {
+      if (rt._flowIterationCount > rt._FLOW_MAX_ITERATIONS) {
         _flowAbandon('depth', startId);
         return;
       }
       // The nodes run from this loop itself, so a walk nested inside a node costs few script frames.
-      var walk = _flowNewWalk(startId, initialCtx, moduleOverride || (paused && paused.module) || _flowHomeModule(), paused);
+      var walk = _flowNewWalk(startId, initialCtx, moduleOverride || (paused && paused.module) || rt._flowHomeModule(), paused);
       var stack = walk.stack;
-      while (stack.length && !_flowAbandoned) {
+      while (stack.length && !rt._flowAbandoned) {
         var item = stack.pop();
         if (item.kind === 'run') {
           _flowWalkRun(walk, item);
         } else if (item.kind === 'body') {
           var node = walk.data[item.id];
           if (!node) continue;
-          var result = _flowMutedResult(node) || executeNodeAction(node, item.ctx);
+          var result = _flowMutedResult(node) || rt.executeNodeAction(node, item.ctx);
           if (_flowAfterBody(walk, node, item.ctx, result)) return;
         } else if (_flowWalkEval(walk, item)) {
           return;
         }
       }
     } catch (e) {
-      _flowReport(e);
+      rt._flowReport(e);
     } finally {
-      _flowIterationCount = Math.max(0, _flowIterationCount - 1);
-      if (_flowIterationCount === 0 && _flowAbandoned) {
-        var gone = _flowAbandoned;
-        _flowAbandoned = null;
+      rt._flowIterationCount = Math.max(0, rt._flowIterationCount - 1);
+      if (rt._flowIterationCount === 0 && rt._flowAbandoned) {
+        var gone = rt._flowAbandoned;
+        rt._flowAbandoned = null;
         _flowTellAbandoned(gone);
       }
     }
@@ -320,18 +329,18 @@ var _QL_FLOW_RT_WALK = function () {
   // A run: a fresh pass from a start node. A run started inside another walk (a page event a node
   // raised) keeps that walk's pass and gives it back when it ends.
   function flow_start(startId, eventData) {
-    var node = _flowModuleData(_flowHomeModule())[startId];
-    if (node && node.data && node.data._muted && (_flowTypeIs(node, 'Event_') || _flowTypeIs(node, 'Element_'))) return;
+    var node = rt._rtModuleData(rt._flowHomeModule())[startId];
+    if (node && node.data && node.data._muted && (rt._flowTypeIs(node, 'Event_') || rt._flowTypeIs(node, 'Element_'))) return;
     var event = eventData || {};
-    var nested = _flowIterationCount > 0 ? { runOutputs: _runOutputs, pass: _flowPassId } : null;
+    var nested = rt._flowIterationCount > 0 ? { runOutputs: rt._runOutputs, pass: rt._flowPassId } : null;
     if (nested && _flowNestedRuns >= _FLOW_MAX_NESTED_RUNS) {
-      _flowAbandon('runs', _flowNestStart);
+      _flowAbandon('runs', rt._flowNestStart);
       return;
     }
     if (nested) _flowNestedRuns++;
-    _flowRunId++;
-    _flowNewPass();
-    _dbgPush('flow_start ' + startId);
+    rt._flowRunId++;
+    rt._flowNewPass();
+    rt._dbgPush('flow_start ' + startId);
     var outputs = {};
     if (event.elementId !== undefined && event.elementId !== null && event.elementId !== '') outputs.elementId = event.elementId;
     if (event.row !== undefined && event.row !== null) outputs.row = event.row;
@@ -342,13 +351,13 @@ var _QL_FLOW_RT_WALK = function () {
     try {
       executeFlowNode(startId, { outputs: outputs, callerOutputs: outputs });
     } catch (e) {
-      _flowReport(e);
-      _dbgPush('flow_start-err: ' + _flowMsg(e));
+      rt._flowReport(e);
+      rt._dbgPush('flow_start-err: ' + rt._flowMsg(e));
     } finally {
       if (nested) {
         _flowNestedRuns--;
-        _runOutputs = nested.runOutputs;
-        _flowPassId = nested.pass;
+        rt._runOutputs = nested.runOutputs;
+        rt._flowPassId = nested.pass;
       }
     }
   }
