@@ -23,7 +23,6 @@ var _QL_FLOW_RT_STATE = function () {
   // raises); the guard abandons a walk nested deeper than the limit.
   var _flowIterationCount = 0;
   var _FLOW_MAX_ITERATIONS = 1000;
-  var _flowRunId = 0;
   // The current pass; every new pass takes a number never used before.
   var _flowPassId = 0;
   var _flowPassSeq = 0;

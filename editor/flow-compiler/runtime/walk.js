@@ -329,7 +329,6 @@ var _QL_FLOW_RT_WALK = function () {
       return;
     }
     if (nested) _flowNestedRuns++;
-    _flowRunId++;
     _flowNewPass();
     _dbgPush('flow_start ' + startId);
     var outputs = {};
