@@ -74,6 +74,12 @@ std::string NotUtf8PathError(const std::string& path) {
          " (rename the file and choose it again)";
 }
 
+std::string NotUtf8PathToastScript(const std::string& path) {
+  const std::string shown = JsString(RepairUtf8(path));
+  return "if (typeof showToast === 'function') showToast(typeof t === 'function' ? t('toast.fileNameNotUtf8', {name: " +
+         shown + "}) : " + shown + ", 'error');";
+}
+
 std::string NativePathReply(const std::string& callback_id, const std::string& path) {
   if (!IsUtf8(path)) return NativeErrorReply(callback_id, NotUtf8PathError(path));
   return NativeDataReply(callback_id, {ReplyText("path", path)});

@@ -40,5 +40,8 @@ std::string NativeErrorReply(const std::string& callback_id, std::string_view er
 std::string NativePathReply(const std::string& callback_id, const std::string& path);
 // That error's text for a chosen path.
 std::string NotUtf8PathError(const std::string& path);
+// The script that shows the user that error, in the page's language, where a dialog's path goes to
+// the page without a reply of its own (the host's dialog commands): a page without t() shows the name.
+std::string NotUtf8PathToastScript(const std::string& path);
 
 }  // namespace common

@@ -11,6 +11,7 @@
 #include "bridge.h"
 #include "cli_project.h"
 #include "commands.h"
+#include "project_zip.h"
 #include "common/user_folders.h"
 #include "compiler_locator.h"
 #include "device_preview.h"
@@ -143,14 +144,19 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Uploads that a crash cut short are removed before anything can list or serve them.
+  // An import that a crash cut short is finished or undone, and uploads it cut short are removed,
+  // before anything can list or serve them.
+  RecoverInterruptedImports(ProjectsFolder());
   RemoveUploadLeftoversBelow(ProjectsFolder());
   RemoveUploadLeftovers(rt_fs_temp_dir());
+  const std::string upload_folders_record = common::DataDir() + "upload-folders";
+  RemoveLeftoversInNotedFolders(upload_folders_record);
 
   RouteContext context;
   context.token = token;
   context.program_dir = program_dir;
   context.temp_dir = rt_fs_temp_dir();
+  context.upload_folders_record = upload_folders_record;
   context.find_page = FindEmbeddedFile;
   context.compiler_home = [] { return LocateCompilerHome(); };
   HostHttpServer server(std::move(listener), std::move(context));
@@ -181,6 +187,7 @@ int main(int argc, char** argv) {
   loop.external_editor_step = [&] { external_editor.watch_step(); };
   loop.queued_command_step = [&] { native_channel.run_queued_command(); };
   loop.relay_step = [&] { assistant.poll(); };
+  loop.zip_import_step = [&] { commands.zip_import_step(); };
   loop.other_window_event = [&](const RtEvent& event) { preview.on_event(event); };
 
   rt_webview_set_data_dir(common::DataDir() + "webdata/");
@@ -245,6 +252,7 @@ int main(int argc, char** argv) {
     HostLog("settings not written: " + settings_path);
   server.stop();
   HostLog("server stopped");
+  commands.stop_zip_import();
   CleanProjectFolders(ProjectsFolder());
   rt_window_close(kUrlWindow);
   rt_window_close(kPreviewWindow);

@@ -3,7 +3,7 @@
 // render: each part falls back to its default.
 // Provides: _gridConfig, _chartConfig, _plyrConfig, _selectItems, _selectedIndex, CHART_PALETTE,
 //   AUDIO_EXTENSIONS, _isAudioSource
-// Needs: _cssFontFamily, _qlNum, gridLocales, resolveColor
+// Needs: _cssFontFamily, _fontSizeCss, _qlNum, gridLocales, resolveColor
 // Calls: getActiveTheme, I18n
 
 function _parseJson(text, fallback) {
@@ -50,6 +50,7 @@ function _gridConfig(el, forExport) {
     },
     rowHeight: features.rowHeight || '',
     headerFont: _cssFontFamily(el.tableHeaderFontFamily),
+    headerFontSize: _fontSizeCss(el.tableHeaderFontSize),
     language: locales[lang] || locales.es || {},
     borderRadius: el.borderRadius || 'rounded-lg',
     borderRadiusCustomTL: el.borderRadiusCustomTL || '', borderRadiusCustomTR: el.borderRadiusCustomTR || '',

@@ -163,6 +163,7 @@ function _qlGridBuild(cfg, feat, columns, rows, colours) {
   if (feat.nowrap) cell['white-space'] = 'nowrap';
   const th = { 'background-color': colours.hdrBg, color: colours.hdrText, 'border-color': border, padding: '4px 8px' };
   if (cfg.headerFont) th['font-family'] = _qlGridCss(cfg.headerFont);
+  if (cfg.headerFontSize) th['font-size'] = _qlGridCss(cfg.headerFontSize);
   const out = {
     columns: [{ id: '_idx_', name: '_idx_', sort: false }].concat(_qlGridUniqueIds(columns.map(function (c) {
       return Object.assign({}, c, { sort: feat.sort && !!c.sort });

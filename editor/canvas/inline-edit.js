@@ -5,7 +5,7 @@
 // the text is never replaced under the caret.
 // Provides: startInlineEdit, _isInlineEditing, _inlineEditCommit, _inlineEditCancel, _inlineEditText,
 //   _inlineColorRange, _inlineColorNode, _inlineColorContainer
-// Needs: _findElement, _qlCallIfDefined, _inlineEditId, _sanitizeRichText, INLINE_EDIT_TYPES, renderCanvas, saveHistoryState,
+// Needs: _findElement, _inlineEditId, _sanitizeRichText, INLINE_EDIT_TYPES, renderCanvas, saveHistoryState,
 //   selectedIds, setElementProp
 // Calls: openCPForInlineText, renderComponentTree, renderProperties
 
@@ -57,8 +57,8 @@ function _inlineFinish(edit) {
 
 function _inlineRedraw(full) {
   renderCanvas();
-  _qlCallIfDefined('renderComponentTree');
-  if (full) _qlCallIfDefined('renderProperties');
+  renderComponentTree();
+  if (full) renderProperties();
 }
 
 // Ends the edit under way, keeping what was typed (one undo step when it changed the element).
@@ -108,7 +108,7 @@ function _inlineKey(edit, e) {
       _inlineColorRange = range.cloneRange();
       _inlineColorNode = edit.node;
       _inlineColorContainer = edit.container;
-      _qlCallIfDefined('openCPForInlineText', edit.node, range.cloneRange());
+      openCPForInlineText(edit.node, range.cloneRange());
     }
   } else if (e.key === ' ' && !e.ctrlKey && !e.metaKey && !e.altKey) {
     // Typed as text: a button or a link being edited is not pressed by it.

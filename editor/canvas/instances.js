@@ -3,7 +3,7 @@
 // Provides: syncLinkedInstances, setElementProp, LINK_OWN_FIELDS, LINK_ROOT_OWN_FIELDS, applyFloatCentering,
 //   _isAnimatablePropVisibleForType, _computeSoloSet, toggleInspectorSolo, _refreshInspectorSolo,
 //   toggleInspectorLock, toggleInspectorPass, _styleHeaderButton, _inspectorSolo, _inspectorSoloVisible
-// Needs: _childrenIndex, _collectBreadthFirst, _deepCopy, _findElement, _qlCallIfDefined, elements, getAnimEntry,
+// Needs: _childrenIndex, _collectBreadthFirst, _deepCopy, _findElement, elements, getAnimEntry,
 //   selectedIds
 // Calls: _setDirty, renderCanvas, renderComponentTree, renderProperties
 // The snapping switch and step live with the snapping itself (editor/interaction/snap.js).
@@ -156,10 +156,10 @@ function _toggleSelectedFlag(flag, alsoTree) {
   if (!el) return;
   el[flag] = !el[flag];
   // Saved with the project but not an undo step: mark the project changed.
-  _qlCallIfDefined('_setDirty');
+  _setDirty();
   renderCanvas();
-  _qlCallIfDefined('renderProperties');
-  if (alsoTree) _qlCallIfDefined('renderComponentTree');
+  renderProperties();
+  if (alsoTree) renderComponentTree();
 }
 
 function toggleInspectorLock() { _toggleSelectedFlag('locked', true); }

@@ -29,7 +29,8 @@ var _qlTouchedIds = new Set();
 var RENDER_EXTRA_FIELDS = Object.freeze(['alignContent', 'bgImagePosition', 'bgImageSize', 'chartOrientation', 'className',
   'editorHidden', 'gap', 'iconName', 'isListWrapper', 'items', 'justify', 'layout', 'locked', 'minParentHeightThreshold',
   'minParentWidthThreshold', 'muted', 'noToggle', 'noTransition', 'playsinline', 'posAnim', 'posAnimDuration', 'posAnimTiming',
-  'scrollPosX', 'scrollPosY', 'seekTime', 'showXAxis', 'showYAxis', 'tableHeaderFontFamily', 'tooltip', 'wrap']);
+  'scrollPosX', 'scrollPosY', 'seekTime', 'showXAxis', 'showYAxis', 'tableHeaderFontFamily',
+  'tableHeaderFontSize', 'tooltip', 'wrap']);
 
 var _qlFieldLists = new Map();
 

@@ -8,8 +8,8 @@
 //   _renderGuard, _draggingTableInput, _inlineEditId, _withRenderHeld
 // Needs: _canvasFocusRestore, _computeSoloSet, _findElement, _hoveredElId, _inspectorSolo, _inspectorSoloVisible,
 //   _qlCallIfDefined, _qlDrawCanvas, _qlForgetCanvas, _qlLiveHooks, _qlNum, _qlRenderFailures, _rotationKind, _setShown, _zoomOf,
-//   applyFloatCentering, applyTextOffsets, elements, selectedIds, showToast, syncLinkedInstances, t
-// Calls: _flowWindowSync, _handleToggleBtnClick, _initSortableLists, _modKeys, _syncTransparentBgGate,
+//   _qlLoadDesignLibraries, applyFloatCentering, applyTextOffsets, elements, selectedIds, showToast, syncLinkedInstances, t
+// Calls: _handleToggleBtnClick, _initSortableLists, _modKeys, _syncTransparentBgGate,
 //   applyCanvasLayoutSettings, fitAllFluidText, handleNodeDragLeave, handleNodeDragOver, handleNodeDragStart,
 //   handleNodeDrop, renderComponentTree, renderPageModeButtons, rotObserver,
 //   selectElement, startInlineEdit, startPivotDrag, startPositionDrag, startResize, updateCanvasHeaderTitle,
@@ -39,8 +39,7 @@ function renderCanvas() {
     _computeSoloSet();
     if (content) content.classList.toggle('solo-active', window._inspectorSoloVisible !== null);
   }
-  _qlCallIfDefined('_flowWindowSync');
-  _qlCallIfDefined('_syncTransparentBgGate');
+  _syncTransparentBgGate();
   _renderGuard = true;
   _qlRenderFailures = [];
   let failed;
@@ -57,16 +56,16 @@ function renderCanvas() {
   // Once laid out: the libraries the drawn design needs, then each live runtime of the renderer table (a
   // runtime whose library is still loading is run again by the library's ready hook).
   setTimeout(function () {
-    _qlCallIfDefined('_qlLoadDesignLibraries');
+    _qlLoadDesignLibraries();
     _qlLiveHooks().forEach(function (name) { _qlCallIfDefined(name); });
-    _qlCallIfDefined('_initSortableLists');
+    _initSortableLists();
   }, 0);
-  _qlCallIfDefined('updateFloatAlignButtons');
-  _qlCallIfDefined('updateCanvasHeaderTitle');
+  updateFloatAlignButtons();
+  updateCanvasHeaderTitle();
 }
 
 function _renderCanvasInner() {
-  _qlCallIfDefined('updateElementCount');
+  updateElementCount();
   const content = document.getElementById('canvas-content');
   const empty = document.getElementById('canvas-empty');
   if (!content) return;
@@ -75,7 +74,7 @@ function _renderCanvasInner() {
     _qlForgetCanvas();
     _setShown(content, false);
     _setShown(empty, true);
-    _qlCallIfDefined('renderComponentTree');
+    renderComponentTree();
     updateFloatingSelectionBox();
     return;
   }
@@ -115,15 +114,15 @@ function _renderCanvasInner() {
     rotObserver.disconnect();
     content.querySelectorAll('[data-rot]').forEach(function (node) { rotObserver.observe(node); });
   }
-  _qlCallIfDefined('renderComponentTree');
+  renderComponentTree();
   applyAccordionStates();
   updateFloatingSelectionBox();
   _watchOverlayLayout(content);
   // The fluid-text pass places icon texts after fitting; without it they are placed here.
   if (typeof fitAllFluidText === 'function') fitAllFluidText();
   else applyTextOffsets(content);
-  _qlCallIfDefined('applyCanvasLayoutSettings');
-  _qlCallIfDefined('renderPageModeButtons');
+  applyCanvasLayoutSettings();
+  renderPageModeButtons();
 }
 
 function _sizeAutoGrow() {
@@ -191,11 +190,11 @@ function _installWrapperEvents(content) {
       _handleToggleBtnClick(id, e);
       return;
     }
-    _qlCallIfDefined('selectElement', id, e);
+    selectElement(id, e);
   });
   content.addEventListener('dblclick', function (e) {
     const w = target(e);
-    if (w && !w.hasAttribute('data-no-dblclick')) _qlCallIfDefined('startInlineEdit', w.id.slice(5));
+    if (w && !w.hasAttribute('data-no-dblclick')) startInlineEdit(w.id.slice(5));
   });
   [['dragover', 'handleNodeDragOver'], ['dragleave', 'handleNodeDragLeave'], ['drop', 'handleNodeDrop']].forEach(function (pair) {
     content.addEventListener(pair[0], function (e) {
@@ -220,7 +219,7 @@ function _ensureCanvasOverlays() {
         e.stopPropagation();
         e.preventDefault();
         const id = box.dataset.targetId;
-        if (id) _qlCallIfDefined('startResize', e, id, dir);
+        if (id) startResize(e, id, dir);
       });
       box.appendChild(grip);
     });
@@ -242,14 +241,14 @@ function _ensureCanvasOverlays() {
       const id = selectedIds[0];
       const el = _findElement(id);
       if (el && el.floating && !_ctrlHeld(e)) { e.preventDefault(); return; }
-      _qlCallIfDefined('handleNodeDragStart', e, id);
+      handleNodeDragStart(e, id);
     });
     handle.addEventListener('mousedown', function (e) {
       const id = selectedIds[0];
       const el = _findElement(id);
       if (el && el.floating && !_ctrlHeld(e)) {
         e.stopPropagation();
-        _qlCallIfDefined('startPositionDrag', e, id);
+        startPositionDrag(e, id);
       }
     });
     container.appendChild(handle);
@@ -262,7 +261,7 @@ function _ensureCanvasOverlays() {
       e.stopPropagation();
       e.preventDefault();
       const id = document.getElementById('selection-box') && document.getElementById('selection-box').dataset.targetId;
-      if (id) _qlCallIfDefined('startPivotDrag', e, id);
+      if (id) startPivotDrag(e, id);
     });
     document.body.appendChild(pivot);
   }

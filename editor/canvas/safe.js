@@ -1,15 +1,9 @@
 // Guards for record text on its way into markup. Documents are opened and imported from other
 // people, so every value is untrusted: each is escaped for the context it lands in (attribute, script
 // argument inside an attribute, CSS value, CSS url(), style element), and rich text passes an allow-list.
-// Provides: _jsArg, _cssVal, _cssIdent, _safeUrl, _cssUrl, _sanitizeRichText, _sanitizeElementsRichText,
+// Provides: _cssVal, _cssIdent, _safeUrl, _cssUrl, _sanitizeRichText, _sanitizeElementsRichText,
 //   RICH_TEXT_TAGS
 // Needs: _safeCssColour, encodeUrl, escapeHtml
-
-// A text as a script string argument inside a double-quoted attribute: JSON gives a valid literal,
-// escapeHtml keeps the attribute closed (the parser turns the entities back before the script runs).
-function _jsArg(value) {
-  return escapeHtml(JSON.stringify(value === null || value === undefined ? '' : String(value)));
-}
 
 // A free CSS value (a length, a keyword, a font name). Anything that could end the declaration or the
 // rule, open a comment, load a resource or leave a style element is refused as a whole.

@@ -13,10 +13,87 @@ function _qlNum(value, fallback) {
   return Number.isFinite(n) ? n : fallback;
 }
 
-// Font families may quote their names; only names, quotes, commas and blanks pass.
+// A font-family list as CSS that names the same families and can break nothing around it. The list is
+// read as CSS reads it (commas outside quotes part the names, escapes are undone); generic families and
+// plain ASCII names stay bare words, and every other name ("Café Noir", "Foo\Bar", one holding a quote,
+// ";", "}" or "<") becomes a quoted string whose risky characters are hexadecimal escapes. The canvas and
+// exported pages both write families through here.
+var _CSS_GENERIC_FONTS = ['serif', 'sans-serif', 'monospace', 'cursive', 'fantasy', 'system-ui', 'ui-serif', 'ui-sans-serif',
+  'ui-monospace', 'ui-rounded', 'emoji', 'math', 'fangsong'];
+// Words that are no family name when bare: alone, a CSS-wide keyword is kept as one; in a list it is a name.
+var _CSS_RESERVED_FONT_WORDS = ['inherit', 'initial', 'unset', 'revert', 'revert-layer', 'default'];
+
 function _cssFontFamily(value) {
-  const v = String(value === null || value === undefined ? '' : value).trim();
-  return /^[\w\s,'".-]+$/.test(v) ? v : '';
+  const names = _cssFontFamilyNames(value);
+  return names.map(function (n) {
+    const lower = n.name.toLowerCase();
+    if (!n.quoted && _CSS_GENERIC_FONTS.indexOf(lower) !== -1) return lower;
+    if (!n.quoted && names.length === 1 && lower !== 'default' && _CSS_RESERVED_FONT_WORDS.indexOf(lower) !== -1) return lower;
+    if (!n.quoted && _CSS_RESERVED_FONT_WORDS.indexOf(lower) === -1 && /^-?[A-Za-z_][\w-]*( -?[A-Za-z_][\w-]*)*$/.test(n.name)) return n.name;
+    return '\'' + _cssStringBody(n.name) + '\'';
+  }).join(', ');
+}
+
+// The inside of a quoted CSS string: quotes, backslashes, control characters and the characters that
+// could end a declaration, a rule, a style attribute or a style element are hexadecimal escapes.
+function _cssStringBody(text) {
+  return String(text).replace(/[\u0000-\u001f\u007f\\'";{}<>&]/g, function (c) {
+    return '\\' + c.charCodeAt(0).toString(16) + ' ';
+  });
+}
+
+// The names of a font-family list in order, each {name, quoted}: escapes undone, blanks outside quotes
+// made single (none at either end), empty names left out.
+function _cssFontFamilyNames(value) {
+  const text = value === null || value === undefined ? '' : String(value);
+  const names = [];
+  let name = '';
+  let quoted = false;
+  let quote = '';    // the quote that opened the string being read, '' outside strings
+  let blank = false; // blanks outside quotes since the last character taken
+  const take = function (c) {
+    if (blank && name !== '') name += ' ';
+    blank = false;
+    name += c;
+  };
+  const end = function () {
+    if (name !== '') names.push({ name: name, quoted: quoted });
+    name = '';
+    quoted = false;
+    blank = false;
+  };
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (c === '\\') {
+      const hex = /^[0-9a-fA-F]{1,6}/.exec(text.slice(i + 1, i + 7));
+      if (hex) {
+        const code = parseInt(hex[0], 16);
+        take(code === 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff) ? '\ufffd' : String.fromCodePoint(code));
+        i += hex[0].length;
+        if (text[i + 1] === '\r' && text[i + 2] === '\n') i += 2;
+        else if (/[ \t\n\r\f]/.test(text[i + 1] || '')) i += 1;
+      } else if (/[\n\r\f]/.test(text[i + 1] || '')) {
+        i += text[i + 1] === '\r' && text[i + 2] === '\n' ? 2 : 1;   // an escaped line break continues the line
+      } else if (i + 1 < text.length) {
+        take(text[++i]);
+      }
+    } else if (quote) {
+      if (c === quote) quote = '';
+      else name += c;
+    } else if (c === '\'' || c === '"') {
+      take('');
+      quote = c;
+      quoted = true;
+    } else if (c === ',') {
+      end();
+    } else if (/\s/.test(c)) {
+      blank = true;
+    } else {
+      take(c);
+    }
+  }
+  end();
+  return names;
 }
 
 // A colour field as CSS: the token resolved, then only a plain colour passes.

@@ -42,7 +42,7 @@ function initPbDetection() {
   if (stored.trim()) {
     window._pbInstalled = true;
     window._pbHome = '';
-    _qlCallIfDefined('_enableProjectButtons');
+    _enableProjectButtons();
     return;
   }
   if (_qlHasHost()) _qlSendToHost('detect_pb', '');
@@ -70,7 +70,7 @@ async function _browseCompilerPath() {
   const field = document.getElementById('compiler-path');
   if (field) field.value = path;
   window._pbInstalled = true;
-  _qlCallIfDefined('_enableProjectButtons');
+  _enableProjectButtons();
   return path;
 }
 
@@ -130,7 +130,7 @@ function _pbCompileOptionChanged(id) {
   } catch (e) { /* the dialog still holds it */ }
   // The held settings follow, so the dialog made again (another option changed) shows the same.
   _qlCompileSettings = _readCompileSettingsFromDom();
-  _qlCallIfDefined('_setDirty');
+  _setDirty();
 }
 
 // The options joined in their fixed order, single blanks, no blank at either end.

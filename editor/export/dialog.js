@@ -16,7 +16,7 @@
 //   onDebugOverlayChange, onIdsAsConstantsChange, onPostExportActionChange, onStandaloneEmbedChange, onStandaloneIconChange,
 //   onStandaloneAutorunChange, _browseIconPath, _exportOptionChanged, _exportCopyCode, _exportStored, _exportStore,
 //   _exportStandaloneSummary, _exportSaveHostless, EXPORT_ICON_WAIT_MS
-// Needs: _projectDirHandle, _exportSaveName, _exportSaveHtmlPage, _exportWriteProjectFile, _qlCallIfDefined,
+// Needs: _projectDirHandle, _exportSaveName, _exportSaveHtmlPage, _exportWriteProjectFile,
 //   _qlCloseOnEscape, _qlSendToHost, buildExportHTML, currentProjectName, showToast, t
 // Calls: _qlDownloadText, _qlHasHost, _browseCompilerPath, _qrlAppName, buildStandaloneExe, generatePureBasicCode,
 //   _pbExportModule, _pbRestoreExportOptions, _pbSaveExport, _pbSaveHostlessExtras, _pbTitlebarConfig, _usedLocalFonts
@@ -55,9 +55,9 @@ function _exportShow(id, shown) {
   if (node) node.hidden = !shown;
 }
 
-// The application name the executable gets: the standalone builder's when it is there.
+// The application name the executable gets: the standalone builder's, else the project's.
 function _exportAppName() {
-  const own = _qlCallIfDefined('_qrlAppName');
+  const own = _qrlAppName();
   if (typeof own === 'string' && own) return own;
   return String(currentProjectName || '').trim() || 'QuorlinApp';
 }
@@ -101,11 +101,6 @@ function _exportWirePathField() {
 
 async function openExportModal(mode) {
   const want = mode === 'pb' || mode === 'standalone' ? mode : 'html';
-  if (want === 'pb' && typeof window.generatePureBasicCode !== 'function') {
-    // The source export is not built: its pending row says so.
-    _qlCallIfDefined('generatePureBasicCode');
-    return false;
-  }
   const modal = _exportEl('export-modal');
   if (!modal) return false;
   currentExportMode = want;
@@ -308,7 +303,7 @@ async function downloadCode() {
   const mode = currentExportMode;
   if (mode === 'standalone') {
     closeExportModal();
-    return _qlCallIfDefined('buildStandaloneExe');
+    return buildStandaloneExe();
   }
   const base = _exportSaveName();
   const pb = mode === 'pb';

@@ -6,7 +6,7 @@
 // The utility-class engine is not among them: the page's utility styles are made at export time
 // (utility-css.js); its tags (_exportUtilityEngineTags) are written only where that could not be done.
 // Provides: EXPORT_LIBRARIES, EXPORT_RUNTIME_LIBRARIES, EXPORT_PB_ORIGIN, _exportAssetBase, _exportDesignNeeds, _exportLibraryTags,
-//   _exportPhosphorWeights, _exportUtilityEngineAddress, _exportUtilityEngineTags
+//   _exportUtilityEngineAddress, _exportUtilityEngineTags
 // Needs: _iconClasses, _qlFlowLiteral, elements, escapeHtml, EXPORT_UTILITY_CONFIG
 
 var EXPORT_PB_ORIGIN = 'http://localhost:56789/';
@@ -37,8 +37,6 @@ function _exportDesignNeeds(list, includeDebug) {
   needs.weights = needs.phosphor ? ['regular'].concat(_EXPORT_PH_WEIGHTS.filter(function (w) { return icons.indexOf(' ph-' + w + ' ') !== -1; })) : [];
   return needs;
 }
-
-function _exportPhosphorWeights(needs) { return needs.weights.slice(); }
 
 function _exportScriptTag(src) { return '<script src="' + escapeHtml(src) + '"></script>'; }
 function _exportSheetTag(href) { return '<link rel="stylesheet" href="' + escapeHtml(href) + '">'; }

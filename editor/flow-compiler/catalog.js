@@ -3,7 +3,7 @@
 // when the page loads and frozen: nothing changes it afterwards.
 //   {pb, node, kind, category, title, subtitlePrefix, inputs, outputs, paramSpecs, jsBody}
 //   ParamSpec: {key, type: 'id' | 'string' | 'select' | 'number', mode: 'ifUnwired' | 'always', options?}
-// Provides: _UI_PROCEDURE_CATALOG, _uiProcedureByName, _uiProcedureByNode, _qlDeepFreeze
+// Provides: _UI_PROCEDURE_CATALOG, _qlDeepFreeze
 // Needs: _qlFunctionBody, _UI_CHART_NODES, _UI_ID_PARAMS, _UI_PROCEDURE_BODIES, _UI_PROCEDURE_ROWS,
 //   _UI_PROCEDURE_TITLES
 
@@ -54,11 +54,3 @@ function _qlProcedureEntry([pb, category, subtitlePrefix, inputText, result]) {
 }
 
 var _UI_PROCEDURE_CATALOG = _qlDeepFreeze(_UI_PROCEDURE_ROWS.map(_qlProcedureEntry));
-
-function _uiProcedureByName(pb) {
-  return _UI_PROCEDURE_CATALOG.find((e) => e.pb === pb) || null;
-}
-
-function _uiProcedureByNode(node) {
-  return _UI_PROCEDURE_CATALOG.find((e) => e.node === node) || null;
-}

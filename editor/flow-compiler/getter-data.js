@@ -6,7 +6,7 @@
 //   selector + selectorFallback ('firstElementChild' | 'self'); flags useWrap, useImg, coerce 'bool',
 //   pack 'json', gridJson. The parts of toggles, accordions and splitters are found by their data-ql-*
 //   marks or the renderer's classes, as the procedures that colour them find them.
-// Provides: _UI_GETTER_CATALOG, _uiGetterByNode
+// Provides: _UI_GETTER_CATALOG
 // Needs: _qlDeepFreeze
 
 var _UI_GETTER_CATALOG = _qlDeepFreeze([
@@ -82,7 +82,3 @@ var _UI_GETTER_CATALOG = _qlDeepFreeze([
   for (const [key, value] of Object.entries(extra)) if (key !== 'inputs') entry[key] = value;
   return entry;
 }));
-
-function _uiGetterByNode(node) {
-  return _UI_GETTER_CATALOG.find((e) => e.node === node) || null;
-}

@@ -5,15 +5,11 @@
 // to one in order (cables.js). Capacities: a flow output ("flow_*") and a data input hold one cable; a
 // flow input and a data output any number. Every step that adds a cable first removes what a full end
 // holds.
-// Provides: _flowCableKey, _flowPortConnections, _flowPortName, _flowPortIsFlow, _flowPortByName,
-//   _flowNodeHasFlowPorts, _flowNodeTakesDataCables, _flowPlanner, _flowPlanConnect, _flowPlanExtractPortChain,
+// Provides: _flowPortConnections, _flowPortName, _flowPortIsFlow, _flowPortByName,
+//   _flowNodeHasFlowPorts, _flowNodeTakesDataCables, _flowPlanner, _flowPlanExtractPortChain,
 //   _flowPlanExtractSameNameChains, _flowPlanExtractNodeChains, _flowPlanSplice, _flowPlanSpliceData,
 //   _flowInsertCandidate, _flowCableIsFlow
 // Needs: _flowIsFlowOutputName, _flowIsFlowPortName, _flowPortNameOf, _flowSpliceFlowOutputs
-
-function _flowCableKey(c) {
-  return c.out + '|' + c.outPort + '|' + c.in + '|' + c.inPort;
-}
 
 // The connection records of one port ([] when the node or port is missing).
 function _flowPortConnections(data, id, isOutput, port) {
@@ -100,13 +96,6 @@ function _flowPlanner(data) {
     ? { out: String(id), outPort: port, in: String(x.node), inPort: x.output }
     : { out: String(x.node), outPort: x.input, in: String(id), inPort: port }));
   return { data: copy, steps, remove, connect, cables };
-}
-
-// Making one cable (capacity rule): the steps.
-function _flowPlanConnect(data, out, outPort, inId, inPort) {
-  const p = _flowPlanner(data);
-  p.connect({ out, outPort, in: inId, inPort });
-  return p.steps;
 }
 
 // On a running planner: pulls the node out of one chain through its ports of those names. Each port

@@ -10,7 +10,7 @@
 // Needs: _flowEditor, _flowModuleData, _flowRunCommand, _flowRaiseIdCounter, _getFlowSelectedIds,
 //   _flowApplyMultiSelect, _flowClearSelection, _flowClientToGraphAnywhere, _flowApplyPortVisibility, _flowFrame,
 //   _flowNodeElement, _flowRedrawCablesOf, _flowPasteCooldownUntil, addFlowNode, _flowRefusesHere, FLOW_GROUP_KEY,
-//   FLOW_SUPERNODE_PREFIX, showToast, t, _qlCallIfDefined
+//   FLOW_SUPERNODE_PREFIX, showToast, t
 // Calls: updateFlowNodeCount
 
 var _flowClipboard = null;
@@ -207,7 +207,7 @@ function pasteFlowSelected(clientX, clientY) {
     _flowApplyMultiSelect([...map.values()]);
     return map.size;
   });
-  _qlCallIfDefined('updateFlowNodeCount');
+  updateFlowNodeCount();
   if (pasted) showToast(t('flow.pasted', _flowPlural(pasted)), 'success', 1000);
 }
 

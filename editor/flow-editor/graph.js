@@ -16,7 +16,7 @@
 //   _flowPortIndex, _flowPortNameOf, _flowRegistryEntry, _flowGraphHasNodes, _flowHighestNodeId,
 //   _flowRaiseIdCounter, _flowFindNode, _flowGraphForPersistence, _flowCanonicalMarkup, _flowPortNameById,
 //   _flowIsFlowPortById, _clearFlowState
-// Needs: _deepCopy, _qlCallIfDefined, t, flowState, _flowOrphans, _flowContainers, _flowChildToContainer
+// Needs: _deepCopy, t, flowState, _flowOrphans, _flowContainers, _flowChildToContainer
 // Calls: _flowEditor, updateFlowNodeCount, _flowClearSelection, _flowContainerHtml
 
 var FLOW_HOME_MODULE = 'Home';
@@ -171,7 +171,7 @@ function _flowIsFlowPortById(nodeId, portClass, isOutput) {
 // closed project, a new project or a cleared canvas keeps no flow of the one before.
 function _clearFlowState() {
   const editor = _flowLiveEditor();
-  _qlCallIfDefined('_flowClearSelection');
+  _flowClearSelection();
   if (editor && typeof editor.clear === 'function') {
     editor.clear();
     editor.module = FLOW_HOME_MODULE;
@@ -185,5 +185,5 @@ function _clearFlowState() {
   _flowOrphans.clear();
   _flowContainers.clear();
   _flowChildToContainer.clear();
-  _qlCallIfDefined('updateFlowNodeCount');
+  updateFlowNodeCount();
 }

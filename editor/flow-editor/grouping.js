@@ -8,7 +8,7 @@
 //   _flowContainers, _flowChildToContainer, _flowIsGroup, _flowGroupMembersDeep, _flowRecalculateContainerBbox,
 //   _flowRecalculateAllBoxes, _flowRenderedSize, removeFromFlowContainer, _flowClearSelection,
 //   _flowApplyMultiSelect, _flowSelectedNodes, FLOW_GROUP_KEY, FLOW_GROUP_HEADER, FLOW_GROUP_PADDING, t,
-//   _qlCallIfDefined, _brightnessTextColour
+//   _brightnessTextColour
 // Calls: updateFlowNodeCount
 
 var _FLOW_GROUP_PUSH_LIMIT = 60;
@@ -121,7 +121,7 @@ function createFlowContainer(ids, options) {
   if (group === undefined || group === null) return null;
   _flowClearSelection();
   _flowApplyMultiSelect([group, ...members]);
-  _qlCallIfDefined('updateFlowNodeCount');
+  updateFlowNodeCount();
   return group;
 }
 

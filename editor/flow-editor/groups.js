@@ -7,7 +7,7 @@
 //   _flowResetContainerIndex, _flowRebuildContainerIndex, _flowRecalculateContainerBbox, _flowRenderedSize,
 //   _flowGroupMembersDeep, _flowIsGroup, addToFlowContainer, removeFromFlowContainer,
 //   _flowInnermostContainerAtPointXY, _flowRecalculateAllBoxes
-// Needs: FLOW_GROUP_KEY, _flowChildToContainer, _flowContainers, _flowEditor, _qlCallIfDefined
+// Needs: FLOW_GROUP_KEY, _flowChildToContainer, _flowContainers, _flowEditor
 // Calls: _flowModuleData, _flowNodeElement, _flowRunCommand, _flowWireContainerEvents, _flowRefreshContainerHeader
 
 var FLOW_GROUP_HEADER = 38;
@@ -148,8 +148,8 @@ function _flowRebuildContainerIndex() {
   }
   _flowRecalculateAllBoxes();
   for (const g of _flowContainers.keys()) {
-    _qlCallIfDefined('_flowWireContainerEvents', g);
-    _qlCallIfDefined('_flowRefreshContainerHeader', g);
+    _flowWireContainerEvents(g);
+    _flowRefreshContainerHeader(g);
   }
 }
 
@@ -185,8 +185,8 @@ function addToFlowContainer(memberId, groupId) {
     gd.childIds = (Array.isArray(gd.childIds) ? gd.childIds.map(String) : []).filter((x) => x !== m).concat([m]);
     (data[m].data || (data[m].data = {}))[FLOW_GROUP_KEY] = g;
     _flowRecalculateAllBoxes();
-    if (old !== null) _qlCallIfDefined('_flowRefreshContainerHeader', old);
-    _qlCallIfDefined('_flowRefreshContainerHeader', g);
+    if (old !== null) _flowRefreshContainerHeader(old);
+    _flowRefreshContainerHeader(g);
     return true;
   }));
 }
@@ -199,7 +199,7 @@ function removeFromFlowContainer(memberId, silent) {
   return Boolean(_flowRunCommand(() => {
     const g = _flowLeaveGroup(m);
     _flowRecalculateAllBoxes();
-    _qlCallIfDefined('_flowRefreshContainerHeader', g);
+    _flowRefreshContainerHeader(g);
     return true;
   }, { record: !silent }));
 }

@@ -8,7 +8,7 @@
 // Needs: _flowEditor, _flowNodeRecord, _flowNodeElement, _flowModuleData, _flowSubtitleSpecs,
 //   _flowColorField, _flowPortIndex, resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly, FLOW_PB_ICONS,
 //   FLOW_BROWSER_ONLY_ICON, _flowVarsRegistry, _flowConstsRegistry, _flowOrphans, _FLOW_FALLBACK_ACCENT,
-//   _FLOW_ELEMENT_ACCENT, _flowQueueCableRedraw, flowDrawToneWaveform, _flowFrame, elements, FLOW_HOME_MODULE, _qlCallIfDefined, t, _brightnessTextColour
+//   _FLOW_ELEMENT_ACCENT, _flowQueueCableRedraw, flowDrawToneWaveform, _flowFrame, elements, FLOW_HOME_MODULE, t, _brightnessTextColour
 // Calls: updateFlowNodeCount, _flowNodeLabels
 
 // The theme colour variables a colour field's index 0..15 names.
@@ -258,5 +258,5 @@ function flow_syncWithElements() {
     if (!ctx.elementExists(String(d.elementId))) _flowOrphans.add(id);
     if (editor.module === FLOW_HOME_MODULE) updateFlowNodeTitle(id, ctx);
   }
-  _qlCallIfDefined('updateFlowNodeCount');
+  updateFlowNodeCount();
 }

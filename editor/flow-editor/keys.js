@@ -12,7 +12,7 @@
 // Needs: _flowEditor, _flowModuleData, _flowNodeRecord, _flowRunCommand, _flowSelectedNodes, _flowSelectedCables,
 //   _flowClearSelection, _getFlowSelectedIds, _flowPointerOverPanel, _flowCableOf, _flowApplyMutedClass,
 //   _flowApplyBreakpointClass, _flowToggleUnconnectedPorts, _flowContainers, _flowChildToContainer, _flowIsGroup,
-//   _lastMouseX, _lastMouseY, _qlCallIfDefined, t, FLOW_HOME_MODULE, FLOW_SUPERNODE_PREFIX, FLOW_GROUP_KEY
+//   _lastMouseX, _lastMouseY, t, FLOW_HOME_MODULE, FLOW_SUPERNODE_PREFIX, FLOW_GROUP_KEY
 // Calls: updateFlowNodeCount, createFlowContainer, ungroupFlowContainer, copyFlowSelected, pasteFlowSelected, duplicateFlowSelected,
 //   _createSuperNodeFromSelection, _syncFlowGridTransform
 
@@ -53,7 +53,7 @@ function _flowDeleteSelection() {
     _flowForgetRemoved(e);
     return true;
   });
-  _qlCallIfDefined('updateFlowNodeCount');
+  updateFlowNodeCount();
   return Boolean(done);
 }
 
@@ -101,11 +101,7 @@ function _flowGroupKey(shift) {
   if (!shift) {
     let ids = [..._flowSelectedNodes].filter((id) => data[id] && !_flowIsGroup(data[id]));
     if (!ids.length) ids = _getFlowSelectedIds().filter((id) => data[id] && !_flowIsGroup(data[id]));
-    if (ids.length || typeof createFlowContainer !== 'function') _qlCallIfDefined('createFlowContainer', ids, { title: t('flow.container.defaultTitle') });
-    return;
-  }
-  if (typeof ungroupFlowContainer !== 'function') {
-    _qlCallIfDefined('ungroupFlowContainer');
+    if (ids.length) createFlowContainer(ids, { title: t('flow.container.defaultTitle') });
     return;
   }
   const ids = _flowSelectedNodes.size ? [..._flowSelectedNodes] : (e.node_selected ? [e.node_selected.id.slice(5)] : []);
@@ -119,16 +115,12 @@ function _flowGroupKey(shift) {
 
 // Ungroups the given groups as one undo step.
 function _flowUngroup(groups) {
-  if (typeof ungroupFlowContainer !== 'function') {
-    _qlCallIfDefined('ungroupFlowContainer');
-    return;
-  }
   if (!groups.size) return;
   _flowRunCommand(() => {
     for (const g of groups) ungroupFlowContainer(g);
   });
   _flowClearSelection();
-  _qlCallIfDefined('updateFlowNodeCount');
+  updateFlowNodeCount();
 }
 
 // The ungroup button in a group's header.
@@ -186,10 +178,10 @@ function _flowOnKey(ev) {
   }
   if (ctrl && !ev.altKey && !ev.shiftKey && ['c', 'v', 'd', 'n'].includes(lower) && over) {
     handled();
-    if (lower === 'c') _qlCallIfDefined('copyFlowSelected');
-    else if (lower === 'v') _qlCallIfDefined('pasteFlowSelected', _lastMouseX, _lastMouseY);
-    else if (lower === 'd') _qlCallIfDefined('duplicateFlowSelected', _lastMouseX, _lastMouseY);
-    else _qlCallIfDefined('_createSuperNodeFromSelection');
+    if (lower === 'c') copyFlowSelected();
+    else if (lower === 'v') pasteFlowSelected(_lastMouseX, _lastMouseY);
+    else if (lower === 'd') duplicateFlowSelected(_lastMouseX, _lastMouseY);
+    else _createSuperNodeFromSelection();
   }
 }
 

@@ -8,7 +8,7 @@
 // Needs: flowState, flowSettings, selectedIds, _flowEditor, _pendingFlowImport, _flowFocusOnSelect,
 //   _flowEditorReady, _flowLoadLibrary, _initFlowOnLoad, _flowLoadGraph, _flowRegisterFallbackTemplates,
 //   _flowFrame, _flowSelectedNodes, _flowModuleData, _flowOnZoom, _syncFlowGridTransform, flowZoomCenter,
-//   flowFocusNode, _flowGridSize, _qlCallIfDefined, saveHistoryState, showToast, t, FLOW_HOME_MODULE
+//   flowFocusNode, _flowGridSize, _flowRedrawCablesOf, saveHistoryState, showToast, t, FLOW_HOME_MODULE
 // Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette,
 //   renderFlowInspector, _flowRestoreFromData, updateAllFlowNodeTitles
 
@@ -33,7 +33,7 @@ function _flowPanelHeightLimits() {
 
 // The timeline panel is never open beside this one, and stops playing when this one opens.
 function _flowCloseTimeline() {
-  if (typeof timelineState !== 'undefined' && timelineState && timelineState.playing) _qlCallIfDefined('stopTimeline');
+  if (typeof timelineState !== 'undefined' && timelineState && timelineState.playing) stopTimeline();
   const panel = _flowEl('timeline-panel');
   if (panel && !panel.hidden) {
     panel.hidden = true;
@@ -101,13 +101,13 @@ function toggleFlowMode() {
 function _flowAfterOpen(existed) {
   const editor = _initFlowOnLoad();
   if (!editor) return;
-  _qlCallIfDefined('_ensureSpeechVoices');
+  _ensureSpeechVoices();
   // A new editor registered its node types as it was made.
   if (existed && typeof _flowRegisterNodes === 'function') _flowRegisterNodes();
   else if (existed) _flowRegisterFallbackTemplates(editor);
-  _qlCallIfDefined('initFlowPalette');
+  initFlowPalette();
   initFlowCanvasSearch();
-  _qlCallIfDefined('renderFlowInspector', null);
+  renderFlowInspector(null);
   const graph = _pendingFlowImport;
   if (graph) {
     // Drawn in this task, so the panel's first drawing already shows it: nodes, headers and cables
@@ -116,7 +116,7 @@ function _flowAfterOpen(existed) {
     _pendingFlowImport = null;
     if (typeof _flowRestoreFromData === 'function') _flowRestoreFromData(graph);
     else _flowLoadGraph(graph);
-    _qlCallIfDefined('updateAllFlowNodeTitles');
+    updateAllFlowNodeTitles();
     _flowFlushCableQueue();
     applyFlowSettings();
     flowZoomCenter();
@@ -125,8 +125,8 @@ function _flowAfterOpen(existed) {
     if (existed) {
       // Cables added while the panel was hidden were laid out with zero sizes.
       _flowFrame(() => {
-        _qlCallIfDefined('_flowRedrawCablesOf', Object.keys(_flowModuleData(editor)));
-        _qlCallIfDefined('updateAllFlowNodeTitles');
+        _flowRedrawCablesOf(Object.keys(_flowModuleData(editor)));
+        updateAllFlowNodeTitles();
         _syncFlowGridTransform();
       });
     }

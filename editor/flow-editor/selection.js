@@ -14,7 +14,7 @@
 //   _flowNodeElement, _flowNodeRecord, _flowRunCommand, _flowContainers, _flowChildToContainer, _flowIsGroup,
 //   _flowGroupMembersDeep, _flowRenderedSize, _flowRecalculateAllBoxes, _flowInnermostContainerAtPointXY,
 //   addToFlowContainer, removeFromFlowContainer, _flowSnapBegin, _flowSnapMove, _flowGridCommit, _flowSnapClear,
-//   _flowPanState, saveHistoryState, _qlCallIfDefined, _flowDeferCableRedraw, _flowPasteCooldownUntil
+//   _flowPanState, saveHistoryState, _flowDeferCableRedraw, _flowPasteCooldownUntil
 // Calls: _flowRedrawCablesOf, _flowApplyCableSelect, _flowApplyRerouteSelect, _flowReroutePtIdx, _flowClearCableSelection,
 //   _flowCableNear, _flowCableElements, _flowCableOf, _flowInsertTargetAt, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractNodeChains,
 //   toggleFlowChrome, updateFlowAlignButtonsVisibility, _flowApplyLinkedGlow, _syncCanvasFromFlow, _flowFollowBegin,
@@ -76,14 +76,14 @@ function _flowApplyMultiSelect(ids) {
     _flowSetSelectedLook(id, true);
   }
   e.node_selected = list.length ? _flowNodeElement(list[0]) : null;
-  _qlCallIfDefined('_flowApplyLinkedGlow', list);
-  _qlCallIfDefined('_syncCanvasFromFlow');
-  _qlCallIfDefined('updateFlowAlignButtonsVisibility');
+  _flowApplyLinkedGlow(list);
+  _syncCanvasFromFlow();
+  updateFlowAlignButtonsVisibility();
 }
 
 function _flowClearRerouteSelection() {
   _flowSelectedReroutes.clear();
-  _qlCallIfDefined('_flowApplyRerouteSelect');
+  _flowApplyRerouteSelect();
 }
 
 // Clears every selection: nodes (and the library's node), cables and waypoints.
@@ -95,11 +95,11 @@ function _flowClearSelection() {
     e.node_selected.classList.remove('selected');
     e.node_selected = null;
   }
-  _qlCallIfDefined('_flowApplyLinkedGlow', []);
+  _flowApplyLinkedGlow([]);
   if (e && typeof e.dispatch === 'function') e.dispatch('nodeUnselected', true);
-  _qlCallIfDefined('_flowClearCableSelection');
+  _flowClearCableSelection();
   _flowClearRerouteSelection();
-  _qlCallIfDefined('updateFlowAlignButtonsVisibility');
+  updateFlowAlignButtonsVisibility();
 }
 
 // The nodes a command acts on: the selection, else the library's selected node, else the node under the
@@ -182,7 +182,7 @@ function _flowEndRectangle(ev, e, inside) {
     const cable = _flowCableOf(circle.parentElement);
     if (cable) _flowSelectedReroutes.add(_flowRerouteKey(cable.out, cable.outPort, cable.in, cable.inPort, _flowReroutePtIdx(circle)));
   }
-  _qlCallIfDefined('_flowApplyRerouteSelect');
+  _flowApplyRerouteSelect();
   _flowApplyMultiSelect(ids);
   e.dispatch('multiSelect', ids);
 }
@@ -220,7 +220,7 @@ function _flowOnPress(ev, e) {
       }
       e.dispatch('nodeUnselected', true);
       _flowApplyCableSelect(cable);
-      _qlCallIfDefined('updateFlowAlignButtonsVisibility');
+      updateFlowAlignButtonsVisibility();
       ev.preventDefault();
       ev.stopPropagation();
     }
@@ -409,7 +409,7 @@ function _flowOnRightRelease(ev, e) {
   if (!press || !panel || !panel.contains(ev.target)) return;
   const still = Date.now() - press.at <= 2000 && Math.abs(ev.clientX - press.x) <= 4 && Math.abs(ev.clientY - press.y) <= 4;
   if (!still) return;
-  _qlCallIfDefined('toggleFlowChrome');
+  toggleFlowChrome();
   if (!e.container.contains(ev.target)) return;
   if (_flowIsBackgroundTarget(ev.target, e)) {
     _flowClearSelection();
@@ -421,7 +421,7 @@ function _flowOnRightRelease(ev, e) {
   }
   const cable = _flowCableNear(ev.clientX, ev.clientY);
   if (cable) _flowApplyCableSelect(cable);
-  else _qlCallIfDefined('_flowClearCableSelection');
+  else _flowClearCableSelection();
 }
 
 function _flowInstallSelection(editor) {

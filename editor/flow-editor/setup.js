@@ -14,7 +14,7 @@
 //   _flowNodeElement, _flowRegisterFallbackTemplates, _flowEnsureTemplates, _flowFallbackNodeRows,
 //   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame
 // Needs: _FLOW_BUILTIN_NODE_TYPES, _UI_GETTER_CATALOG, _UI_PROCEDURE_CATALOG, _flowNodeTypeKnown, _flowRepairGraph,
-//   _qlCallIfDefined, _restoringFlow, historyStack, saveHistoryState, updateHistoryButtons, _flowEditor,
+//   _restoringFlow, historyStack, saveHistoryState, updateHistoryButtons, _flowEditor,
 //   _historyVersion, _pendingFlowImport, FLOW_ZOOM_MIN, FLOW_ZOOM_MAX, FLOW_ZOOM_STEP, _flowRebuildContainerIndex,
 //   _FLOW_VARIABLE_PORT_TYPES
 // Calls: _flowQueueCableRedraw, _flowRegisterElementType, _syncFunctionJSPorts, _flowRebuildJunctionAttrs,
@@ -259,11 +259,11 @@ function _flowAfterGraphChange(ids) {
     if (!catalogue) _flowFallbackNodeRows(id);
     _flowApplyMutedClass(id);
     _flowApplyBreakpointClass(id);
-    _qlCallIfDefined('_flowApplyPortVisibility', id);
+    _flowApplyPortVisibility(id);
   }
   if (!ids) _flowRebuildContainerIndex();
-  _qlCallIfDefined('updateFlowNodeCount');
-  _qlCallIfDefined('_flowQueueCableRedraw', list);
+  updateFlowNodeCount();
+  _flowQueueCableRedraw(list);
 }
 
 // Draws a saved graph in the editor: repaired first (unknown types dropped, cables at both ends, one per
@@ -299,11 +299,11 @@ function _flowRestoreFromData(graph) {
   try {
     if (!_flowLoadGraph(graph)) return;
     for (const [id, node] of Object.entries(_flowModuleData(editor))) {
-      if (_FLOW_VARIABLE_PORT_TYPES.includes(node.name)) _qlCallIfDefined('_syncFunctionJSPorts', id);
+      if (_FLOW_VARIABLE_PORT_TYPES.includes(node.name)) _syncFunctionJSPorts(id);
     }
-    _qlCallIfDefined('_flowRebuildJunctionAttrs');
+    _flowRebuildJunctionAttrs();
     _flowRebuildContainerIndex();
-    _qlCallIfDefined('updateFlowNodeCount');
+    updateFlowNodeCount();
   } catch (e) {
     console.error('[flow] restore:', e);
   }
@@ -414,7 +414,7 @@ function initDrawFlow() {
       return load.call(this);
     } finally {
       this.updateConnectionNodes = update;
-      _qlCallIfDefined('_flowQueueCableRedraw', Object.keys(_flowModuleData(this)));
+      _flowQueueCableRedraw(Object.keys(_flowModuleData(this)));
     }
   };
   const grid = document.createElement('div');
@@ -424,24 +424,24 @@ function initDrawFlow() {
   editor.start();
   _flowEditor = editor;
   editor.on('import', () => {
-    _qlCallIfDefined('_flowClearSelection');
+    _flowClearSelection();
     _flowAfterGraphChange();
   });
   editor.on('nodeCreated', (id) => _flowAfterGraphChange([String(id)]));
-  editor.on('nodeRemoved', () => _qlCallIfDefined('updateFlowNodeCount'));
+  editor.on('nodeRemoved', () => updateFlowNodeCount());
   editor.on('moduleChanged', () => {
-    _qlCallIfDefined('_flowClearSelection');
-    _flowFrame(() => _qlCallIfDefined('_syncFlowGridTransform'));
+    _flowClearSelection();
+    _flowFrame(() => _syncFlowGridTransform());
   });
-  editor.on('zoom', () => _qlCallIfDefined('_flowOnZoom'));
-  editor.on('translate', () => _qlCallIfDefined('_syncFlowGridTransform'));
-  _qlCallIfDefined('_flowInstallViewport', editor);
-  _qlCallIfDefined('_flowInstallSelection', editor);
-  _qlCallIfDefined('_flowInstallCables', editor);
-  _qlCallIfDefined('_flowInstallKeys');
-  _qlCallIfDefined('_flowInstallSubflows', editor);
-  _qlCallIfDefined('_flowInstallWaypoints', editor);
-  _qlCallIfDefined('_wireFlowInspectorEvents', editor);
-  _qlCallIfDefined('_flowOnZoom');
+  editor.on('zoom', () => _flowOnZoom());
+  editor.on('translate', () => _syncFlowGridTransform());
+  _flowInstallViewport(editor);
+  _flowInstallSelection(editor);
+  _flowInstallCables(editor);
+  _flowInstallKeys();
+  _flowInstallSubflows(editor);
+  _flowInstallWaypoints(editor);
+  _wireFlowInspectorEvents(editor);
+  _flowOnZoom();
   return editor;
 }

@@ -13,7 +13,7 @@
 //   _flowNewModuleName, _flowCopyModuleNodes, _syncFunctionJSPorts, _flowAfterAddNode, _flowRebuildContainerIndex,
 //   _flowRebuildJunctionAttrs, _flowRedrawCablesOf, _flowFrame, _flowView, _flowApplyView, flowZoomCenter, _syncFlowGridTransform,
 //   addFlowNode, updateFlowNodeTitle, _FLOW_SUPER_NODES_ENABLED, _FLOW_VARIABLE_PORT_TYPES, FLOW_HOME_MODULE,
-//   FLOW_SUPERNODE_PREFIX, showToast, t, _qlCallIfDefined
+//   FLOW_SUPERNODE_PREFIX, showToast, t
 // Calls: updateFlowNodeCount, renderFlowInspector
 
 // The main graph's view while a sub-flow is open: {x, y, zoom} or null.
@@ -214,7 +214,7 @@ function _createSuperNodeFromSelection() {
   if (superId === undefined || superId === null) return null;
   _flowClearSelection();
   _flowApplyMultiSelect([superId]);
-  _qlCallIfDefined('updateFlowNodeCount');
+  updateFlowNodeCount();
   return superId;
 }
 
@@ -389,7 +389,7 @@ function _flowSnRefresh(id) {
   } else {
     _flowSnFitPortData(_flowEditor.drawflow.drawflow[FLOW_HOME_MODULE].data, id);
   }
-  _qlCallIfDefined('renderFlowInspector', id);
+  renderFlowInspector(id);
 }
 
 // Port records of a node that is not drawn follow its name lists (added or removed at the end).
@@ -507,7 +507,7 @@ function _flowOnModuleChanged(e) {
     if (_flowEditor !== e || e.module !== module) return;
     _flowRedrawCablesOf(Object.keys(data).filter((id) => _flowNodeElement(id)));
   });
-  _qlCallIfDefined('updateFlowNodeCount');
+  updateFlowNodeCount();
 }
 
 function _flowInstallSubflows(editor) {

@@ -11,7 +11,7 @@
 // Needs: _flowClientToGraph, _flowFitView, _flowFocusView, _flowGridLines, _flowGridSize, _flowSnapAxis,
 //   _flowRoundToGrid, _flowGridSnapMoves, _flowWheelView, _flowEditor, flowSettings, FLOW_HOME_MODULE, _flowFindNode,
 //   _flowModuleData, _flowNodeElement, _flowRenderedSize, _flowContainers, _flowGroupMembersDeep, _flowIsGroup,
-//   _flowChildToContainer, _flowFrame, _flowRunCommand, _qlCallIfDefined
+//   _flowChildToContainer, _flowFrame, _flowRunCommand
 // Calls: _flowRecalculateContainerBbox, _flowRecalculateAllBoxes
 
 // A right-button pan in progress: {x, y} of the press, or null.
@@ -305,7 +305,7 @@ function _flowGridCommit(movedId) {
       }
     }
     for (const m of moves) e.updateConnectionNodes('node-' + m.id);
-    _qlCallIfDefined('_flowRecalculateAllBoxes');
+    _flowRecalculateAllBoxes();
   });
   return moves.map((m) => m.id);
 }

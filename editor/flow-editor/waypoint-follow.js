@@ -34,14 +34,6 @@ function _flowMoveReroute(key, dx, dy) {
   return hit.cable.out;
 }
 
-// The group that moves the dragged set's members with it: the innermost dragged group around `id`.
-function _flowDraggedGroupOf(id, dragged) {
-  for (let p = _flowChildToContainer.get(String(id)); p !== undefined; p = _flowChildToContainer.get(p)) {
-    if (dragged.has(p)) return p;
-  }
-  return undefined;
-}
-
 // At the first movement of a node drag (`g.ids` dragged, `g.primary` under the pointer), before any node
 // moved: records each carried waypoint with its anchor and offset on `g.follow`. The node under the
 // pointer is moved by the library after the others, so it anchors only what has no other anchor.

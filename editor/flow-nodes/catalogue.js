@@ -13,7 +13,7 @@
 //   FLOW_PB_STRICT_NODES, FLOW_PB_CONDITIONAL_NODES, FLOW_BROWSER_ONLY_NODES, _ELEMENT_TYPE_LABELS,
 //   _UI_PROCEDURE_CATALOG, _UI_GETTER_CATALOG, TOOLBOX_ITEMS, _flowEditor, _restoringFlow, _flowNodeRecord,
 //   _flowNodeElement, _flowModuleData, _flowPortDotTop, _flowApplyMutedClass, _flowApplyBreakpointClass, _flowFrame,
-//   _qlCallIfDefined, _qlReportFailure, t
+//   _qlReportFailure, t
 // Calls: updateFlowNodeTitle, _flowApplyPortVisibility, _flowNodeLabels, _flowQueueCableRedraw
 
 // The subtitle specification of the template built last, until its registration stores it.
@@ -185,7 +185,7 @@ function _flowRegisterNodes() {
       _flowAfterAddNode(id);
       _upgradeLegacyNodeHeader(id);
     }
-    _qlCallIfDefined('_flowQueueCableRedraw', ids);
+    _flowQueueCableRedraw(ids);
   });
 }
 
@@ -328,7 +328,7 @@ function _flowAfterAddNode(id) {
     else _flowPlainHeader(id);
     _flowApplyMutedClass(id);
     _flowApplyBreakpointClass(id);
-    _qlCallIfDefined('_flowApplyPortVisibility', id);
+    _flowApplyPortVisibility(id);
   } catch (e) {
     _qlReportFailure('_flowAfterAddNode', e);
   }

@@ -7,7 +7,7 @@
 //   _FLOW_MOUSE_DATA_OUTPUTS, supportedEventsForType, checkboxIdForOutput, _syncElementFlowNodeOutputs,
 //   _syncElementFlowNodeMouseOutputs, _propagateIdToFlow, _dropElementToFlow
 // Needs: _flowEditor, _flowRunCommand, _flowAfterAddNode, _flowRegisterElementType, _flowSubtitleSpecs,
-//   _flowQueueCableRedraw, _flowFrame, addFlowNode, _findElement, _qlCallIfDefined
+//   _flowQueueCableRedraw, _flowFrame, addFlowNode, _findElement
 // Calls: updateFlowNodeTitle, updateFlowNodeCount
 
 var _ELEMENT_EVENTS = Object.freeze({
@@ -123,7 +123,7 @@ function _syncElementFlowNodeOutputs(element) {
   _flowRegisterElementType(editor, node.name, d, names);
   if (editor.module === module) {
     _flowAfterAddNode(id);
-    _flowFrame(() => _qlCallIfDefined('_flowQueueCableRedraw', [id]));
+    _flowFrame(() => _flowQueueCableRedraw([id]));
   }
   // The library has no such method; kept for graph editors that need their listeners bound again.
   if (typeof editor.bindEventListeners === 'function') editor.bindEventListeners();
@@ -177,7 +177,7 @@ function _propagateIdToFlow(oldId, newId) {
   if (shown) _flowRegisterElementType(editor, newType, shown.data, shown.data._outputNames || []);
   for (const node of changed) {
     if (element && node.name === newType && node.data) node.data.elementType = element.type;
-    _qlCallIfDefined('updateFlowNodeTitle', String(node.id));
+    updateFlowNodeTitle(String(node.id));
   }
 }
 
@@ -189,6 +189,6 @@ function _dropElementToFlow(id, x, y) {
   const data = { elementId: element.id, elementType: element.type };
   for (const flag of Object.values(_EVENT_FLAG)) data[flag] = Boolean(element[flag]);
   const nodeId = addFlowNode('Element_' + element.id, x, y, data);
-  _qlCallIfDefined('updateFlowNodeCount');
+  updateFlowNodeCount();
   return nodeId;
 }

@@ -11,7 +11,6 @@
 // Needs: _quorlPlanElementFlowDelete, _flowEditor, _pendingFlowImport, _flowBatchOp, _flowRestoreFromData,
 //   _flowRepairGraph, _flowGraphHasNodes, _flowModuleData, _flowFrame, _flowChildToContainer, _flowSelectedNodes,
 //   _flowClearSelection, _flowInspectorHost, removeFromFlowContainer, _initFlowOnLoad, _deepCopy, FLOW_HOME_MODULE,
-//   _qlCallIfDefined
 // Calls: updateAllFlowNodeTitles, updateFlowNodeCount, renderFlowInspector, _flowRedrawCablesOf
 
 // The graph flows are in: the editor's when it holds any node, else the one waiting for it.
@@ -53,9 +52,9 @@ function _quorlFlowEnsureWritable() {
       console.warn('[flow] the graph was drawn with ' + _flowNodeCount(editor.drawflow, FLOW_HOME_MODULE) + ' of ' + expected + ' nodes');
     }
   }
-  _qlCallIfDefined('updateAllFlowNodeTitles');
+  updateAllFlowNodeTitles();
   _flowFrame(() => {
-    if (_flowEditor === editor) _qlCallIfDefined('_flowRedrawCablesOf', Object.keys(_flowModuleData(editor)));
+    if (_flowEditor === editor) _flowRedrawCablesOf(Object.keys(_flowModuleData(editor)));
   });
   return editor;
 }
@@ -161,10 +160,10 @@ function _quorlDeleteFlowSubgraphInEditor(ids) {
     const inspected = host ? host.getAttribute('data-host-id') : null;
     if ([..._flowSelectedNodes].some((id) => removed.has(String(id))) || (inspected && removed.has(inspected))) {
       _flowClearSelection();
-      _qlCallIfDefined('renderFlowInspector', null);
+      renderFlowInspector(null);
     }
-    _qlCallIfDefined('updateAllFlowNodeTitles');
-    _qlCallIfDefined('updateFlowNodeCount');
+    updateAllFlowNodeTitles();
+    updateFlowNodeCount();
     return count;
   } catch (e) {
     console.error('[flow] deleteSubgraph error:', e);

@@ -12,7 +12,7 @@
 //   _FLOW_VOICE_POLLS
 // Needs: renderFlowInspector, _flowEditor, _flowFindNode, _flowApplyMultiSelect, _flowClearSelection,
 //   _getFlowSelectedIds, _flowSelectedNodes, _flowFrame, _restoringFlow, _flowBatchOp, elements, selectedIds,
-//   FLOW_HOME_MODULE, _qlCallIfDefined, _flowInspectorHost
+//   FLOW_HOME_MODULE, _flowInspectorHost
 // Calls: updateAllFlowNodeTitles, updateFlowNodeTitle, _flowApplyPortVisibility, flowFocusNode, _flowGridCommit,
 //   renderCanvas, renderProperties, _flowFocusOnSelect
 
@@ -88,9 +88,9 @@ function _flowOnCable(c, created) {
     _flowWiredRestore(ends.inn, c.input_class);
     for (const n of [ends.out, ends.inn]) if (n && n.data) n.data._portsHidden = false;
   }
-  _qlCallIfDefined('_flowApplyPortVisibility', String(c.output_id));
-  _qlCallIfDefined('_flowApplyPortVisibility', String(c.input_id));
-  _qlCallIfDefined('updateAllFlowNodeTitles');
+  _flowApplyPortVisibility(String(c.output_id));
+  _flowApplyPortVisibility(String(c.input_id));
+  updateAllFlowNodeTitles();
   const host = _flowInspectorHost();
   const shown = host && host.getAttribute('data-host-id');
   if (shown === String(c.input_id) || shown === String(c.output_id)) _scheduleInspectorRender(shown);
@@ -110,7 +110,7 @@ function _syncFlowFromCanvas() {
     if (nodes.length && e.module === FLOW_HOME_MODULE) {
       _flowApplyMultiSelect(nodes);
       const panel = document.getElementById('flow-panel');
-      if (typeof _flowFocusOnSelect !== 'undefined' && _flowFocusOnSelect && panel && !panel.hidden) _qlCallIfDefined('flowFocusNode', nodes[0]);
+      if (typeof _flowFocusOnSelect !== 'undefined' && _flowFocusOnSelect && panel && !panel.hidden) flowFocusNode(nodes[0]);
     } else {
       _flowClearSelection();
     }
@@ -136,8 +136,8 @@ function _syncCanvasFromFlow() {
   _syncingFlowCanvas = true;
   try {
     selectedIds = ids;
-    _qlCallIfDefined('renderCanvas');
-    _qlCallIfDefined('renderProperties');
+    renderCanvas();
+    renderProperties();
   } finally {
     _syncingFlowCanvas = false;
   }
@@ -170,9 +170,9 @@ function _wireFlowInspectorEvents(editor) {
   }));
   e.on('connectionCreated', (c) => _flowOnCable(c, true));
   e.on('connectionRemoved', (c) => _flowOnCable(c, false));
-  e.on('nodeDataChanged', (id) => { if (!_restoringFlow) _qlCallIfDefined('updateFlowNodeTitle', String(id)); });
+  e.on('nodeDataChanged', (id) => { if (!_restoringFlow) updateFlowNodeTitle(String(id)); });
   // A move ends: the grid commit (once per move; a drag's drop made it already).
-  e.on('nodeMoved', (id) => { if (!_restoringFlow && !_flowBatchOp) _qlCallIfDefined('_flowGridCommit', String(id)); });
+  e.on('nodeMoved', (id) => { if (!_restoringFlow && !_flowBatchOp) _flowGridCommit(String(id)); });
   e.container.addEventListener('mouseup', (ev) => {
     const node = ev.button === 0 && ev.target.closest ? ev.target.closest('.drawflow-node') : null;
     if (node && _flowSelectedNodes.size <= 1) _scheduleInspectorRender(node.id.slice(5));

@@ -129,7 +129,7 @@ function _flowFieldInput(node, field, value, disabled) {
       return '<input type="checkbox" ' + base + (value === 'true' ? ' checked' : '') + '>';
     case 'select': {
       if (field.optionsSource === 'speechVoices') {
-        _qlCallIfDefined('_ensureSpeechVoices');
+        _ensureSpeechVoices();
         return _flowNamesSelect(_flowSourceNames('speechVoices'), value, base, t('flow.tts.system'), true);
       }
       if (field.optionsSource) return _flowNamesSelect(_flowSourceNames(field.optionsSource), value, base, '—', false);
@@ -349,14 +349,14 @@ function _flowRenderForm(host, node) {
     if (!Object.prototype.hasOwnProperty.call(data._wiredBackup, key)) data._wiredBackup[key] = data[key];
     _flowCommitData(String(node.id), key, '');
   }
-  _qlCallIfDefined('updateFlowNodeTitle', String(node.id));
+  updateFlowNodeTitle(String(node.id));
 }
 
 // Renders the inspector for a node of the open module, or the manager for null; see the file's head.
 // Never throws: a failure is logged and the previous content stays.
 function renderFlowInspector(id) {
   try {
-    _qlCallIfDefined('updateFlowAlignButtonsVisibility');
+    updateFlowAlignButtonsVisibility();
     const host = _flowInspectorHost();
     if (!host) return;
     let node = null;
@@ -369,7 +369,7 @@ function renderFlowInspector(id) {
       if (!node) return;
     }
     if (!node) {
-      _qlCallIfDefined('renderFlowVarManager', host);
+      renderFlowVarManager(host);
       host.removeAttribute('data-host-id');
       host.hidden = flowState.chromeVisible === false;
       return;
@@ -454,7 +454,7 @@ function _flowInspectorEdit(input) {
   if (node.name === 'Action_PlayTone' && key === 'preset' && _FLOW_TONE_PRESETS[value]) {
     for (const [k, v] of Object.entries(_FLOW_TONE_PRESETS[value])) _flowCommitData(id, k, v);
   }
-  if (node.name === 'SuperNode' && key === 'linked' && value === 'false') _qlCallIfDefined('_snUnlinkSuperNode', id);
+  if (node.name === 'SuperNode' && key === 'linked' && value === 'false') _snUnlinkSuperNode(id);
   if (field.type === 'color' || input.getAttribute('data-flow-kind') === 'color') {
     const swatch = input.parentNode && input.parentNode.querySelector('.flow-swatch');
     if (swatch && _FLOW_HEX.test(value)) swatch.style.background = value;
@@ -462,11 +462,11 @@ function _flowInspectorEdit(input) {
   if (key === 'useThemeColor') {
     for (const s of host.querySelectorAll('.flow-swatch')) s.hidden = value === 'true';
   }
-  _qlCallIfDefined('updateFlowNodeTitle', id);
+  updateFlowNodeTitle(id);
   const label = input.closest('.flow-field') && input.closest('.flow-field').querySelector('[data-flow-required]');
   if (label) label.classList.toggle('flow-field-req-empty', value === '' && !input.disabled);
   if (field.rerender) setTimeout(() => renderFlowInspector(id), 0);
-  if (node.name === 'Container') _qlCallIfDefined('_flowRefreshContainerHeader', id);
+  if (node.name === 'Container') _flowRefreshContainerHeader(id);
 }
 
 // Repeaters: the port name lists of the types whose ports vary. Each change is one flow command.
@@ -494,9 +494,9 @@ function _flowRepeaterAdd(id, key) {
       while (d._inputTypes.length < d[key].length) d._inputTypes.push('pass');
       if (Array.isArray(d._inputValues)) while (d._inputValues.length < d[key].length) d._inputValues.push('');
     }
-    _qlCallIfDefined('_syncFunctionJSPorts', id);
+    _syncFunctionJSPorts(id);
   });
-  _qlCallIfDefined('updateFlowNodeTitle', id);
+  updateFlowNodeTitle(id);
   renderFlowInspector(id);
 }
 
@@ -525,9 +525,9 @@ function _flowRepeaterRemove(id, key, index) {
       if (inputs) editor.removeNodeInput(String(id), port);
       else editor.removeNodeOutput(String(id), port);
     }
-    _qlCallIfDefined('_syncFunctionJSPorts', id);
+    _syncFunctionJSPorts(id);
   });
-  _qlCallIfDefined('updateFlowNodeTitle', id);
+  updateFlowNodeTitle(id);
   renderFlowInspector(id);
   return true;
 }
@@ -540,8 +540,8 @@ function _flowRepeaterRename(id, key, index, name) {
   if (list[index] === name) return true;
   _flowEditBurst(String(id), key + '#' + index);
   list[index] = name;
-  _qlCallIfDefined('_syncFunctionJSPorts', id);
-  _qlCallIfDefined('updateFlowNodeTitle', id);
+  _syncFunctionJSPorts(id);
+  updateFlowNodeTitle(id);
   return true;
 }
 
@@ -554,7 +554,7 @@ function _flowRepeaterSet(id, member, index, value, fill) {
   _flowEditBurst(String(id), member + '#' + index);
   while (d[member].length <= index) d[member].push(fill);
   d[member][index] = value;
-  _qlCallIfDefined('updateFlowNodeTitle', id);
+  updateFlowNodeTitle(id);
 }
 
 function _flowKeyValueChange(id, key, op, index, part, value) {
@@ -575,7 +575,7 @@ function _flowKeyValueChange(id, key, op, index, part, value) {
     _flowEditBurst(String(id), key + '#' + index + part);
     d[key][index][part] = value;
   }
-  _qlCallIfDefined('updateFlowNodeTitle', id);
+  updateFlowNodeTitle(id);
 }
 
 // Sub-flow ports: names "In_" / "Out_" + the next number; a blank or refused rename puts the old name back.
@@ -589,7 +589,7 @@ function _flowSuperNodeAdd(id, side) {
     const m = String(n).startsWith(prefix) ? /^(\d+)$/.exec(String(n).slice(prefix.length)) : null;
     if (m) high = Math.max(high, Number(m[1]));
   }
-  _qlCallIfDefined('_snAddPort', id, side, prefix + (high + 1));
+  _snAddPort(id, side, prefix + (high + 1));
   renderFlowInspector(id);
 }
 
@@ -600,7 +600,7 @@ function _flowSuperNodeRenameEnd(input) {
   const name = input.value.trim();
   if (!name || name === old) {
     input.value = old;
-  } else if (!_qlCallIfDefined('_snRenamePort', id, input.getAttribute('data-flow-sn'), old, name)) {
+  } else if (!_snRenamePort(id, input.getAttribute('data-flow-sn'), old, name)) {
     input.value = old;
     showToast(t('flow.supernode.duplicateName'), 'warning', 2500);
     return;
@@ -681,14 +681,14 @@ function _flowInspectorClick(ev) {
   if (!id || !target || !host.contains(target)) return;
   const idx = Number(target.getAttribute('data-flow-idx'));
   if (target.hasAttribute('data-flow-pick')) _flowPickSelectedId(target);
-  else if (target.hasAttribute('data-flow-swatch')) _qlCallIfDefined('openFlowContainerColorPicker', id, target);
+  else if (target.hasAttribute('data-flow-swatch')) openFlowContainerColorPicker(id, target);
   else if (target.hasAttribute('data-flow-rep-add')) _flowRepeaterAdd(id, target.getAttribute('data-flow-rep-add'));
   else if (target.classList.contains('flow-rep-remove')) _flowRepeaterRemove(id, target.getAttribute('data-flow-rep'), idx);
   else if (target.hasAttribute('data-flow-kv-add')) _flowKeyValueChange(id, target.getAttribute('data-flow-kv-add'), 'add');
   else if (target.classList.contains('flow-kv-remove')) _flowKeyValueChange(id, target.getAttribute('data-flow-kv'), 'remove', idx);
   else if (target.hasAttribute('data-flow-sn-add')) _flowSuperNodeAdd(id, target.getAttribute('data-flow-sn-add'));
   else if (target.classList.contains('flow-sn-remove')) {
-    _qlCallIfDefined('_snRemovePort', id, target.getAttribute('data-flow-sn'), target.getAttribute('data-flow-sn-name'));
+    _snRemovePort(id, target.getAttribute('data-flow-sn'), target.getAttribute('data-flow-sn-name'));
     renderFlowInspector(id);
   } else if (target.hasAttribute('data-flow-call')) _qlCallIfDefined(target.getAttribute('data-flow-call'), id);
 }

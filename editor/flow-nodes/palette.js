@@ -10,7 +10,7 @@
 // Needs: _FLOW_PALETTE_SECTIONS, _FLOW_PALETTE_LABELS, _FLOW_BUILTIN_NODE_ROWS, _UI_GETTER_CATALOG,
 //   _FLOW_SUPER_NODES_ENABLED, FLOW_PB_ICONS, FLOW_BROWSER_ONLY_ICON, flowNodePbDep, flowNodeBrowserOnly,
 //   _flowEditor, _flowRunCommand, _flowClientToInternal, _flowInnermostContainerAtPointXY, _flowModuleData,
-//   addToFlowContainer, updateFlowNodeCount, _flowRefusesHere, _qlCallIfDefined, _qlDropEffect, t
+//   addToFlowContainer, updateFlowNodeCount, _flowRefusesHere, _qlDropEffect, t
 // Calls: addFlowNode, _flowCanAddType, _dropElementToFlow
 
 // Node type -> the label its palette item shows.
@@ -92,7 +92,8 @@ function _flowPaletteHeader(className, text, color) {
   const header = document.createElement('div');
   header.className = className;
   header.dataset.header = className === 'flow-palette-header' ? 'section' : 'group';
-  header.style.color = color;
+  // The sheet draws the header in its category's colour, lightened or darkened to read on the theme.
+  header.style.setProperty('--flow-cat', color);
   header.textContent = text;
   return header;
 }
@@ -317,6 +318,6 @@ function flowHandleDrop(event) {
     });
     updateFlowNodeCount();
   } else if (data.id !== undefined && data.id !== null) {
-    _qlCallIfDefined('_dropElementToFlow', data.id, at.x, at.y);
+    _dropElementToFlow(data.id, at.x, at.y);
   }
 }

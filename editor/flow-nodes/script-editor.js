@@ -9,7 +9,7 @@
 //   onFunctionJSMFindInput, onFunctionJSMFindKeydown, _fnjsModal, _fnjsRepaint, _fnjsStoredSize,
 //   _fnjsStoredFamily, _fnjsFindMatches, _fnjsApplyText, FNJS_SIZE_KEY, FNJS_FAMILY_KEY
 // Needs: _functionJSTokenize, checkFunctionJSIdentifiers, _flowEditor, _flowFindRecord, _flowNodeRecord,
-//   _flowCommitData, saveHistoryState, t, _qlCallIfDefined
+//   _flowCommitData, saveHistoryState, t
 // Calls: updateFlowNodeTitle, renderFlowInspector
 
 var FNJS_SIZE_KEY = 'quorlin_functionjs_fontsize';
@@ -212,10 +212,10 @@ function closeFunctionJSModal(apply) {
     if (node && String(node.data && node.data.code !== undefined ? node.data.code : '') !== code) {
       saveHistoryState();
       _flowCommitData(key, 'code', code);
-      _qlCallIfDefined('updateFlowNodeTitle', key);
+      updateFlowNodeTitle(key);
     }
     setTimeout(() => {
-      if (_flowNodeRecord(key)) _qlCallIfDefined('renderFlowInspector', key);
+      if (_flowNodeRecord(key)) renderFlowInspector(key);
     }, 0);
   }
   if (modal) {

@@ -8,7 +8,7 @@
 // Provides: renderFlowVarManager, openFlowVarColorPicker, _flowVarPropagateRename, _flowVarMgrSelectNodes, _flowVarFilterText,
 //   _flowVarRenameOld, _flowVarReferrers, _FLOW_VAR_NODE_TYPES, _FLOW_CONST_NODE_TYPES
 // Needs: _flowVarsRegistry, _flowConstsRegistry, _flowEditor, _flowApplyMultiSelect, _flowClearSelection,
-//   _flowEditBurst, _flowEndBurst, escapeHtml, saveHistoryState, t, _qlCallIfDefined
+//   _flowEditBurst, _flowEndBurst, escapeHtml, saveHistoryState, t
 // Calls: updateAllFlowNodeTitles, updateFlowNodeTitle, openCPForFlowVar
 
 var _FLOW_VAR_NODE_TYPES = ['Data_GetVariable', 'Action_SetVariable', 'Action_MathVariable'];
@@ -50,7 +50,7 @@ function _flowVarSetNodeName(target, name) {
   } catch (e) {
     // Written already; only the library's own inputs were not refreshed.
   }
-  _qlCallIfDefined('updateFlowNodeTitle', target.id);
+  updateFlowNodeTitle(target.id);
 }
 
 // Every node in every module whose name is `oldName` (by type of `kind`) gets `newName`.
@@ -71,7 +71,7 @@ function _flowVarMgrSelectNodes(isVariable, name) {
 // The colour picker for a colour entry, placed by its swatch; the picker writes the entry's value.
 function openFlowVarColorPicker(kind, index, swatch) {
   if (!_flowVarList(kind)[index]) return;
-  _qlCallIfDefined('openCPForFlowVar', { kind, idx: index }, swatch || null);
+  openCPForFlowVar({ kind, idx: index }, swatch || null);
 }
 window.openFlowVarColorPicker = openFlowVarColorPicker;
 
@@ -164,7 +164,7 @@ function _flowVarClick(host, ev) {
     saveHistoryState();
     list.splice(index, 1);
     _flowVarRerender(host);
-    _qlCallIfDefined('updateAllFlowNodeTitles');
+    updateAllFlowNodeTitles();
     return;
   }
   if (button && button.classList.contains('flow-var-swatch')) {
@@ -262,7 +262,7 @@ function _flowVarBind(host) {
     if (ev.target.classList && ev.target.classList.contains('flow-var-name')) {
       _flowVarRenameOld = null;
       _flowVarRenameTargets = [];
-      _qlCallIfDefined('updateAllFlowNodeTitles');
+      updateAllFlowNodeTitles();
     }
   });
   host.addEventListener('keydown', (ev) => {

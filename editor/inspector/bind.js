@@ -8,7 +8,7 @@
 //   _inspPropOf, _inspChangeSelected, _inspCommitUnitField, _inspSessionStart, _inspSessionCommitted, _inspRevertSession,
 //   _lastInspectorProp, _inspectorClickTracked
 // Needs: _findElement, _inspSetLabel, _inspShow, _inspShown, _inspSelection,
-//   _inspShowReadout, _qlCallIfDefined, canvasSettings, INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS,
+//   _inspShowReadout, canvasSettings, INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS,
 //   INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DIRECT_FIELDS, INSPECTOR_OWN_BOXES, INSPECTOR_RELAYOUT_PROPS, saveHistoryState,
 //   dropUnchangedHistoryStep, selectedIds, showToast, t
 // Calls: _inspInstallBoxRules, _inspInstallCanvasForm, _inspInstallGradient, _inspInstallNumberFields, _inspInstallSizeEditors,
@@ -93,7 +93,7 @@ function _inspWriteSelected(prop, value, field) {
   if (field) _inspSnapshotOnce(field);
   else saveHistoryState();
   records.forEach(function (el) { _inspSet(el, prop, typeof value === 'function' ? value(el) : value); });
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
   return true;
 }
 
@@ -104,8 +104,8 @@ function _inspChangeSelected(change, panel) {
   if (!records.length) return false;
   saveHistoryState();
   records.forEach(change);
-  _qlCallIfDefined('renderCanvas');
-  if (panel) _qlCallIfDefined('renderProperties');
+  renderCanvas();
+  if (panel) renderProperties();
   return true;
 }
 
@@ -129,10 +129,10 @@ function _inspRevertSession(field) {
   });
   if (before.canvas && JSON.stringify(canvasSettings) !== JSON.stringify(before.canvas)) {
     _inspRestore(canvasSettings, before.canvas, function (key, value) { canvasSettings[key] = value; });
-    _qlCallIfDefined('applyCanvasSettings');
+    applyCanvasSettings();
   }
   if (_inspSession.saved) _inspSession.saved = !dropUnchangedHistoryStep();
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 var _INSP_SIZE_WORDS = ['auto', 'inherit', 'initial', 'none'];
@@ -227,7 +227,7 @@ function _inspBoundInput(field, prop) {
   _inspWriteSelected(prop, value, field);
   _inspShowReadout(field.id, value);
   if (prop === 'listItems' || prop === 'borderRadius' || prop === 'scrollCount' || prop === 'thumbImage') {
-    _qlCallIfDefined('renderProperties');
+    renderProperties();
   }
 }
 
@@ -308,7 +308,7 @@ function handleTooltipInput(value) {
     if (text) _inspSet(el, 'tooltip', text);
     else delete el.tooltip;
   });
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 // What clearing leaves: rotation goes back to none, the text shadow switches off, the gradient goes,
@@ -346,19 +346,19 @@ function clearProperty(prop) {
     if (slider) slider.value = 50;
     _inspSetLabel('label-' + prop + '-percent', 'inspector.auto');
   }
-  if (prop === 'iconClass') _qlCallIfDefined('updateIconPreview', '');
+  if (prop === 'iconClass') updateIconPreview('');
   if (prop === 'bgGradient' || prop === 'bgGradientEnabled') {
     const box = document.getElementById('input-bgGradientEnabled');
     if (box) box.checked = false;
     _inspShow('gradient-controls', false);
   }
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
+  renderCanvas();
+  renderProperties();
 }
 
 function _inspBoundBox(field, prop) {
   if (!_inspWriteSelected(prop, field.checked, null)) return;
-  if (INSPECTOR_RELAYOUT_PROPS.indexOf(prop) !== -1) _qlCallIfDefined('renderProperties');
+  if (INSPECTOR_RELAYOUT_PROPS.indexOf(prop) !== -1) renderProperties();
 }
 
 // The inspector field under an event and the property it edits.

@@ -4,7 +4,7 @@
 // Provides: toggleFloating, togglePageMode, setPageName, setEventFlag, _inspEventsOfType, _inspEventFlag,
 //   _inspInstallBoxRules
 // Needs: _INSP_MOUSE_EVENTS, _INSP_TYPE_EVENTS, _inspBeginSession, _inspSelectedRecords, _inspWriteSelected,
-//   _qlCallIfDefined, activatePageMode, deactivatePageMode, INSPECTOR_EVENT_BOXES, makeElementFloating,
+//   activatePageMode, deactivatePageMode, INSPECTOR_EVENT_BOXES, makeElementFloating,
 //   renderPageModeButtons, saveHistoryState
 // Calls: _EVENT_FLAG, _syncElementFlowNodeOutputs, renderCanvas, renderComponentTree, renderProperties,
 //   supportedEventsForType
@@ -37,9 +37,9 @@ function togglePageMode(on) {
     if (on) activatePageMode(el);
     else deactivatePageMode(el);
   });
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
-  _qlCallIfDefined('renderComponentTree');
+  renderCanvas();
+  renderProperties();
+  renderComponentTree();
 }
 
 // The page name field (one page selected): every keystroke stores the trimmed name; a blank name is
@@ -71,8 +71,8 @@ function toggleFloating(on) {
     }
     makeElementFloating(el);
   });
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
+  renderCanvas();
+  renderProperties();
 }
 
 function _inspInstallBoxRules() {
@@ -88,6 +88,6 @@ function _inspInstallBoxRules() {
   if (pageName) {
     pageName.addEventListener('focus', function () { _inspBeginSession(pageName); });
     pageName.addEventListener('input', function () { setPageName(pageName); });
-    pageName.addEventListener('change', function () { _qlCallIfDefined('renderProperties'); });
+    pageName.addEventListener('change', function () { renderProperties(); });
   }
 }

@@ -5,7 +5,7 @@
 // undo step.
 // Provides: CANVAS_LIMIT_MAX_PX, canvasMinLimit, canvasMaxLimit, canvasLimitValue, canvasResizeBorder, _canvasFormScrub,
 //   _canvasFormScrubEnd, _inspInstallCanvasForm
-// Needs: _inspSessionField, _inspSnapshotOnce, _qlCallIfDefined, applyCanvasSettings, canvasSettings
+// Needs: _inspSessionField, _inspSnapshotOnce, applyCanvasSettings, canvasSettings
 // Calls: renderCanvas, updateCanvasLimitBtn
 
 // The smallest window a minimum may ask for: below it the title-bar buttons no longer fit.
@@ -67,8 +67,8 @@ function _canvasLimitChanged(field, member) {
   const value = result.value;
   field.value = value > 0 ? String(value) : '';
   _canvasWrite(member, value, field);
-  _qlCallIfDefined('updateCanvasLimitBtn', member);
-  _qlCallIfDefined('renderCanvas');
+  updateCanvasLimitBtn(member);
+  renderCanvas();
 }
 
 function _canvasEffectiveCustom(axis) {
@@ -111,7 +111,7 @@ function _canvasFormScrubEnd(field) {
   canvasSettings[member] = value;
   field.value = value > 0 || member.indexOf('custom') === 0 ? String(value) : '';
   applyCanvasSettings();
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 function _inspInstallCanvasForm() {

@@ -8,7 +8,7 @@
 //   renderGradientUI, gradientStopDragStart, gradientStopDragOver, gradientStopDrop, gradientStopDragEnd,
 //   _inspInstallGradient
 // Needs: _inspSessionField, _inspSelectedRecords, _inspShow, _inspSnapshotOnce, _lastInspectorProp,
-//   _qlCallIfDefined, _safeCssColour, saveHistoryState, t
+//   _safeCssColour, saveHistoryState, t
 // Calls: buildGradientCSS, renderCanvas
 
 function defaultGradient(type, angle) {
@@ -39,7 +39,7 @@ function _gradSnapshot(session) {
 }
 
 function _gradChanged() {
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
   renderGradientUI();
 }
 

@@ -4,7 +4,7 @@
 // CSS selectors, so they follow the same rule as group names: a letter or "_", then letters, digits or
 // "_".
 // Provides: INSPECTOR_NAME_RE, suggestName, renameElementId, copyElementId, setLinked, applyGroupName
-// Needs: _childrenOf, _findElement, _qlCallIfDefined, _subtreePreorder, activePageModeId, elements,
+// Needs: _childrenOf, _findElement, _subtreePreorder, activePageModeId, elements,
 //   saveHistoryState, selectedIds, selectElement, showToast, t
 // Calls: _propagateIdToFlow, _propagateIdToTimeline, renderCanvas, renderProperties
 
@@ -51,11 +51,11 @@ function renameElementId(typed) {
   saveHistoryState();
   el.id = newId;
   _inspRewriteReferences(oldId, newId);
-  _qlCallIfDefined('_propagateIdToFlow', oldId, newId);
-  _qlCallIfDefined('_propagateIdToTimeline', oldId, newId);
+  _propagateIdToFlow(oldId, newId);
+  _propagateIdToTimeline(oldId, newId);
   selectElement(newId);
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
+  renderCanvas();
+  renderProperties();
   showToast(t('toast.idUpdated'), 'success');
 }
 
@@ -111,8 +111,8 @@ function setLinked(checked) {
     release(el);
     showToast(t('toast.unlinked'), 'info', 2500);
   }
-  _qlCallIfDefined('renderProperties');
-  _qlCallIfDefined('renderCanvas');
+  renderProperties();
+  renderCanvas();
 }
 
 // The group name, validated against the first selected element and stored on it only.
@@ -138,6 +138,6 @@ function applyGroupName(typed) {
   if (name === current) return;
   saveHistoryState();
   el.name = name;
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
   showToast(t('toast.nameUpdated'), 'success');
 }

@@ -5,7 +5,7 @@
 // notice says what the field takes, the elements are put back as they were before the edit, and the
 // field shows its value again. A drag of a field stops at its range.
 // Provides: NUMBER_FIELD_RULES, numberFieldProblem, numberFieldRange, _inspInstallNumberFields
-// Needs: _inspRevertSession, _inspSelectedRecords, _inspSessionCommitted, _qlCallIfDefined, isSizeValue,
+// Needs: _inspRevertSession, _inspSelectedRecords, _inspSessionCommitted, isSizeValue,
 //   sizeLimitProblem, showToast, t
 // Calls: CANVAS_LIMIT_MAX_PX, canvasLimitValue (canvas-form.js, loaded later), renderProperties
 
@@ -174,7 +174,7 @@ function _numberRefuse(field, problem) {
   showToast(_NUMBER_NOTICES[problem.key](problem.vars), 'warning', 4500);
   _inspRevertSession(field);
   if (_numberShown.has(field)) field.value = _numberShown.get(field);
-  else _qlCallIfDefined('renderProperties');
+  else renderProperties();
 }
 
 // The guard listens before every field's own listeners (capture on the document): a value the field

@@ -3,7 +3,7 @@
 // show and what they show come from the tables in form-data.js; missing fields are skipped.
 // Provides: renderProperties, _inspShow, _inspAll, _inspCommon, _inspParent, _inspSelection,
 //   _inspSelectOptions, _inspShownSize, _inspShowReadout, _inspPaintSwatch, _inspSetLabel, _inspShown
-// Needs: _findElement, _qlCallIfDefined, _safeCssColour, canvasSettings, elements, INSPECTOR_ALWAYS_HIDDEN,
+// Needs: _findElement, _safeCssColour, canvasSettings, elements, INSPECTOR_ALWAYS_HIDDEN,
 //   INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS, INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DEFAULTS,
 //   INSPECTOR_EVENT_BOXES, INSPECTOR_VISIBILITY, resolveColor, selectedIds, t, typeDisplayName
 // Calls: _inspEventFlag, _inspEventsOfType, _inspFillStyleEditors, _inspFillTypeEditors, applyCanvasSettings,
@@ -343,9 +343,9 @@ function _inspFillTables(sel) {
       else field.value = merged[key] === undefined || merged[key] === null ? '' : String(merged[key]);
     });
   }
-  _qlCallIfDefined('renderTableColumnsEditor');
-  _qlCallIfDefined('toggleTablePageSize');
-  _qlCallIfDefined('toggleTableHeight');
+  renderTableColumnsEditor();
+  toggleTablePageSize();
+  toggleTableHeight();
 }
 
 function _inspHeaderRows(sel) {
@@ -374,8 +374,8 @@ function _inspCanvasState() {
     ['input-canvas-alignContent', 'alignContent']].forEach(function (pair) {
     _inspSetValue(pair[0], canvasSettings[pair[1]]);
   });
-  _qlCallIfDefined('syncCanvasCustomInput', 'gap', 'gap-', 'input-canvas-gap', 'input-canvas-gap-custom');
-  _qlCallIfDefined('applyCanvasSettings');
+  syncCanvasCustomInput('gap', 'gap-', 'input-canvas-gap', 'input-canvas-gap-custom');
+  applyCanvasSettings();
 }
 
 // Which of its three states the panel shows now.
@@ -424,11 +424,11 @@ function renderProperties() {
   _inspSetLabel('label-checked', first.type === 'accordion' ? 'inspector.openByDefault' : 'inspector.checkedActive');
   _inspSetLabel('label-value', first.type === 'input' ? 'inspector.valueText' : 'inspector.valueLevel');
   if (_inspAll(sel, ['chart'])) {
-    _qlCallIfDefined('renderChartLabelsEditor');
-    _qlCallIfDefined('renderChartSeriesEditor');
+    renderChartLabelsEditor();
+    renderChartSeriesEditor();
   }
-  _qlCallIfDefined('updateIconPreview', _inspShown(sel, 'iconClass'));
-  _qlCallIfDefined('renderGradientUI');
+  updateIconPreview(_inspShown(sel, 'iconClass'));
+  renderGradientUI();
   _inspFillStyleEditors(sel);
   _inspFillTypeEditors(sel);
 }

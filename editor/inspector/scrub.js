@@ -10,7 +10,7 @@
 // Creates: _scrubDelta (the host adds to it by running script; a plain window property, so a test can
 //   watch it)
 // Needs: _inspBeginSession, _inspCommitUnitField, _inspPropOf, _inspSelectedRecords, _inspWriteSelected,
-//   _qlCallIfDefined, _qlSendToHost, saveHistoryState
+//   _qlSendToHost, saveHistoryState
 // Calls: _canvasFormScrub, _canvasFormScrubEnd, _draggingTableInput, _snapVal, handleCustomInput,
 //   numberFieldRange, renderCanvas, saveTableFeatures
 
@@ -149,11 +149,11 @@ function _scrubNumberField(field, event) {
       const v = _scrubClamp(field, Number(_scrubSnap(scrubValue(start, accumulated, step)).toFixed(_scrubDecimals(step))));
       if (field.value === String(v)) return;
       field.value = String(v);
-      if (canvasSize) _qlCallIfDefined('_canvasFormScrub', field, v);
+      if (canvasSize) _canvasFormScrub(field, v);
       else _scrubFire(field, 'input');
     },
     commit: function () {
-      if (canvasSize) _qlCallIfDefined('_canvasFormScrubEnd', field);
+      if (canvasSize) _canvasFormScrubEnd(field);
       else _scrubFire(field, 'change');
     },
   });
@@ -218,11 +218,11 @@ function _scrubUnitField(field, event) {
     commit: function () {
       if (feature) {
         window._draggingTableInput = false;
-        _qlCallIfDefined('saveTableFeatures');
+        saveTableFeatures();
       } else {
         _scrubFire(field, 'change');
       }
-      _qlCallIfDefined('renderCanvas');
+      renderCanvas();
     },
     end: function () {
       if (feature) window._draggingTableInput = false;
@@ -315,7 +315,7 @@ function setupColWidthDrag(field, columnIndex) {
           });
         });
       },
-      commit: function () { _qlCallIfDefined('saveTableFeatures'); },
+      commit: function () { saveTableFeatures(); },
       end: function () { window._draggingTableInput = false; },
     });
   });

@@ -6,7 +6,7 @@
 // Provides: stretchSiblingShares, fixedHeaderTableHeight, floatCentrePosition, applyRelativeSize, pinValueTo,
 //   copyParentSizeToThreshold, resetFloatSide, setRotation, setScale, setPivotCenter, _inspInstallSizeEditors
 // Needs: _inspSessionField, _inspChangeSelected, _findElement, _inspSelectedRecords, _inspSet, _inspSnapshotOnce, _inspWriteSelected,
-//   _qlCallIfDefined, elements, saveHistoryState, showToast, t
+//   elements, saveHistoryState, showToast, t
 // Calls: renderCanvas, renderProperties
 
 // New shares of the siblings of an element set to v % in a stretch-children parent: what is left
@@ -82,7 +82,7 @@ function applyRelativeSize(axis, v, session) {
       }
     }
   });
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 function _sizeSliderMoved(axis, slider) {
@@ -134,7 +134,7 @@ function _accordionApply() {
   const now = Date.now();
   if (px > drag.startBody && now - drag.lastRender >= 33) {
     drag.lastRender = now;
-    _qlCallIfDefined('renderCanvas');
+    renderCanvas();
   }
 }
 
@@ -150,7 +150,7 @@ function _accordionDragEnd() {
   if (_accDrag.frame) cancelAnimationFrame(_accDrag.frame);
   _accordionApply();
   _accDrag = null;
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 function _sizeOneAccordion() {
@@ -176,8 +176,8 @@ function pinValueTo(targetProp, sourceAxis) {
   }
   saveHistoryState();
   records.forEach(function (el, i) { if (values[i]) _inspSet(el, targetProp, values[i]); });
-  _qlCallIfDefined('renderProperties');
-  _qlCallIfDefined('renderCanvas');
+  renderProperties();
+  renderCanvas();
   showToast(t('toast.sizePinned', { val: last }), 'success');
 }
 
@@ -227,7 +227,7 @@ function _floatSideInput(side, field) {
     }
   });
   _floatLastAnimated = animated;
-  if (!animated) _qlCallIfDefined('renderCanvas');
+  if (!animated) renderCanvas();
 }
 
 // A side's reset: "0%" for a side given in percent, else "1px".
@@ -252,8 +252,8 @@ function setScale(percent, session) {
   if (session) _inspSnapshotOnce(session);
   else saveHistoryState();
   records.forEach(function (el) { _inspSet(el, 'scale', factor); });
-  _qlCallIfDefined('renderProperties');
-  _qlCallIfDefined('renderCanvas');
+  renderProperties();
+  renderCanvas();
 }
 
 function setPivotCenter() {
@@ -295,7 +295,7 @@ function _inspInstallSizeEditors() {
     _inspSessionField(field);
     field.setAttribute('data-ql-live', '');
     field.addEventListener('input', function () { _floatSideInput(side, field); });
-    field.addEventListener('change', function () { if (!_floatLastAnimated) _qlCallIfDefined('renderCanvas'); });
+    field.addEventListener('change', function () { if (!_floatLastAnimated) renderCanvas(); });
   });
   const zoom = document.getElementById('input-scale');
   if (zoom) {

@@ -7,7 +7,7 @@
 //   resetFluidFontSize, onAnimTypeChange, previewAnimation, updateAnimPreviewBtn, _syncCPButtonsToSelection,
 //   _inspFillStyleEditors, _inspInstallStyleEditors, _clickedAnimProps
 // Needs: _inspSessionField, _inspChangeSelected, _inspCommon, _inspPaintSwatch, _inspSelectedRecords, _inspSet, _inspShow,
-//   _inspSnapshotOnce, _inspWriteSelected, _lastInspectorProp, _qlCallIfDefined, _safeCssColour,
+//   _inspSnapshotOnce, _inspWriteSelected, _lastInspectorProp, _safeCssColour,
 //   INSPECTOR_DEFAULTS, saveHistoryState, t
 // Calls: renderCanvas, renderProperties
 
@@ -56,7 +56,7 @@ function _updateShadow(kind, session) {
     });
   });
   _shadowShow(kind, values[kind + 'Color'], values[kind + 'Opacity']);
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 function _shadowShow(kind, colour, opacity) {
@@ -71,7 +71,7 @@ function _shadowShow(kind, colour, opacity) {
 function _toggleShadow(kind, on) {
   if (on) _updateShadow(kind, null);
   else _inspWriteSelected(kind + 'Enabled', false, null);
-  _qlCallIfDefined('renderProperties');
+  renderProperties();
 }
 
 function updateTextShadowPreview(session) { _updateShadow('textShadow', session); }
@@ -104,7 +104,7 @@ function toggleOpacity(box) {
     _lastInspectorProp = 'opacity';
     if (_clickedAnimProps.indexOf('opacity') === -1) _clickedAnimProps.push('opacity');
   }
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 // Bold and italic: on for every selected element unless all have it already, then off for all.
@@ -254,7 +254,7 @@ function _inspInstallStyleEditors() {
         const field = document.getElementById('input-borderRadiusCustom' + corner);
         if (field) field.value = '';
       });
-      _qlCallIfDefined('renderProperties');
+      renderProperties();
     });
   }
   const fluid = document.getElementById('input-fluidFontSize');

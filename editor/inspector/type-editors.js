@@ -6,7 +6,7 @@
 // Provides: markGroupMember, setDisabledDeep, applyPlayerSourceSize, updateChartOption, setImgPosition,
 //   deleteListItem, _inspFillTypeEditors, _inspInstallTypeEditors
 // Needs: _inspSessionField, _inspChangeSelected, _inspCommon, _inspSelectedRecords, _inspSessionStart, _inspSet,
-//   _inspShow, _inspSnapshotOnce, _inspWriteSelected, _qlCallIfDefined, _setDirty, deactivatePageMode,
+//   _inspShow, _inspSnapshotOnce, _inspWriteSelected, _setDirty, deactivatePageMode,
 //   elements, saveHistoryState
 // Calls: _isAudioSource, deleteSelected, QuorlinChart, renderCanvas, renderChartLabelsEditor,
 //   renderChartSeriesEditor, renderProperties
@@ -105,7 +105,7 @@ function _typeMarkImgPosition(position) {
 
 // The "remove from list" button of a list's item: the item goes like any deleted element.
 function deleteListItem() {
-  _qlCallIfDefined('deleteSelected');
+  deleteSelected();
 }
 
 // Chart settings. The type and the options belong to every selected chart; the orientation and the
@@ -145,8 +145,8 @@ function updateChartOption(name, value) {
     records.forEach(function (el) { _inspSet(el, 'chartType', value); });
     _setDirty();
     if (chart && chart.setType) chart.setType(first.id, value);
-    _qlCallIfDefined('renderChartLabelsEditor');
-    _qlCallIfDefined('renderChartSeriesEditor');
+    renderChartLabelsEditor();
+    renderChartSeriesEditor();
     _chartRows(value);
     return;
   }
@@ -170,8 +170,8 @@ function updateChartOption(name, value) {
   }
   _inspSet(first, 'chartData', typeof first.chartData === 'string' ? JSON.stringify(data) : data);
   _setDirty();
-  if (key === 'colorBySeries') _qlCallIfDefined('renderChartLabelsEditor');
-  if (key === 'colorBySeries' || key === 'borderless') _qlCallIfDefined('renderChartSeriesEditor');
+  if (key === 'colorBySeries') renderChartLabelsEditor();
+  if (key === 'colorBySeries' || key === 'borderless') renderChartSeriesEditor();
   if (chart && chart.recreate) chart.recreate(first.id, first.chartType || 'bar', data, _chartOptions(first) || {});
 }
 
@@ -229,7 +229,7 @@ function _inspInstallTypeEditors() {
       _inspSelectedRecords().forEach(function (el) {
         if (el.type === 'avplayer') applyPlayerSourceSize(el, el.src, _inspSessionStart(src, el, 'src'));
       });
-      _qlCallIfDefined('renderCanvas');
+      renderCanvas();
     });
   }
   const bgImage = document.getElementById('input-bgImage');
@@ -260,7 +260,7 @@ function _inspInstallTypeEditors() {
       const value = String(Math.max(10, isFinite(n) ? n : 10));
       _inspWriteSelected('splitThickness', value, thickness);
       thickness.value = value;
-      _qlCallIfDefined('renderProperties');
+      renderProperties();
     });
   }
   const options = document.getElementById('input-chartOptions');

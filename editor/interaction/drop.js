@@ -6,7 +6,7 @@
 //   hideCanvasDropIndicator, _cdiAutoSizeOnMove, _placeFloatingAtDrop, _centerFloatingOnCursor,
 //   _placeFloatingDuplicates, _cdiEndDrag, _qlDropEffect, ACCEPTS_CHILDREN, _cdiGhost, _cdiHiddenIds, _cdiLastKey, _cdiCache
 // Needs: _ancestorIds, _cdiDragInfo, _childrenOf, _createFromToolbox, _findElement, _lastMouseX, _lastMouseY,
-//   _newRecord, _qlCallIfDefined, _qlCanvasTouched, _qlLookupOf, _qlOverlayLookup, _renderElementWrapper,
+//   _newRecord, _qlCanvasTouched, _qlLookupOf, _qlOverlayLookup, _renderElementWrapper,
 //   _toolboxEnabled, _topLevelSelection, _translatedDefault, _withRenderHeld, elements, makeElementFloating,
 //   moveElementTo, qlInsertBefore, qlSharedSize, qlShiftAnchor, renderCanvas, saveHistoryState, selectedIds,
 //   showToast, t
@@ -367,7 +367,7 @@ function _placeFloatingAtDrop(ids, parentId, clientX, clientY, preRects) {
   });
   if (changed) {
     renderCanvas();
-    _qlCallIfDefined('renderProperties');
+    renderProperties();
   }
   return changed;
 }
@@ -389,7 +389,7 @@ function _centerFloatingOnCursor(el, clientX, clientY) {
     el.floatLeft = Math.round(clientX - r.width / 2 - box.left) + 'px';
     el.floatTop = Math.round(clientY - r.height / 2 - box.top) + 'px';
     renderCanvas();
-    _qlCallIfDefined('renderProperties');
+    renderProperties();
   };
   step();
 }

@@ -2,7 +2,7 @@
 // selections.
 // Provides: onFloatAlignTop, onFloatAlignLeft, onFloatAlignRight, onFloatAlignBottom, onFloatDistribute,
 //   updateFloatAlignButtons, _floatAlignTargets, _floatAlignMeasure, _floatAlignAxis, _qlMarquee
-// Needs: _ancestorIds, _findElement, _modKeys, _qlCallIfDefined, escapeHtml, qlAlignDeltas, qlDistribute,
+// Needs: _ancestorIds, _findElement, _modKeys, escapeHtml, qlAlignDeltas, qlDistribute,
 //   qlDistributeAxis, qlRectInside, renderCanvas, saveHistoryState, selectedIds, t
 // Calls: renderProperties
 
@@ -80,7 +80,7 @@ function _qlMarqueeHits(box) {
       return;
     }
     renderCanvas();
-    _qlCallIfDefined('renderProperties');
+    renderProperties();
   });
   // The click that ends a band would otherwise select what lies under the pointer.
   container.addEventListener('click', function (e) {
@@ -120,7 +120,7 @@ function _qlWriteFloatPositions(moves) {
     el.floatCenter = false;
   });
   renderCanvas();
-  _qlCallIfDefined('renderProperties');
+  renderProperties();
   return true;
 }
 

@@ -2,7 +2,7 @@
 // guides. The anchors are written while dragging; one undo step per drag.
 // Provides: startPositionDrag, onPositionDragMove, onPositionDragEnd, ensurePositionDragGuides,
 //   showPositionDragGuides, hidePositionDragGuides, _qlIgnoreCanvasClickUntil
-// Needs: _findElement, _qlCallIfDefined, _qlCanvasTouched, _qlDragMoved, _shouldSnap, _snapStep, posDragSnapDelta,
+// Needs: _findElement, _qlCanvasTouched, _qlDragMoved, _shouldSnap, _snapStep, posDragSnapDelta,
 //   qlShiftAnchor, renderCanvas, selectedIds
 // Calls: _dropElementToFlow, _flowClientToInternal, renderProperties
 
@@ -155,7 +155,7 @@ function onPositionDragEnd(e) {
   if (e && _qlOverFlow(e.clientX, e.clientY)) {
     s.items.forEach(function (it) { Object.assign(it.el, it.start); });
     const at = typeof _flowClientToInternal === 'function' ? _flowClientToInternal(e.clientX, e.clientY) : null;
-    if (at) _qlCallIfDefined('_dropElementToFlow', s.id, at.x, at.y);
+    if (at) _dropElementToFlow(s.id, at.x, at.y);
   }
   if (!s.moved) return;
   // The wrappers were moved on the page while dragging: drawn again, also when they end where they were.
@@ -163,7 +163,7 @@ function onPositionDragEnd(e) {
   // The click that ends the drag must not deselect the element just moved.
   if ((s.dist || 0) > 2) _qlIgnoreCanvasClickUntil = Date.now() + 50;
   renderCanvas();
-  _qlCallIfDefined('renderProperties');
+  renderProperties();
 }
 
 (function _qlInstallClickGuard() {

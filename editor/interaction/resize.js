@@ -2,7 +2,7 @@
 // page and writes the records at the end; one undo step per drag, none for a press that never moved.
 // Provides: startResize, onResizeMove, onResizeEnd, startPivotDrag, onPivotDragMove, onPivotDragEnd,
 //   startSplitResize, _qlResizeState, _qlFlexInfo, _qlResizeStarted
-// Needs: _findElement, _qlCallIfDefined, _qlCanvasTouched, _qlDragMoved, _qlNum, _rotationKind, _zoomOf,
+// Needs: _findElement, _qlCanvasTouched, _qlDragMoved, _qlNum, _rotationKind, _zoomOf,
 //   MIN_ELEMENT_SIZE, qlParseLength, qlPivotFromDrag, qlResizeDelta, qlResizedSize, qlResizeFactors,
 //   qlScaleAnchorShift, qlSplitClamp, renderCanvas, rotObserver, saveHistoryState, selectedIds, selectElement
 // Calls: applyAccordionStates, renderProperties, updateFloatingSelectionBox
@@ -119,7 +119,7 @@ function onResizeMove(e) {
       w.style.transition = 'none';
       w.style.setProperty('height', s.newH + 'px', 'important');
       const now = Date.now();
-      if (now - _qlAccordionRedrawAt >= 33) { _qlAccordionRedrawAt = now; _qlCallIfDefined('applyAccordionStates'); }
+      if (now - _qlAccordionRedrawAt >= 33) { _qlAccordionRedrawAt = now; applyAccordionStates(); }
     } else {
       w.style.height = s.newH + 'px';
       w.style.flex = '0 0 auto';
@@ -137,7 +137,7 @@ function onResizeMove(e) {
     if (s.dir.indexOf('e') !== -1) { o.el.width = Math.round(Math.max(MIN_ELEMENT_SIZE, o.w + s.newW - s.startW)) + 'px'; o.wrapper.style.width = o.el.width; }
     if (s.dir.indexOf('s') !== -1 && o.el.type !== 'accordion') { o.el.height = Math.round(Math.max(MIN_ELEMENT_SIZE, o.h + s.newH - s.startH)) + 'px'; o.wrapper.style.height = o.el.height; }
   });
-  _qlCallIfDefined('updateFloatingSelectionBox');
+  updateFloatingSelectionBox();
 }
 
 function _qlDropFlexOne(el) {
@@ -183,7 +183,7 @@ function onResizeEnd() {
   }
   s.others.forEach(function (o) { _qlDropFlexOne(o.el); });
   renderCanvas();
-  _qlCallIfDefined('renderProperties');
+  renderProperties();
 }
 
 // The pivot's frame turns with an arbitrary rotation and for 180; the floating overlay handle and the
@@ -226,7 +226,7 @@ function onPivotDragMove(e) {
     const label = document.getElementById('label-pivot' + axis);
     if (label) label.textContent = (axis === 'X' ? p.x : p.y) + '%';
   });
-  _qlCallIfDefined('updateFloatingSelectionBox');
+  updateFloatingSelectionBox();
 }
 
 function onPivotDragEnd() {
@@ -237,7 +237,7 @@ function onPivotDragEnd() {
   if (s && s.moved) {
     _qlCanvasTouched([s.el.id]);
     renderCanvas();
-    _qlCallIfDefined('renderProperties');
+    renderProperties();
   }
 }
 
@@ -286,7 +286,7 @@ function startSplitResize(e, splitterId) {
     if (next) next[prop] = Math.round(s.last.next) + 'px';
     _qlCanvasTouched([prevW.id.slice(5), nextW.id.slice(5)]);
     renderCanvas();
-    _qlCallIfDefined('renderProperties');
+    renderProperties();
   };
   document.addEventListener(moveType, move);
   document.addEventListener(upType, up);

@@ -2,11 +2,11 @@
 // component (or wraps the selection in a new container), a drag carries a create payload.
 // Provides: renderToolbox, handleToolboxClick, handleToolboxDragStart, WRAPPING_TYPES, _cdiDragInfo,
 //   _createFromToolbox
-// Needs: _deepCopy, _findElement, _qlCallIfDefined, _toolboxEnabled, _topLevelSelection, _translatedDefault,
+// Needs: _deepCopy, _findElement, _toolboxEnabled, _topLevelSelection, _translatedDefault,
 //   createElement, customComponents, elements, escapeHtml, generateId, insertElementInArray, REQUEST_FIELDS,
 //   saveHistoryState, selectedIds, selectElement, t, TOOLBOX_ITEMS
-// Calls: _cdiEndDrag, createCustomComponent (takes its own snapshot, which merges with ours),
-//   promptDeleteComponent
+// Calls: _cdiEndDrag, createCustomComponent (takes its own snapshot, which merges with ours), exportComponents,
+//   importComponents, promptDeleteComponent
 
 var WRAPPING_TYPES = ['container', 'accordion', 'nineslice'];
 var _cdiDragInfo = null;
@@ -52,10 +52,10 @@ function _bindToolboxEvents(box) {
   };
   box.addEventListener('click', function (e) {
     const del = e.target.closest && e.target.closest('[data-ql-delete]');
-    if (del) { e.stopPropagation(); if (_toolboxEnabled) _qlCallIfDefined('promptDeleteComponent', del.getAttribute('data-ql-delete'), e); return; }
+    if (del) { e.stopPropagation(); if (_toolboxEnabled) promptDeleteComponent(del.getAttribute('data-ql-delete'), e); return; }
     const action = e.target.closest && e.target.closest('[data-ql-tool-action]');
     if (action) {
-      if (_toolboxEnabled) _qlCallIfDefined(action.getAttribute('data-ql-tool-action') === 'import' ? 'importComponents' : 'exportComponents');
+      if (_toolboxEnabled) (action.getAttribute('data-ql-tool-action') === 'import' ? importComponents : exportComponents)();
       return;
     }
     const tile = tileOf(e);
@@ -72,7 +72,7 @@ function _bindToolboxEvents(box) {
     const tile = tileOf(e);
     if (tile) handleToolboxDragStart(e, tile.id, tile.custom);
   });
-  box.addEventListener('dragend', function () { _qlCallIfDefined('_cdiEndDrag'); });
+  box.addEventListener('dragend', function () { _cdiEndDrag(); });
 }
 
 function handleToolboxDragStart(e, typeOrId, isCustom) {
@@ -94,7 +94,7 @@ function _newWrapperRecord(type, parentId) {
 }
 
 function _createFromToolbox(typeOrId, isCustom, parentId, beforeId) {
-  if (isCustom) return _qlCallIfDefined('createCustomComponent', typeOrId, parentId, beforeId);
+  if (isCustom) return createCustomComponent(typeOrId, parentId, beforeId);
   return createElement(typeOrId, parentId, beforeId);
 }
 

@@ -22,8 +22,8 @@ function _handleToggleBtnClick(id, event) {
     selectedIds = [id];
     if (!el.checked) { el.checked = true; _setDirty(); }
   }
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
+  renderCanvas();
+  renderProperties();
 }
 
 function _accordionHeights(wrapper, el) {
@@ -60,7 +60,7 @@ function toggleAccordion(id) {
   });
   if (disabled) return;
   if (el.noToggle && el.checked) {
-    _qlCallIfDefined('_selectForKeyboard', id);
+    _selectForKeyboard(id);
     return;
   }
   el.checked = !el.checked;
@@ -73,6 +73,6 @@ function toggleAccordion(id) {
     });
   }
   _animateAccordion(el, el.checked);
-  _qlCallIfDefined('_selectForKeyboard', id);
-  _qlCallIfDefined('sendToPB', id, 'click', el.checked ? '0' : '1');
+  _selectForKeyboard(id);
+  if (typeof window.sendToPB === 'function') window.sendToPB(id, 'click', el.checked ? '0' : '1');
 }

@@ -3,7 +3,7 @@
 // Provides: CANVAS_PADDING_CSS, CANVAS_GAP_CSS, updateCanvasSettings, applyCanvasSettings,
 //   applyCanvasLayoutSettings, setCanvasLayoutDir, _canvasPaddingCss, _canvasGapCss, _parseResolution,
 //   _titlebarElement, _syncTransparentBgGate
-// Needs: _qlCallIfDefined, _setShown, applyThemeCSSVars, canvasSettings, elements, getActiveTheme,
+// Needs: _setShown, applyThemeCSSVars, canvasSettings, elements, getActiveTheme,
 //   saveHistoryState
 // Calls: _resolveWindowRadii, renderCanvas, renderProperties, renderThemeEditor, syncCanvasCustomInput,
 //   updateCanvasLimitBtn
@@ -78,9 +78,9 @@ function updateCanvasSettings(prop, value) {
 function setCanvasLayoutDir(value) {
   saveHistoryState();
   canvasSettings.layout = value;
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
   applyCanvasSettings();
-  _qlCallIfDefined('renderProperties');
+  renderProperties();
 }
 
 // The transparent window background is offered only with a title bar that carries an image, the
@@ -209,9 +209,9 @@ function _fillCanvasInputs() {
   set('input-canvas-items', cs.items);
   set('input-canvas-wrap', cs.wrap);
   set('input-canvas-alignContent', cs.alignContent);
-  _qlCallIfDefined('syncCanvasCustomInput', 'padding', 'p-', 'input-canvas-padding', 'input-canvas-padding-custom');
-  _qlCallIfDefined('syncCanvasCustomInput', 'gap', 'gap-', 'input-canvas-gap', 'input-canvas-gap-custom');
-  ['minW', 'minH', 'maxW', 'maxH'].forEach(function (p) { _qlCallIfDefined('updateCanvasLimitBtn', p); });
+  syncCanvasCustomInput('padding', 'p-', 'input-canvas-padding', 'input-canvas-padding-custom');
+  syncCanvasCustomInput('gap', 'gap-', 'input-canvas-gap', 'input-canvas-gap-custom');
+  ['minW', 'minH', 'maxW', 'maxH'].forEach(function (p) { updateCanvasLimitBtn(p); });
 }
 
 function applyCanvasSettings() {
@@ -230,7 +230,7 @@ function applyCanvasSettings() {
   if (content) content.style.padding = _canvasPaddingCss(canvasSettings.padding);
   applyThemeCSSVars(theme);
   _fillCanvasInputs();
-  _qlCallIfDefined('renderThemeEditor');
+  renderThemeEditor();
   applyCanvasLayoutSettings();
 }
 

@@ -1,6 +1,6 @@
 // Clearing the whole canvas after the user confirms it.
 // Provides: vaciarLienzo, executeClearCanvas, _closeClearCanvasModal
-// Needs: _qlCallIfDefined, _qlCloseOnEscape, _setShown, activePageModeId, canvasSettings, clearCanvasSettings, elements,
+// Needs: _qlCloseOnEscape, _setShown, activePageModeId, canvasSettings, clearCanvasSettings, elements,
 //   saveHistoryState, selectedIds, showToast, t
 // Calls: _clearFlowState, _clearTimelineState, _flowEditor, _pendingFlowImport, applyCanvasSettings,
 //   renderCanvas, renderProperties
@@ -36,10 +36,10 @@ function executeClearCanvas() {
   selectedIds = [];
   activePageModeId = null;
   canvasSettings = clearCanvasSettings(canvasSettings);
-  _qlCallIfDefined('_clearFlowState');
-  _qlCallIfDefined('_clearTimelineState');
-  _qlCallIfDefined('applyCanvasSettings');
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
+  _clearFlowState();
+  _clearTimelineState();
+  applyCanvasSettings();
+  renderCanvas();
+  renderProperties();
   showToast(t('toast.canvasCleared'), 'success', 1500);
 }

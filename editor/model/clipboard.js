@@ -1,7 +1,7 @@
 // Duplicating, copying and pasting elements with their subtrees.
 // Provides: duplicateSelected, copySelected, pasteSelected, _cloneGroup
 // Needs: _childrenIndex, _childrenOf, _clipboard, _deepCopy, _elementIndex, _findElement, _lastDescendantId,
-//   _nextPageId, _qlCallIfDefined, _repairParents, _subtreePreorder, _topLevelSelection,
+//   _nextPageId, _repairParents, _subtreePreorder, _topLevelSelection,
 //   CONTAINER_LIKE_TYPES, elements, generateId, saveHistoryState, selectedIds, showToast, t
 // Calls: _cloneTimelineTracksOnDuplicate, _placeFloatingDuplicates, renderCanvas, renderProperties
 
@@ -50,11 +50,11 @@ function duplicateSelected() {
     elements.splice.apply(elements, [after + 1, 0].concat(copies));
     _renumberPages(copies);
   });
-  _qlCallIfDefined('_cloneTimelineTracksOnDuplicate', _mapToObject(idMap), { duplicate: true });
-  _qlCallIfDefined('_placeFloatingDuplicates', _mapToObject(idMap));
+  _cloneTimelineTracksOnDuplicate(_mapToObject(idMap), { duplicate: true });
+  _placeFloatingDuplicates(_mapToObject(idMap));
   selectedIds = roots.slice();
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
+  renderCanvas();
+  renderProperties();
 }
 
 function copySelected() {
@@ -95,8 +95,8 @@ function pasteSelected() {
   // A clipboard may hold records of another design (an earlier project, a damaged one): whatever
   // came in with a parent that loops or is missing lands at the root, where it can be seen.
   _repairParents(elements);
-  _qlCallIfDefined('_cloneTimelineTracksOnDuplicate', _mapToObject(idMap), { paste: true });
+  _cloneTimelineTracksOnDuplicate(_mapToObject(idMap), { paste: true });
   selectedIds = pastedRoots;
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
+  renderCanvas();
+  renderProperties();
 }

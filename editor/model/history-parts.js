@@ -3,7 +3,7 @@
 // guarded, so history works before those subsystems are loaded.
 // Provides: _restoringFlow, _historyFlowGraph, _historyFlowModule, _historyRestoreFlowSettings,
 //   _historyRestoreTimeline, _historyRestoreFlow, _historyFlowSettings
-// Needs: _deepCopy, _qlCallIfDefined
+// Needs: _deepCopy
 // Calls: _flowAfterAddNode, _flowConstsRegistry, _flowEditor, _flowGraphForPersistence,
 //   _flowRebuildContainerIndex, _flowRedrawCablesOf, _flowRepairGraph, _flowResetContainerIndex, _flowVarsRegistry, _pendingFlowImport,
 //   _populateAnimationSelect, _syncFunctionJSPorts, _syncTimelineToolbar, _tlSelectedKf, _tlSelectedKfs,
@@ -40,7 +40,7 @@ function _historyRestoreFlowSettings(saved) {
   if (!saved || typeof flowSettings === 'undefined' || !flowSettings) return;
   flowSettings.enabled = !!saved.enabled;
   flowSettings.size = _FLOW_GRID_SIZES.indexOf(saved.size) !== -1 ? saved.size : 32;
-  _qlCallIfDefined('applyFlowSettings');
+  applyFlowSettings();
 }
 
 // Registries are replaced in place, so holders of the list (var, let or const) all see the result.
@@ -63,7 +63,7 @@ function _historyModulesHaveNodes(editor) {
 }
 
 function _historyRestoreTimeline(animations, activeAnimationId) {
-  _qlCallIfDefined('stopTimeline');
+  stopTimeline();
   if (typeof timelineState !== 'undefined' && timelineState) {
     timelineState.playing = false;
     timelineState.t = 0;
@@ -77,10 +77,10 @@ function _historyRestoreTimeline(animations, activeAnimationId) {
   window._tlSelectedKf = null;
   window.animations = animations;
   window.activeAnimationId = activeAnimationId;
-  _qlCallIfDefined('_populateAnimationSelect');
-  _qlCallIfDefined('_syncTimelineToolbar');
-  _qlCallIfDefined('renderTimelineTracks');
-  _qlCallIfDefined('updatePlayheadUI');
+  _populateAnimationSelect();
+  _syncTimelineToolbar();
+  renderTimelineTracks();
+  updatePlayheadUI();
 }
 
 // Without a flow editor the snapshot's graph waits for one, as an opened project's graph does.
@@ -99,7 +99,7 @@ function _historyRestorePendingFlow(flow) {
 function _historyRestoreFlow(flow, module) {
   if (flow) {
     if (!_historyFlowEditor()) {
-      try { _qlCallIfDefined('_initFlowOnLoad'); } catch (e) { /* the graph waits for a later import */ }
+      try { _initFlowOnLoad(); } catch (e) { /* the graph waits for a later import */ }
     }
     const editor = _historyFlowEditor();
     if (!editor) {
@@ -122,18 +122,18 @@ function _historyRestoreFlow(flow, module) {
       editor.import(graph);
       _historySetRegistry('_flowVarsRegistry', variables);
       _historySetRegistry('_flowConstsRegistry', constants);
-      if (!editor.node_selected) _qlCallIfDefined('renderFlowInspector', null);
+      if (!editor.node_selected) renderFlowInspector(null);
       const current = editor.drawflow.drawflow[editor.module];
       const nodes = current && current.data ? current.data : {};
       Object.keys(nodes).forEach(function (id) {
         const variablePorts = _HISTORY_VARIABLE_PORT_NODES.indexOf(nodes[id].name) !== -1;
         if (variablePorts && typeof window._syncFunctionJSPorts === 'function') {
-          try { _syncFunctionJSPorts(id); } catch (e) { _qlCallIfDefined('_flowAfterAddNode', id); }
+          try { _syncFunctionJSPorts(id); } catch (e) { _flowAfterAddNode(id); }
         } else {
-          _qlCallIfDefined('_flowAfterAddNode', id);
+          _flowAfterAddNode(id);
         }
       });
-      _qlCallIfDefined('_flowRebuildContainerIndex');
+      _flowRebuildContainerIndex();
       requestAnimationFrame(function () {
         // All cables in one pass where the flow editor draws them so; else node by node.
         if (typeof _flowRedrawCablesOf === 'function' && _historyFlowEditor() === editor) {
@@ -170,5 +170,5 @@ function _historyRestoreFlow(flow, module) {
       _restoringFlow = false;
     }
   }
-  _qlCallIfDefined('_flowResetContainerIndex');
+  _flowResetContainerIndex();
 }

@@ -3,7 +3,7 @@
 // Provides: historyStack, redoStack, MAX_HISTORY, saveHistoryState, dropUnchangedHistoryStep, undo, redo,
 //   updateHistoryButtons, _debouncedFlowSnapshot, _historyVersion, _historySnapshotState
 // Needs: _ephemeralThemeIdx, _historyFlowGraph, _historyFlowModule, _historyFlowSettings,
-//   _historyRestoreFlow, _historyRestoreFlowSettings, _historyRestoreTimeline, _qlCallIfDefined, _setDirty,
+//   _historyRestoreFlow, _historyRestoreFlowSettings, _historyRestoreTimeline, _setDirty,
 //   canvasSettings, elements, saveThemesToStorage, selectedIds, showToast, t
 // Calls: _flowBatchOp, _flowPasteCooldownUntil, activeAnimationId, animations, applyCanvasSettings,
 //   renderCanvas, renderProperties
@@ -134,9 +134,9 @@ function _applyHistorySnapshot(snapshot) {
   _ephemeralThemeIdx = eph >= 0 && eph < themeCount ? eph : -1;
   _historyRestoreFlowSettings(snapshot.flowSettings);
   selectedIds = [];
-  _qlCallIfDefined('applyCanvasSettings');
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
+  applyCanvasSettings();
+  renderCanvas();
+  renderProperties();
   saveThemesToStorage();
   if (Array.isArray(state.animations)) _historyRestoreTimeline(state.animations, state.activeAnimationId);
   _historyRestoreFlow(state.flow, state.flowModule);

@@ -4,7 +4,7 @@
 // Provides: deleteSelected, moveSelected, selectParent, setLayoutDir, handleTitlebarCheck, adjustPadding,
 //   fillLoremIpsum, resetRichText, LOREM_IPSUM
 // Needs: _canvasFocusRestore, _childrenIndex, _childrenOf, _collectBreadthFirst, _findElement,
-//   _qlCallIfDefined, _setShown, activePageModeId, canvasSettings, CONTAINER_LIKE_TYPES, elements,
+//   _setShown, activePageModeId, canvasSettings, CONTAINER_LIKE_TYPES, elements,
 //   saveHistoryState, selectedIds, selectElement, showToast, t
 // Calls: _deleteElementFromTimeline, _quorlDeleteFlowSubgraphInEditor, applyCanvasSettings, renderCanvas,
 //   renderProperties, updateAllFlowNodeTitles
@@ -32,12 +32,12 @@ function deleteSelected(skipFlowCleanup) {
     }
   });
   elements = elements.filter(function (el) { return !removed.has(el.id); });
-  _qlCallIfDefined('_deleteElementFromTimeline', ids);
+  _deleteElementFromTimeline(ids);
   if (!skipFlowCleanup) {
     // Never throws: the shell's caller logs a failure, and node titles then show what was left behind.
-    _qlCallIfDefined('_quorlDeleteFlowSubgraphInEditor', ids);
+    _quorlDeleteFlowSubgraphInEditor(ids);
   }
-  _qlCallIfDefined('updateAllFlowNodeTitles');
+  updateAllFlowNodeTitles();
   if (activePageModeId && removed.has(activePageModeId)) activePageModeId = null;
   selectElement(null);
 }
@@ -57,7 +57,7 @@ function moveSelected(direction) {
     elements[j] = el;
   }
   _canvasFocusRestore = el.id;
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 function selectParent() {
@@ -73,8 +73,8 @@ function setLayoutDir(value) {
     const el = _findElement(id);
     if (el && CONTAINER_LIKE_TYPES.indexOf(el.type) !== -1) el.layout = value;
   });
-  _qlCallIfDefined('renderProperties');
-  _qlCallIfDefined('renderCanvas');
+  renderProperties();
+  renderCanvas();
 }
 
 // Only one container is the designed window's title bar.
@@ -90,8 +90,8 @@ function handleTitlebarCheck(checkbox) {
   _setShown(document.getElementById('titlebar-options'), on);
   if (first) {
     first.isTitlebar = on;
-    _qlCallIfDefined('renderProperties');
-    _qlCallIfDefined('renderCanvas');
+    renderProperties();
+    renderCanvas();
   }
 }
 
@@ -105,16 +105,16 @@ function adjustPadding(direction) {
   saveHistoryState();
   if (!selectedIds.length) {
     canvasSettings.padding = _stepPadding(_CANVAS_PADDING_STEPS, canvasSettings.padding, direction, 'p-0');
-    _qlCallIfDefined('applyCanvasSettings');
-    _qlCallIfDefined('renderProperties');
+    applyCanvasSettings();
+    renderProperties();
     return;
   }
   selectedIds.forEach(function (id) {
     const el = _findElement(id);
     if (el) el.padding = _stepPadding(_ELEMENT_PADDING_STEPS, el.padding || '', direction, '');
   });
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
+  renderCanvas();
+  renderProperties();
 }
 
 function fillLoremIpsum() {
@@ -129,8 +129,8 @@ function fillLoremIpsum() {
   const first = _findElement(selectedIds[0]);
   const field = document.getElementById('input-text');
   if (field && first) field.value = first.text;
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
+  renderCanvas();
+  renderProperties();
   showToast(t('toast.textAdded'), 'success');
 }
 

@@ -1,7 +1,7 @@
 // Page mode: containers that stand for pages of the designed program; the editor shows one page
 // at a time and the header strip carries one button per page.
 // Provides: activatePageMode, deactivatePageMode, renderPageModeButtons, selectPageModeContainer
-// Needs: _nextPageId, _qlCallIfDefined, _setDirty, _setShown, activePageModeId, elements, escapeHtml,
+// Needs: _nextPageId, _setDirty, _setShown, activePageModeId, elements, escapeHtml,
 //   selectElement
 // Calls: renderCanvas
 //
@@ -25,7 +25,7 @@ function deactivatePageMode(record) {
   if (activePageModeId === record.id) activePageModeId = null;
   _setDirty();
   renderPageModeButtons();
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 function renderPageModeButtons() {
@@ -56,7 +56,7 @@ function selectPageModeContainer(id) {
     pages.forEach(function (el) { el.editorHidden = true; });
     _setDirty();
     renderPageModeButtons();
-    _qlCallIfDefined('renderCanvas');
+    renderCanvas();
     return;
   }
   activePageModeId = id;

@@ -1,6 +1,6 @@
 // The selection: selectElement and what follows every selection change.
 // Provides: selectElement, _afterSelectionChange
-// Needs: _canvasFocusRestore, _findElement, _qlCallIfDefined, _setDirty, elements, lastTreeAnchorId,
+// Needs: _canvasFocusRestore, _findElement, _setDirty, elements, lastTreeAnchorId,
 //   selectedIds
 // Calls: _syncCPButtonsToSelection, _syncFlowFromCanvas, _syncValueField, activeAnimationId, animations,
 //   renderCanvas, renderProperties, renderTimelineTracks, setActiveAnimation, startInlineEdit
@@ -51,7 +51,7 @@ function selectElement(id, event) {
     if (id && event.detail >= 2) {
       selectedIds = [id];
       lastTreeAnchorId = id;
-      _qlCallIfDefined('startInlineEdit', id);
+      startInlineEdit(id);
       return;
     }
     if (id && (event.ctrlKey || event.metaKey || event.shiftKey)) {
@@ -76,10 +76,10 @@ function selectElement(id, event) {
 // Re-render, sync the inspector's colour buttons and the flow, and let the timeline follow the
 // selected element into the first animation that animates it.
 function _afterSelectionChange() {
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
-  _qlCallIfDefined('_syncCPButtonsToSelection');
-  _qlCallIfDefined('_syncFlowFromCanvas');
+  renderCanvas();
+  renderProperties();
+  _syncCPButtonsToSelection();
+  _syncFlowFromCanvas();
   if (Array.isArray(window._tlSelectedTracks)) window._tlSelectedTracks.length = 0;
   const animations = Array.isArray(window.animations) ? window.animations : [];
   let switched = false;
@@ -94,6 +94,6 @@ function _afterSelectionChange() {
       }
     }
   }
-  if (!switched) _qlCallIfDefined('renderTimelineTracks');
-  _qlCallIfDefined('_syncValueField');
+  if (!switched) renderTimelineTracks();
+  _syncValueField();
 }

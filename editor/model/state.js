@@ -7,7 +7,8 @@
 //   _flowChildToContainer
 // Needs: _deepCopy, DEFAULT_THEMES
 // The zoom state (currentZoom, ZOOM_*) and _isDebugMode belong to the shell (zoom.js, splash.js); the
-// globals at the end belong to later parts of the editor and are declared here until those are built.
+// globals at the end belong to parts of the editor loaded after the model, and are declared here so that
+// every script sees them from the start.
 //
 // Declared with var, as every page global: these are window properties, so the flow editor, host
 // scripts and tests read window.elements and friends, and a replaced array (undo, clear, load) is seen

@@ -5,7 +5,7 @@
 // at the next start, so a colour edit goes to a copy of the built-in instead and the user is told.
 // Provides: setActiveTheme, createTheme, deleteTheme, renameTheme, updateThemeColorLive, updateThemeColor,
 //   saveEphemeralTheme, renderThemeEditor, syncThemeColorButtons, _themeDisplayName
-// Needs: _deepCopy, _ephemeralThemeIdx, _historyVersion, _qlCallIfDefined, applyThemeCSSVars, canvasSettings,
+// Needs: _deepCopy, _ephemeralThemeIdx, _historyVersion, applyThemeCSSVars, canvasSettings,
 //   DEFAULT_THEMES, escapeHtml, getActiveTheme, saveHistoryState, saveThemesToStorage, showToast, t,
 //   THEME_COLOR_KEYS, _relativeLuminance
 // Calls: applyCanvasSettings, populateThemeSelects, renderCanvas
@@ -42,7 +42,7 @@ function _isBuiltInTheme(theme) {
 
 function _themesAfterChange() {
   saveThemesToStorage();
-  _qlCallIfDefined('applyCanvasSettings');
+  applyCanvasSettings();
   renderThemeEditor();
 }
 
@@ -52,7 +52,7 @@ function setActiveTheme(index) {
   saveHistoryState();
   canvasSettings.activeTheme = i;
   _themesAfterChange();
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 function createTheme() {
@@ -79,7 +79,7 @@ function deleteTheme() {
   if (_ephemeralThemeIdx === removed) _ephemeralThemeIdx = -1;
   else if (_ephemeralThemeIdx > removed) _ephemeralThemeIdx -= 1;
   _themesAfterChange();
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
   showToast(t('toast.themeDeleted'), 'success', 1500);
 }
 
@@ -162,7 +162,7 @@ function updateThemeColorLive(key, value) {
   clearTimeout(_themeLiveRenderTimer);
   _themeLiveRenderTimer = setTimeout(function () {
     _themeLiveRenderTimer = null;
-    _qlCallIfDefined('renderCanvas');
+    renderCanvas();
   }, 20);
 }
 
@@ -175,8 +175,8 @@ function updateThemeColor(key, value) {
   _finishThemeEdit();
   syncThemeColorButtons();
   applyThemeCSSVars(edit.theme);
-  _qlCallIfDefined('populateThemeSelects');
-  _qlCallIfDefined('renderCanvas');
+  populateThemeSelects();
+  renderCanvas();
 }
 
 // The theme that came with an opened project joins the editor's themes.
@@ -225,5 +225,5 @@ function renderThemeEditor() {
     button.title = t(keep ? 'inspector.tooltips.saveThisTheme' : 'inspector.tooltips.deleteTheme');
     button.onclick = keep ? saveEphemeralTheme : deleteTheme;
   }
-  _qlCallIfDefined('populateThemeSelects');
+  populateThemeSelects();
 }

@@ -1,7 +1,7 @@
 // Token pickers of the inspector's colour fields: beside each hidden select "theme-sel-<field>" a
 // drop-down (a button with the token's swatch and label, and a scrolling list of tokens).
 // Provides: populateThemeSelects, applyThemeColor, syncThemeSelToValue, toggleTCP, pickTCP, _closeAllTCP
-// Needs: _findElement, _isShown, _qlCallIfDefined, _safeCssColour, _setShown, escapeHtml, isThemeToken,
+// Needs: _findElement, _isShown, _safeCssColour, _setShown, escapeHtml, isThemeToken,
 //   resetRichText, resolveColor, saveHistoryState, selectedIds, THEME_COLOR_FIELDS, THEME_TOKENS,
 //   themeTokenLabel, themeTokenToValue
 // Calls: _inspPaintSwatch, _lastInspectorProp, ANIMATABLE_PROPS, renderCanvas, t
@@ -156,7 +156,7 @@ function applyThemeColor(prop, key, customColor) {
     if (input && /^#[0-9a-f]{6}$/i.test(shown)) input.value = shown;
     const button = document.getElementById('tcp-btn-' + prop);
     if (button) button.innerHTML = _tcpButtonContent('__custom__', shown);
-    _qlCallIfDefined('_inspPaintSwatch', prop, shown);
+    _inspPaintSwatch(prop, shown);
   } else {
     _tcpCustomInput(prop, false);
     saveHistoryState();
@@ -168,9 +168,9 @@ function applyThemeColor(prop, key, customColor) {
     const input = document.getElementById('input-' + prop);
     const colour = themeTokenToValue(key);
     if (input && colour) input.value = colour;
-    _qlCallIfDefined('_inspPaintSwatch', prop, value);
+    _inspPaintSwatch(prop, value);
   }
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 function syncThemeSelToValue(prop, value) {

@@ -1,7 +1,7 @@
 // Placing records in the tree: insertion, floating, moving (with the invisible wrappers that lists
 // need around containers) and page ids.
 // Provides: insertElementInArray, makeElementFloating, moveElementTo, _makeListWrapper, _nextPageId
-// Needs: _elementIndex, _findElement, _isDescendantOf, _qlCallIfDefined, baseProps, elements,
+// Needs: _elementIndex, _findElement, _isDescendantOf, baseProps, elements,
 //   LIST_WRAPPABLE_TYPES
 // Calls: renderCanvas
 
@@ -78,7 +78,7 @@ function moveElementTo(id, newParentId, insertBeforeId) {
   if ((el.type === 'container' || el.type === 'nineslice') && newParent && newParent.type === 'accordion') {
     el.height = '100%';
   }
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
   return true;
 }
 

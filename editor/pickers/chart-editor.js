@@ -6,7 +6,7 @@
 // Provides: CHART_LABEL_PALETTE, CHART_UNRESOLVED_HEX, renderChartSeriesEditor, renderChartLabelsEditor,
 //   _addChartDataset, _addChartLabel, _updateChartLabels, _updateChartDataset, _removeChartDataset,
 //   _updateChartLabel, _removeChartLabel, _chartParseValues, _chartEditorData
-// Needs: _inspSelectedRecords, _qlCallIfDefined, _setDirty, escapeHtml, resolveColor, t
+// Needs: _inspSelectedRecords, _setDirty, escapeHtml, resolveColor, t
 // Calls: openCP, QuorlinChart
 
 var CHART_LABEL_PALETTE = ['#3b82f6', '#ef4444', '#10b981', '#f59e0b', '#8b5cf6', '#ec4899', '#06b6d4', '#84cc16',
@@ -85,7 +85,7 @@ function _chartDeleteButton(titleKey) {
 function _chartWireColours(box) {
   box.querySelectorAll('[data-chart-colour]').forEach(function (button) {
     button.addEventListener('click', function () {
-      if (!button.disabled) _qlCallIfDefined('openCP', button.getAttribute('data-chart-colour'));
+      if (!button.disabled) openCP(button.getAttribute('data-chart-colour'));
     });
   });
 }

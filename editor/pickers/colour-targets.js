@@ -7,19 +7,13 @@
 //   stored one.
 // - Selected text being edited on the canvas is wrapped once in a span whose colour follows; closing
 //   the picker ends the edit with it.
-// Provides: _cpMakeTarget, _cpThemeTarget, _cpFlowNodeTarget, _cpFlowVarTarget, _cpInlineTarget, CP_ELEMENT_PROPS, CP_CHART_DEFAULT_HEX
-// Needs: _findElement, _qlCallIfDefined, cpNormalizeHex, cpRgbToHex, resolveColor, saveHistoryState, selectedIds
+// Provides: _cpMakeTarget, _cpThemeTarget, _cpFlowNodeTarget, _cpFlowVarTarget, _cpInlineTarget, CP_CHART_DEFAULT_HEX
+// Needs: _findElement, cpNormalizeHex, cpRgbToHex, resolveColor, saveHistoryState, selectedIds
 // Calls: _flowEditor, _flowIsGroup, _flowRefreshContainerHeader, _flowRunCommand, _flowVarsRegistry, _flowConstsRegistry,
 //   _inlineEditCommit, _isInlineEditing, _inspPaintSwatch, _inspSet, _inspSnapshotOnce, _inspWriteSelected, _setDirty,
 //   getActiveTheme, handleGradientStopColorChange, QuorlinChart, renderCanvas, renderFlowInspector, resetRichText,
 //   setElementProp, syncThemeSelToValue, updateFlowNodeTitle, updateThemeColor, updateThemeColorLive
 
-// The element properties the inspector's colour buttons ("__cpBtn-" + property) open the picker on.
-var CP_ELEMENT_PROPS = ['activeBgColor', 'activeTrackColor', 'bgColor', 'borderColor', 'boxShadowColor', 'checkedBg',
-  'checkedText', 'headerBgColor', 'headerTextColor', 'hoverBgColor', 'hoverTextColor', 'inactiveTrackColor', 'splitColor',
-  'splitHoverColor', 'tableBodyBg', 'tableBodyText', 'tableHeaderBg', 'tableHeaderText', 'tablePaginationBg',
-  'tableRowHoverBg', 'tableRowHoverText', 'tableRowSelectedBg', 'tableRowSelectedText', 'textColor', 'textShadowColor',
-  'thumbColor'];
 var CP_CHART_DEFAULT_HEX = '3B82F6';
 
 function _cpFirstSelected() {
@@ -70,7 +64,7 @@ function _cpChartDataOf(el) {
 function _cpShowElementValue(prop, value) {
   const hexField = document.getElementById('input-' + prop + 'Hex');
   if (hexField) hexField.value = value;
-  _qlCallIfDefined('syncThemeSelToValue', prop, value);
+  syncThemeSelToValue(prop, value);
   if (typeof _inspPaintSwatch === 'function') _inspPaintSwatch(prop, value);
 }
 
@@ -93,7 +87,7 @@ function _cpMakeTarget(prop, anchor) {
         if (!_cpChartWrite(data, chart, '#' + hex)) return;
         _inspSnapshotOnce(session);
         _inspSet(el, 'chartData', typeof el.chartData === 'string' || el.chartData === undefined ? JSON.stringify(data) : data);
-        _qlCallIfDefined('_setDirty');
+        _setDirty();
         if (typeof QuorlinChart !== 'undefined' && QuorlinChart && QuorlinChart.setData) QuorlinChart.setData(el.id, data);
         if (anchor) anchor.style.background = '#' + hex;
       },
@@ -128,7 +122,7 @@ function _cpMakeTarget(prop, anchor) {
       const value = '#' + hex;
       const written = _inspWriteSelected(prop, function (el) {
         // A colour for the whole text replaces the colours of parts of it.
-        if (prop === 'textColor') _qlCallIfDefined('resetRichText', el);
+        if (prop === 'textColor') resetRichText(el);
         return value;
       }, session);
       if (written) _cpShowElementValue(prop, value);
@@ -221,15 +215,15 @@ function _cpFlowNodeTarget(nodeId, field, anchor) {
       if (typeof _flowRunCommand === 'function') _flowRunCommand(write);
       else { saveHistoryState(); write(); }
       _cpRefreshFlowHeader(_cpFlowNode(nodeId) || node, key);
-      _qlCallIfDefined('_setDirty');
+      _setDirty();
     },
   };
 }
 
 function _cpRefreshFlowHeader(node, key) {
   const group = typeof _flowIsGroup === 'function' && _flowIsGroup(node);
-  if (group && key === 'titleColor') _qlCallIfDefined('_flowRefreshContainerHeader', node.id);
-  else if (!group) _qlCallIfDefined('updateFlowNodeTitle', node.id);
+  if (group && key === 'titleColor') _flowRefreshContainerHeader(node.id);
+  else if (!group) updateFlowNodeTitle(node.id);
 }
 
 // A colour-typed flow variable ({kind: 'var'}) or constant ({kind: 'const'}) at its place in the list.
@@ -261,7 +255,7 @@ function _cpFlowVarTarget(target, anchor) {
       if (!e || cpNormalizeHex(e.value, null) === cpNormalizeHex(value)) return;
       saveHistoryState();
       e.value = value;
-      _qlCallIfDefined('renderFlowInspector');
+      renderFlowInspector();
     },
   };
 }
@@ -305,7 +299,7 @@ function _cpInlineTarget(editable, range) {
       wrap(hex);
       if (editing()) {
         // The edit under way ends with the coloured words (one undo step when the text changed).
-        _qlCallIfDefined('_inlineEditCommit');
+        _inlineEditCommit();
         return;
       }
       const el = _findElement(elementId());
@@ -313,7 +307,7 @@ function _cpInlineTarget(editable, range) {
       saveHistoryState();
       setElementProp(el, 'text', editable.innerHTML);
       setElementProp(el, 'richText', true);
-      _qlCallIfDefined('renderCanvas');
+      renderCanvas();
     },
   };
 }

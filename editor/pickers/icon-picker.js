@@ -209,7 +209,7 @@ function selectIconFromPicker(fullClass) {
       if (field) field.value = fullClass;
     }
     updateIconPreview(fullClass);
-    _qlCallIfDefined('renderCanvas');
+    renderCanvas();
   }
   closeIconPicker();
 }

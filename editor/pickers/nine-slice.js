@@ -204,7 +204,7 @@ function closeNineSliceModal(apply) {
     if (repeatField) repeatField.value = repeat;
     const fillField = _nsEl('input-sliceFill');
     if (fillField) fillField.checked = fill;
-    _qlCallIfDefined('renderCanvas');
+    renderCanvas();
   }
   modal.hidden = true;
   _ninesliceDrag = null;

@@ -4,7 +4,7 @@
 // The texts are kept in the elements as JSON: `columns`, `tableData` (the typed text) and `tableFeatures`.
 // Provides: renderTableColumnsEditor, updateTableColumn, removeTableColumn, addTableColumn, saveTableData,
 //   saveTableFeatures, toggleTablePageSize, toggleTableHeight, tableFixedHeaderHeight, _tableColumnsOf
-// Needs: _inspSelectedRecords, _inspSessionField, _inspShow, _inspSnapshotOnce, _qlCallIfDefined,
+// Needs: _inspSelectedRecords, _inspSessionField, _inspShow, _inspSnapshotOnce,
 //   dropUnchangedHistoryStep, escapeHtml, saveHistoryState, selectedIds, setupColWidthDrag, t
 // Calls: renderCanvas
 
@@ -93,7 +93,7 @@ function updateTableColumn(index, prop, value, session) {
     cols[index][prop] = value;
     el.columns = JSON.stringify(cols);
   });
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 // Removes column `index` from every selected table that keeps at least one column after it.
@@ -107,7 +107,7 @@ function removeTableColumn(index) {
   });
   dropUnchangedHistoryStep();
   renderTableColumnsEditor();
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 function addTableColumn() {
@@ -120,7 +120,7 @@ function addTableColumn() {
     el.columns = JSON.stringify(cols);
   });
   renderTableColumnsEditor();
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 // The rows exactly as typed.
@@ -130,7 +130,7 @@ function saveTableData() {
   if (!field || !tables.length) return;
   saveHistoryState();
   tables.forEach(function (el) { el.tableData = field.value; });
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 function _tableChecked(id, fallback) {
@@ -205,7 +205,7 @@ function saveTableFeatures() {
   tables.forEach(function (el) { el.tableFeatures = features; });
   toggleTablePageSize();
   toggleTableHeight();
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
 }
 
 function _tableFieldRow(id) {

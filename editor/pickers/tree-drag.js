@@ -3,7 +3,7 @@
 // drop and shows nothing. The moves of one drop are one undo step.
 // Provides: _TREE_CONTAINER_TYPES, _treeDragIds, _treeDropRow, _treeDropClass, _treeDropZone, treeDragStart,
 //   treeDragOver, treeDragLeave, treeDrop, treeDragEnd
-// Needs: _findElement, _childrenIndex, _qlCallIfDefined, _qlDropEffect, _treeVisibleIds, elements, isDescendant,
+// Needs: _findElement, _childrenIndex, _qlDropEffect, _treeVisibleIds, elements, isDescendant,
 //   moveElementTo, saveHistoryState, selectedIds
 // Calls: renderCanvas, renderComponentTree, renderProperties
 
@@ -115,9 +115,9 @@ function treeDrop(ev) {
   saveHistoryState();
   ids.forEach(function (id) { moveElementTo(id, parentId, beforeId); });
   _treeDragIds = null;
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
-  _qlCallIfDefined('renderComponentTree');
+  renderCanvas();
+  renderProperties();
+  renderComponentTree();
 }
 
 function treeDragEnd() {

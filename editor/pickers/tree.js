@@ -6,7 +6,7 @@
 // Provides: collapsedTreeNodes, renderComponentTree, renderTreeNode, treeHasDescendantMatch, toggleTreeNode,
 //   collapseAllTreeNodes, treeSelectAllFiltered, treeSelectElement, _treeRowOf, _treeVisibleIds,
 //   _treeInstallListeners
-// Needs: _afterSelectionChange, _childrenIndex, _findElement, _qlCallIfDefined, elements,
+// Needs: _afterSelectionChange, _childrenIndex, _findElement, elements,
 //   escapeHtml, lastTreeAnchorId, selectedIds, t, TOOLBOX_ITEMS, typeDisplayName
 // Calls: _enterCanvas, _selectForKeyboard, deleteSelected, treeDragStart, treeDragOver, treeDragLeave,
 //   treeDrop, treeDragEnd
@@ -90,8 +90,8 @@ function _treeRowHtml(el, depth, filter, hasKids, folded) {
   html += '<i class="ph ' + escapeHtml(_treeIcon(el.type)) + ' tree-icon' + (el.hidden === true ? ' tree-icon-hidden' : '') + '"></i>';
   if (!_treeTypeNames) _treeTypeNames = new Map();
   if (!_treeTypeNames.has(el.type)) _treeTypeNames.set(el.type, escapeHtml(typeDisplayName(el.type)));
-  html += '<span class="tree-type">' + _treeTypeNames.get(el.type) + '</span><span class="tree-sep">·</span>';
-  html += '<span class="tree-id">' + _treeMarkedId(id, filter) + '</span>';
+  html += '<span class="tree-type" title="' + _treeTypeNames.get(el.type) + '">' + _treeTypeNames.get(el.type) + '</span><span class="tree-sep">·</span>';
+  html += '<span class="tree-id" title="' + escapeHtml(id) + '">' + _treeMarkedId(id, filter) + '</span>';
   const badges = _TREE_BADGES.filter(function (b) { return b[1](el); });
   if (badges.length) {
     html += '<span class="tree-badges">' + badges.map(function (b) {
@@ -365,12 +365,12 @@ function _treeOnKey(ev) {
       break;
     }
     case 'Escape':
-      _qlCallIfDefined('_enterCanvas');
+      _enterCanvas();
       break;
     case 'Delete':
     case 'Backspace':
       if (!selectedIds.length) { handled = false; break; }
-      _qlCallIfDefined('deleteSelected', ev.altKey);
+      deleteSelected(ev.altKey);
       if (box) {
         const first = box.querySelector('.tree-node[tabindex="0"]');
         if (first) first.focus({ preventScroll: true });
@@ -422,11 +422,11 @@ function _treeInstallListeners() {
   box.addEventListener('click', _treeOnClick);
   box.addEventListener('keydown', _treeOnKey);
   box.addEventListener('focusin', _treeOnFocusIn);
-  box.addEventListener('dragstart', function (ev) { _qlCallIfDefined('treeDragStart', ev); });
-  box.addEventListener('dragover', function (ev) { _qlCallIfDefined('treeDragOver', ev); });
-  box.addEventListener('dragleave', function (ev) { _qlCallIfDefined('treeDragLeave', ev); });
-  box.addEventListener('drop', function (ev) { _qlCallIfDefined('treeDrop', ev); });
-  box.addEventListener('dragend', function (ev) { _qlCallIfDefined('treeDragEnd', ev); });
+  box.addEventListener('dragstart', function (ev) { treeDragStart(ev); });
+  box.addEventListener('dragover', function (ev) { treeDragOver(ev); });
+  box.addEventListener('dragleave', function (ev) { treeDragLeave(ev); });
+  box.addEventListener('drop', function (ev) { treeDrop(ev); });
+  box.addEventListener('dragend', function (ev) { treeDragEnd(ev); });
   const filter = document.getElementById('tree-filter');
   if (filter) filter.addEventListener('input', renderComponentTree);
   const all = document.getElementById('btn-tree-select-all');

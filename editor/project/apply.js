@@ -4,7 +4,7 @@
 // the open project, its name and its dirty flag as they were and says why.
 // Provides: _applyProjectData, _qlClearMediaMap, _qlResetHistory, _qlSetOpenProjectName
 // Needs: _applyCompileSettings, _clearDirty, _deepCopy, _ephemeralThemeIdx, _flowRegistryEntry,
-//   _flowRepairGraph, _pendingFlowImport, _qlCallIfDefined, _qlEditCount, _qlFixLoadedElements,
+//   _flowRepairGraph, _pendingFlowImport, _qlEditCount, _qlFixLoadedElements,
 //   _qlRunMigrations, _repairParents, _tlAnimationsFromDocument, activeAnimationId, activePageModeId,
 //   animations, canvasSettings, currentProjectName, elements, historyStack, redoStack, selectedIds,
 //   showToast, t, THEME_COLOR_KEYS
@@ -12,7 +12,7 @@
 //   _flowRestoreFromData, _populateAnimationSelect, _sanitizeElementsRichText, _setToolboxEnabled,
 //   _syncTimelineToolbar, applyCanvasSettings, applyFlowSettings, flowSettings, flowZoomCenter,
 //   loadProjectImages, renderCanvas, renderProperties, renderTimelineTracks, toggleFlowMode,
-//   updateAllFlowNodeTitles, updateHistoryButtons, updatePlayheadUI
+//   _qlSyncNameField, updateAllFlowNodeTitles, updateHistoryButtons, updatePlayheadUI
 
 var _QL_FLOW_GRID_SIZES = [8, 16, 32, 64];
 
@@ -32,7 +32,7 @@ function _qlSetMedia(path, url) {
 function _qlResetHistory() {
   historyStack = [];
   redoStack = [];
-  _qlCallIfDefined('updateHistoryButtons');
+  updateHistoryButtons();
 }
 
 function _qlMigratedThemes(cs) {
@@ -111,10 +111,32 @@ function _qlFlowHasNodes(flow) {
   return Boolean(data && typeof data === 'object' && Object.keys(data).length);
 }
 
+// The newest document version this editor reads, and how deep a document may nest (the host checks
+// an imported zip's document against the same two numbers).
+var QL_DOCUMENT_VERSION = 2;
+var QL_DOCUMENT_DEPTH = 200;
+
+// Whether objects and arrays nest more than `limit` levels (the top one counts), walked without recursion.
+function _qlNestedDeeperThan(value, limit) {
+  const stack = [[value, 1]];
+  while (stack.length) {
+    const [item, depth] = stack.pop();
+    if (depth > limit) return true;
+    for (const key in item) {
+      const child = item[key];
+      if (child && typeof child === 'object') stack.push([child, depth + 1]);
+    }
+  }
+  return false;
+}
+
 // Everything a load would change, worked out without touching the live state; throws on a bad document.
 function _qlPrepareProject(text, opts) {
   const doc = JSON.parse(text);
   if (!doc || typeof doc !== 'object' || Array.isArray(doc)) throw new Error(t('project.errorNotDocument'));
+  if (doc.version !== undefined && !(typeof doc.version === 'number' && doc.version <= QL_DOCUMENT_VERSION))
+    throw new Error(t('project.errorVersion'));
+  if (_qlNestedDeeperThan(doc, QL_DOCUMENT_DEPTH)) throw new Error(t('project.errorNesting'));
   if (doc.elements !== undefined && !Array.isArray(doc.elements)) throw new Error(t('project.errorElements'));
   if (doc.canvasSettings !== undefined && (!doc.canvasSettings || typeof doc.canvasSettings !== 'object'))
     throw new Error(t('project.errorCanvas'));
@@ -182,8 +204,8 @@ function _qlCommitFlow(p) {
       setTimeout(() => {
         try {
           _flowRestoreFromData(graph);
-          _qlCallIfDefined('updateAllFlowNodeTitles');
-          requestAnimationFrame(() => _qlCallIfDefined('flowZoomCenter'));
+          updateAllFlowNodeTitles();
+          requestAnimationFrame(() => flowZoomCenter());
         } catch (e) {
           console.warn('[flow] import error:', e);
         }
@@ -195,13 +217,13 @@ function _qlCommitFlow(p) {
   } else {
     setTimeout(() => { if (typeof editor.clear === 'function') editor.clear(); }, 0);
     _pendingFlowImport = null;
-    if (_qlFlowPanelVisible()) _qlCallIfDefined('toggleFlowMode');
+    if (_qlFlowPanelVisible()) toggleFlowMode();
   }
 }
 
 function _qlCommitProject(p, fileName) {
-  _qlCallIfDefined('_clearFlowState');
-  _qlCallIfDefined('_clearTimelineState');
+  _clearFlowState();
+  _clearTimelineState();
   if (p.elements) elements = p.elements;
   _qlClearMediaMap();
   for (const [path, url] of Object.entries(p.imageData)) _qlSetMedia(path, url);
@@ -210,7 +232,7 @@ function _qlCommitProject(p, fileName) {
     if (p.canvas.ephemeral !== null) _ephemeralThemeIdx = p.canvas.ephemeral;
   }
   if (typeof flowSettings !== 'undefined' && flowSettings) Object.assign(flowSettings, p.flowSettings);
-  _qlCallIfDefined('applyFlowSettings');
+  applyFlowSettings();
   _applyCompileSettings(p.doc.compileSettings);
   const pathInput = document.getElementById('standalone-path-input');
   if (pathInput) pathInput.value = p.standalonePath;
@@ -222,13 +244,13 @@ function _qlCommitProject(p, fileName) {
   selectedIds = [];
   const page = elements.find((el) => el.pageMode === true && el.editorHidden !== true);
   activePageModeId = page ? page.id : null;
-  _qlCallIfDefined('applyCanvasSettings');
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
-  _qlCallIfDefined('_populateAnimationSelect');
-  _qlCallIfDefined('_syncTimelineToolbar');
-  _qlCallIfDefined('renderTimelineTracks');
-  _qlCallIfDefined('updatePlayheadUI');
+  applyCanvasSettings();
+  renderCanvas();
+  renderProperties();
+  _populateAnimationSelect();
+  _syncTimelineToolbar();
+  renderTimelineTracks();
+  updatePlayheadUI();
   if (fileName) {
     const base = String(fileName).replace(/\.[^.]*$/, '');
     _qlSetOpenProjectName(base);
@@ -238,7 +260,7 @@ function _qlCommitProject(p, fileName) {
 // The project name everywhere it shows: the global, the name input, the title, the close button.
 function _qlSetOpenProjectName(name) {
   currentProjectName = name;
-  _qlCallIfDefined('_qlSyncNameField');
+  _qlSyncNameField();
   document.title = name ? 'Quorlin - ' + name : 'Quorlin';
   const close = document.getElementById('btn-close-project');
   if (close) close.hidden = !name;
@@ -264,13 +286,13 @@ function _applyProjectData(text, fileName, opts) {
     return false;
   }
   showToast(t('toast.projectLoaded'), 'success');
-  _qlCallIfDefined('_enableProjectButtons');
-  _qlCallIfDefined('_setToolboxEnabled', true);
-  const loading = _qlCallIfDefined('loadProjectImages');
+  _enableProjectButtons();
+  _setToolboxEnabled(true);
+  const loading = loadProjectImages();
   if (loading && typeof loading.then === 'function') {
     const generation = _qlEditCount();
     loading.then(() => {
-      _qlCallIfDefined('renderCanvas');
+      renderCanvas();
       // Image loading must not leave the project dirty, but edits made meanwhile stay unsaved.
       if (_qlEditCount() === generation) _clearDirty();
     }, (e) => console.warn('[project] images:', e));

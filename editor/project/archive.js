@@ -2,7 +2,8 @@
 // dialogs) and answers through the six functions below. An export first saves the open project, so the
 // zip holds what the user sees; an import that replaces the open project's unsaved edits asks first.
 // Provides: exportProjectZip, importProjectZip, _onExportProjectZipStart, _onExportProjectZipDone,
-//   _onExportProjectZipError, _onImportProjectZipStart, _onImportProjectZipDone, _onImportProjectZipError
+//   _onExportProjectZipError, _onImportProjectZipStart, _onImportProjectZipProgress, _onImportProjectZipDone,
+//   _onImportProjectZipError
 // Needs: _isDirty, _loadProjectFromTemp, _pendingConfirmAction, _qlConfirmProject, _qlHasHost,
 //   _qlSendToHost, _runPendingConfirm, currentProjectName, saveProject, showToast, t
 
@@ -65,13 +66,24 @@ function _onImportProjectZipStart() {
   _qlZipToast('toast.zipImporting');
 }
 
-// The host has replaced the project on disk and staged its document for this import.
-function _onImportProjectZipDone(name) {
-  _qlZipDismiss();
-  return _loadProjectFromTemp(String(name || ''), { zipImport: true });
+// A long import: how many of the zip's files are unpacked so far.
+function _onImportProjectZipProgress(done, total) {
+  _qlZipToast('toast.zipImportProgress', { done: String(done || 0), total: String(total || 0) });
 }
 
-function _onImportProjectZipError(message) {
+// The host has replaced the project on disk and staged its document for this import; `skipped`
+// entries of the zip (unsafe names, links, devices, files of other projects) were not written.
+async function _onImportProjectZipDone(name, skipped) {
   _qlZipDismiss();
-  showToast(t('toast.zipImportError', { msg: String(message || '') }), 'error', 8000);
+  const ok = await _loadProjectFromTemp(String(name || ''), { zipImport: true });
+  const count = Number(skipped) || 0;
+  if (ok && count > 0) showToast(t('toast.zipImportSkipped', { count: String(count) }), 'warning', 8000);
+  return ok;
+}
+
+// `key`, when given, is the message the page shows when it refuses to open such a document itself.
+function _onImportProjectZipError(message, key, id) {
+  _qlZipDismiss();
+  const msg = key ? t(String(key), { id: String(id || '') }) : String(message || '');
+  showToast(t('toast.zipImportError', { msg }), 'error', 8000);
 }

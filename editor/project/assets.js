@@ -6,7 +6,7 @@
 //   _QL_ASSET_LIBRARIES, _QL_ICON_FOLDERS
 // The facts the last export left (window._lastExport*: tables, lists, charts, compression, icon libraries)
 // decide which libraries and fonts are copied.
-// Needs: _blobSrcMap, _projectDirHandle, _qlCallIfDefined, _qlHasHost, _qlHostFetch, _qlRoute,
+// Needs: _blobSrcMap, _projectDirHandle, _qlHasHost, _qlHostFetch, _qlRoute,
 //   _QL_IMAGE_PROPS, currentProjectName, elements, showToast, t
 // Calls: dbGet, dbPut
 
@@ -89,11 +89,11 @@ async function copyDirectoryContents(source, target) {
 }
 
 async function _qlCacheGet(key) {
-  try { return (await _qlCallIfDefined('dbGet', key)) || null; } catch (e) { return null; }
+  try { return (await dbGet(key)) || null; } catch (e) { return null; }
 }
 
 async function _qlCachePut(key, value) {
-  try { await _qlCallIfDefined('dbPut', key, value); } catch (e) { /* the cache is only a shortcut */ }
+  try { await dbPut(key, value); } catch (e) { /* the cache is only a shortcut */ }
 }
 
 async function _qlLibraryText(library) {

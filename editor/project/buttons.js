@@ -1,6 +1,6 @@
 // The project buttons and the toolbox switch: usable exactly while a project is open.
 // Provides: _enableProjectButtons, _setToolboxEnabled, _updateNewProjectPulse
-// Needs: _qlCallIfDefined, _toolboxEnabled, currentProjectName, t
+// Needs: _toolboxEnabled, currentProjectName, t
 // Calls: _qlAutosaveFollowProject, renderToolbox
 
 var _QL_PROJECT_BUTTONS = ['btn-save-project', 'btn-save-as-project', 'btn-export-html', 'btn-export-pb',
@@ -33,7 +33,7 @@ function _setToolboxEnabled(enabled) {
   _toolboxEnabled = Boolean(enabled);
   const box = document.getElementById('toolbox');
   if (box) box.classList.toggle('ql-toolbox-disabled', !_toolboxEnabled);
-  _qlCallIfDefined('renderToolbox');
+  renderToolbox();
 }
 
 // The New button glows while no project is open, to show where to start.

@@ -2,7 +2,7 @@
 // and no media of the closed project; a New pressed while the project was open continues from here.
 // Provides: closeProject, executeCloseProject
 // Needs: _applyCompileSettings, _clearDirty, _enableProjectButtons, _ephemeralThemeIdx, _isDirty,
-//   _newProjectRequested, _pendingFlowImport, _qlCallIfDefined, _qlClearMediaMap, _qlConfirmProject,
+//   _newProjectRequested, _pendingFlowImport, _qlClearMediaMap, _qlConfirmProject,
 //   _qlResetHistory, _qlSetOpenProjectName, _setToolboxEnabled, activePageModeId, canvasSettings, elements,
 //   initialCanvasSettings, selectedIds
 // Calls: _clearFlowState, _clearTimelineState, _qlContinueNewProject, activeAnimationId, animations,
@@ -19,8 +19,8 @@ function closeProject() {
 }
 
 function executeCloseProject() {
-  _qlCallIfDefined('_clearFlowState');
-  _qlCallIfDefined('_clearTimelineState');
+  _clearFlowState();
+  _clearTimelineState();
   _pendingFlowImport = null;
   _applyCompileSettings(null);
   elements = [];
@@ -36,10 +36,10 @@ function executeCloseProject() {
   _qlResetHistory();
   _qlSetOpenProjectName('');
   _clearDirty();
-  _qlCallIfDefined('applyCanvasSettings');
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderComponentTree');
-  _qlCallIfDefined('renderProperties');
+  applyCanvasSettings();
+  renderCanvas();
+  renderComponentTree();
+  renderProperties();
   _enableProjectButtons();
   _setToolboxEnabled(false);
   // Without a host the name field takes the next project's name.

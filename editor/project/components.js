@@ -8,7 +8,7 @@
 //   confirmDeleteComponent, exportComponents, importComponents, handleImportFileSelect, _onImportComponents,
 //   processImportData, createCustomComponent, componentToDelete, _qlValidComponent, _qlStoreComponents,
 //   _QL_COMPONENTS_KEY
-// Needs: _canvasFocusRestore, _childrenIndex, _deepCopy, _findElement, _qlCallIfDefined, _qlConfirmProject,
+// Needs: _canvasFocusRestore, _childrenIndex, _deepCopy, _findElement, _qlConfirmProject,
 //   _qlDownloadText, _qlHasHost, _qlHideConfirm, _qlPickLocalFile, _qlSendToHost, customComponents, elements,
 //   generateId,
 //   insertElementInArray, saveHistoryState, selectedIds, selectElement, showToast, t, TOOLBOX_ITEMS
@@ -69,7 +69,7 @@ function _qlCommitComponents(next, failureKey) {
     return false;
   }
   customComponents = next;
-  _qlCallIfDefined('renderToolbox');
+  renderToolbox();
   return true;
 }
 
@@ -225,9 +225,9 @@ function createCustomComponent(compId, targetParentId, insertBeforeId = null) {
   elements.push(...rest);
   _canvasFocusRestore = root.id;
   selectElement(root.id);
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
-  _qlCallIfDefined('renderComponentTree');
+  renderCanvas();
+  renderProperties();
+  renderComponentTree();
   showToast(t('toast.componentInserted', { name: component.name }), 'success', 3000);
   return root;
 }

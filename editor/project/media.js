@@ -8,7 +8,7 @@
 // Provides: _blobSrcMap, pickLocalImage, pickLocalVideo, pickLocalVideoPoster, pickLocalImageBg,
 //   pickLocalImageSlice, pickLocalImageThumb, pickLocalImageFor, transformSrcForPB, loadProjectImages,
 //   _qlMediaPick, _qlMediaFreeName, _qlMediaPicksRunning, _qlLastMediaPath, _QL_IMAGE_PROPS
-// Needs: _findElement, _inspBeginSession, _inspPropOf, _projectDirHandle, _qlCallIfDefined, _qlHasHost,
+// Needs: _findElement, _inspBeginSession, _inspPropOf, _projectDirHandle, _qlHasHost,
 //   _qlHostFetch, _qlRoute, currentProjectName, elements, saveHistoryState, selectedIds, setElementProp,
 //   showToast, t
 // Calls: renderCanvas, renderProperties
@@ -125,8 +125,8 @@ function _qlMediaWrite(targetInputId, ids, path) {
   if (!records.length) return;
   saveHistoryState();
   records.forEach((el) => setElementProp(el, prop, path));
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderProperties');
+  renderCanvas();
+  renderProperties();
 }
 
 // One media pick: resolves the path written, or '' when nothing was.

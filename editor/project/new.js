@@ -4,7 +4,7 @@
 // is reported created only once the host's folder is there and the document was written.
 // Provides: newProject, _requestNewProjectName, _doNewWithName, _qlContinueNewProject
 // Needs: _clearDirty, _creatingToastDismiss, _enableProjectButtons, _lastToastDismiss, _newProjectRequested,
-//   _newProjectRunning, _QL_CHECK_WAIT_MS, _QL_DIALOG_WAIT_MS, _qlAskHost, _qlCallIfDefined, _qlEditCount,
+//   _newProjectRunning, _QL_CHECK_WAIT_MS, _QL_DIALOG_WAIT_MS, _qlAskHost, _qlEditCount,
 //   _qlHasHost, _qlHostFetch, _qlResetHistory, _qlSaveDocument, _qlSendToHost, _qlSetOpenProjectName,
 //   _setDirty, _setToolboxEnabled, _tlDefaultAnimation, activeAnimationId, activePageModeId, animations,
 //   buildFirstProjectDocument, closeProject, currentProjectName, selectedIds, showToast, t
@@ -125,7 +125,7 @@ async function _doNewWithName(name) {
     _qlSendToHost('new', name);
     written = await _qlWaitForProjectFolder();
     if (written) {
-      _qlCallIfDefined('copySessionImagesToProject');
+      copySessionImagesToProject();
       const result = await _qlSaveDocument(display, JSON.stringify(buildFirstProjectDocument()));
       written = result.ok;
       if (!result.ok) console.error('[project] first document:', result.status, result.text);
@@ -133,9 +133,9 @@ async function _doNewWithName(name) {
   }
   _enableProjectButtons();
   _setToolboxEnabled(true);
-  _qlCallIfDefined('renderCanvas');
-  _qlCallIfDefined('renderComponentTree');
-  _qlCallIfDefined('renderProperties');
+  renderCanvas();
+  renderComponentTree();
+  renderProperties();
   _qlDismissCreatingToast();
   if (!written) {
     _setDirty();

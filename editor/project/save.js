@@ -5,7 +5,7 @@
 // counts as saved only when the host confirmed the write and nothing was edited after the document was
 // taken.
 // Provides: saveProject, _qlSaveDocument, _qlResyncName, _qlDownloadText, _qlSaveWithoutHost
-// Needs: _clearDirty, _qlCallIfDefined, _qlEditCount, _qlHasHost, _qlHostFetch, _qlRoute, _qlScheduleThumbnail,
+// Needs: _clearDirty, _qlEditCount, _qlHasHost, _qlHostFetch, _qlRoute, _qlScheduleThumbnail,
 //   buildNoHostProjectDocument, buildProjectDocument,
 //   currentProjectName, elements, showToast, t
 // Calls: _projectDirHandle, copySessionImagesToProject
@@ -43,7 +43,7 @@ async function saveProject(options) {
   const name = currentProjectName;
   const dismiss = silent ? null : showToast(t('toast.saving'), 'info', 0, { centered: true });
   const timer = dismiss ? setTimeout(dismiss, _QL_SAVING_TOAST_MAX_MS) : null;
-  _qlCallIfDefined('copySessionImagesToProject');
+  copySessionImagesToProject();
   const generation = _qlEditCount();
   const result = await _qlSaveDocument(name, JSON.stringify(buildProjectDocument()));
   if (timer !== null) clearTimeout(timer);

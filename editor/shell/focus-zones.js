@@ -6,7 +6,7 @@
 // and the inspector's sliders step while snapping holds.
 // Provides: _cursorInZone, _focusInCanvas, _qlInField, _qlIsTab, _selectForKeyboard, _enterCanvas,
 //   _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus
-// Needs: selectedIds, lastTreeAnchorId, _qlCallIfDefined, _lastMouseX, _lastMouseY, _shouldSnap, _snapStep
+// Needs: selectedIds, lastTreeAnchorId, _lastMouseX, _lastMouseY, _shouldSnap, _snapStep
 // Calls: renderProperties, renderComponentTree, _syncFlowFromCanvas, _syncCPButtonsToSelection,
 //   updateFloatingSelectionBox, updateFloatAlignButtons, _refreshInspectorSolo
 
@@ -134,13 +134,13 @@ function _selectForKeyboard(id) {
   const wrapper = id ? document.getElementById('wrap-' + id) : null;
   if (wrapper) wrapper.classList.add('selected');
   if (id) lastTreeAnchorId = id;
-  _qlCallIfDefined('renderProperties');
-  _qlCallIfDefined('renderComponentTree');
-  _qlCallIfDefined('_syncCPButtonsToSelection');
-  _qlCallIfDefined('_syncFlowFromCanvas');
-  _qlCallIfDefined('_refreshInspectorSolo');
-  _qlCallIfDefined('updateFloatingSelectionBox');
-  _qlCallIfDefined('updateFloatAlignButtons');
+  renderProperties();
+  renderComponentTree();
+  _syncCPButtonsToSelection();
+  _syncFlowFromCanvas();
+  _refreshInspectorSolo();
+  updateFloatingSelectionBox();
+  updateFloatAlignButtons();
 }
 
 function _enterCanvas() {

@@ -3,7 +3,6 @@
 // read-out, the canvas resize handle and the selection box following scrolls.
 // Provides: installFocusZones, installPanelBehaviours, installCanvasPointer, installCanvasSizeReadout,
 //   installCanvasResizeHandle, installSelectionScrollFollow, _qlCanvasSettings, _hoveredElId
-// Needs: _qlCallIfDefined
 // Calls: applyCanvasSettings, canvasSettings, renderCanvas, saveHistoryState, selectedIds, selectElement,
 //   updateFloatingSelectionBox, updateHoverBox
 
@@ -91,9 +90,14 @@ function installPanelBehaviours() {
     const top = toolbox.getBoundingClientRect().top;
     toolbox.style.height = Math.max(QL_TOOLBOX_MIN_PX, Math.round(window.innerHeight - QL_TOOLBOX_BOTTOM_GAP_PX - top)) + 'px';
   };
+  // Opened, the panel takes from the toolbox the room its whole content needs, down to no toolbox at all;
+  // the toolbox keeps the rest. Emptied further, the column would show a gap where the toolbox was.
   panel?.addEventListener('mouseenter', () => {
     panel.classList.add('expanded');
-    if (toolbox) toolbox.style.height = '0px';
+    if (!toolbox) return;
+    const box = toolbox.getBoundingClientRect();
+    const whole = panel.scrollHeight + panel.offsetHeight - panel.clientHeight;
+    toolbox.style.height = Math.max(0, Math.min(Math.round(box.height), Math.round(window.innerHeight - box.top - whole))) + 'px';
   });
   panel?.addEventListener('mouseleave', () => {
     panel.classList.remove('expanded');
@@ -122,18 +126,18 @@ function installCanvasPointer() {
       window._canvasClickSuppressUntil = 0;
       return;
     }
-    _qlCallIfDefined('selectElement', null);
+    selectElement(null);
   });
   area.addEventListener('mousemove', (e) => {
     const id = _qlHoverTarget(e.target);
     if (id === window._hoveredElId) return;
     window._hoveredElId = id;
-    _qlCallIfDefined('updateHoverBox');
+    updateHoverBox();
   });
   area.addEventListener('mouseleave', () => {
     if (window._hoveredElId === null) return;
     window._hoveredElId = null;
-    _qlCallIfDefined('updateHoverBox');
+    updateHoverBox();
   });
 }
 
@@ -151,7 +155,7 @@ function installCanvasSizeReadout() {
     const outH = document.getElementById('canvas-dim-h');
     if (outW) outW.textContent = w + 'px';
     if (outH) outH.textContent = h + 'px';
-    _qlCallIfDefined('renderCanvas');
+    renderCanvas();
   };
   new ResizeObserver(() => {
     if (pending) return;
@@ -169,7 +173,7 @@ function installCanvasResizeHandle() {
     if (e.button !== 0 || !s) return;
     e.preventDefault();
     e.stopPropagation();
-    _qlCallIfDefined('saveHistoryState');
+    saveHistoryState();
     const startX = e.clientX;
     const startY = e.clientY;
     const startW = canvas.offsetWidth;
@@ -180,7 +184,7 @@ function installCanvasResizeHandle() {
       const h = Math.max(QL_CANVAS_MIN_PX, startH + m.clientY - startY);
       s.customW = Math.round(_qlClampToLimits(w, Number(s.minW) || 0, Number(s.maxW) || 0));
       s.customH = Math.round(_qlClampToLimits(h, Number(s.minH) || 0, Number(s.maxH) || 0));
-      _qlCallIfDefined('applyCanvasSettings');
+      applyCanvasSettings();
     });
   });
 }
@@ -194,6 +198,6 @@ function installSelectionScrollFollow() {
       const wrapper = document.getElementById('wrap-' + id);
       return wrapper && e.target !== wrapper && e.target.contains(wrapper);
     });
-    if (follows) _qlCallIfDefined('updateFloatingSelectionBox');
+    if (follows) updateFloatingSelectionBox();
   }, true);
 }

@@ -101,10 +101,6 @@ window.addEventListener('ql-langchange', async (ev) => {
 
 // ---- Shortcuts reference ----
 
-function _qlShortcutShown(entry) {
-  return !entry.needs || typeof window[entry.needs] === 'function';
-}
-
 function _qlKeyCap(token) {
   if (Object.prototype.hasOwnProperty.call(QL_SHORTCUT_GESTURES, token)) {
     const word = document.createElement('span');
@@ -135,8 +131,7 @@ function renderShortcutsModal() {
   if (!body) return;
   body.textContent = '';
   for (const section of SHORTCUTS_SECTIONS) {
-    if (!_qlShortcutShown(section)) continue;
-    const items = section.items.filter(_qlShortcutShown);
+    const items = section.items;
     if (!items.length) continue;
     const block = document.createElement('section');
     block.className = 'ql-shortcuts-section';

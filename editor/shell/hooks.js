@@ -1,8 +1,7 @@
-// The ways the page's parts reach each other and the host: calling a page function by name (built, or
-// answered by the pending table when it is not built yet), reporting a failure that is not allowed to stop
-// the caller, and sending a message to the host.
-// Provides: _qlCallIfDefined, _qlReportFailure, _qlNotYet, _qlSendToHost, _qlStrict
-// Calls: QL_PENDING, showToast, t
+// The ways the page's parts reach each other and the host: calling a page function by name where it may
+// be absent (a markup handler, a library's ready hook, a name only exported pages define), reporting a
+// failure that is not allowed to stop the caller, and sending a message to the host.
+// Provides: _qlCallIfDefined, _qlReportFailure, _qlSendToHost, _qlStrict
 
 // The test harnesses set this before any script runs: a failure that the page only logs is then thrown,
 // so that a broken or misspelt hook fails the test instead of passing unnoticed.
@@ -14,38 +13,13 @@ function _qlReportFailure(where, error) {
   if (_qlStrict) throw error;
 }
 
-// The notice of a feature that is not built yet (its key is a pending row's value). One user action may
-// reach the same row twice (a double click is also two clicks): the notice shows once.
-var _qlLastNotYet = { key: '', at: 0 };
-var QL_NOT_YET_REPEAT_MS = 1000;
-
-function _qlNotYet(noticeKey) {
-  const now = Date.now();
-  if (_qlLastNotYet.key === noticeKey && now - _qlLastNotYet.at < QL_NOT_YET_REPEAT_MS) return;
-  _qlLastNotYet = { key: noticeKey, at: now };
-  showToast(t(noticeKey), 'info', 3000);
-}
-
-// Calls the page function `name`. A name the page does not define yet has a row in QL_PENDING
-// (editor/shell/pending.js): a control's row shows its "not available yet" notice, a hook's row does
-// nothing. tests/page/contracts.test.mjs checks that every name called this way is defined or pending;
-// one that is neither is only reported here (a test page may leave its part out). A failure of the
-// function is logged and does not stop the caller (thrown in tests).
+// Calls the page function `name` when the page has it. tests/page/contracts.test.mjs checks that every
+// name called this way is a page function; one that is not is only reported here (a test page may leave
+// its part out). A failure of the function reaches the caller, in the editor as in tests.
 function _qlCallIfDefined(name, ...args) {
   const fn = window[name];
-  if (typeof fn === 'function') {
-    try {
-      return fn(...args);
-    } catch (e) {
-      _qlReportFailure(name, e);
-      return undefined;
-    }
-  }
-  if (typeof QL_PENDING === 'object' && Object.prototype.hasOwnProperty.call(QL_PENDING, name)) {
-    if (QL_PENDING[name]) _qlNotYet(QL_PENDING[name]);
-    return undefined;
-  }
-  console.warn('[page] "' + name + '" is neither a page function nor a pending row');
+  if (typeof fn === 'function') return fn(...args);
+  console.warn('[page] "' + name + '" is not a page function');
   return undefined;
 }
 

@@ -4,9 +4,9 @@
 // Provides: t, I18n, QL_LANG_CODES, gridLocales, applyI18nDOM, applyInspectorI18n, refreshDynamicStrings,
 //   buildLangSelector, updateLangDropdownLabel, refreshLangDropdownLabel, toggleLangDropdown,
 //   updateElementCount
-// Needs: _LOCALE_ES_EMBEDDED, _qlCallIfDefined
+// Needs: _LOCALE_ES_EMBEDDED
 // Calls: _canvasHeaderRemeasure, applyCanvasSettings, elements, initFlowPalette, populateThemeSelects, renderCanvas,
-//   renderProperties, renderShortcutsModal, renderToolbox, selectedIds, updateFlowNodeCount
+//   renderProperties, renderShortcutsModal, renderTimelineTracks, renderToolbox, selectedIds, updateFlowNodeCount
 // After a switch of language it dispatches the window event "ql-langchange" (detail: the code).
 
 var QL_LANG_CODES = ['es', 'en', 'fr', 'it', 'de', 'zh', 'ru'];
@@ -187,7 +187,7 @@ function _i18nApplyIn(root) {
 function applyI18nDOM() {
   _i18nApplyIn(document);
   // At start-up the strip is measured once the frame is complete, not laid out here half-built.
-  if (window._canvasReady) _qlCallIfDefined('_canvasHeaderRemeasure');
+  if (window._canvasReady) _canvasHeaderRemeasure();
 }
 
 function applyInspectorI18n() {
@@ -214,15 +214,16 @@ function _qlElementCount() {
 // canvas panel (theme list and name, swatch and limit titles, token pickers); the canvas render rebuilds
 // the texts drawn on the canvas and the titles of its handles and align buttons.
 function refreshDynamicStrings() {
-  _qlCallIfDefined('renderToolbox');
-  _qlCallIfDefined('populateThemeSelects');
-  _qlCallIfDefined('applyCanvasSettings');
-  _qlCallIfDefined('renderCanvas');
-  if (_qlSelectionCount() > 0) _qlCallIfDefined('renderProperties');
+  renderToolbox();
+  populateThemeSelects();
+  applyCanvasSettings();
+  renderCanvas();
+  if (_qlSelectionCount() > 0) renderProperties();
   updateElementCount();
-  _qlCallIfDefined('updateFlowNodeCount');
-  _qlCallIfDefined('initFlowPalette');
-  _qlCallIfDefined('renderShortcutsModal');
+  updateFlowNodeCount();
+  initFlowPalette();
+  renderShortcutsModal();
+  renderTimelineTracks();
 }
 
 function updateElementCount() {

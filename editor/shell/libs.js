@@ -5,7 +5,7 @@
 // loads the first time it is needed, once: the utility-class engine when a design is first drawn, the
 // chart, table and list libraries when a design holds such an element, the other icon sheets when a
 // design shows one of their icons, html2canvas when a thumbnail is taken.
-// Provides: exports (for Grid.js), QL_LIBRARIES, _qlLoadLibrary, _qlLibraryLoaded, _qlLoadDesignLibraries,
+// Provides: exports (for Grid.js), QL_LIBRARIES, _qlLoadLibrary, _qlLoadDesignLibraries,
 //   _qlDesignStylesReady
 // Needs: _twBlockerReady
 // Calls: _qlCallIfDefined, _initSortableLists, initCharts, initGridTables
@@ -135,11 +135,6 @@ function _qlLoadLibrary(name) {
   if (!Object.prototype.hasOwnProperty.call(QL_LIBRARIES, name)) return Promise.reject(new Error('unknown library ' + name));
   if (!_qlLibraryPromises[name]) _qlLibraryPromises[name] = _qlLoadLibraryNow(name);
   return _qlLibraryPromises[name];
-}
-
-// Whether a library has been asked for (loaded, loading or failed).
-function _qlLibraryLoaded(name) {
-  return Object.prototype.hasOwnProperty.call(_qlLibraryPromises, name);
 }
 
 // After each drawing of the canvas: starts what the drawn design needs and has not been asked for.

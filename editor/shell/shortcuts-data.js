@@ -1,12 +1,11 @@
 // The keyboard shortcuts reference (F1): every shortcut and pointer gesture of the editor, by zone, and
 // how a key name shows on its key cap. The rows follow the handlers that do the work: editor/shell/
 // shortcuts.js (the main table), focus-zones.js, zoom.js, flow-editor/keys.js, timeline/keys.js, the
-// canvas's inline editing, the pickers and dialogs. A row whose feature is a later part of the editor names
-// the function that part provides under `needs`, and shows once that function exists.
+// canvas's inline editing, the pickers and dialogs.
 // Provides: SHORTCUTS_SECTIONS, _KBD_LABEL, QL_SHORTCUT_GESTURES, QL_SHORTCUT_MODIFIERS
 //
-// Section: {id, icon (Phosphor class), titleKey, needs?, items}. Item: {keys: the tokens of one
-// combination, alt?: another combination, desc: translation key, needs?}. A token is a key name, "Ctrl",
+// Section: {id, icon (Phosphor class), titleKey, items}. Item: {keys: the tokens of one
+// combination, alt?: another combination, desc: translation key}. A token is a key name, "Ctrl",
 // "Shift", "Alt" (shown translated), a character, or a gesture (QL_SHORTCUT_GESTURES, shown translated).
 
 var _KBD_LABEL = {
@@ -44,7 +43,7 @@ var SHORTCUTS_SECTIONS = [
     items: [
       { keys: ['F1'], desc: 'shortcuts.items.global.shortcuts' },
       { keys: ['F5'], desc: 'shortcuts.items.global.preview' },
-      { keys: ['Ctrl', 'F5'], desc: 'shortcuts.items.global.exportRun', needs: 'generatePureBasicCode' },
+      { keys: ['Ctrl', 'F5'], desc: 'shortcuts.items.global.exportRun' },
       { keys: ['Ctrl', 'Z'], desc: 'shortcuts.items.global.undo' },
       { keys: ['Ctrl', 'Y'], alt: ['Ctrl', 'Shift', 'Z'], desc: 'shortcuts.items.global.redo' },
       { keys: ['Ctrl', 'S'], desc: 'shortcuts.items.global.save' },
@@ -54,7 +53,7 @@ var SHORTCUTS_SECTIONS = [
       { keys: ['Tab'], alt: ['Shift', 'Tab'], desc: 'shortcuts.items.global.focusCycle' },
       { keys: ['ArrowRight'], alt: ['ArrowLeft'], desc: 'shortcuts.items.global.zoneNav' },
       { keys: ['Escape'], desc: 'shortcuts.items.global.closeOverlay' },
-      { keys: ['Ctrl', 'C'], desc: 'shortcuts.items.global.copyPbTooltip', needs: 'initPBTooltips' },
+      { keys: ['Ctrl', 'C'], desc: 'shortcuts.items.global.copyPbTooltip' },
       { keys: ['Ctrl', 'Wheel'], desc: 'shortcuts.items.global.zoomWheel' },
       { keys: ['Ctrl', '`'], alt: ['Ctrl', 'Shift', 'D'], desc: 'shortcuts.items.global.debugOverlay' },
     ],
@@ -137,11 +136,11 @@ var SHORTCUTS_SECTIONS = [
   {
     id: 'modals', icon: 'ph-squares-four', titleKey: 'shortcuts.sectionModals',
     items: [
-      { keys: ['Ctrl', 'Enter'], desc: 'shortcuts.items.modals.fnjsApply', needs: 'openFunctionJSModal' },
-      { keys: ['Tab'], desc: 'shortcuts.items.modals.fnjsTab', needs: 'openFunctionJSModal' },
-      { keys: ['Enter'], desc: 'shortcuts.items.modals.fnjsFindNext', needs: 'openFunctionJSModal' },
-      { keys: ['Shift', 'Enter'], desc: 'shortcuts.items.modals.fnjsFindPrev', needs: 'openFunctionJSModal' },
-      { keys: ['Escape'], desc: 'shortcuts.items.modals.fnjsEscape', needs: 'openFunctionJSModal' },
+      { keys: ['Ctrl', 'Enter'], desc: 'shortcuts.items.modals.fnjsApply' },
+      { keys: ['Tab'], desc: 'shortcuts.items.modals.fnjsTab' },
+      { keys: ['Enter'], desc: 'shortcuts.items.modals.fnjsFindNext' },
+      { keys: ['Shift', 'Enter'], desc: 'shortcuts.items.modals.fnjsFindPrev' },
+      { keys: ['Escape'], desc: 'shortcuts.items.modals.fnjsEscape' },
       { keys: ['ArrowUp'], alt: ['ArrowDown'], desc: 'shortcuts.items.modals.pickerNav' },
       { keys: ['Enter'], alt: ['Space'], desc: 'shortcuts.items.modals.pickerOpen' },
       { keys: ['Escape'], desc: 'shortcuts.items.modals.pickerClose' },
@@ -149,7 +148,7 @@ var SHORTCUTS_SECTIONS = [
     ],
   },
   {
-    id: 'tree', icon: 'ph-tree', titleKey: 'shortcuts.sectionTree', needs: 'renderComponentTree',
+    id: 'tree', icon: 'ph-tree', titleKey: 'shortcuts.sectionTree',
     items: [
       { keys: ['Shift', 'Click'], desc: 'shortcuts.items.tree.range' },
       { keys: ['Shift', 'Ctrl', 'Click'], desc: 'shortcuts.items.tree.rangeAdd' },

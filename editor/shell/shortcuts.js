@@ -4,7 +4,7 @@
 // keys.js) come first while the pointer is over it; nothing here runs while a text field has the focus,
 // so Ctrl+C there copies text. Meta works as Ctrl.
 // Provides: _qlShortcutAction, _qlRunShortcut
-// Needs: _qlCallIfDefined, _lastMouseX, _lastMouseY, selectedIds, _focusInCanvas, _qlInField
+// Needs: _lastMouseX, _lastMouseY, selectedIds, _focusInCanvas, _qlInField
 // Calls: previewProject, openExportModal, downloadCode, undo, redo, saveProject, copySelected,
 //   pasteSelected, duplicateSelected, copyFlowSelected, pasteFlowSelected, duplicateFlowSelected, _createSuperNodeFromSelection,
 //   _FLOW_SUPER_NODES_ENABLED, setLayoutDir, setCanvasLayoutDir, adjustPadding, moveSelected, deleteSelected,
@@ -43,34 +43,34 @@ function _qlShortcutAction(k, where) {
 }
 
 var _QL_SHORTCUT_RUN = {
-  preview: () => _qlCallIfDefined('previewProject'),
+  preview: () => previewProject(),
   // The export runs once the dialog holds the module (never the text of an earlier opening).
-  exportPb: () => Promise.resolve(_qlCallIfDefined('openExportModal', 'pb')).then((opened) => {
-    if (opened === true && window.currentExportMode === 'pb') return _qlCallIfDefined('downloadCode');
+  exportPb: () => Promise.resolve(openExportModal('pb')).then((opened) => {
+    if (opened === true && window.currentExportMode === 'pb') return downloadCode();
     return false;
   }),
-  undo: () => _qlCallIfDefined('undo'),
-  redo: () => _qlCallIfDefined('redo'),
-  save: () => _qlCallIfDefined('saveProject'),
-  copy: () => _qlCallIfDefined('copySelected'),
-  paste: () => _qlCallIfDefined('pasteSelected'),
-  duplicate: () => _qlCallIfDefined('duplicateSelected'),
-  flowCopy: () => _qlCallIfDefined('copyFlowSelected'),
-  flowPaste: () => _qlCallIfDefined('pasteFlowSelected', _lastMouseX, _lastMouseY),
-  flowDuplicate: () => _qlCallIfDefined('duplicateFlowSelected', _lastMouseX, _lastMouseY),
+  undo: () => undo(),
+  redo: () => redo(),
+  save: () => saveProject(),
+  copy: () => copySelected(),
+  paste: () => pasteSelected(),
+  duplicate: () => duplicateSelected(),
+  flowCopy: () => copyFlowSelected(),
+  flowPaste: () => pasteFlowSelected(_lastMouseX, _lastMouseY),
+  flowDuplicate: () => duplicateFlowSelected(_lastMouseX, _lastMouseY),
   subflow: () => {
     if (window._FLOW_SUPER_NODES_ENABLED === false) return false;
-    _qlCallIfDefined('_createSuperNodeFromSelection');
+    _createSuperNodeFromSelection();
     return true;
   },
-  layoutColumn: () => (selectedIds.length ? _qlCallIfDefined('setLayoutDir', 'flex-col') : _qlCallIfDefined('setCanvasLayoutDir', 'flex-col')),
-  layoutRow: () => (selectedIds.length ? _qlCallIfDefined('setLayoutDir', 'flex-row') : _qlCallIfDefined('setCanvasLayoutDir', 'flex-row')),
-  paddingUp: () => _qlCallIfDefined('adjustPadding', 1),
-  paddingDown: () => _qlCallIfDefined('adjustPadding', -1),
-  moveUp: () => _qlCallIfDefined('moveSelected', 'up'),
-  moveDown: () => _qlCallIfDefined('moveSelected', 'down'),
-  delete: () => _qlCallIfDefined('deleteSelected', false),
-  deleteKeepFlow: () => _qlCallIfDefined('deleteSelected', true),
+  layoutColumn: () => (selectedIds.length ? setLayoutDir('flex-col') : setCanvasLayoutDir('flex-col')),
+  layoutRow: () => (selectedIds.length ? setLayoutDir('flex-row') : setCanvasLayoutDir('flex-row')),
+  paddingUp: () => adjustPadding(1),
+  paddingDown: () => adjustPadding(-1),
+  moveUp: () => moveSelected('up'),
+  moveDown: () => moveSelected('down'),
+  delete: () => deleteSelected(false),
+  deleteKeepFlow: () => deleteSelected(true),
 };
 
 // The key-down handler. The pointer counts as over the flow panel by its last position, not the focus.

@@ -1,6 +1,6 @@
 // The version read-out that the host fills in, and the splash shown while the editor starts.
 // Provides: setQuorlinVersion, openSplash, _isDebugMode, _splashGone
-// Needs: _qlCallIfDefined, _qlSendToHost
+// Needs: _qlSendToHost
 // Calls: _clearDirty, _qlMaybeWelcome
 
 var _isDebugMode = false;
@@ -55,7 +55,7 @@ function openSplash() {
 }
 
 function _qlSplashDone() {
-  _qlCallIfDefined('_clearDirty');
+  _clearDirty();
   window._splashGone = true;
   _qlMaybeWelcome();
   _qlSilenceConsole();

@@ -1,7 +1,5 @@
 // The start-up sequence, run once when the document has loaded; it ends by telling the host that the
-// page is ready (the host then shows its window). Each step calls what later parts of the page provide
-// only when it is there, so the editor starts whatever is built; a step that fails is logged and the
-// sequence goes on.
+// page is ready (the host then shows its window). A step that fails is logged and the sequence goes on.
 // Provides: _qlOnStartup (register a function for a named step, before the document has loaded),
 //   _qlStartup, _canvasReady
 // Needs: _qlCallIfDefined, _qlInsertFragments, _qlLoadLaterSoon, _qlMaybeWelcome, _qlProjectOpen,
@@ -71,7 +69,7 @@ function _qlWireFrameControls() {
     e.stopPropagation();
     toggleLangDropdown();
   });
-  // Buttons whose work belongs to later parts of the page call it by name when it is there.
+  // Buttons name the page function they run in their markup.
   for (const button of document.querySelectorAll('[data-ql-call]')) {
     button.addEventListener('click', () => _qlCallIfDefined(button.getAttribute('data-ql-call')));
   }
@@ -89,36 +87,36 @@ async function _qlStartup() {
   _qlStep('splash', openSplash);
   _qlStep('welcome', _qlWireWelcome);
   _qlStep('controls', () => {
-    _qlCallIfDefined('_enableProjectButtons');
+    _enableProjectButtons();
     buildZoomDropdown();
     currentZoom = 1.0;
     updateZoomIndicator();
   });
   _qlStep('fonts', () => {
-    _qlCallIfDefined('tryAutoLoadFonts');
+    tryAutoLoadFonts();
     _qlRunHooks('fonts');
   });
   _qlStep('focus', installFocusZones);
   _qlStep('design', () => {
     _qlRunHooks('components');
     _qlRunHooks('themes');
-    _qlCallIfDefined('renderToolbox');
+    renderToolbox();
     _qlRunHooks('toolbox');
     _qlRunHooks('inspector');
     _qlRunHooks('icons');
-    _qlCallIfDefined('populateThemeSelects');
-    _qlCallIfDefined('syncEditorThemeButtons');
-    _qlCallIfDefined('renderComponentTree');
+    populateThemeSelects();
+    syncEditorThemeButtons();
+    renderComponentTree();
     _qlRunHooks('design');
   });
   _qlStep('panels', installPanelBehaviours);
   _qlStep('canvas', installCanvasPointer);
   _qlStep('settings', () => {
-    _qlCallIfDefined('applyCanvasSettings');
-    _qlCallIfDefined('renderProperties');
-    _qlCallIfDefined('saveHistoryState');
-    _qlCallIfDefined('_clearDirty');
-    _qlCallIfDefined('_restoreAutosaveState');
+    applyCanvasSettings();
+    renderProperties();
+    saveHistoryState();
+    _clearDirty();
+    _restoreAutosaveState();
     _qlRunHooks('settings');
     updateElementCount();
   });
@@ -136,14 +134,14 @@ async function _qlStartup() {
   });
   _qlStep('show', () => {
     for (const id of ['canvas-container', 'canvas-header']) document.getElementById(id)?.classList.remove('ql-prestart');
-    _qlCallIfDefined('_canvasHeaderRemeasure');
+    _canvasHeaderRemeasure();
     window._canvasReady = true;
     _qlMaybeWelcome();
     _qlWhenLaterLoaded(() => {
-      _qlCallIfDefined('applyFlowSettings');
-      _qlCallIfDefined('initPBTooltips');
-      _qlCallIfDefined('initPbDetection');
-      _qlCallIfDefined('_flowPreloadLibrary');
+      applyFlowSettings();
+      initPBTooltips();
+      initPbDetection();
+      _flowPreloadLibrary();
     });
     // After the first frame; the timer starts them too where no frame is drawn (a hidden view).
     requestAnimationFrame(() => setTimeout(_qlLoadLaterSoon, 0));

@@ -1,7 +1,7 @@
 // The welcome dialog "welcome-modal": new project, open project, or the last project the host names.
 // Provides: showWelcomeModal, _applyLastProject, _loadLastProject, _dismissWelcomeModal, _onLastProject,
 //   _qlMaybeWelcome, _qlProjectOpen, _welcomeShown, _lastProject, _qlWireWelcome
-// Needs: _qlCallIfDefined, _qlSendToHost, _splashGone, t
+// Needs: _qlSendToHost, _splashGone, t
 // Calls: _canvasReady, currentProjectName, newProject, openProject
 
 var _welcomeShown = false;
@@ -72,11 +72,11 @@ function _qlWireWelcome() {
   if (!modal) return;
   document.getElementById('btn-welcome-new')?.addEventListener('click', () => {
     _dismissWelcomeModal();
-    _qlCallIfDefined('newProject');
+    newProject();
   });
   document.getElementById('btn-welcome-load')?.addEventListener('click', () => {
     _dismissWelcomeModal();
-    _qlCallIfDefined('openProject');
+    openProject();
   });
   document.getElementById('btn-welcome-last')?.addEventListener('click', _loadLastProject);
   // A press on the backdrop, not on the card, closes it, as Escape does.

@@ -7,7 +7,7 @@
 //   ANIMATABLE_PROPS, getAnimEntry, captureAnimValue (registry.js), _tlValueAt, _tlSortKeyframes, _tlFontSizePx,
 //   _tlBorderWidthPx, _tlBorderStyleCss (evaluate.js), _tlIsTrackActive, renderTimelineTracks, _tlScrollTrackIntoView
 //   (tracks.js), _tlReapply (playback.js), selectedIds, _findElement, saveHistoryState, renderCanvas, resolveColor,
-//   showToast, t, escapeHtml, _lastInspectorProp, _qlCallIfDefined
+//   showToast, t, escapeHtml, _lastInspectorProp
 // Calls: renderProperties, _syncValueField
 
 function _tlEmptyValue(v) {
@@ -92,12 +92,12 @@ function addKeyframeAtPlayhead(prop, revert) {
   });
   if (cleared) {
     renderCanvas();
-    _qlCallIfDefined('renderProperties');
+    renderProperties();
   }
   _tlReapply();
   renderTimelineTracks();
   if (firstNew) _tlScrollTrackIntoView(firstNew.el.id, firstNew.prop);
-  _qlCallIfDefined('_syncValueField');
+  _syncValueField();
   return true;
 }
 
@@ -132,7 +132,7 @@ function addKeyframeToSelectedTracks() {
   writes.forEach(function (w) { _tlInsertKeyframe(w.kfs, t0, w.v); });
   _tlReapply();
   renderTimelineTracks();
-  _qlCallIfDefined('_syncValueField');
+  _syncValueField();
   return true;
 }
 

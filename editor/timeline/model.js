@@ -11,7 +11,7 @@
 //   _animationNameExists, _propagateIdToTimeline, _deleteElementFromTimeline, _cloneTimelineTracksOnDuplicate,
 //   _getAnimTrackKfs, _ensureAnimTrack, _tlNormaliseAnimation, _tlAnimationsFromDocument, _tlUniqueName,
 //   _tlInsertKeyframe, _tlSameKf, _tlComputeCanvasHidden
-// Needs: _TL_SAME_MOMENT (evaluate.js), _qlCallIfDefined, elements, _deepCopy
+// Needs: _TL_SAME_MOMENT (evaluate.js), elements, _deepCopy
 // Calls: stopTimeline, renderTimelineTracks, _populateAnimationSelect, _syncTimelineToolbar, _tlPanelOpen,
 //   updatePlayheadUI
 
@@ -129,10 +129,10 @@ function _tlUniqueName(base, taken) {
 }
 
 function _tlRerenderIfOpen() {
-  if (_qlCallIfDefined('_tlPanelOpen')) {
-    _qlCallIfDefined('_populateAnimationSelect');
-    _qlCallIfDefined('_syncTimelineToolbar');
-    _qlCallIfDefined('renderTimelineTracks');
+  if (_tlPanelOpen()) {
+    _populateAnimationSelect();
+    _syncTimelineToolbar();
+    renderTimelineTracks();
   }
 }
 
@@ -143,7 +143,7 @@ function _tlClearSelections() {
 }
 
 function _clearTimelineState() {
-  _qlCallIfDefined('stopTimeline');
+  stopTimeline();
   animations = [_tlDefaultAnimation()];
   activeAnimationId = 'anim_1';
   timelineState.playing = false;
@@ -156,7 +156,7 @@ function _clearTimelineState() {
   _tlView.zoom = 1;
   _tlView.scroll = 0;
   _tlRerenderIfOpen();
-  _qlCallIfDefined('updatePlayheadUI');
+  updatePlayheadUI();
 }
 
 function _getAnimTrackKfs(anim, elId, prop) {

@@ -8,7 +8,7 @@
 // Needs: animations, activeAnimationId, timelineState, _tlView, _tlSolo, _tlCanvasMode, _tlSnap, getActiveAnim,
 //   _generateAnimId, _animationNameExists, _tlComputeCanvasHidden, _tlSelectedKfs, _tlSelectedTracks (model.js),
 //   stopTimeline, playTimeline (playback.js), saveHistoryState, renderCanvas, showToast, t, escapeHtml,
-//   _qlCallIfDefined, _qlDialogButton
+//   _qlDialogButton
 // Calls: renderTimelineTracks, updatePlayheadUI, _syncValueField, _tlSyncEaseSelect, toggleFlowMode, _tlInstallTracks,
 //   _tlInstallValueField, _tlReapply
 
@@ -64,8 +64,8 @@ function toggleTimelineMode() {
   _tlView.scroll = 0;
   _populateAnimationSelect();
   _syncTimelineToolbar();
-  _qlCallIfDefined('renderTimelineTracks');
-  _qlCallIfDefined('updatePlayheadUI');
+  renderTimelineTracks();
+  updatePlayheadUI();
 }
 
 function _populateAnimationSelect() {
@@ -102,7 +102,7 @@ function _syncTimelineToolbar() {
   }
   const del = _tlEl('tl-anim-del');
   if (del) del.disabled = false;
-  _qlCallIfDefined('_tlSyncEaseSelect');
+  _tlSyncEaseSelect();
 }
 
 // Makes an animation the active one: playback stops at 0, the view resets, the canvas view mode follows.
@@ -121,8 +121,8 @@ function setActiveAnimation(id) {
   _syncTimelineToolbar();
   _tlComputeCanvasHidden();
   stopTimeline();
-  _qlCallIfDefined('renderTimelineTracks');
-  _qlCallIfDefined('_syncValueField');
+  renderTimelineTracks();
+  _syncValueField();
 }
 
 function setActiveAnimationFromSelect(id) {
@@ -253,8 +253,8 @@ function setAnimationDuration(value) {
   saveHistoryState();
   anim.duration = duration;
   _syncTimelineToolbar();
-  _qlCallIfDefined('renderTimelineTracks');
-  _qlCallIfDefined('updatePlayheadUI');
+  renderTimelineTracks();
+  updatePlayheadUI();
 }
 
 function setAnimationFlag(flag, on) {
@@ -275,7 +275,7 @@ function _tlSetCanvasMode(mode) {
   _tlComputeCanvasHidden();
   _syncTimelineToolbar();
   renderCanvas();
-  _qlCallIfDefined('_tlReapply');
+  _tlReapply();
 }
 
 function toggleTlCanvasSolo() {
@@ -316,7 +316,7 @@ function _tlInstallSplitters() {
       _tlDragPointer(e, function (ev) {
         const h = Math.min(window.innerHeight * 0.85, Math.max(80, startH + (startY - ev.clientY)));
         panel.style.height = Math.round(h) + 'px';
-      }, function () { _qlCallIfDefined('renderTimelineTracks'); });
+      }, function () { renderTimelineTracks(); });
     });
   }
   const col = _tlEl('tl-col-splitter');
@@ -330,7 +330,7 @@ function _tlInstallSplitters() {
       _tlDragPointer(e, function (ev) {
         timelineState.labelWidth = Math.round(Math.min(panelW * 0.7, Math.max(100, startW + ev.clientX - startX)));
         panel.style.setProperty('--tl-label-w', timelineState.labelWidth + 'px');
-      }, function () { _qlCallIfDefined('renderTimelineTracks'); });
+      }, function () { renderTimelineTracks(); });
     });
   }
 }
@@ -404,6 +404,6 @@ function _tlInstallPanel() {
   _tlInstallSplitters();
   _tlInstallToolbarScroll();
   _tlInstallNameField();
-  _qlCallIfDefined('_tlInstallTracks');
-  _qlCallIfDefined('_tlInstallValueField');
+  _tlInstallTracks();
+  _tlInstallValueField();
 }

@@ -299,7 +299,7 @@ function seekAnimation(seconds) {
   const d = _tlDuration(anim);
   if (!d) return;
   applyTimelineAt(Math.min(1, Math.max(0, Number(seconds) / d)));
-  _qlCallIfDefined('updatePlayheadUI');
+  updatePlayheadUI();
 }
 
 function _tlCancelFrame() {
@@ -322,12 +322,12 @@ function _tlFrame() {
     } else {
       timelineState.playing = false;
       _tlApplyFrame(1);
-      _qlCallIfDefined('updatePlayheadUI');
+      updatePlayheadUI();
       return;
     }
   }
   _tlApplyFrame(elapsed);
-  _qlCallIfDefined('updatePlayheadUI');
+  updatePlayheadUI();
   if (timelineState.playing) _tlClock.frame = requestAnimationFrame(_tlFrame);
 }
 
@@ -336,14 +336,14 @@ function playTimeline() {
     _tlCancelFrame();
     timelineState.playing = false;
     timelineState.paused = true;
-    _qlCallIfDefined('_syncTimelineToolbar');
+    _syncTimelineToolbar();
     return;
   }
   if (!hasAnimTracksAny()) return;
   if (!(timelineState.paused && timelineState.t < 1)) {
     _tlForgetApplied();
     timelineState.t = 0;
-    _qlCallIfDefined('updatePlayheadUI');
+    updatePlayheadUI();
   }
   timelineState.paused = false;
   timelineState.playing = true;
@@ -351,7 +351,7 @@ function playTimeline() {
   _tlClock.startT = timelineState.t;
   _tlCancelFrame();
   _tlClock.frame = requestAnimationFrame(_tlFrame);
-  _qlCallIfDefined('_syncTimelineToolbar');
+  _syncTimelineToolbar();
 }
 
 function stopTimeline() {
@@ -360,10 +360,10 @@ function stopTimeline() {
   timelineState.paused = false;
   _tlForgetApplied();
   timelineState.t = 0;
-  _qlCallIfDefined('renderCanvas');
+  renderCanvas();
   _tlApplyFrame(0);
-  _qlCallIfDefined('updatePlayheadUI');
-  _qlCallIfDefined('_syncTimelineToolbar');
+  updatePlayheadUI();
+  _syncTimelineToolbar();
 }
 
 // One frame at 60 frames per second, as a fraction of the animation (2 s when it has no duration).

@@ -8,7 +8,7 @@
 //   _tlUserMuted, isTrackSoloed, getSoloState, setSoloState, clearSoloState, _tlTrackKey, _tlSameKf, _tlComputeCanvasHidden
 //   (model.js), _tlClampScroll, _tlZoomAbout (edit-ops.js), clearTimelineAppliedProp, _tlForgetApplied, _tlReapply
 //   (playback.js), _tlPanelOpen, _tlConfirm, _tlDragPointer (panel.js), selectedIds, selectElement, saveHistoryState,
-//   renderCanvas, escapeHtml, t, _qlCallIfDefined
+//   renderCanvas, escapeHtml, t
 // Calls: startKeyframeDrag, _tlStartLanePress, _syncValueField, _tlStartRulerDrag
 
 // The lane's place in the panel body and its width, measured when the tracks are drawn, so that the
@@ -231,7 +231,7 @@ function deleteTrack(elId, prop, anchor) {
     _tlForgetTrackSelections(elId, prop);
     _tlRedrawCanvas();
     renderTimelineTracks();
-    _qlCallIfDefined('_syncValueField');
+    _syncValueField();
   });
 }
 
@@ -265,7 +265,7 @@ function selectTimelineTrack(elId, prop, ctrl) {
     if (at !== -1) _tlSelectedTracks.splice(at, 1);
     else _tlSelectedTracks.push({ elId: elId, prop: prop });
     renderTimelineTracks();
-    _qlCallIfDefined('_syncValueField');
+    _syncValueField();
     return;
   }
   const selected = Array.isArray(selectedIds) && selectedIds.indexOf(elId) !== -1;
@@ -274,7 +274,7 @@ function selectTimelineTrack(elId, prop, ctrl) {
     _tlSelectedTracks.length = 0;
     _tlSelectedTracks.push({ elId: elId, prop: prop });
     renderTimelineTracks();
-    _qlCallIfDefined('_syncValueField');
+    _syncValueField();
     return;
   }
   _tlSelectedTracks.length = 0;
@@ -310,7 +310,7 @@ function _tlOnTracksPointerDown(e) {
   const kf = e.target.closest('.tl-kf');
   if (kf && row) {
     e.preventDefault();
-    _qlCallIfDefined('startKeyframeDrag', e, row.dataset.el, row.dataset.prop, parseFloat(kf.getAttribute('data-t')));
+    startKeyframeDrag(e, row.dataset.el, row.dataset.prop, parseFloat(kf.getAttribute('data-t')));
     return;
   }
   if (row && e.target.closest('.tl-label')) {
@@ -319,7 +319,7 @@ function _tlOnTracksPointerDown(e) {
   }
   if (e.target.closest('.tl-lane') || e.target === e.currentTarget || e.target.closest('.tl-empty')) {
     e.preventDefault();
-    _qlCallIfDefined('_tlStartLanePress', e, row);
+    _tlStartLanePress(e, row);
   }
 }
 
@@ -374,7 +374,7 @@ function _tlInstallTracks() {
   });
   const ruler = document.getElementById('timeline-ruler');
   if (ruler) {
-    ruler.addEventListener('pointerdown', function (e) { _qlCallIfDefined('_tlStartRulerDrag', e); });
+    ruler.addEventListener('pointerdown', function (e) { _tlStartRulerDrag(e); });
     ruler.addEventListener('wheel', _tlOnTracksWheel, { passive: false });
   }
   const bar = document.getElementById('tl-scrollbar-track');

@@ -63,6 +63,10 @@ bool HostLoop::on_event(const RtEvent& event) {
         if (relay_step) relay_step();
         else ui_.remove_timer(kTimerHttpRelay);
         break;
+      case kTimerZipImport:
+        if (zip_import_step) zip_import_step();
+        else ui_.remove_timer(kTimerZipImport);
+        break;
       default:
         break;
     }

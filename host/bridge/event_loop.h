@@ -19,6 +19,7 @@ enum HostTimer {
   kTimerZoomPoll = 201,
   kTimerHttpRelay = 202,
   kTimerExternalEditor = 203,
+  kTimerZipImport = 204,
 };
 
 class HostLoop {
@@ -53,6 +54,8 @@ public:
   std::function<void()> external_editor_step;
   // The assistant relay's step (its timer runs while a relay is pending or running).
   std::function<void()> relay_step;
+  // A project import running on its worker thread, on each tick of its timer.
+  std::function<void()> zip_import_step;
   std::function<void(const RtEvent& event)> other_window_event;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/native_reply.h"
 #include "common/script.h"
 #include "project_paths.h"
 #include "shared_state.h"
@@ -168,9 +169,7 @@ void WindowServices::standalone_save_request(const std::string& application_name
                                           folder + FileNameFrom(application_name, "application"),
                                           "Programs|*|All files|*");
   if (!path.empty() && !common::IsUtf8(path)) {
-    const std::string shown = common::RepairUtf8(path);
-    ui_.eval_script(0, ToastScript("typeof t === 'function' ? t('toast.fileNameNotUtf8', {name: " + common::JsString(shown) +
-                                       "}) : " + common::JsString(shown), "error"));
+    ui_.eval_script(0, common::NotUtf8PathToastScript(path));
     path.clear();
   }
   if (!path.empty()) last_build_folder_ = rt_path_dir_part(path);

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/native_reply.h"
 #include "common/script.h"
+#include "common/url.h"
 #include "support.h"
 #include "rt/fs.h"
 
@@ -52,6 +54,13 @@ void EditorCommands::handle(const std::string& id, const std::string& type, cons
 void EditorCommands::toast(const std::string& text, const char* kind, int milliseconds) {
   ui_.eval_script(0, "if (typeof showToast === 'function') showToast(" + common::JsString(text) + ", " + common::JsString(kind) +
                          ", " + std::to_string(milliseconds) + ");");
+}
+
+std::string EditorCommands::chosen_utf8_path(const std::string& path) {
+  // The page could hold such a name only altered, and the altered path would name no file.
+  if (path.empty() || common::IsUtf8(path)) return path;
+  ui_.eval_script(0, common::NotUtf8PathToastScript(path));
+  return {};
 }
 
 void EditorCommands::not_available(const std::string& type, const std::string& value) {

@@ -4,6 +4,7 @@
 // scripts goes through the one encoder (script.h).
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,11 +16,20 @@
 inline constexpr const char* kProjectStagingFileName = "quorlin_project.json";
 std::string ProjectStagingPath();
 
+// How often the UI thread looks at a running import; and the variable a test sets to a file path to
+// make an import stop between its two renames (the file appears then) so it can end the program there.
+inline constexpr int kZipImportPollMs = 50;
+inline constexpr const char* kImportHoldVariable = "QUORLIN_TEST_IMPORT_HOLD";
+
 class EditorCommands {
 public:
   // `program_folder` (ending with '/') holds the template folders that new projects get.
   EditorCommands(HostUi& ui, HostLoop& loop, std::string program_folder)
       : ui_(ui), loop_(loop), program_folder_(std::move(program_folder)) {}
+  // Stops a running import and waits for its thread.
+  ~EditorCommands();
+  EditorCommands(const EditorCommands&) = delete;
+  EditorCommands& operator=(const EditorCommands&) = delete;
 
   // HandleEditorCommand: acts only for the id "quorlin"; unknown types do nothing.
   void handle(const std::string& id, const std::string& type, const std::string& value);
@@ -33,6 +43,13 @@ public:
 
   // Path of the open project's document ("" after new): where save_as finds it.
   const std::string& current_document() const { return current_document_; }
+
+  // One tick of the import timer: the progress of a running import, or its outcome taken up.
+  void zip_import_step();
+  bool zip_import_running() const;
+  // Stops a running import between two files and waits for its thread (its work is removed; an
+  // import already putting the project in place completes).
+  void stop_zip_import();
 
   // A compile that runs longer than this is ended and reported as failed.
   int compile_limit_ms = 10 * 60 * 1000;
@@ -51,7 +68,8 @@ private:
   void delete_project(const std::string& name);
 
   // Project archives (commands_zip.cpp): export_project_zip packs the open project (the page names
-  // the one it has just saved), import_project_zip unpacks one and hands it to the page.
+  // the one it has just saved), import_project_zip unpacks one on a worker thread and, once it is in
+  // place, hands it to the page.
   void export_project_zip(const std::string& page_project);
   void import_project_zip();
 
@@ -71,10 +89,18 @@ private:
   void not_available(const std::string& type, const std::string& value);
 
   void toast(const std::string& text, const char* kind, int milliseconds);
+  // A path chosen in one of the host's dialogs for the page, or "" (as cancelled) when its name is not
+  // UTF-8 text, which the user is then told.
+  std::string chosen_utf8_path(const std::string& path);
 
   HostUi& ui_;
   HostLoop& loop_;
   std::string program_folder_;
   std::string current_document_;
   std::string compiler_home_;
+  struct ZipImport;
+  struct ZipImportDelete {
+    void operator()(ZipImport* import) const;
+  };
+  std::unique_ptr<ZipImport, ZipImportDelete> import_;
 };

@@ -51,7 +51,7 @@ void EditorCommands::detect_compiler() {
 void EditorCommands::compiler_requester() {
   const std::string home = compiler_home();
   const std::string folder = home.empty() ? kDefaultCompilerHome : home;
-  const std::string chosen = ui_.open_file_dialog("Choose the compiler", folder + kCompilerProgram, kCompilerPattern);
+  const std::string chosen = chosen_utf8_path(ui_.open_file_dialog("Choose the compiler", folder + kCompilerProgram, kCompilerPattern));
   if (chosen.empty()) HostLog("compiler requester cancelled");
   // A compiler inside the installation is reported relative to it: run_compiler resolves it there again.
   ui_.eval_script(0, common::JsCallIfDefined("window._compilerPath", {PathRelativeToHome(chosen, folder)}));
@@ -59,7 +59,7 @@ void EditorCommands::compiler_requester() {
 
 void EditorCommands::icon_requester() {
   const std::string home = compiler_home();
-  const std::string chosen = ui_.open_file_dialog("Choose an icon", home.empty() ? kDefaultCompilerHome : home, kIconPattern);
+  const std::string chosen = chosen_utf8_path(ui_.open_file_dialog("Choose an icon", home.empty() ? kDefaultCompilerHome : home, kIconPattern));
   if (chosen.empty()) HostLog("icon requester cancelled");
   // The whole path: the compiler runs in the project's folder and the loader's icon patch takes a bare
   // name from another folder, so a shortened path would name another file.

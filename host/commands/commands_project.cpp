@@ -43,7 +43,7 @@ bool RemoveAll(const std::string& path) {
 }  // namespace
 
 void EditorCommands::new_project_request() {
-  const std::string chosen = ui_.save_file_dialog("New project", ProjectsFolder(), kProjectPattern);
+  const std::string chosen = chosen_utf8_path(ui_.save_file_dialog("New project", ProjectsFolder(), kProjectPattern));
   const auto answer = [&](const std::string& name, bool cancelled) {
     ui_.eval_script(0, IfDefined("window._newProjectName", "window._newProjectName({name: " + common::JsString(name) +
                                                                ", cancelled: " + (cancelled ? "true" : "false") +
@@ -98,7 +98,7 @@ void EditorCommands::save_as(const std::string& old_name) {
     toast("\"" + old_name + "\" cannot be saved under another name.", "error", 4000);
     return;
   }
-  const std::string chosen = ui_.save_file_dialog("Save project as", ProjectsFolder() + old_name, kProjectPattern);
+  const std::string chosen = chosen_utf8_path(ui_.save_file_dialog("Save project as", ProjectsFolder() + old_name, kProjectPattern));
   if (chosen.empty()) return;
   const std::string new_name = ProjectNameFromPath(chosen);
   if (!IsAcceptedAbsolutePath(chosen) || !IsPlainName(new_name)) {

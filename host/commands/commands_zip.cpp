@@ -4,8 +4,11 @@
 // The page saves the open project before it asks for an export, so the zip holds what the user sees.
 // An import changes nothing on disk until its zip has been unpacked completely beside the projects;
 // only then is the old project replaced, and the page is handed the document of this very import.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "commands.h"
 #include "common/file_paths.h"
@@ -66,12 +69,88 @@ void EditorCommands::export_project_zip(const std::string& page_project) {
   ui_.eval_script(0, common::JsCallIfDefined("_onExportProjectZipDone", {chosen}));
 }
 
+// One import running on its worker thread. The worker writes the outcome and then sets `finished`
+// under the mutex; the UI thread reads the outcome only after it saw `finished`, and joins.
+struct EditorCommands::ZipImport {
+  std::string zip, name, work, hold_file;
+  ProjectsPlace place;
+  uint64_t files_total = 0;
+  ZipProgress progress;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point reported_at = started;
+  uint64_t reported_files = 0;
+
+  std::mutex mutex;
+  bool finished = false;       // guarded by mutex
+  ZipUnpack unpacked;          // written by the worker before finished
+  std::string error, document;
+  std::thread worker;
+
+  void run();
+};
+
+namespace {
+
+// The test hook that holds an import between its two renames: the file is written then, and the
+// import waits (until stopped, or for two minutes) so a test can end the program right there.
+void HoldBetweenRenames(const std::string& hold_file, const ZipProgress& progress) {
+  if (hold_file.empty() || !rt_file_write_atomic(hold_file, "between renames")) return;
+  for (int i = 0; i < 1200 && !progress.cancel.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+}  // namespace
+
+void EditorCommands::ZipImport::run() {
+  ZipUnpack result = UnpackProjectZip(zip, name, work, {}, &progress);
+  std::string why = result.error, text;
+  if (why.empty() && !rt_file_read_all(work + name + ".qui", text)) why = "the unpacked document cannot be read";
+  // A project gets its standard folders even where the zip had none to give (empty ones are not packed).
+  for (const char* sub : kProjectSubfolders)
+    if (why.empty() && !MakeFolderInside(work, work + sub + "/")) HostLog(std::string("import_project_zip: no ") + sub);
+  if (why.empty() && progress.cancel.load()) why = "the import was stopped";
+  if (why.empty()) why = InstallUnpackedProject(place, name, work, [&] { HoldBetweenRenames(hold_file, progress); });
+  if (!why.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+  }
+  const std::lock_guard<std::mutex> lock(mutex);
+  unpacked = std::move(result);
+  error = std::move(why);
+  document = std::move(text);
+  finished = true;
+}
+
+void EditorCommands::ZipImportDelete::operator()(ZipImport* import) const { delete import; }
+
+EditorCommands::~EditorCommands() { stop_zip_import(); }
+
+void EditorCommands::stop_zip_import() {
+  if (!import_) return;
+  import_->progress.cancel.store(true);
+  if (import_->worker.joinable()) import_->worker.join();
+  import_.reset();
+  ui_.remove_timer(kTimerZipImport);
+}
+
+bool EditorCommands::zip_import_running() const { return import_ != nullptr; }
+
 void EditorCommands::import_project_zip() {
+  if (import_) {
+    toast("A project is being imported; wait until it is done.", "warning", 4000);
+    return;
+  }
   const std::string chosen = ui_.open_file_dialog("Import project", ProjectsFolder(), kZipPattern);
   if (chosen.empty()) return;
+  const auto chosen_at = std::chrono::steady_clock::now();
   const ZipScan scan = ScanProjectZip(chosen);
   if (!scan.error.empty()) {
     toast("The file cannot be read as a zip:\n" + scan.error, "error", 6000);
+    return;
+  }
+  if (!scan.refusal.empty()) {
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - chosen_at);
+    HostLog("import_project_zip: refused in " + std::to_string(took.count()) + " ms: " + chosen + ": " + scan.refusal);
+    toast("The zip cannot be imported:\n" + scan.refusal, "error", 8000);
     return;
   }
   if (scan.name.empty() || !scan.has_document) {
@@ -91,30 +170,63 @@ void EditorCommands::import_project_zip() {
   ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipStart", {}));
   // Whatever this import brings, the page never loads an earlier project's staged document.
   std::remove(ProjectStagingPath().c_str());
-  const auto fail = [&](const std::string& error) {
-    HostLog("import_project_zip: " + error);
-    ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipError", {error}));
-  };
   const std::string work = MakeWorkFolder(place.folder, "import");
-  if (work.empty()) return fail("no folder can be made in " + place.folder);
-  const ZipUnpack unpacked = UnpackProjectZip(chosen, name, work);
-  std::string document;
-  std::string error = unpacked.error;
-  if (error.empty() && !rt_file_read_all(work + name + ".qui", document)) error = "the unpacked document cannot be read";
-  // A project gets its standard folders even where the zip had none to give (empty ones are not packed).
-  for (const char* sub : kProjectSubfolders)
-    if (error.empty() && !MakeFolderInside(work, work + sub + "/")) HostLog(std::string("import_project_zip: no ") + sub);
-  if (error.empty()) error = InstallUnpackedProject(place, name, work);
-  if (!error.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove_all(work, ignored);
-    return fail(error);
+  if (work.empty()) {
+    HostLog("import_project_zip: no folder can be made in " + place.folder);
+    ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipError", {"no folder can be made in " + place.folder}));
+    return;
   }
-  if (unpacked.skipped) HostLog("import_project_zip: " + std::to_string(unpacked.skipped) + " entries not written");
-  if (!rt_file_write_atomic(ProjectStagingPath(), document, 0600))
+  // Unpacked off the UI thread: the window and the page's messages are served meanwhile, and the
+  // outcome is taken up by the import's timer.
+  import_.reset(new ZipImport);
+  import_->zip = chosen;
+  import_->name = name;
+  import_->work = work;
+  import_->place = place;
+  import_->files_total = scan.files;
+  import_->hold_file = rt_env_get(kImportHoldVariable);
+  import_->worker = std::thread([job = import_.get()] { job->run(); });
+  ui_.add_timer(kTimerZipImport, kZipImportPollMs);
+}
+
+void EditorCommands::zip_import_step() {
+  if (!import_) {
+    ui_.remove_timer(kTimerZipImport);
+    return;
+  }
+  ZipImport& job = *import_;
+  {
+    const std::lock_guard<std::mutex> lock(job.mutex);
+    if (!job.finished) {
+      // A long import shows how far it got, a few times a second.
+      const auto now = std::chrono::steady_clock::now();
+      const uint64_t files = job.progress.files.load(std::memory_order_relaxed);
+      if (now - job.started >= std::chrono::milliseconds(500) && now - job.reported_at >= std::chrono::milliseconds(250) &&
+          files != job.reported_files) {
+        job.reported_at = now;
+        job.reported_files = files;
+        ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipProgress",
+                                                   {std::to_string(files), std::to_string(job.files_total)}));
+      }
+      return;
+    }
+  }
+  job.worker.join();
+  ui_.remove_timer(kTimerZipImport);
+  const std::unique_ptr<ZipImport, ZipImportDelete> done = std::move(import_);
+  const std::string& name = done->name;
+  const auto fail = [&](const std::string& error, const std::string& key = {}, const std::string& id = {}) {
+    HostLog("import_project_zip: " + error);
+    if (key.empty()) ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipError", {error}));
+    else ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipError", {error, key, id}));
+  };
+  if (!done->error.empty()) return fail(done->error, done->unpacked.error_key, done->unpacked.error_id);
+  const uint64_t skipped = done->unpacked.skipped;
+  if (skipped) HostLog("import_project_zip: " + std::to_string(skipped) + " entries not written");
+  if (!rt_file_write_atomic(ProjectStagingPath(), done->document, 0600))
     return fail("the project was imported but cannot be handed to the editor: " + ProjectStagingPath());
   // Only now: the open project stays the current one until the page can load the imported one.
   SetCurrentProject(name);
-  current_document_ = place.document_of(name);
-  ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipDone", {name}));
+  current_document_ = done->place.document_of(name);
+  ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipDone", {name, std::to_string(skipped)}));
 }

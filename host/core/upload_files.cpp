@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "rt/fs.h"
 
@@ -61,12 +62,8 @@ bool TemporaryFile::open(const std::string& target, mode_t mode) {
   }
   // Uploads and sweeps run on the server's thread, so no sweep can meet the file before this.
   SetLive(path_, true);
-  // fchmod is not narrowed by the umask: a program is written executable whatever it is.
-  if (::fchmod(fd_, mode) != 0) {
-    error_ = errno;
-    discard();
-    return false;
-  }
+  // The file stays 0600 (as made) until it is whole: a leftover is never a program anyone can start.
+  mode_ = mode;
   return true;
 }
 
@@ -84,8 +81,9 @@ bool TemporaryFile::write(std::string_view bytes) {
 }
 
 bool TemporaryFile::commit() {
-  // Some file systems find out that the disk is full only here.
-  const bool synced = ::fsync(fd_) == 0;
+  // fchmod is not narrowed by the umask: a program is written executable whatever it is.
+  // Some file systems find out that the disk is full only at the sync.
+  const bool synced = ::fchmod(fd_, mode_) == 0 && ::fsync(fd_) == 0;
   if (!synced) error_ = errno;
   const bool closed = ::close(fd_) == 0;
   if (!closed && synced) error_ = errno;
@@ -129,5 +127,38 @@ size_t RemoveUploadLeftoversBelow(const std::string& root) {
   for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
        !error && it != end; it.increment(error))
     if (RemoveLeftover(it->path())) ++removed;
+  return removed;
+}
+
+namespace {
+
+// The noted folders, each ended by a NUL (the one byte no path holds); an unreadable record is none.
+std::vector<std::string> NotedFolders(const std::string& record) {
+  std::string text;
+  std::vector<std::string> folders;
+  if (!rt_file_read_all(record, text)) return folders;
+  for (size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+    if (end > start) folders.push_back(text.substr(start, end - start));
+  return folders;
+}
+
+}  // namespace
+
+bool NoteUploadFolder(const std::string& record, const std::string& folder) {
+  if (record.empty() || folder.empty() || folder.find('\0') != std::string::npos) return false;
+  std::vector<std::string> folders = NotedFolders(record);
+  for (const std::string& noted : folders)
+    if (noted == folder) return true;
+  folders.push_back(folder);
+  std::string text;
+  for (const std::string& noted : folders) text += noted + '\0';
+  // Synced and renamed into place: the note must be on the disk before the file it is for.
+  return rt_dir_create(rt_path_dir_part(record)) && rt_file_write_atomic(record, text, 0600);
+}
+
+size_t RemoveLeftoversInNotedFolders(const std::string& record) {
+  size_t removed = 0;
+  for (const std::string& folder : NotedFolders(record)) removed += RemoveUploadLeftovers(folder);
+  ::unlink(record.c_str());
   return removed;
 }

@@ -35,6 +35,9 @@ struct RouteContext {
   // The outside compiler's folder (ends with '/'; "" when not installed): an icon given to
   // patchloadericon by its bare name is looked for there.
   std::function<std::string()> compiler_home;
+  // The file that notes the folders standalone programs and their assets are uploaded to, so the
+  // next start removes what a crash left there (see NoteUploadFolder); "" notes nothing.
+  std::string upload_folders_record;
   // Starts a program that saveexe wrote (no shell, detached); true when it started.
   std::function<bool(const std::string& program, const std::string& folder)> start_program;
 

@@ -99,6 +99,13 @@ bool IsRunningProgram(const std::string& path) {
   return false;
 }
 
+// Notes an upload's folder outside the places the start sweeps anyway; a failure costs only the
+// clean-up after a crash, so the upload goes on.
+void NoteOutsideFolder(const RouteContext& context, const std::string& folder) {
+  if (!context.upload_folders_record.empty() && !NoteUploadFolder(context.upload_folders_record, folder))
+    HostLog("the upload folder could not be noted for the clean-up after a crash: " + folder);
+}
+
 void StartWrittenProgram(RouteContext& context, const std::string& program, const std::string& folder) {
   if (!(context.start_program && context.start_program(program, folder)))
     HostLog("saveexe: the written program could not be started: " + program);
@@ -153,6 +160,7 @@ void HandleSaveExe(HttpExchange& exchange, RouteContext& context) {
     else x.reply(500, "The standalone program cannot be created at " + target + ".");
   };
   if (!fs::is_directory(folder, error)) MakeDirectoryExternal(folder);
+  NoteOutsideFolder(context, folder);
   auto file = std::make_unique<TemporaryFile>();
   if (!file->open(target, 0755)) {
     RemoveUploadLeftovers(folder);
@@ -182,7 +190,9 @@ void HandleSaveAsset(HttpExchange& exchange, RouteContext& context) {
   if (!WithinLimit(exchange, kStandaloneUploadLimit)) return;
   const std::string target = folder + rel;
   auto file = std::make_unique<TemporaryFile>();
-  if (!MakeFolderInside(folder, rt_path_dir_part(target)) || !common::StaysInside(folder, target) || !file->open(target, 0644)) {
+  const bool inside = MakeFolderInside(folder, rt_path_dir_part(target)) && common::StaysInside(folder, target);
+  if (inside) NoteOutsideFolder(context, rt_path_dir_part(target));
+  if (!inside || !file->open(target, 0644)) {
     if (IsNoSpace(file->error())) return ReplyNoSpace(exchange, target);
     exchange.reply(500, "The asset cannot be created at " + target + ".");
     return;

@@ -191,13 +191,15 @@ TEST_P(BothLayouts, NewProjectRequestMovesTheProjectsFolderAndNewMakesTheProject
 
 TEST_P(BothLayouts, NewProjectRequestCancelledOrWithoutAUsableNameChangesNothing) {
   const std::string before = ProjectsFolder();
-  ui_.dialog_answers = {"", home_.path("elsewhere/.qui"), "relative/Name.qui"};
-  for (int i = 0; i < 3; ++i) send("new_project_request");
+  // A name that is not UTF-8 text would reach the page altered: the page would save another project.
+  ui_.dialog_answers = {"", home_.path("elsewhere/.qui"), "relative/Name.qui", ProjectsFolder() + "Caf\xE9.qui"};
+  for (int i = 0; i < 4; ++i) send("new_project_request");
   const std::string cancelled =
       "if (typeof window._newProjectName === 'function') window._newProjectName({name: \"\", cancelled: true});";
   EXPECT_EQ(ui_.scripts.front(), cancelled);
   EXPECT_EQ(ui_.scripts.back(), cancelled);
-  EXPECT_EQ(toast_count(), 2u);
+  EXPECT_EQ(toast_count(), 3u);
+  EXPECT_TRUE(ui_.ran("toast.fileNameNotUtf8"));
   EXPECT_EQ(ProjectsFolder(), before);
 
   ui_.scripts.clear();

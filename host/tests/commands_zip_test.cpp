@@ -2,7 +2,9 @@
 // answer leads to, on disk and in the page.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "commands.h"
 #include "fake_ui.h"
@@ -27,7 +29,21 @@ protected:
     home_.write("projects/Other.qui", "{}");
   }
 
-  void send(const std::string& type, const std::string& value = "") { commands_.handle("quorlin", type, value); }
+  // A command as the page sends it; an import it starts is followed to its end as the UI thread's
+  // timer would follow it.
+  void send(const std::string& type, const std::string& value = "") {
+    commands_.handle("quorlin", type, value);
+    finish_import();
+  }
+  void finish_import() {
+    for (int i = 0; i < 60000 && commands_.zip_import_running(); ++i) {
+      EXPECT_EQ(ui_.timers.count(kTimerZipImport), 1u);
+      commands_.zip_import_step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(commands_.zip_import_running());
+    EXPECT_EQ(ui_.timers.count(kTimerZipImport), 0u);
+  }
   std::map<std::string, std::string> projects() const { return zipfix::Tree(home_.projects()); }
   size_t scripts_with(const std::string& fragment) const {
     size_t n = 0;
@@ -112,7 +128,7 @@ TEST_F(ZipCommands, ImportAsksBeforeReplacingAndNoChangesNothing) {
   ui_.dialog_answers = {zip};
   send("import_project_zip");
   EXPECT_EQ(ui_.scripts, (std::vector<std::string>{common::JsCallIfDefined("_onImportProjectZipStart", {}),
-                                                   common::JsCallIfDefined("_onImportProjectZipDone", {"Demo"})}));
+                                                   common::JsCallIfDefined("_onImportProjectZipDone", {"Demo", "0"})}));
   EXPECT_EQ(TempHome::read(ProjectStagingPath()), R"({"version":2,"new":1})");
   EXPECT_EQ(TempHome::read(home_.projects() + "Demo.qui"), R"({"version":2,"new":1})");
   EXPECT_EQ(TempHome::read(home_.projects() + "Demo/images/new.png"), "new");
@@ -127,7 +143,7 @@ TEST_F(ZipCommands, ANewProjectIsImportedWithoutAQuestionAndListedByLoad) {
   ui_.dialog_answers = {zip};
   send("import_project_zip");
   EXPECT_TRUE(ui_.questions.empty());
-  EXPECT_TRUE(ui_.ran(common::JsCallIfDefined("_onImportProjectZipDone", {"Fresh"})));
+  EXPECT_TRUE(ui_.ran(common::JsCallIfDefined("_onImportProjectZipDone", {"Fresh", "0"})));
   // Its standard folders are there although a zip never packs empty ones.
   for (const char* sub : {"images", "Videos", "Libraries"}) EXPECT_TRUE(fs::is_directory(home_.projects() + "Fresh/" + sub)) << sub;
   ui_.scripts.clear();
@@ -198,4 +214,85 @@ TEST_F(ZipCommands, ZipsWithoutAUsableProjectAreRefusedBeforeAnyQuestion) {
   send("import_project_zip");   // cancelled
   EXPECT_TRUE(ui_.scripts.empty());
   EXPECT_EQ(TempHome::read(ProjectStagingPath()), "{\"staged\":\"Other\"}");
+}
+
+// After "Yes", a document the page would not open replaces nothing; the page is given the key of its
+// own message. Skipped entries are counted in Done.
+TEST_F(ZipCommands, ARefusedDocumentReplacesNothingAndSkippedEntriesAreCounted) {
+  const std::string zip = home_.path("Demo.pqui");
+  zipfix::Write(zip, {{"Demo.qui", 'f', R"({"version":999})"}, {"Demo/images/new.png", 'f', "new"}});
+  const auto before = projects();
+  ui_.dialog_answers = {zip};
+  send("import_project_zip");
+  ASSERT_EQ(ui_.questions.size(), 1u);
+  EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("_onImportProjectZipError",
+      {"the project document in the zip cannot be opened (project.errorVersion)", "project.errorVersion", ""}));
+  EXPECT_EQ(projects(), before);
+
+  ui_.scripts.clear();
+  zipfix::Write(zip, {{"Demo.qui", 'f', kDocument}, {"../x", 'f', "x"}, {"Demo/l", 'l', "/etc/passwd"}, {"/abs", 'f', "x"}});
+  ui_.dialog_answers = {zip};
+  send("import_project_zip");
+  EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("_onImportProjectZipDone", {"Demo", "3"}));
+  // Both document places, in this (not default) layout too.
+  EXPECT_EQ(TempHome::read(home_.projects() + "Demo.qui"), kDocument);
+  EXPECT_EQ(TempHome::read(home_.projects() + "Demo/Demo.qui"), kDocument);
+}
+
+// A zip whose directory declares too much is refused at once, before the question and before Start.
+TEST_F(ZipCommands, AZipBeyondTheLimitsIsRefusedBeforeTheQuestion) {
+  const std::string zip = home_.path("many.zip");
+  const std::string command = "python3 -c 'import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], \"w\")\n"
+                              "z.writestr(\"Demo.qui\", \"{}\")\nfor i in range(100000): z.writestr(\"Demo/%d\" % i, \"\")\n"
+                              "z.close()' '" + zip + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const auto before = zipfix::Tree(home_.root());
+  ui_.dialog_answers = {zip};
+  const auto start = std::chrono::steady_clock::now();
+  send("import_project_zip");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(ui_.questions.empty());
+  ASSERT_EQ(ui_.scripts.size(), 1u);
+  EXPECT_NE(ui_.scripts[0].find("100001 entries"), std::string::npos) << ui_.scripts[0];
+  EXPECT_EQ(zipfix::Tree(home_.root()), before);
+  EXPECT_LT(took, std::chrono::seconds(5)) << "refused from the directory, not by unpacking";
+}
+
+// The command returns while the zip is unpacked; a second import meanwhile is turned away; the
+// outcome arrives on a later tick.
+TEST_F(ZipCommands, TheUnpackRunsOffTheCallingThread) {
+  std::vector<zipfix::Item> items = {{"Big.qui", 'f', kDocument}};
+  for (int i = 0; i < 3000; ++i) items.push_back({"Big/f" + std::to_string(i), 'f', zipfix::Noise(64)});
+  const std::string zip = home_.path("Big.pqui");
+  zipfix::Write(zip, items);
+  ui_.dialog_answers = {zip, zip};
+  commands_.handle("quorlin", "import_project_zip", "");
+  EXPECT_TRUE(commands_.zip_import_running());
+  EXPECT_EQ(ui_.timers.at(kTimerZipImport), kZipImportPollMs);
+  EXPECT_EQ(ui_.scripts, (std::vector<std::string>{common::JsCallIfDefined("_onImportProjectZipStart", {})}));
+  commands_.handle("quorlin", "import_project_zip", "");
+  EXPECT_EQ(scripts_with("is being imported"), 1u);
+  EXPECT_EQ(ui_.dialogs.size(), 1u) << "no second dialog";
+  finish_import();
+  EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("_onImportProjectZipDone", {"Big", "0"}));
+  EXPECT_EQ(zipfix::Files(zipfix::Tree(home_.projects() + "Big")).size(), 3001u);
+}
+
+// Stopping the program during an import removes its work and keeps the old project.
+TEST_F(ZipCommands, StoppingDuringAnImportKeepsTheOldProject) {
+  std::vector<zipfix::Item> items = {{"Demo.qui", 'f', kDocument}};
+  for (int i = 0; i < 20000; ++i) items.push_back({"Demo/f" + std::to_string(i), 'f', "x"});
+  const std::string zip = home_.path("Demo.pqui");
+  zipfix::Write(zip, items);
+  const auto before = projects();
+  ui_.dialog_answers = {zip};
+  commands_.handle("quorlin", "import_project_zip", "");
+  commands_.stop_zip_import();
+  EXPECT_FALSE(commands_.zip_import_running());
+  const auto after = projects();
+  // Either the import had already finished putting the project in place, or nothing changed.
+  if (after != before) {
+    EXPECT_EQ(zipfix::Files(zipfix::Tree(home_.projects() + "Demo")).size(), 20001u);
+  }
+  for (const auto& [path, bytes] : after) EXPECT_EQ(path.find(".quorlin-"), std::string::npos) << path;
 }

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "compiler_locator.h"
 #include "fake_ui.h"
+#include "common/native_reply.h"
 #include "common/script.h"
 #include "temp_home.h"
 #include "common/url.h"
@@ -196,6 +197,21 @@ TEST_F(CompilerCommands, RequestersReportTheChosenPathThroughTheOneEncoder) {
                          }));
   EXPECT_EQ(ui_.dialogs.at(0), "open|Choose the compiler|" + compiler_home_ + kCompilerProgram + "|Compiler|pbcompiler|All files|*");
   EXPECT_EQ(ui_.dialogs.at(3), "open|Choose an icon|" + compiler_home_ + "|Icons|*.ico|All files|*");
+}
+
+TEST_F(CompilerCommands, AChosenFileWhoseNameIsNotUtf8IsRefusedWithAClearError) {
+  const std::string latin1 = home_.path("caf\xE9");
+  ui_.dialog_answers = {latin1, latin1 + ".ico"};
+  send("compiler_requester");
+  send("icon_requester");
+  EXPECT_EQ(ui_.scripts, (std::vector<std::string>{
+                             common::NotUtf8PathToastScript(latin1),
+                             common::JsCallIfDefined("window._compilerPath", {""}),
+                             common::NotUtf8PathToastScript(latin1 + ".ico"),
+                             common::JsCallIfDefined("window._compilerPath", {""}),
+                         }));
+  EXPECT_NE(ui_.scripts.front().find("t('toast.fileNameNotUtf8', {name: "), std::string::npos);
+  EXPECT_NE(ui_.scripts.front().find("caf\uFFFD"), std::string::npos) << ui_.scripts.front();
 }
 
 TEST_F(CompilerCommands, RunPbpOpensTheIdeProjectWithTheDesktopsProgram) {

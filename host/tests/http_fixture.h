@@ -78,6 +78,7 @@ protected:
     context.state = &HostState();
     context.find_page = std::move(find_page);
     context.token = kTestToken;
+    context.upload_folders_record = root_ + "/data/upload-folders";
     context.standalone_body_wait_ms = body_wait_ms;
     context.project_body_wait_ms = body_wait_ms;
     server_ = std::make_unique<HostHttpServer>(std::move(listener), std::move(context), limits);

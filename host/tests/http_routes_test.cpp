@@ -442,6 +442,9 @@ TEST_P(Routes, SaveExeWritesAProgramAndItsAssetsBesideIt) {
 
   ASSERT_EQ(Upload("/saveasset/Libraries/tailwind.min.js", "LIB")->status, 200);
   EXPECT_EQ(Read(root_ + "/dist dir/Libraries/tailwind.min.js"), "LIB");
+  // Both folders were noted before anything was written there: a crash would leave nothing for good.
+  EXPECT_EQ(Read(root_ + "/data/upload-folders"),
+            root_ + "/dist dir/" + '\0' + root_ + "/dist dir/Libraries/" + '\0');
 
   // Without a path the remembered one is used again; the save dialog may have chosen another since.
   ASSERT_EQ(Upload("/saveexe", "PROGRAM V2")->status, 200);

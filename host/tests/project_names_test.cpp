@@ -35,6 +35,12 @@ std::string EncodeUriComponent(const std::string& text) {
   return out;
 }
 
+std::string Repeat(const std::string& piece, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 struct NameRow {
   std::string name;
   bool accepted;
@@ -55,6 +61,13 @@ const NameRow kNames[] = {
     {"..", false},
     {".", false},
     {"tab\there", false},
+    {"", false},
+    {"%25", true},
+    {"v2.0 (final).", true},
+    {"...", true},
+    {"a b  c ", true},
+    {Repeat("\xC3\xA9", 100), true},  // 200 bytes
+    {Repeat("x", 300), false},         // longer than any file name the system takes
 };
 
 class ProjectNames : public LoopbackServer, public ::testing::WithParamInterface<LoopbackServer::Layout> {
@@ -80,7 +93,8 @@ protected:
     const std::string answer = ui.scripts.empty() ? std::string() : ui.scripts.back();
     if (answer.find("cancelled: true") != std::string::npos) return false;
     commands.handle("quorlin", "new", projects_ + name);
-    return fs::is_directory(projects_ + name) && GetCurrentProject() == name;
+    std::error_code error;
+    return fs::is_directory(projects_ + name, error) && GetCurrentProject() == name;
   }
 };
 

@@ -3,6 +3,8 @@
 // is being written or anything that only looks like one.
 #include "upload_files.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,4 +59,49 @@ TEST(UploadFiles, AFileNotCommittedLeavesNothingBehind) {
     EXPECT_EQ(file.folder(), folder);
   }
   EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST(UploadFiles, AFileBeingWrittenIsTheUsersAloneAndGetsItsModeWhenWhole) {
+  TempHome home;
+  const std::string program = home.projects() + "App";
+  TemporaryFile file;
+  ASSERT_TRUE(file.open(program, 0755));
+  ASSERT_TRUE(file.write("PROGRAM"));
+  std::string temporary;
+  for (const auto& entry : fs::directory_iterator(home.projects())) temporary = entry.path().string();
+  ASSERT_TRUE(IsUploadTemporaryName(fs::path(temporary).filename().string())) << temporary;
+  struct stat info {};
+  ASSERT_EQ(::stat(temporary.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);  // a leftover is no program anyone can start
+  ASSERT_TRUE(file.commit());
+  ASSERT_EQ(::stat(program.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
+TEST(UploadFiles, LeftoversInTheNotedFoldersGoAtTheNextStartAndTheNoteWithThem) {
+  TempHome home;
+  const std::string record = home.path("data/quorlin/upload-folders");
+  const std::string desktop = home.path("Desktop") + "/";
+  const std::string odd = home.path("it's a\nnew line") + "/";
+  for (const std::string& folder : {desktop, odd, desktop}) EXPECT_TRUE(NoteUploadFolder(record, folder)) << folder;
+  EXPECT_EQ(TempHome::read(record), desktop + '\0' + odd + '\0');  // each folder once
+  struct stat info {};
+  ASSERT_EQ(::stat(record.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_FALSE(NoteUploadFolder(record, ""));
+
+  home.write("Desktop/.ql-upload-aaaaaa.qltmp", std::string(8 << 20, 'P'));
+  home.write("Desktop/App", "an older program");
+  home.write("Desktop/Libraries/.ql-upload-bbbbbb.qltmp", "not directly in a noted folder");
+  home.write("it's a\nnew line/.ql-upload-cccccc.qltmp", "half");
+  home.write("Downloads/.ql-upload-dddddd.qltmp", "a folder nobody noted");
+
+  EXPECT_EQ(RemoveLeftoversInNotedFolders(record), 2u);
+  EXPECT_FALSE(fs::exists(desktop + ".ql-upload-aaaaaa.qltmp"));
+  EXPECT_FALSE(fs::exists(odd + ".ql-upload-cccccc.qltmp"));
+  EXPECT_EQ(TempHome::read(desktop + "App"), "an older program");
+  EXPECT_TRUE(fs::exists(desktop + "Libraries/.ql-upload-bbbbbb.qltmp"));
+  EXPECT_TRUE(fs::exists(home.path("Downloads/.ql-upload-dddddd.qltmp")));
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_EQ(RemoveLeftoversInNotedFolders(record), 0u);  // no note: nothing to do
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,10 +40,12 @@ protected:
   std::string import(const std::string& zip, const ZipLimits& limits = {}) {
     const ZipScan scan = ScanProjectZip(zip);
     if (!scan.error.empty()) return scan.error;
+    if (!scan.refusal.empty()) return scan.refusal;
     if (scan.name.empty() || !scan.has_document) return "no project";
     const std::string work = MakeWorkFolder(projects(), "import");
     ZipUnpack unpacked = UnpackProjectZip(zip, scan.name, work, limits);
     skipped_ = unpacked.skipped;
+    error_key_ = unpacked.error_key;
     std::string error = unpacked.error.empty() ? InstallUnpackedProject(place_, scan.name, work) : unpacked.error;
     if (!error.empty()) fs::remove_all(work);
     return error;
@@ -49,6 +54,7 @@ protected:
   TempHome home_;
   ProjectsPlace place_;
   uint64_t skipped_ = 0;
+  std::string error_key_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ProjectZip, testing::Values(Layout::kDefault, Layout::kOther),
@@ -84,7 +90,9 @@ TEST_P(ProjectZip, ExportThenImportGivesTheSameFilesByteForByte) {
   write("Démo 1/Libraries/tailwind.min.js", std::string(50000, 'x'));
   write("Démo 1/notes/ünï/Ω.txt", "utf-8 names");
   write("Other.qui", "another project is left alone");
-  const auto before = zipfix::Files(zipfix::Tree(projects()));
+  auto before = zipfix::Files(zipfix::Tree(projects()));
+  // The import writes the document in both places.
+  before[place_.default_layout ? "Démo 1.qui" : "Démo 1/Démo 1.qui"] = kDocument;
   const std::string zip = home_.path("Démo 1.pqui");
   ASSERT_EQ(WriteProjectZip(zip, "Démo 1", ExportDocumentOf(place_, "Démo 1"), place_.folder_of("Démo 1")), "");
 
@@ -124,7 +132,9 @@ TEST_P(ProjectZip, ImportReplacesAnExistingProjectWholeAndKeepsItsNeighbours) {
   const auto tree = zipfix::Tree(projects());
   EXPECT_EQ(tree.count("Demo/images/old-only.png"), 0u);
   EXPECT_EQ(tree.at("Demo/images/new.png"), "new");
-  EXPECT_EQ(tree.at(place_.default_layout ? "Demo/Demo.qui" : "Demo.qui"), kDocument);
+  // Both places get the document, whatever the layout.
+  EXPECT_EQ(tree.at("Demo/Demo.qui"), kDocument);
+  EXPECT_EQ(tree.at("Demo.qui"), kDocument);
   EXPECT_EQ(tree.at("Demo.fnjs/n1.js"), "code of the old project's flow");
   EXPECT_EQ(tree.at("Keep/Keep.qui"), kDocument);
   for (const auto& [path, bytes] : tree) EXPECT_FALSE(path.starts_with(kHostWorkFolderPrefix)) << path;
@@ -191,8 +201,8 @@ TEST_P(ProjectZip, HostileZipsNeverWriteOutsideTheProjectNorDeleteOnFailure) {
     for (const auto& [path, bytes] : before)
       if (!of_n(path)) before_others[path] = bytes;
     EXPECT_EQ(others, before_others) << "only project N changed";
-    if (place_.default_layout) expected["N.qui"] = kDocument;
-    else EXPECT_EQ(TempHome::read(projects() + "N.qui"), kDocument);
+    expected["N.qui"] = kDocument;
+    EXPECT_EQ(TempHome::read(projects() + "N.qui"), kDocument);
     EXPECT_EQ(zipfix::Files(zipfix::Tree(projects() + "N")), expected);
     EXPECT_EQ(zipfix::Files(zipfix::Tree(outside)), (std::map<std::string, std::string>{{"keep.txt", "keep"}}));
   }
@@ -278,4 +288,178 @@ TEST_P(ProjectZip, OurZipsReadBackInPythonWithTheirNames) {
                               zip + "' '" + listing + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(TempHome::read(listing), "Ünï.qui|Ünï/Ünï.qui|Ünï/images/Ω.png");
+}
+
+namespace {
+
+// Runs a Python script with the given arguments (zips no libarchive writer would make).
+void Python(const std::string& script, const std::vector<std::string>& args) {
+  std::string command = "python3 -c '" + script + "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+}  // namespace
+
+// Documents the page would refuse to open are refused before anything is replaced, with the key of
+// the page's own message.
+TEST_P(ProjectZip, ADocumentThePageCannotOpenReplacesNothing) {
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "{\"a\":";
+  nested += "1";
+  nested += std::string(100000, '}');
+  const struct {
+    const char* what;
+    std::string document, key;
+  } cases[] = {
+      {"100,000 nested objects", nested, "project.errorNesting"},
+      {"a newer version", R"({"version":999,"elements":[]})", "project.errorVersion"},
+      {"a version that is no number", R"({"version":"2","elements":[]})", "project.errorVersion"},
+      {"an array", "[1]", "project.errorNotDocument"},
+      {"no JSON", "{not json", "project.errorNotDocument"},
+      {"elements that are no list", R"({"version":2,"elements":{}})", "project.errorElements"},
+      {"canvas settings that are text", R"({"canvasSettings":"x"})", "project.errorCanvas"},
+      {"a flow that is a number", R"({"flow":3})", "project.errorFlow"},
+      {"a repeated id", R"({"elements":[{"id":"a"},{"id":"a"}]})", "project.errorIds"},
+      {"an element without id", R"({"elements":[{"type":"text"}]})", "project.errorIds"},
+  };
+  write_document("N", R"({"version":2,"old":true})");
+  write("N/images/old.png", "old");
+  const auto before = zipfix::Tree(home_.root());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ProjectDocumentProblem(c.document), c.key);
+    const std::string zip = home_.path("doc.zip");
+    zipfix::Write(zip, {{"N.qui", 'f', c.document}, {"N/images/new.png", 'f', "new"}});
+    EXPECT_NE(import(zip), "");
+    EXPECT_EQ(error_key_, c.key);
+    fs::remove(zip);
+    EXPECT_EQ(zipfix::Tree(home_.root()), before);
+  }
+  for (const char* fine : {R"({})", R"({"version":1})", R"({"version":2,"elements":[{"id":"a"},{"id":1}],"flow":null})"})
+    EXPECT_EQ(ProjectDocumentProblem(fine), "") << fine;
+}
+
+// FIFOs, devices and links made on Unix are never unpacked, not even as empty files; each is counted.
+TEST_P(ProjectZip, OnlyRegularFilesAreUnpackedAndTheRestIsCounted) {
+  const std::string zip = home_.path("special.zip");
+  Python("import sys, zipfile\n"
+         "z = zipfile.ZipFile(sys.argv[1], \"w\")\n"
+         "z.writestr(\"N.qui\", \"{}\")\n"
+         "z.writestr(\"N/ok.txt\", \"ok\")\n"
+         "for name, mode in ((\"N/fifo\", 0o010644), (\"N/chr\", 0o020644), (\"N/blk\", 0o060644), (\"N/sock\", 0o140644), (\"N/link\", 0o120777)):\n"
+         "  info = zipfile.ZipInfo(name); info.create_system = 3; info.external_attr = mode << 16\n"
+         "  z.writestr(info, \"/etc/passwd\" if name == \"N/link\" else \"\")\n"
+         "z.writestr(\"../escape\", \"x\")\n"
+         "z.close()\n",
+         {zip});
+  ASSERT_EQ(import(zip), "");
+  EXPECT_EQ(zipfix::Files(zipfix::Tree(projects() + "N")),
+            (std::map<std::string, std::string>{{"N.qui", "{}"}, {"ok.txt", "ok"}}));
+  EXPECT_EQ(skipped_, 6u);
+}
+
+// What the zip's directory declares is checked before anything is written: these are refused at
+// once, and the work folder stays empty.
+TEST_P(ProjectZip, TheDirectoryIsCheckedBeforeAnythingIsWritten) {
+  const std::string many = home_.path("many.zip");
+  Python("import sys, zipfile\n"
+         "z = zipfile.ZipFile(sys.argv[1], \"w\")\n"
+         "z.writestr(\"N.qui\", \"{}\")\n"
+         "for i in range(100000): z.writestr(\"N/%d\" % i, \"\")\n"
+         "z.close()\n",
+         {many});
+  const std::string zeros = home_.path("zeros.zip");
+  Python("import sys, zipfile\n"
+         "z = zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED)\n"
+         "z.writestr(\"N.qui\", \"{}\")\n"
+         "z.writestr(\"N/zeros.bin\", bytes(8 << 20))\n"
+         "z.close()\n",
+         {zeros});
+  const struct {
+    std::string zip;
+    ZipLimits limits;
+    const char* refusal;
+  } cases[] = {
+      {many, {}, "100001 entries"},
+      {zeros, {.entry_bytes = 4 << 20}, "larger than a project file"},
+      {zeros, {.total_bytes = 4 << 20}, "more than a project may hold"},
+      {zeros, {}, "ratio"},   // 8 MiB of zeros deflate to about 8 KiB
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    const ZipScan scan = ScanProjectZip(c.zip, c.limits);
+    EXPECT_EQ(scan.error, "");
+    EXPECT_NE(scan.refusal.find(c.refusal), std::string::npos) << scan.refusal;
+    const std::string work = MakeWorkFolder(projects(), "import");
+    const ZipUnpack unpacked = UnpackProjectZip(c.zip, "N", work, c.limits);
+    EXPECT_NE(unpacked.error.find(c.refusal), std::string::npos) << unpacked.error;
+    EXPECT_TRUE(fs::is_empty(work)) << "nothing was written";
+    fs::remove_all(work);
+  }
+  EXPECT_EQ(ScanProjectZip(zeros, {.ratio = 2000}).refusal, "");
+}
+
+// A directory that declares less than its entries hold is caught while writing.
+TEST_P(ProjectZip, ADirectoryThatLiesIsCaughtWhileWriting) {
+  const std::string zip = home_.path("liar.zip");
+  Python("import sys, zipfile, struct\n"
+         "z = zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED)\n"
+         "z.writestr(\"N.qui\", \"{}\")\n"
+         "z.writestr(\"N/big.bin\", bytes(range(256)) * 8192)\n"
+         "z.close()\n"
+         "b = bytearray(open(sys.argv[1], \"rb\").read())\n"
+         "at = b.rfind(b\"PK\\x01\\x02\")\n"
+         "b[at + 24:at + 28] = struct.pack(\"<I\", 1000)\n"
+         "open(sys.argv[1], \"wb\").write(b)\n",
+         {zip});
+  EXPECT_EQ(ScanProjectZip(zip, {.entry_bytes = 1 << 20}).refusal, "");
+  const std::string work = MakeWorkFolder(projects(), "import");
+  EXPECT_NE(UnpackProjectZip(zip, "N", work, {.entry_bytes = 1 << 20}).error, "");
+  fs::remove_all(work);
+}
+
+// A crash between the two renames of an install (the old project moved aside, the new one not yet in
+// its place) is undone at the next start: the old project is back as it was, nothing hidden stays.
+TEST_P(ProjectZip, ACrashBetweenTheRenamesIsUndoneAtTheNextStart) {
+  write_document("N", R"({"version":2,"old":true})");
+  write("N/images/old.png", "old");
+  const auto old_tree = zipfix::Tree(projects());
+  const std::string work = MakeWorkFolder(projects(), "import");
+  ASSERT_TRUE(rt_file_write_atomic(work + "N.qui", kDocument));
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    InstallUnpackedProject(place_, "N", work, [] { ::_exit(0); });
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child died between the renames";
+  EXPECT_FALSE(fs::exists(projects() + "N")) << "the old project is only in the hidden folder now";
+
+  EXPECT_FALSE(RecoverInterruptedImports(projects()).empty());
+  EXPECT_EQ(zipfix::Tree(projects()), old_tree);
+  EXPECT_TRUE(RecoverInterruptedImports(projects()).empty()) << "nothing is left to do";
+}
+
+// A crash after the new folder took its place: the replaced project and the work folders go, and the
+// document still travelling in the folder is put beside it.
+TEST_P(ProjectZip, ACrashAfterTheNewFolderIsFinishedAtTheNextStart) {
+  write("N.qui", R"({"version":2,"old":true})");
+  write("N/N.qui", kDocument);
+  write("N/images/new.png", "new");
+  write(std::string("N/") + kBesideDocumentName, kDocument);
+  const std::string aside = MakeWorkFolder(projects(), "replaced");
+  ASSERT_TRUE(rt_file_write_atomic(aside + "placeholder", ""));
+  fs::create_directories(aside + "N/images");
+  ASSERT_TRUE(rt_file_write_atomic(aside + "N/images/old.png", "old"));
+  ASSERT_NE(MakeWorkFolder(projects(), "import"), "");
+  write("Other/Other.qui", kDocument);
+
+  EXPECT_FALSE(RecoverInterruptedImports(projects()).empty());
+  EXPECT_EQ(zipfix::Files(zipfix::Tree(projects())),
+            (std::map<std::string, std::string>{{"N.qui", kDocument}, {"N/N.qui", kDocument},
+                                                {"N/images/new.png", "new"}, {"Other/Other.qui", kDocument}}));
+  EXPECT_TRUE(RecoverInterruptedImports(projects()).empty());
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -80,6 +81,136 @@ Reader OpenReader(const std::string& zip_path, std::string& error) {
     return nullptr;
   }
   return reader;
+}
+
+// One record of the zip's central directory, as declared (nothing of it is trusted for writing).
+struct DirectoryRecord {
+  std::string name;
+  uint64_t packed = 0;
+  uint64_t size = 0;
+  bool special = false;   // a Unix link, FIFO, device or socket: never unpacked
+};
+
+uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const unsigned char* p) { return Le16(p) | (static_cast<uint32_t>(Le16(p + 2)) << 16); }
+uint64_t Le64(const unsigned char* p) { return Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32); }
+
+bool ReadAt(int fd, uint64_t offset, size_t size, std::vector<unsigned char>& out) {
+  out.resize(size);
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, out.data() + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    got += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The central directory: where it lies and how many records it declares, read from its end records
+// (the zip64 ones when present). Nothing but the directory is read, so a refusal costs no unpacking.
+std::string ReadDirectory(const std::string& zip_path, const ZipLimits& limits, std::vector<DirectoryRecord>& records,
+                          std::string& refusal) {
+  FileHandle file(::open(zip_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (!file || ::fstat(file.get(), &info) != 0) return std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  const uint64_t length = static_cast<uint64_t>(info.st_size);
+  constexpr size_t kEndRecord = 22;
+  if (length < kEndRecord) return "too short for a zip";
+  const uint64_t tail_size = std::min<uint64_t>(length, kEndRecord + 0xFFFF);
+  std::vector<unsigned char> tail;
+  if (!ReadAt(file.get(), length - tail_size, tail_size, tail)) return "cannot be read";
+  size_t end = std::string::npos;
+  for (size_t i = tail_size - kEndRecord + 1; i-- > 0;)
+    if (Le32(&tail[i]) == 0x06054b50 && i + kEndRecord + Le16(&tail[i + 20]) <= tail_size) {
+      end = i;
+      break;
+    }
+  if (end == std::string::npos) return "no zip directory was found";
+  uint64_t count = Le16(&tail[end + 10]);
+  uint64_t dir_size = Le32(&tail[end + 12]);
+  uint64_t dir_offset = Le32(&tail[end + 16]);
+  const uint64_t end_offset = length - tail_size + end;
+  if (end >= 20 && Le32(&tail[end - 20]) == 0x07064b50) {
+    std::vector<unsigned char> z64;
+    if (!ReadAt(file.get(), Le64(&tail[end - 12]), 56, z64) || Le32(z64.data()) != 0x06064b50)
+      return "its zip64 directory is damaged";
+    count = Le64(&z64[32]);
+    dir_size = Le64(&z64[40]);
+    dir_offset = Le64(&z64[48]);
+  }
+  if (count > limits.entries) {
+    refusal = "the zip holds " + std::to_string(count) + " entries; a project may hold " + std::to_string(limits.entries);
+    return {};
+  }
+  // A record takes at least 46 bytes.
+  if (dir_offset > end_offset || dir_size > end_offset - dir_offset || dir_size < count * 46)
+    return "its directory is damaged";
+  std::vector<unsigned char> dir;
+  if (!ReadAt(file.get(), dir_offset, static_cast<size_t>(dir_size), dir)) return "its directory cannot be read";
+  records.clear();
+  records.reserve(static_cast<size_t>(count));
+  size_t at = 0;
+  while (at + 46 <= dir.size() && Le32(&dir[at]) == 0x02014b50) {
+    const unsigned char* r = &dir[at];
+    const size_t name_size = Le16(r + 28), extra_size = Le16(r + 30), comment_size = Le16(r + 32);
+    if (at + 46 + name_size + extra_size + comment_size > dir.size()) return "its directory is damaged";
+    DirectoryRecord record;
+    record.name.assign(reinterpret_cast<const char*>(r + 46), name_size);
+    record.packed = Le32(r + 20);
+    record.size = Le32(r + 24);
+    // Made on Unix: the mode is in the high half of the external attributes.
+    const uint32_t mode = (r[5] == 3) ? (Le32(r + 38) >> 16) : 0;
+    // Only the type bits count: many writers leave them out for plain files.
+    record.special = (mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
+    // The zip64 extra field holds the sizes that did not fit, in this order.
+    for (size_t e = 0; e + 4 <= extra_size;) {
+      const unsigned char* x = r + 46 + name_size + e;
+      const size_t field = Le16(x + 2);
+      if (e + 4 + field > extra_size) break;
+      if (Le16(x) == 0x0001) {
+        size_t v = 4;
+        if (record.size == 0xFFFFFFFF && v + 8 <= 4 + field) record.size = Le64(x + v), v += 8;
+        if (record.packed == 0xFFFFFFFF && v + 8 <= 4 + field) record.packed = Le64(x + v);
+      }
+      e += 4 + field;
+    }
+    records.push_back(std::move(record));
+    at += 46 + name_size + extra_size + comment_size;
+    if (records.size() > limits.entries) break;
+  }
+  if (records.size() > limits.entries) {
+    refusal = "the zip holds more than " + std::to_string(limits.entries) + " entries";
+    return {};
+  }
+  uint64_t total = 0;
+  for (const DirectoryRecord& record : records) {
+    if (record.special || (!record.name.empty() && record.name.back() == '/')) continue;
+    if (record.size > limits.entry_bytes) {
+      refusal = "a file in the zip is larger than a project file may be (" + record.name + ")";
+      return {};
+    }
+    total += record.size;
+    if (total > limits.total_bytes) {
+      refusal = "the zip unpacks to more than a project may hold";
+      return {};
+    }
+    if (record.size > (1u << 20) && record.size / std::max<uint64_t>(record.packed, 1) > limits.ratio) {
+      refusal = "a file in the zip is packed beyond any real file's ratio (" + record.name + ")";
+      return {};
+    }
+  }
+  return {};
+}
+
+// Names the directory marks as links, FIFOs, devices or sockets: however the entry itself reads,
+// none of them is unpacked.
+std::unordered_set<std::string> SpecialNames(const std::vector<DirectoryRecord>& records) {
+  std::unordered_set<std::string> out;
+  for (const DirectoryRecord& record : records)
+    if (record.special) out.insert(record.name);
+  return out;
 }
 
 // The entry's name as UTF-8 ("" when it has none that converts).
@@ -236,10 +367,8 @@ WriteResult WriteEntry(archive* zip, const std::string& path, const ZipLimits& l
       left -= static_cast<size_t>(w);
     }
   }
-  if (::fsync(fd) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return WriteResult::Failed;
-  }
+  // No sync here: the whole work folder reaches the disk with one sync once every file is written
+  // (which also reports a write-back that failed).
   return WriteResult::Written;
 }
 
@@ -258,6 +387,35 @@ void RemoveTree(const std::string& path) {
   fs::remove_all(path, error);
   if (error) HostLog("zip: not removed: " + path + ": " + error.message());
 }
+
+// Counts how deep a JSON text nests, stopping the parse as soon as it passes the limit.
+class DepthCheck : public nlohmann::json_sax<nlohmann::json> {
+public:
+  explicit DepthCheck(int limit) : limit_(limit) {}
+  bool too_deep = false;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return enter(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return --depth_, true; }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override { return --depth_, true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+  bool enter() {
+    if (++depth_ <= limit_) return true;
+    too_deep = true;
+    return false;
+  }
+  int limit_;
+  int depth_ = 0;
+};
 
 }  // namespace
 
@@ -295,9 +453,12 @@ std::string WriteProjectZip(const std::string& zip_path, const std::string& name
   return {};
 }
 
-ZipScan ScanProjectZip(const std::string& zip_path) {
+ZipScan ScanProjectZip(const std::string& zip_path, const ZipLimits& limits) {
   const Utf8Names utf8;
   ZipScan scan;
+  std::vector<DirectoryRecord> records;
+  scan.error = ReadDirectory(zip_path, limits, records, scan.refusal);
+  if (!scan.error.empty() || !scan.refusal.empty()) return scan;
   Reader zip = OpenReader(zip_path, scan.error);
   if (!zip) return scan;
   std::string root_candidate, folder_candidate;
@@ -307,7 +468,7 @@ ZipScan ScanProjectZip(const std::string& zip_path) {
   int status;
   while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
     const std::string name = EntryName(entry);
-    if (IsRegularFileEntry(entry)) regular_files.push_back(name);
+    if (IsRegularFileEntry(entry)) regular_files.push_back(name), ++scan.files;
     if (name.size() < 4 || !name.ends_with(".qui")) continue;
     const size_t slash = name.rfind('/');
     std::string candidate = name.substr(slash == std::string::npos ? 0 : slash + 1);
@@ -330,13 +491,22 @@ ZipScan ScanProjectZip(const std::string& zip_path) {
 }
 
 ZipUnpack UnpackProjectZip(const std::string& zip_path, const std::string& name, const std::string& work_folder,
-                           const ZipLimits& limits) {
+                           const ZipLimits& limits, ZipProgress* progress) {
   const Utf8Names utf8;
   ZipUnpack result;
   if (!IsPlainName(name)) {
     result.error = "\"" + name + "\" cannot name a project";
     return result;
   }
+  // Read again: the file may have changed since it was scanned.
+  std::vector<DirectoryRecord> records;
+  std::string refusal;
+  result.error = ReadDirectory(zip_path, limits, records, refusal);
+  if (!result.error.empty() || !refusal.empty()) {
+    result.error = result.error.empty() ? refusal : "the zip cannot be read: " + result.error;
+    return result;
+  }
+  const std::unordered_set<std::string> special = SpecialNames(records);
   Reader zip = OpenReader(zip_path, result.error);
   if (!zip) return result;
   const std::string document = name + ".qui";
@@ -348,6 +518,10 @@ ZipUnpack UnpackProjectZip(const std::string& zip_path, const std::string& name,
   while ((status = archive_read_next_header(zip.get(), &entry)) == ARCHIVE_OK || status == ARCHIVE_WARN) {
     if (++entries > limits.entries) {
       result.error = "the zip holds more entries than a project may";
+      return result;
+    }
+    if (progress && progress->cancel.load(std::memory_order_relaxed)) {
+      result.error = "the import was stopped";
       return result;
     }
     std::string entry_name = EntryName(entry);
@@ -375,7 +549,9 @@ ZipUnpack UnpackProjectZip(const std::string& zip_path, const std::string& name,
       }
       continue;
     }
-    if (rel.empty() || !IsRegularFileEntry(entry)) {
+    const char* raw_name = archive_entry_pathname(entry);
+    if (rel.empty() || !IsRegularFileEntry(entry) || special.count(entry_name) ||
+        (raw_name && special.count(raw_name))) {
       ++result.skipped;
       continue;
     }
@@ -396,6 +572,7 @@ ZipUnpack UnpackProjectZip(const std::string& zip_path, const std::string& name,
         break;
     }
     ++result.files;
+    if (progress) progress->files.store(result.files, std::memory_order_relaxed);
     if (is_document) {
       document_written = true;
       root_document = root_document || entry_name == document;
@@ -410,11 +587,53 @@ ZipUnpack UnpackProjectZip(const std::string& zip_path, const std::string& name,
     return result;
   }
   std::string text;
-  if (!rt_file_read_all(work_folder + document, text) || !nlohmann::json::parse(text, nullptr, false).is_object()) {
-    result.error = "the project document in the zip is damaged";
+  if (!rt_file_read_all(work_folder + document, text)) {
+    result.error = "the project document in the zip cannot be read back";
+    return result;
+  }
+  result.error_key = ProjectDocumentProblem(text, &result.error_id);
+  if (!result.error_key.empty()) {
+    result.error = "the project document in the zip cannot be opened (" + result.error_key + ")";
+    return result;
+  }
+  // One sync for every file and folder written, before any of it replaces a project.
+  FileHandle folder(::open(work_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder || ::syncfs(folder.get()) != 0) {
+    result.error = "the unpacked files cannot be written to the disk: " + std::string(std::strerror(errno));
     return result;
   }
   return result;
+}
+
+std::string ProjectDocumentProblem(const std::string& text, std::string* id) {
+  DepthCheck depth(kProjectDocumentDepth);
+  if (!nlohmann::json::sax_parse(text, &depth) || depth.too_deep)
+    return depth.too_deep ? "project.errorNesting" : "project.errorNotDocument";
+  const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (!doc.is_object()) return "project.errorNotDocument";
+  if (const auto v = doc.find("version"); v != doc.end() && (!v->is_number() || v->get<double>() > kProjectDocumentVersion))
+    return "project.errorVersion";
+  const auto elements = doc.find("elements");
+  if (elements != doc.end() && !elements->is_array()) return "project.errorElements";
+  if (const auto c = doc.find("canvasSettings"); c != doc.end() && !c->is_object() && !c->is_array())
+    return "project.errorCanvas";
+  if (const auto f = doc.find("flow"); f != doc.end() && !f->is_null() && !f->is_object() && !f->is_array())
+    return "project.errorFlow";
+  if (elements == doc.end()) return {};
+  // Every element needs an id of its own, as the page's text of it.
+  std::unordered_set<std::string> ids;
+  for (const nlohmann::json& element : *elements) {
+    std::string text_id;
+    if (element.is_object()) {
+      const auto value = element.find("id");
+      if (value != element.end() && !value->is_null()) text_id = value->is_string() ? value->get<std::string>() : value->dump();
+    }
+    if (text_id.empty() || !ids.insert(text_id).second) {
+      if (id) *id = text_id;
+      return "project.errorIds";
+    }
+  }
+  return {};
 }
 
 std::string MakeWorkFolder(const std::string& projects_folder, const std::string& purpose) {
@@ -423,35 +642,93 @@ std::string MakeWorkFolder(const std::string& projects_folder, const std::string
   return path + "/";
 }
 
-std::string InstallUnpackedProject(const ProjectsPlace& place, const std::string& name, const std::string& work_folder) {
+std::string InstallUnpackedProject(const ProjectsPlace& place, const std::string& name, const std::string& work_folder,
+                                   const std::function<void()>& between_renames) {
   if (!IsPlainName(name) || place.folder.empty()) return "\"" + name + "\" cannot name a project";
   const std::string target = place.folder + name;
   const std::string work = WithoutSlash(work_folder);
-  // The old project, moved aside whole so it can come back.
+  const std::string document = name + ".qui";
+  // The copy that goes beside the folder travels inside it, under a name only an interrupted import
+  // leaves behind, and is renamed into place last (replacing an older one in one step).
+  const std::string beside_in_work = work + "/" + kBesideDocumentName;
+  std::string text;
+  if (!rt_file_read_all(work + "/" + document, text) || !rt_file_write_atomic(beside_in_work, text))
+    return "the project \"" + name + "\" cannot be written: " + std::strerror(errno);
+  // The old project, moved aside whole under its own name so it can come back, even after a crash.
   std::string aside;
   if (Exists(target)) {
     aside = WithoutSlash(MakeWorkFolder(place.folder, "replaced"));
-    if (aside.empty() || ::rename(target.c_str(), aside.c_str()) != 0) {
+    const std::string old_folder = aside + "/" + name;
+    if (aside.empty() || ::rename(target.c_str(), old_folder.c_str()) != 0) {
       const std::string why = std::strerror(errno);
       if (!aside.empty()) ::rmdir(aside.c_str());
       return "the project \"" + name + "\" cannot be replaced: " + why;
     }
   }
+  if (between_renames) between_renames();
   const auto put_back = [&](const std::string& why) {
-    if (!aside.empty() && ::rename(aside.c_str(), target.c_str()) != 0)
-      HostLog("zip: the old project stays at " + aside + ": " + std::strerror(errno));
+    if (!aside.empty()) {
+      if (::rename((aside + "/" + name).c_str(), target.c_str()) != 0)
+        HostLog("zip: the old project stays at " + aside + ": " + std::strerror(errno));
+      else
+        ::rmdir(aside.c_str());
+    }
     return "the project \"" + name + "\" cannot be replaced: " + why;
   };
   if (::rename(work.c_str(), target.c_str()) != 0) return put_back(std::strerror(errno));
-  if (!place.default_layout) {
-    // The document lies beside the folder in this layout; rename replaces the old one in one step.
-    const std::string document = target + "/" + name + ".qui";
-    if (::rename(document.c_str(), (target + ".qui").c_str()) != 0) {
-      const std::string why = std::strerror(errno);
-      if (::rename(target.c_str(), work.c_str()) != 0) HostLog("zip: the unpacked project stays at " + target);
-      return put_back(why);
-    }
+  if (::rename((target + "/" + kBesideDocumentName).c_str(), (target + ".qui").c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    if (::rename(target.c_str(), work.c_str()) != 0) HostLog("zip: the unpacked project stays at " + target);
+    return put_back(why);
   }
   if (!aside.empty()) RemoveTree(aside);
   return {};
+}
+
+std::vector<std::string> RecoverInterruptedImports(const std::string& projects_folder) {
+  std::vector<std::string> done;
+  if (projects_folder.empty()) return done;
+  std::vector<std::string> hidden, folders;
+  std::error_code code;
+  for (fs::directory_iterator it(projects_folder, code), end; !code && it != end; it.increment(code)) {
+    const std::string name = it->path().filename().string();
+    std::error_code kind;
+    if (!fs::is_directory(it->symlink_status(kind))) continue;
+    (name.starts_with(kHostWorkFolderPrefix) ? hidden : folders).push_back(name);
+  }
+  const std::string replaced_prefix = std::string(kHostWorkFolderPrefix) + "replaced-";
+  for (const std::string& name : hidden) {
+    const std::string path = projects_folder + name;
+    if (name.starts_with(replaced_prefix)) {
+      // An old project moved aside: it goes back when nothing took its place.
+      std::error_code inner;
+      for (fs::directory_iterator it(path, inner), end; !inner && it != end; it.increment(inner)) {
+        const std::string project = it->path().filename().string();
+        const std::string target = projects_folder + project;
+        std::error_code kind;
+        if (IsPlainName(project) && fs::is_directory(it->symlink_status(kind)) && !Exists(target)) {
+          if (::rename(it->path().c_str(), target.c_str()) == 0) {
+            done.push_back("put back the project \"" + project + "\" an interrupted import had moved aside");
+            folders.push_back(project);
+          } else {
+            done.push_back("could not put back " + it->path().string() + ": " + std::strerror(errno));
+            continue;
+          }
+        }
+      }
+    }
+    RemoveTree(path);
+    done.push_back("removed " + path);
+  }
+  // A project installed by an import that ended before its document was put beside it.
+  for (const std::string& project : folders) {
+    const std::string pending = projects_folder + project + "/" + kBesideDocumentName;
+    if (!Exists(pending)) continue;
+    if (IsPlainName(project) && ::rename(pending.c_str(), (projects_folder + project + ".qui").c_str()) == 0)
+      done.push_back("put the document of \"" + project + "\" beside its folder");
+    else
+      std::remove(pending.c_str());
+  }
+  for (const std::string& line : done) HostLog("import recovery: " + line);
+  return done;
 }

@@ -270,6 +270,39 @@ describe('colours, sizes and helpers', () => {
     for (const [colour, pct, expected] of CASES) assert.equal(page.run(`_alphaColor(${JSON.stringify(colour)}, ${pct})`), expected, `${colour} ${pct}`);
   });
 
+  test('font families: every name kept, quoted and escaped where it must be, nothing breaks out', () => {
+    const CASES = [
+      ['', ''], [null, ''], [' , ,', ''],
+      ['Arial, sans-serif', 'Arial, sans-serif'],
+      ["'Courier New', Courier, monospace", "'Courier New', Courier, monospace"],
+      ['ui-monospace, SFMono-Regular, monospace', 'ui-monospace, SFMono-Regular, monospace'],
+      ['"Times New Roman",Times,Serif', "'Times New Roman', Times, serif"],
+      // Local fonts as their drop-down offers them, and written by hand.
+      ["'Café Noir', sans-serif", "'Café Noir', sans-serif"],
+      ['Café  Noir', "'Café Noir'"],
+      ['Caf\\e9  Noir', "'Café Noir'"],
+      ['中文字体, serif', "'中文字体', serif"],
+      ["'Foo\\\\Bar', sans-serif", "'Foo\\5c Bar', sans-serif"],
+      ["'O\\'Brien', \"Say \\\"hi\\\"\"", "'O\\27 Brien', 'Say \\22 hi\\22 '"],
+      ['3D Font, Arial', "'3D Font', Arial"],
+      ["'serif', serif", "'serif', serif"],
+      ['inherit', 'inherit'], ['inherit, Arial', "'inherit', Arial"], ['default', "'default'"],
+      ["'open, Arial", "'open, Arial'"],
+      // Attempts to leave the declaration, the rule, the attribute or the style element.
+      ['Evil; color: red', "'Evil\\3b  color: red'"],
+      ["x\\'; } body { color: red", "'x\\27 \\3b  \\7d  body \\7b  color: red'"],
+      ["x'; } body { color: red", "'x\\3b  \\7d  body \\7b  color: red'"],
+      ["a'</style><script>alert(1)</script>", "'a\\3c /style\\3e \\3c script\\3e alert(1)\\3c /script\\3e '"],
+      ["'line\nbreak'", "'line\\a break'"],
+      ['a & b', "'a \\26  b'"],
+    ];
+    for (const [value, expected] of CASES) {
+      assert.equal(page.run(`_cssFontFamily(${JSON.stringify(value)})`), expected, JSON.stringify(value));
+      // What the rule writes reads back as the same names.
+      if (expected) assert.equal(page.run(`_cssFontFamily(${JSON.stringify(expected)})`), expected, `again ${JSON.stringify(value)}`);
+    }
+  });
+
   test('gradients: one stop gives nothing, stops are sorted', () => {
     assert.equal(page.run(`buildGradientCSS({ enabled: true, stops: [{ color: '#000', position: 0 }] })`), '');
     assert.equal(page.run(`buildGradientCSS({ enabled: true, stops: [{ color: '#fff', position: 80 }, { color: '#000', position: 20 }] })`),

@@ -48,6 +48,7 @@ async function sourcePage() {
     showToast = function (m, kind, ms) { window.__toasts.push([m, kind, ms === undefined ? null : ms]); };
     _qlDownloadText = function (name, text) { (window.__downloads = window.__downloads || []).push([name, text.charCodeAt(0), text.charCodeAt(1)]); };
     currentProjectName = 'Demo';
+    _enableProjectButtons = function () {};
     generatePureBasicCode = async function (packed, embed, assets, tb, ids) {
       window.__gen = { packed: packed.includes('deflate-raw') && !packed.includes('btn-ok'), embed: embed, assets: assets, tb: tb, ids: ids };
       return '\uFEFFMODULE TEXT';

@@ -213,6 +213,9 @@ describe('generated module', () => {
     ];
     for (const [what, re] of RULES) assert.match(body('Procedure UI_NativeReply'), re, what);
     assert.deepEqual(checkPb(bridge), []);
+    // Its fixed procedures are pieces of their own: the function that joins them stays short.
+    const fn = String(loadCodegen().pbBridgeSource);
+    assert.ok(fn.split('\n').length <= 120, `pbBridgeSource is ${fn.split('\n').length} lines`);
   });
 
   test('every text argument of every script procedure reaches its script through JsEsc', () => {

@@ -203,11 +203,10 @@ test('what the page keeps (its settings, its font store) is there when the edito
 
       // The first editor may still be releasing its port for a moment after it was ended.
       holder = await until(`port ${firstPort} to be free`, () => holdPort(firstPort).catch(() => null));
-      const expected = await firstFreePortFrom(firstPort + 1);
       stopWatch = watchShownWindow();
       const second = await startEditor({ display, before: shareData });
       try {
-        assert.equal(second.port, expected);
+        assert.notEqual(second.port, firstPort, 'another port, so another origin');
         await second.waitFor('window._canvasReady');
         await sleep(300);
         const pictures = await stopWatch();

@@ -9,6 +9,7 @@
 //   windowOrigin(display) -> [x, y] of the editor window on the display, for the X pointer
 //   softwareGl() -> whether the programs judge GL to be drawn in software here (then they paint without
 //                   compositing layers)
+//   editorPid(ed) -> the process id of the quorlin_app the editor runs (to kill it like a crash)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -87,6 +88,19 @@ export function pressCloseButton(display, title) {
   if (!fs.existsSync(tool) || fs.statSync(tool).mtimeMs < fs.statSync(source).mtimeMs)
     execFileSync('cc', ['-O1', '-Wall', '-Wextra', '-Werror', source, '-o', tool, '-lX11']);
   execFileSync(tool, [title], { env: { ...process.env, DISPLAY: display.display } });
+}
+
+// The process id of the quorlin_app an editor of startEditor runs (found by its exit-file variable), or null.
+export function editorPid(ed) {
+  const marker = 'QUORLIN_EXIT_FILE=' + ed.env.QUORLIN_EXIT_FILE;
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== 'quorlin_app') continue;
+      if (fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(marker)) return Number(entry);
+    } catch { /* gone or not ours */ }
+  }
+  return null;
 }
 
 export async function startEditor({ display, args = [], env = {}, before } = {}) {

@@ -1,7 +1,8 @@
 // The host and the user's files under a virtual display, through the real dialogs: a chosen file whose
 // name is not UTF-8 text is named as such instead of coming back as a path that names no file; the
 // standalone program's save dialog opens in the open project's folder. On a screen smaller than the
-// editor's first size, the window opens whole and in sight, also when its stored place no longer fits.
+// editor's first size (1280 x 720, 1024 x 768), the window opens whole and in sight, also when its stored
+// place no longer fits.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -65,29 +66,32 @@ function mainWindow(screen) {
   return { x: number('Absolute upper-left X'), y: number('Absolute upper-left Y'), width: number('Width'), height: number('Height') };
 }
 
-test('on a 1280 x 720 screen the first window fits, and a stored one that no longer fits is brought inside',
-  { skip: skip || false, timeout: 180000 }, async () => {
-    const small = await startXvfb({ screen: '1280x720x24' });
-    try {
-      for (const stored of [null, '"x":600,"y":400,"w":1600,"h":1000,"zoom":1.00}']) {
-        const ed = await startEditor({
-          display: small,
-          before({ settingsPath }) {
-            if (!stored) return;
-            fs.mkdirSync(path.dirname(settingsPath), { recursive: true });
-            fs.writeFileSync(settingsPath, stored + '\n');
-          },
-        });
-        try {
-          const frame = await until('the main window', () => mainWindow(small), { timeoutMs: 30000 });
-          assert.ok(frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= 1280 && frame.y + frame.height <= 720,
-            `${stored ? 'stored' : 'first'} window inside the screen: ${JSON.stringify(frame)}`);
-          assert.ok(frame.width >= 1000 && frame.height >= 600, `and as large as fits: ${JSON.stringify(frame)}`);
-        } finally {
-          await ed.stop();
+test('on a 1280 x 720 and a 1024 x 768 screen the first window fits, and a stored one that no longer fits is brought inside',
+  { skip: skip || false, timeout: 360000 }, async () => {
+    for (const [width, height] of [[1280, 720], [1024, 768]]) {
+      const small = await startXvfb({ screen: `${width}x${height}x24` });
+      try {
+        for (const stored of [null, '"x":600,"y":400,"w":1600,"h":1000,"zoom":1.00}']) {
+          const ed = await startEditor({
+            display: small,
+            before({ settingsPath }) {
+              if (!stored) return;
+              fs.mkdirSync(path.dirname(settingsPath), { recursive: true });
+              fs.writeFileSync(settingsPath, stored + '\n');
+            },
+          });
+          try {
+            const frame = await until('the main window', () => mainWindow(small), { timeoutMs: 30000 });
+            const what = `${stored ? 'stored' : 'first'} window on ${width} x ${height}: ${JSON.stringify(frame)}`;
+            assert.ok(frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= width && frame.y + frame.height <= height,
+              `inside the screen: ${what}`);
+            assert.ok(frame.width >= width - 280 && frame.height >= height - 120, `and as large as fits: ${what}`);
+          } finally {
+            await ed.stop();
+          }
         }
+      } finally {
+        await small.stop();
       }
-    } finally {
-      await small.stop();
     }
   });

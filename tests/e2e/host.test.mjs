@@ -121,9 +121,10 @@ test('the editor starts, serves its page, shows its window on page_ready and clo
 
 test('a busy first port gives the next one, and a project named on the command line opens once the page is ready',
   { skip: skip || false, timeout: 120000 }, async () => {
+    // Other programs (other editors among them) may take and free ports of the range meanwhile: the
+    // editor is only known to pass the one held here.
     const busy = await firstFreePortFrom(56789);
     const holder = await holdPort(busy);
-    const expectedPort = await firstFreePortFrom(busy + 1);
     const document = { version: 2, elements: [], note: "it's \"quoted\"\nand ünïcødé" };
     const inbox = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-e2e-in-'));
     const file = path.join(inbox, 'My Project.QUI');
@@ -131,7 +132,8 @@ test('a busy first port gives the next one, and a project named on the command l
     let ed;
     try {
       ed = await startEditor({ display, args: [file] });
-      assert.equal(ed.port, expectedPort);
+      assert.notEqual(ed.port, busy, 'the held port is passed');
+      assert.ok(ed.port >= 56789 && ed.port <= 57099, `a port of the editor's range: ${ed.port}`);
       const opened = await ed.waitFor('window._cliProjectName && {name: window._cliProjectName, document: window._cliProjectJson}');
       assert.equal(opened.name, 'My Project');
       assert.deepEqual(opened.document, document);

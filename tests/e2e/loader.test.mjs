@@ -108,7 +108,7 @@ test('a page is served on the next free port with its addresses rewritten, and s
   try {
     app = await startStandalone({ display, exe });
     const port = Number(await app.waitFor('location.port'));
-    assert.ok(port > first, `served on ${port}, after the held ${first}`);
+    assert.notEqual(port, first, `served on ${port}, not on the held ${first}`);
     await app.waitFor('window.__ran === true && document.readyState === "complete"');
     const page = await app.session.executeScript(`return {
       addr: document.getElementById('addr').textContent,

@@ -1,15 +1,19 @@
 // Projects with the real host and page under a virtual display: a new project is created, designed,
 // saved, closed and opened again through the project picker with the same design; and a host killed
-// while it receives a large save leaves either the old or the new document, never a broken one.
+// while it receives a large save leaves either the old or the new document, never a broken one; one
+// killed while a standalone program is uploaded beside the user's files leaves nothing there after
+// the next start.
 // The host's own dialog for the new project's name is skipped: the page continues from its answer.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { readPng } from '../tools/png.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, editorPid, missingTools, sleep, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -34,18 +38,6 @@ async function newProject(ed, name) {
 }
 
 // The process this test started: the one whose environment names this run's exit file.
-function editorPid(ed) {
-  const marker = 'QUORLIN_EXIT_FILE=' + ed.env.QUORLIN_EXIT_FILE;
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      if (fs.readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== 'quorlin_app') continue;
-      if (fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(marker)) return Number(entry);
-    } catch { /* gone or not ours */ }
-  }
-  return null;
-}
-
 test('new project, add elements, save, close, reopen through the picker: the same design',
   { skip: skip || false, timeout: 180000 }, async () => {
     const ed = await startReady();
@@ -122,10 +114,11 @@ test('kill -9 while a large design is being saved leaves the old or the new docu
     let killed = false;
     try {
       await newProject(ed, 'Big');
+      // Three hundred elements take a while to create on a machine that other programs load.
       await ed.session.executeScript(`
         saveHistoryState();
         for (let i = 0; i < 300; i++) createElement('text');
-        return saveProject();`);
+        return saveProject();`, [], { timeoutMs: 180000 });
       const file = projectDocument(ed, 'Big');
       const oldText = fs.readFileSync(file, 'utf8');
       // About 40 MB of text: the body takes a while to arrive and be written.
@@ -177,5 +170,58 @@ test('what an upload cut short by a crash left behind is gone at the next start,
       assert.ok(fs.existsSync(path.join(project, 'Crashed.qui')));
     } finally {
       await ed.stop();
+    }
+  });
+
+test('kill -9 while a standalone program is uploaded to a folder of the user: the next start removes what the upload left',
+  { skip: skip || false, timeout: 240000 }, async () => {
+    const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-e2e-data-'));
+    const desktop = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-e2e-desktop-'));
+    const shareData = ({ env }) => { env.XDG_DATA_HOME = data; };
+    const leftovers = () => fs.readdirSync(desktop).filter((n) => n.startsWith('.ql-upload-'));
+    fs.writeFileSync(path.join(desktop, 'notes.txt'), 'the user\'s own file');
+    let socket;
+    try {
+      const ed = await startEditor({ display, before: shareData });
+      try {
+        await ed.waitFor('window._canvasReady');
+        const token = await ed.session.executeScript('return window._qlHostToken;');
+        // An 8 MiB program whose body stops after its first MiB, as a build the host is killed in.
+        const MiB = 1 << 20;
+        socket = net.connect({ port: ed.port, host: '127.0.0.1' });
+        socket.on('error', () => {});
+        await new Promise((resolve, reject) => socket.once('connect', resolve).once('error', reject));
+        const target = encodeURIComponent(path.join(desktop, 'My App'));
+        socket.write(`POST /saveexe?path=${target} HTTP/1.1\r\nHost: 127.0.0.1:${ed.port}\r\nX-Quorlin-Token: ${token}\r\n` +
+          `Content-Type: application/octet-stream\r\nContent-Length: ${8 * MiB}\r\n\r\n`);
+        socket.write(Buffer.alloc(MiB, 0x50));
+        await until('the upload to be written', () => {
+          const [name] = leftovers();
+          return name && fs.statSync(path.join(desktop, name)).size === MiB;
+        }, { timeoutMs: 30000 });
+        const pid = editorPid(ed);
+        assert.ok(pid, 'the editor process is found');
+        process.kill(pid, 'SIGKILL');
+        await until('the editor to be gone', () => !fs.existsSync(`/proc/${pid}`) ||
+          /^State:\s+Z/m.test(fs.readFileSync(`/proc/${pid}/status`, 'utf8')));
+        const [left] = leftovers();
+        assert.ok(left, 'the crash left the upload behind');
+        assert.equal(fs.statSync(path.join(desktop, left)).mode & 0o777, 0o600, 'and it is no program anyone can start');
+      } finally {
+        socket?.destroy();
+        await ed.stop().catch(() => {});
+      }
+
+      const again = await startEditor({ display, before: shareData });
+      try {
+        await again.waitFor('window._canvasReady');
+        assert.deepEqual(leftovers(), []);
+        assert.deepEqual(fs.readdirSync(desktop), ['notes.txt']);
+      } finally {
+        await again.stop();
+      }
+    } finally {
+      fs.rmSync(data, { recursive: true, force: true });
+      fs.rmSync(desktop, { recursive: true, force: true });
     }
   });

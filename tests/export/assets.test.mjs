@@ -154,7 +154,7 @@ describe('HTML export', () => {
         '/save/My%20App/Fonts/phosphor/regular/Phosphor.woff2']);
       assert.ok(posts.every((p) => p.token === 'T0K'));
       assert.equal(posts[1].body.length, fs.statSync(path.join(defaultBuildDir, 'Libraries/tailwind.min.js')).size);
-      assert.deepEqual(host.json('window.__toasts'), [['toast.exportSaved', 'success']]);
+      assert.deepEqual(host.json('window.__toasts'), [[host.run("t('toast.exportSaved', { name: 'My App.html' })"), 'success']]);
       assert.deepEqual(host.messages.filter((m) => m.type === 'export_html'), [{ id: 'quorlin', type: 'export_html', value: 'My App.html' }]);
     });
 
@@ -183,7 +183,7 @@ describe('HTML export', () => {
     host.run('elements = []; window.__posts = []; window.__toasts = []; currentProjectName = "fail"');
     host.messages.length = 0;
     assert.equal(await host.run('exportHtmlPage()'), false);
-    assert.deepEqual(host.json('window.__toasts'), [['toast.exportSaveError: No space left on the disk', 'error']]);
+    assert.deepEqual(host.json('window.__toasts'), [[host.run("t('toast.exportSaveError')") + ': No space left on the disk', 'error']]);
     assert.deepEqual(host.messages.filter((m) => m.type === 'export_html'), []);
     host.run('currentProjectName = "My App"');
   });

@@ -19,6 +19,8 @@ before(async () => {
     select: exporter.add('select', { options: 'One\nTwo' }),
     list: exporter.add('list', {}),
   };
+  // Only this test's item: a new list starts with the language's default items.
+  exporter.run(`elements = elements.filter((el) => el.parentId !== ${JSON.stringify(ids.list)})`);
   ids.item = exporter.add('text', { text: 'First' }, ids.list);
   html = await exporter.build('html');
 });

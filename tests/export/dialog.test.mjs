@@ -76,13 +76,6 @@ describe('the export dialog', () => {
     assert.equal(page.shown('export-modal'), false);
   });
 
-  // The editor always has the source generator; this page loads the export scripts alone.
-  test('without the source generator the source mode opens nothing and builds nothing', async () => {
-    assert.equal(await page.run("openExportModal('pb')"), false);
-    assert.equal(page.shown('export-modal'), false);
-    assert.deepEqual(page.json('window.__builds'), []);
-  });
-
   test('options restore from their keys and keep what is chosen', async () => {
     page.run(`localStorage.setItem('quorlin_obfuscate', 'false'); localStorage.setItem('quorlin_flag_icon_val', '/icons/app.ico');
       localStorage.setItem('quorlin_autorun', 'true'); localStorage.setItem('quorlin_standalone_path', '/out/');

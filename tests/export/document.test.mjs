@@ -252,6 +252,8 @@ describe('element markup', () => {
   test('a list writes each child as an exported wrapper inside its item', async () => {
     fresh();
     const list = page.add('list');
+    // Only the two items of this test: a new list starts with the language's default items.
+    page.run(`elements = elements.filter((el) => el.parentId !== ${JSON.stringify(list)})`);
     for (const text of ['One', 'Two']) page.add('text', { text }, list);
     const doc = page.parseDocument(await page.build('html'));
     const items = doc.querySelectorAll(`#${list} > li[data-ql-item]`);

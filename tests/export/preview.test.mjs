@@ -163,20 +163,6 @@ describe('previewProject', () => {
     }
   });
 
-  test('without the exporter (a page that lacks it), the preview says it is not available and sends nothing', async () => {
-    const page = await previewPage();
-    try {
-      page.run('window.buildExportHTML = undefined;');
-      await page.window.previewProject();
-      assert.deepEqual(page.toasts(), [page.window.t('pending.preview')]);
-      assert.equal(page.requests.filter((r) => r.url === '/preview').length, 0);
-      assert.equal(page.messages.filter((m) => m.type === 'preview').length, 0);
-      assert.equal(page.overlay(), null);
-    } finally {
-      page.close();
-    }
-  });
-
   test('F5 previews; F5 with a modifier does not', async () => {
     const page = await previewPage();
     try {
@@ -184,6 +170,9 @@ describe('previewProject', () => {
       key({ ctrlKey: true });
       key({ shiftKey: true });
       await page.settle();
+      // Ctrl+F5 builds the source module: the page stays until that has ended.
+      for (let i = 0; i < 1000 && !page.run('_lastExportContent'); i++) await page.settle();
+      assert.ok(page.run('_lastExportContent'), 'Ctrl+F5 made the source module');
       assert.equal(page.messages.filter((m) => m.type === 'preview').length, 0);
       key({});
       await page.settle();

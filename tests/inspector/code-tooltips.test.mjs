@@ -8,7 +8,7 @@ import { loadPage } from '../page/jsdom-page.mjs';
 import { installClock } from '../page/fake-clock.mjs';
 import { emittedProcedures } from './emitted-procedures.mjs';
 
-const SCRIPTS = ['editor/shell/hooks.js', 'editor/shell/pending.js', 'editor/inspector/inspectorEnum.js',
+const SCRIPTS = ['editor/shell/hooks.js', 'editor/inspector/inspectorEnum.js',
   'editor/inspector/code-tooltip-map.js', 'editor/inspector/code-tooltips.js'];
 
 async function open({ clipboard = 'api' } = {}) {

@@ -6,7 +6,7 @@ const LIBRARY = ['editor/codegen/pb-text.js', 'editor/codegen/ui-library.js', 'e
   'editor/codegen/ui-blocks-b.js'];
 
 export async function emittedProcedures() {
-  const page = await loadPage({ scripts: ['editor/shell/hooks.js', 'editor/shell/pending.js', ...LIBRARY],
+  const page = await loadPage({ scripts: ['editor/shell/hooks.js', ...LIBRARY],
     html: '<!DOCTYPE html><body></body>' });
   try {
     return new Set(page.run('Object.keys(pbUiProcedureNames())').filter((name) => name.startsWith('UI_')));

@@ -22,7 +22,7 @@ export const INSPECTOR_SCRIPTS = ['form-data.js', 'render.js', 'bind.js', 'numbe
 export async function loadInspector({ before } = {}) {
   const toasts = [];
   const page = await loadPage({
-    scripts: ['editor/shell/hooks.js', 'editor/shell/pending.js', 'editor/shell/dialog.js', ...MODEL_SCRIPTS, 'editor/timeline/evaluate.js', 'editor/timeline/registry.js',
+    scripts: ['editor/shell/hooks.js', 'editor/shell/dialog.js', ...MODEL_SCRIPTS, 'editor/timeline/evaluate.js', 'editor/timeline/registry.js',
       ...INSPECTOR_SCRIPTS],
     before: async (window) => {
       window.t = (key, vars) => (vars ? key + JSON.stringify(vars) : key);

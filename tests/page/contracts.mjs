@@ -6,8 +6,8 @@
 // A script's header is the comment block it opens with. Besides prose it holds, each on its own line
 // (continued on lines indented by three spaces):
 //   // Provides: a, b, c          page globals this file declares that others use
-//   // Needs: x, y                names it uses from files loaded before it (or pending)
-//   // Calls: p, q                names it calls at run time from files loaded after it (or pending)
+//   // Needs: x, y                names it uses from files loaded before it
+//   // Calls: p, q                names it calls at run time from files loaded after it
 //   // Creates: r                 globals it makes at run time by assigning window.r (a script it runs, such
 //                                 as the flow shim, which also runs in exported pages), not declared
 // A note in parentheses after a name is allowed: "Needs: t (i18n.js)". Page globals are declared at the
@@ -131,16 +131,8 @@ export function markupHandlers(html) {
   return found;
 }
 
-// The pending table of a page: name -> notice key, or null for a silent hook.
-export function pendingTable(text) {
-  const body = text.slice(text.indexOf('var QL_PENDING = {'));
-  const table = new Map();
-  for (const m of body.matchAll(/^\s+([A-Za-z_$][\w$]*):\s*(null|'([^']*)')\s*,/gm)) table.set(m[1], m[3] ?? null);
-  return table;
-}
-
-// The contract problems of scripts in load order ([{file, text}]) with a pending table (Map).
-export function checkContracts(files, pending) {
+// The contract problems of scripts in load order ([{file, text}]).
+export function checkContracts(files) {
   const problems = [];
   const declaredBy = new Map();
   const providedAt = new Map();
@@ -174,44 +166,38 @@ export function checkContracts(files, pending) {
     for (const name of header.needs) {
       const at = providedAt.get(name);
       if (at && at.index < index) continue;
-      if (pending.has(name)) continue;
       problems.push(at
         ? `${file}: needs "${name}", which ${at.file} provides only after it (list it under Calls)`
-        : `${file}: needs "${name}", which no earlier file provides and no pending row names`);
+        : `${file}: needs "${name}", which no earlier file provides`);
     }
     for (const name of header.calls) {
-      if (!providedAt.has(name) && !pending.has(name)) problems.push(`${file}: calls "${name}", which no file provides and no pending row names`);
+      if (!providedAt.has(name)) problems.push(`${file}: calls "${name}", which no file provides`);
     }
     for (const name of windowWrites(text)) {
-      if (!declaredBy.has(name) && !pending.has(name) && !createdBy.has(name)) {
+      if (!declaredBy.has(name) && !createdBy.has(name)) {
         problems.push(`${file}: window.${name} is assigned but no page file declares "${name}" (declare it with var in its owner's file)`);
       }
     }
   });
-  for (const name of pending.keys()) {
-    if (declaredBy.has(name)) problems.push(`pending row "${name}" is built (${declaredBy.get(name).file}): delete the row`);
-  }
   return { problems, declaredBy, providedAt, createdBy };
 }
 
-// Handler and hook names that are neither defined nor pending. `defined` is the set of page functions;
-// `outside` names that the browser, the host or a library provides. A control must not be routed to a
-// silent row: the user would get no answer.
-export function checkNames({ markup, files, pending, defined, outside = new Set() }) {
+// Handler and hook names that are not page functions. `defined` is the set of page functions;
+// `outside` names that the browser, the host or a library provides.
+export function checkNames({ markup, files, defined, outside = new Set() }) {
   const problems = [];
   for (const { name, how, direct } of markupHandlers(markup)) {
     if (defined.has(name) || outside.has(name) || (direct && typeof globalThis[name] === 'function')) continue;
     if (direct) problems.push(`markup ${how}: calls ${name}() directly, which no page file defines`);
-    else if (!pending.has(name)) problems.push(`markup ${how}: "${name}" is neither a page function nor a pending row`);
-    else if (!pending.get(name)) problems.push(`markup ${how}: "${name}" is a control with a silent pending row: give it a notice`);
+    else problems.push(`markup ${how}: "${name}" is not a page function`);
   }
   for (const { file, text } of files) {
     for (const name of hookCalls(text)) {
-      if (!defined.has(name) && !pending.has(name)) problems.push(`${file}: _qlCallIfDefined('${name}') is neither a page function nor a pending row`);
+      if (!defined.has(name)) problems.push(`${file}: _qlCallIfDefined('${name}') is not a page function`);
     }
     for (const name of guardedNames(text)) {
-      if (!defined.has(name) && !pending.has(name) && !outside.has(name)) {
-        problems.push(`${file}: tests for "${name}", which is neither a page global nor a pending row`);
+      if (!defined.has(name) && !outside.has(name)) {
+        problems.push(`${file}: tests for "${name}", which is not a page global`);
       }
     }
   }

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 
 import { loadPage, readRepoFile, repoFetch } from './jsdom-page.mjs';
 
-const I18N_SCRIPTS = ['editor/shell/hooks.js', 'editor/shell/pending.js', 'editor/shell/locale-es.js', 'editor/shell/i18n.js'];
+const I18N_SCRIPTS = ['editor/shell/hooks.js', 'editor/shell/locale-es.js', 'editor/shell/i18n.js'];
 const es = JSON.parse(readRepoFile('Locale/es.json'));
 const en = JSON.parse(readRepoFile('Locale/en.json'));
 const de = JSON.parse(readRepoFile('Locale/de.json'));
@@ -100,11 +100,12 @@ test('fallbacks: a missing language file gives Spanish, a missing Spanish file t
   assert.equal(page.window.t('welcome.title'), es.welcome.title);
   page.close();
 
-  // No locale file at all: the built-in Spanish answers its keys, other keys show themselves.
+  // No locale file at all: the built-in Spanish answers every key; a key no locale has shows itself.
   page = await i18nPage({ stored: 'en', missing: ['/Locale/es.json', '/Locale/en.json'] });
   await page.window.I18n.init();
   assert.equal(page.window.t('modal.confirmClose.cancel'), es.modal.confirmClose.cancel);
-  assert.equal(page.window.t('welcome.title'), 'welcome.title');
+  assert.equal(page.window.t('welcome.title'), es.welcome.title);
+  assert.equal(page.window.t('welcome.noSuchKey'), 'welcome.noSuchKey');
   page.close();
 
   // A live switch to a language whose file is missing shows the built-in Spanish first, then the Spanish file.

@@ -8,7 +8,8 @@
 // `html` defaults to the editor's start page (editor/shell/index.html) with its markup fragments in place
 // (pageMarkup()) and its own <script> tags removed, so only the listed scripts run. `before(window)` runs
 // before the first script (stubs, storage, fetch). With `bridge: false` the page has no pb_event, as in a
-// browser without the host.
+// browser without the host. A page function the listed scripts call but leave out (its file is not listed,
+// and `before` gave it no stand-in) does nothing: see absentFunctions().
 // Page errors fail the running test: an uncaught exception (also in an event handler or a timer) and every
 // console.error of the page. A test that provokes one on purpose names it in `allowErrors` (a RegExp);
 // those are only collected in page.errors. The page runs strict (window._qlStrict): hook calls and
@@ -93,6 +94,33 @@ export function pageMarkup() {
   return markupCache;
 }
 
+// Page functions by the file that declares them (at the start of a line, as the page's files are written).
+let pageFunctions = null;
+function functionsByFile() {
+  if (!pageFunctions) {
+    pageFunctions = new Map(pageScripts().map((file) => [file, [...readRepoFile(file).matchAll(
+      /^(?:async\s+)?function\*?\s+([A-Za-z_$][\w$]*)|^var\s+([A-Za-z_$][\w$]*)\s*=\s*(?:async\s+)?(?:function\b|\([^()]*\)\s*=>)/gm)]
+      .map((m) => m[1] ?? m[2])]));
+  }
+  return pageFunctions;
+}
+
+// A test page holds only some of the page's scripts, and they call functions of others directly (the
+// libraries' loader in the head, the timeline from the canvas...). The names of page functions that the
+// listed scripts call, that no listed script declares and that none of them tests for first: a test page
+// gives them stand-ins that do nothing, so it runs its part alone. A misspelt name is no page function
+// and still fails.
+export function absentFunctions(scripts) {
+  const listed = new Set(scripts);
+  const own = new Set();
+  const others = new Set();
+  for (const [file, names] of functionsByFile()) for (const name of names) (listed.has(file) ? own : others).add(name);
+  const text = scripts.filter((f) => f.startsWith('editor/')).map(readRepoFile).join('\n');
+  const called = new Set([...text.matchAll(/(?<![.\w$])([A-Za-z_$][\w$]*)\s*\(/g)].map((m) => m[1]));
+  const tested = new Set([...text.matchAll(/typeof\s+(?:window\.)?([A-Za-z_$][\w$]*)/g)].map((m) => m[1]));
+  return [...others].filter((name) => !own.has(name) && called.has(name) && !tested.has(name));
+}
+
 function skeleton() {
   return pageMarkup().replace(/<script\b[^>]*>[\s\S]*?<\/script>/gi, '');
 }
@@ -128,6 +156,7 @@ export async function loadPage({ scripts = [], html, url = 'http://127.0.0.1:567
   if (pageFetch) window.fetch = pageFetch;
   window._qlStrict = strict;
   if (before) await before(window);
+  for (const name of absentFunctions(scripts)) if (!(name in window)) window[name] = () => {};
   const context = dom.getInternalVMContext();
   const run = (code, filename = 'inline.js') => new vm.Script(code, { filename }).runInContext(context);
   for (const file of scripts) run(readRepoFile(file), path.join(repo, file));

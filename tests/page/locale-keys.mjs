@@ -2,9 +2,11 @@
 // the pending table and the data-i18n, data-i18n-title and data-i18n-ph attributes in its files and in
 // the markup its generators make) must be in each language file,
 // and every language file must hold the same keys as Spanish, using no placeholder that Spanish lacks (a
-// language may leave one out, as Chinese does "{plural}").
+// language may leave one out, as Chinese does "{plural}"); the page's built-in Spanish copy must be the
+// Spanish file, key for key.
 //
 //   import { checkLocales } from './locale-keys.mjs';  checkLocales() -> { used, languages, problems: [text] }
+//   checkEmbeddedSpanish(used?) -> [problem text]       the built-in copy against es.json and the keys used
 //   node tests/page/locale-keys.mjs                      prints the problems; exit status 1 when there are any
 import fs from 'node:fs';
 import path from 'node:path';
@@ -91,14 +93,28 @@ export function checkLocales() {
   if (codes.join() !== LANGUAGES.join()) problems.push(`manifest.json lists ${codes.join(', ')}`);
   for (const l of manifest.languages ?? []) if (!l.name) problems.push(`manifest.json: ${l.code} has no name`);
 
-  for (const [key, text] of flatten(embeddedSpanish())) {
-    if (spanish.get(key) !== text) problems.push(`the built-in Spanish ${key} differs from es.json`);
-  }
   return { used, languages, problems };
+}
+
+// The built-in copy is the frame's words when no locale file can be read: all of es.json, nothing else.
+export function checkEmbeddedSpanish(used = usedKeys()) {
+  const problems = [];
+  const spanish = flatten(readLocale('es'));
+  const embedded = flatten(embeddedSpanish());
+  const rewrite = ' (run node tests/page/write-locale-es.mjs)';
+  for (const [key, text] of embedded) {
+    if (spanish.get(key) !== text) problems.push(`the built-in Spanish ${key} differs from es.json${rewrite}`);
+  }
+  for (const key of spanish.keys()) if (!embedded.has(key)) problems.push(`the built-in Spanish lacks ${key} of es.json${rewrite}`);
+  for (const [key, file] of used) {
+    if (typeof embedded.get(key) !== 'string') problems.push(`the built-in Spanish lacks ${key} (asked for in ${file})`);
+  }
+  return problems;
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const { used, problems } = checkLocales();
+  problems.push(...checkEmbeddedSpanish(used));
   console.log(`${used.size} keys asked for by the page; ${LANGUAGES.length} languages`);
   for (const p of problems) console.log(`  ${p}`);
   process.exitCode = problems.length ? 1 : 0;

@@ -1,17 +1,21 @@
 // The seven locale files hold every key the page asks for, the same keys each, and the skeleton's own
-// Spanish wording is the Spanish file's.
+// Spanish wording is the Spanish file's; so is the page's built-in Spanish copy, which holds every key.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { JSDOM } from 'jsdom';
 
-import { checkLocales, flatten, readLocale } from './locale-keys.mjs';
+import { checkEmbeddedSpanish, checkLocales, flatten, readLocale } from './locale-keys.mjs';
 import { pageMarkup } from './jsdom-page.mjs';
 
 test('every key the page asks for is in all seven locale files, which hold the same keys and placeholders', () => {
   const { used, problems } = checkLocales();
   assert.ok(used.size > 0, 'the scan found the page\'s keys');
   assert.deepEqual(problems, []);
+});
+
+test('the built-in Spanish copy holds every key of es.json and every key the page asks for, in es.json\'s words', () => {
+  assert.deepEqual(checkEmbeddedSpanish(), []);
 });
 
 test('the page\'s initial texts, titles and placeholders (its fragments and generated markup too) are the Spanish file\'s', () => {

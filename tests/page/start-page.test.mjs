@@ -111,3 +111,9 @@ test('tags other than the page\'s own scripts stay as they are', () => {
     '<script src="/editor/b.js" async></script>',
   ].join('\n'));
 });
+
+// The skeleton is read before anything shows: its dialogs and panels live in fragments of their own.
+test('the skeleton stays within 30 KB', () => {
+  const size = Buffer.byteLength(readRepoFile('editor/shell/index.html'));
+  assert.ok(size <= 30 * 1024, `editor/shell/index.html is ${size} bytes`);
+});

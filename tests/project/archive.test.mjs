@@ -93,6 +93,40 @@ describe('import', () => {
     assert.equal(page.run('currentProjectName'), 'Zipped');
   });
 
+  test('a long import shows its progress in the notice; entries not unpacked are told after the project opened', async () => {
+    const page = await openDemo();
+    const staged = designDoc();
+    page.host.answer.import_project_zip = () => later(() => {
+      page.window._onImportProjectZipStart();
+      page.window._onImportProjectZipProgress('1200', '60000');
+      assert.deepEqual(page.toasts.at(-1), { key: 'toast.zipImportProgress', vars: { done: '1200', total: '60000' }, type: 'info' });
+      page.host.projects.set('Zipped', staged);
+      page.host.current = 'Zipped';
+      page.host.staged = staged;
+      page.window._onImportProjectZipDone('Zipped', '3');
+    });
+    page.run('importProjectZip()');
+    await page.settle();
+    assert.equal(page.run('currentProjectName'), 'Zipped');
+    assert.deepEqual(page.toasts.slice(-2).map((n) => n.key), ['toast.projectLoaded', 'toast.zipImportSkipped']);
+    assert.deepEqual(page.toasts.at(-1).vars, { count: '3' });
+    assert.equal(page.toasts.at(-1).type, 'warning');
+    assert.equal(page.run('_qlZipToastDismiss'), null);
+  });
+
+  test('a document the host refused is told with the words the page uses when it refuses one', async () => {
+    const page = await openDemo();
+    page.host.answer.import_project_zip = () => later(() => {
+      page.window._onImportProjectZipStart();
+      page.window._onImportProjectZipError('the document cannot be opened', 'project.errorIds', 'a1');
+    });
+    page.run('importProjectZip()');
+    await page.settle();
+    assert.deepEqual(page.toasts.at(-1), { key: 'toast.zipImportError',
+      vars: { msg: page.run('t("project.errorIds", { id: "a1" })') }, type: 'error' });
+    assert.equal(page.run('currentProjectName'), 'demo');
+  });
+
   test('an error keeps the open project and says why', async () => {
     const page = await openDemo();
     page.host.answer.import_project_zip = () => later(() => {

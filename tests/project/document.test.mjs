@@ -105,6 +105,9 @@ describe('a document that cannot be loaded', () => {
     ['an element that is not an object', '{"elements": [null]}'],
     ['two elements with one id', '{"elements": [{"id": "a", "type": "text"}, {"id": "a", "type": "button"}]}'],
     ['canvas settings not an object', '{"elements": [], "canvasSettings": 5}'],
+    ['a document of a newer version', '{"version": 999, "elements": []}'],
+    ['a version that is no number', '{"version": "2", "elements": []}'],
+    ['objects nested deeper than a document can be', '{"a":'.repeat(100000) + '1' + '}'.repeat(100000)],
   ];
   for (const [what, text] of CORRUPT) {
     test(`${what}: the open project, its name, history and unsaved state stay, and the toast says why`, async () => {

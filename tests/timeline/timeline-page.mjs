@@ -4,7 +4,7 @@
 // manual clock, so frames, pause and play run when a test moves time on.
 import vm from 'node:vm';
 
-import { loadPage, readRepoFile } from '../page/jsdom-page.mjs';
+import { absentFunctions, loadPage, readRepoFile } from '../page/jsdom-page.mjs';
 import { installClock } from '../page/fake-clock.mjs';
 import { FIXTURE, PAGE_SCRIPTS } from '../model/model-page.mjs';
 import { CANVAS_SCRIPTS } from '../canvas/canvas-page.mjs';
@@ -19,6 +19,7 @@ export function loadTimelineCore() {
     _deepCopy: (v) => JSON.parse(JSON.stringify(v)),
     _qlCallIfDefined: (name, ...args) => (typeof context[name] === 'function' ? context[name](...args) : undefined),
   };
+  for (const name of absentFunctions(CORE_SCRIPTS)) if (!(name in context)) context[name] = () => {};
   vm.createContext(context);
   for (const file of CORE_SCRIPTS) vm.runInContext(readRepoFile(file), context, { filename: file });
   // Plain data out of the context (its arrays and objects belong to another realm).

@@ -11,7 +11,7 @@
 //   await s.executeAsyncScript('arguments[arguments.length - 1](42)', [], { timeoutMs });
 //   const el = await s.findElement('#id');      await s.findElements('li');    // element ids
 //   await s.click(el);                          await s.sendKeys(el, 'text');
-//   await s.screenshot('/path/shot.png');       // also returns the PNG bytes
+//   await s.screenshot('/path/shot.png', { timeoutMs }?);  // also returns the PNG bytes
 //   await s.setTimeouts({ script, pageLoad, implicit });
 //   await s.command('GET', '/window/rect');     // any other endpoint, relative to the session
 //   await s.deleteSession();                    // closes the program
@@ -308,15 +308,16 @@ class Session {
 
   // The driver takes the picture at the view's next repaint, which a still page painted without compositing
   // layers (as the programs paint under Xvfb) never makes: until the picture comes the page is repainted, with
-  // an outline that draws nothing put on and taken off its root.
-  async screenshot(filePath) {
+  // an outline that draws nothing put on and taken off its root. A large page on a machine that other programs
+  // load may take minutes to repaint: the wait is long.
+  async screenshot(filePath, { timeoutMs = 180000 } = {}) {
     await this.executeScript(`const root = document.documentElement, before = root.style.outline;
       clearInterval(window.__wdRepaint);
       window.__wdRepaint = setInterval(() => { root.style.outline = root.style.outline === before ? '1px solid transparent' : before; }, 50);
       window.__wdRepaintDone = () => { clearInterval(window.__wdRepaint); root.style.outline = before; };`).catch(() => {});
     let png;
     try {
-      png = Buffer.from(await this.command('GET', '/screenshot', undefined, { timeoutMs: 60000 }), 'base64');
+      png = Buffer.from(await this.command('GET', '/screenshot', undefined, { timeoutMs }), 'base64');
     } finally {
       await this.executeScript('if (window.__wdRepaintDone) window.__wdRepaintDone();').catch(() => {});
     }
