@@ -31,19 +31,43 @@ export function inlineScript(text, name) {
   return `<script>${safe}${safe.endsWith('\n') ? '' : '\n'}//# sourceURL=/${name}\n</script>`;
 }
 
-// Functions a script declares at its top level (as the page's files are written: at the start of a line),
+// The names a script wrapped in one closure (its header, then the line "(function () {") publishes: its
+// header's Provides list; null for a script whose top-level names are all globals.
+function publishedNames(text) {
+  const lines = text.split('\n');
+  let end = 0;
+  while (end < lines.length && lines[end].startsWith('//')) end++;
+  if (lines[end] !== '(function () {') return null;
+  const start = lines.findIndex((line) => line.startsWith('// Provides:'));
+  if (start < 0 || start > end) return new Set();
+  let block = lines[start].slice('// Provides:'.length);
+  for (let i = start + 1; i < end && lines[i].startsWith('//   '); i++) block += ' ' + lines[i].slice(2);
+  for (let before = ''; before !== block;) {
+    before = block;
+    block = block.replace(/\([^()]*\)/g, '');
+  }
+  return new Set(block.split(',').map((item) => item.trim().replace(/\.$/, '')).filter(Boolean));
+}
+
+// The page globals among `names`: all of them, or for a closure only those it publishes.
+function globalsOf(text, names) {
+  const published = publishedNames(text);
+  return published ? names.filter((name) => published.has(name)) : names;
+}
+
+// Functions a script makes page globals (as the page's files are written: declared at the start of a line),
 // by `function` or by a `var` given a function.
 export function declaredFunctions(text) {
   const names = [];
   for (const m of text.matchAll(/^(?:async\s+)?function\*?\s+([A-Za-z_$][\w$]*)|^var\s+([A-Za-z_$][\w$]*)\s*=\s*(?:async\s+)?(?:function\b|\([^()]*\)\s*=>|[A-Za-z_$][\w$]*\s*=>)/gm)) {
     names.push(m[1] ?? m[2]);
   }
-  return names;
+  return globalsOf(text, names);
 }
 
-// Every top-level name a script declares (function, var, let, const, class).
+// Every page global a script declares (function, var, let, const, class).
 function declaredNames(text) {
-  return [...text.matchAll(/^(?:async\s+)?(?:function\*?|var|let|const|class)\s+([A-Za-z_$][\w$]*)/gm)].map((m) => m[1]);
+  return globalsOf(text, [...text.matchAll(/^(?:async\s+)?(?:function\*?|var|let|const|class)\s+([A-Za-z_$][\w$]*)/gm)].map((m) => m[1]));
 }
 
 // {page, later}: the start page for `html` (the skeleton's text), reading each page file once through

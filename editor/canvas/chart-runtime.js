@@ -6,6 +6,7 @@
 // Provides: QuorlinChart
 // Needs: nothing
 // Calls: getActiveTheme
+(function () {
 
 var QuorlinChart = (function () {
   var charts = {};
@@ -357,3 +358,9 @@ var QuorlinChart = (function () {
 })();
 // Also a window property when the text is inlined inside a function of an exported page.
 window.QuorlinChart = QuorlinChart;
+
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  QuorlinChart: { get: () => QuorlinChart, set: (v) => { QuorlinChart = v; }, enumerable: true, configurable: true },
+});
+})();

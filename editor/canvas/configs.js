@@ -5,6 +5,7 @@
 //   AUDIO_EXTENSIONS, _isAudioSource
 // Needs: _cssFontFamily, _fontSizeCss, _qlNum, gridLocales, resolveColor
 // Calls: getActiveTheme, I18n
+(function () {
 
 function _parseJson(text, fallback) {
   if (text && typeof text === 'object') return text;
@@ -136,3 +137,7 @@ function _selectedIndex(el, count) {
   const n = parseInt(el.selectedIndex, 10);
   return Number.isFinite(n) && n >= 0 && n < count ? n : 0;
 }
+
+Object.assign(window, { _gridConfig, _chartConfig, _plyrConfig, _selectItems, _selectedIndex, CHART_PALETTE,
+  AUDIO_EXTENSIONS, _isAudioSource });
+})();

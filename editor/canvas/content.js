@@ -9,6 +9,7 @@
 //   _fontWeightCss, _isContainerLike, _isLayoutClass, _qlAnimAttr, _qlNum, _rotationKind, _safeUrl,
 //   _textShadowStyle, encodeUrl, escapeHtml, getGradientCSS
 // Calls: _blobSrcMap, transformSrcForPB
+(function () {
 
 var INLINE_EDIT_TYPES = Object.freeze(['heading', 'text', 'button', 'link', 'label', 'checkbox', 'radio', 'toggle',
   'alert', 'toggle-btn', 'list-item']);
@@ -292,3 +293,9 @@ function _contentContext(el, opts, value) {
   r.clickSends = function (valueExpr) { return { click: _pbCall('click', valueExpr || r.value) }; };
   return r;
 }
+
+Object.assign(window, { _contentClasses, _innerStyle, _dataAttrs, _colourDataAttrs, _handlerAttrs, _pbCall,
+  _exportHandlers, _qlHoverAttrs, _qlHoverIn, _qlHoverOut, _qlPressDown, _qlPressUp, _mediaSrc, _canvasMediaSrc,
+  _styleEl, _flexClasses, _contentContext, _hasCustomRadius, _customRadiusCss, _isFluid, _hasText, _boxShadowOf,
+  INLINE_EDIT_TYPES });
+})();

@@ -2,8 +2,9 @@
 // fits its box both ways (capped at a share of the box's shorter side), and is fitted again whenever the box
 // changes size. One resize observer serves every fluid text of the canvas; a design with many of them is
 // fitted ten at a time between timer ticks, so the page never waits long for it.
-// Provides: fitAllFluidText, _fitFluidTextEl, _fluidRO
+// Provides: fitAllFluidText, _fitFluidTextEl, _fluidRO, _fluidPadding, _fluidButtonLike, _fluidPass
 // Needs: applyTextOffsets
+(function () {
 
 var _fluidRO = null;
 // Counts the fitting passes: a pass whose design has been drawn again since stops between its chunks.
@@ -99,3 +100,11 @@ function fitAllFluidText() {
     else applyTextOffsets(content);
   })();
 }
+
+Object.assign(window, { fitAllFluidText, _fitFluidTextEl, _fluidPadding, _fluidButtonLike });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _fluidRO: { get: () => _fluidRO, set: (v) => { _fluidRO = v; }, enumerable: true, configurable: true },
+  _fluidPass: { get: () => _fluidPass, set: (v) => { _fluidPass = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -8,6 +8,7 @@
 //   _floatPlacement, _handlerAttrs, _innerStyle, _listMarkup, _qlChildren, _qlHoverAttrs, _qlNum,
 //   _renderElementWrapper, _safeCssColour, escapeHtml, extendElementRenderer, getActiveTheme, getGradientCSS,
 //   getTextWithOffset, toggleAccordion
+(function () {
 
 var _SHADOW_CLASS_RE = /^(shadow|drop-shadow)(-|$)/;
 var _CORNER_CLASS_RE = /^rounded(-|$)/;
@@ -161,3 +162,6 @@ extendElementRenderer('accordion', { frame: _accordionFrame });
 extendElementRenderer('contentscroll', { frame: _scrollFrame });
 extendElementRenderer('list', { frame: _listFrame });
 extendElementRenderer('splitter', { wrapperStyle: _splitterWrapperStyle });
+
+Object.assign(window, { _containerFrame, _accordionFrame, _scrollFrame, _listFrame, _splitterWrapperStyle });
+})();

@@ -13,9 +13,11 @@
 // Provides: _gridInstances, _gridDataCache, _gridColumnsCache, _gridIdxObservers, _tableStyleObserversEditor,
 //   _tableResizeObservers, initGridTables, initSingleGrid, GridJS_SetData, GridJS_SetColumns, GridJS_AddRow,
 //   GridJS_UpdateRow, GridJS_DeleteRow, GridJS_MoveRow, GridJS_GetRow, GridJS_Clear, GridJS_SetSort,
-//   GridJS_SetFilter, GridJS_SetSearch, GridJS_SetPagination, _qlGridRadius, _qlGridFixedHeight
+//   GridJS_SetFilter, GridJS_SetSearch, GridJS_SetPagination, _qlGridRadius, _qlGridFixedHeight,
+//   _qlGridVisibleColumns, _qlGridRefresh
 // Needs: nothing
 // Calls: _qlTableHeightChanged
+(function () {
 
 var _gridInstances = {};
 // Kept beside the instances, out of their keys: the full Grid.js configuration of each table (with the
@@ -662,3 +664,10 @@ function _qlGridAttach(id, node) {
   const w = document.getElementById('wrap-' + id);
   if (w) w._qlGrid = api;
 }
+
+Object.assign(window, { _gridInstances, _gridDataCache, _gridColumnsCache, _gridIdxObservers,
+  _tableStyleObserversEditor, _tableResizeObservers, initGridTables, initSingleGrid, GridJS_SetData,
+  GridJS_SetColumns, GridJS_AddRow, GridJS_UpdateRow, GridJS_DeleteRow, GridJS_MoveRow, GridJS_GetRow, GridJS_Clear,
+  GridJS_SetSort, GridJS_SetFilter, GridJS_SetSearch, GridJS_SetPagination, _qlGridRadius, _qlGridFixedHeight,
+  _qlGridVisibleColumns, _qlGridRefresh });
+})();

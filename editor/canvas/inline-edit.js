@@ -8,6 +8,7 @@
 // Needs: _findElement, _inlineEditId, _sanitizeRichText, INLINE_EDIT_TYPES, renderCanvas, saveHistoryState,
 //   selectedIds, setElementProp
 // Calls: openCPForInlineText, renderComponentTree, renderProperties
+(function () {
 
 // The edit under way: {id, node (editable), container (mark), text, richText (as they were)}.
 var _inlineEdit = null;
@@ -173,3 +174,11 @@ function startInlineEdit(id) {
   sel.addRange(range);
   return true;
 }
+
+Object.assign(window, { _isInlineEditing, _inlineEditCommit, _inlineEditCancel, _inlineEditText, _inlineColorRange,
+  _inlineColorNode, _inlineColorContainer });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  startInlineEdit: { get: () => startInlineEdit, set: (v) => { startInlineEdit = v; }, enumerable: true, configurable: true },
+});
+})();

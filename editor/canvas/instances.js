@@ -7,6 +7,7 @@
 //   selectedIds
 // Calls: _setDirty, renderCanvas, renderComponentTree, renderProperties
 // The snapping switch and step live with the snapping itself (editor/interaction/snap.js).
+(function () {
 
 var _inspectorSolo = false;
 var _inspectorSoloVisible = null;
@@ -165,3 +166,14 @@ function _toggleSelectedFlag(flag, alsoTree) {
 function toggleInspectorLock() { _toggleSelectedFlag('locked', true); }
 function toggleInspectorPass() { _toggleSelectedFlag('passEvents', false); }
 
+Object.assign(window, { LINK_OWN_FIELDS, LINK_ROOT_OWN_FIELDS, applyFloatCentering, _isAnimatablePropVisibleForType,
+  _computeSoloSet, toggleInspectorSolo, _refreshInspectorSolo, toggleInspectorLock, toggleInspectorPass,
+  _styleHeaderButton });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  syncLinkedInstances: { get: () => syncLinkedInstances, set: (v) => { syncLinkedInstances = v; }, enumerable: true, configurable: true },
+  setElementProp: { get: () => setElementProp, set: (v) => { setElementProp = v; }, enumerable: true, configurable: true },
+  _inspectorSolo: { get: () => _inspectorSolo, set: (v) => { _inspectorSolo = v; }, enumerable: true, configurable: true },
+  _inspectorSoloVisible: { get: () => _inspectorSoloVisible, set: (v) => { _inspectorSoloVisible = v; }, enumerable: true, configurable: true },
+});
+})();

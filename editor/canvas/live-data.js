@@ -4,6 +4,7 @@
 // a drawing that redrew other wrappers costs nothing here.
 // Provides: initCharts, _qlTableHeightChanged
 // Needs: _findElement, QuorlinChart
+(function () {
 
 // On the canvas a click on a chart selects the element: the chart itself takes no events and shows no
 // tooltip.
@@ -51,3 +52,6 @@ function _qlTableHeightChanged(id, height) {
   features = Object.assign({}, features, { tableHeight: height });
   el.tableFeatures = asText ? JSON.stringify(features) : features;
 }
+
+Object.assign(window, { initCharts, _qlTableHeightChanged });
+})();

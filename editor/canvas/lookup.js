@@ -4,6 +4,7 @@
 // drawing instead of searched per element.
 // Provides: _qlLookupOf, _qlOverlayLookup, _qlWithLookup, _qlActiveLookup, _qlElById, _qlChildren
 // Needs: _findElement, elements
+(function () {
 
 // A lookup over a list of records: get(id) -> record, children(parentId) -> records in list order
 // (the top level under null). Made once; later changes to the list are not seen.
@@ -66,3 +67,10 @@ function _qlChildren(parentId) {
   if (_qlActiveLookup) return _qlActiveLookup.children(key);
   return elements.filter(function (e) { return (e.parentId === undefined ? null : e.parentId) === key; });
 }
+
+Object.assign(window, { _qlLookupOf, _qlOverlayLookup, _qlWithLookup, _qlElById, _qlChildren });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _qlActiveLookup: { get: () => _qlActiveLookup, set: (v) => { _qlActiveLookup = v; }, enumerable: true, configurable: true },
+});
+})();

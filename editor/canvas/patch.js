@@ -12,6 +12,7 @@
 // Needs: _inspectorSolo, _inspectorSoloVisible, _qlLookupOf, _renderElementWrapper, baseProps, buildHtmlTree,
 //   canvasSettings, getActiveTheme, I18n, REQUEST_FIELDS, selectedIds, t, TOOLBOX_ITEMS
 // Calls: _blobSrcMap, _timelineHiddenIds, hasAnimTracks, timelineState
+(function () {
 
 // false: every drawing is whole (the render benchmark compares the two ways).
 var _qlPatchRenders = true;
@@ -225,3 +226,13 @@ function _qlDrawCanvas(content, list) {
   _qlLastDraw = null;
   return null;
 }
+
+Object.assign(window, { _qlDrawCanvas, _qlForgetCanvas, _qlTrackedFields, RENDER_EXTRA_FIELDS, DRAWN_TEXT_KEYS });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _qlCanvasTouched: { get: () => _qlCanvasTouched, set: (v) => { _qlCanvasTouched = v; }, enumerable: true, configurable: true },
+  _qlPatchRenders: { get: () => _qlPatchRenders, set: (v) => { _qlPatchRenders = v; }, enumerable: true, configurable: true },
+  _qlCanvasState: { get: () => _qlCanvasState, set: (v) => { _qlCanvasState = v; }, enumerable: true, configurable: true },
+  _qlLastDraw: { get: () => _qlLastDraw, set: (v) => { _qlLastDraw = v; }, enumerable: true, configurable: true },
+});
+})();

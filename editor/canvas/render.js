@@ -5,7 +5,7 @@
 // updateFloatingSelectionBox's alone.
 // Provides: renderCanvas, updateFloatingSelectionBox, updateHoverBox, applyAccordionStates, _sizeAutoGrow,
 //   _installWrapperEvents, _overlayBoxGeometry, _applyOverlayBox, _ensureCanvasOverlays, _watchOverlayLayout,
-//   _renderGuard, _draggingTableInput, _inlineEditId, _withRenderHeld
+//   _renderGuard, _draggingTableInput, _inlineEditId, _withRenderHeld, _renderCanvasInner
 // Needs: _canvasFocusRestore, _computeSoloSet, _findElement, _hoveredElId, _inspectorSolo, _inspectorSoloVisible,
 //   _qlCallIfDefined, _qlDrawCanvas, _qlForgetCanvas, _qlLiveHooks, _qlNum, _qlRenderFailures, _rotationKind, _setShown, _zoomOf,
 //   _qlLoadDesignLibraries, applyFloatCentering, applyTextOffsets, elements, selectedIds, showToast, syncLinkedInstances, t
@@ -14,6 +14,7 @@
 //   handleNodeDrop, renderComponentTree, renderPageModeButtons, rotObserver,
 //   selectElement, startInlineEdit, startPivotDrag, startPositionDrag, startResize, updateCanvasHeaderTitle,
 //   updateElementCount, updateFloatAlignButtons
+(function () {
 
 var _renderGuard = false;
 var _draggingTableInput = false;
@@ -445,3 +446,16 @@ function updateFloatingSelectionBox() {
   box.classList.add('visible');
   updateHoverBox();
 }
+
+Object.assign(window, { updateFloatingSelectionBox, updateHoverBox, applyAccordionStates, _sizeAutoGrow,
+  _installWrapperEvents, _overlayBoxGeometry, _applyOverlayBox, _ensureCanvasOverlays, _watchOverlayLayout,
+  _withRenderHeld });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  renderCanvas: { get: () => renderCanvas, set: (v) => { renderCanvas = v; }, enumerable: true, configurable: true },
+  _renderGuard: { get: () => _renderGuard, set: (v) => { _renderGuard = v; }, enumerable: true, configurable: true },
+  _draggingTableInput: { get: () => _draggingTableInput, set: (v) => { _draggingTableInput = v; }, enumerable: true, configurable: true },
+  _inlineEditId: { get: () => _inlineEditId, set: (v) => { _inlineEditId = v; }, enumerable: true, configurable: true },
+  _renderCanvasInner: { get: () => _renderCanvasInner, set: (v) => { _renderCanvasInner = v; }, enumerable: true, configurable: true },
+});
+})();

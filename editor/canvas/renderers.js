@@ -29,6 +29,7 @@
 //   _selectedIndex, _selectItems, _styleEl, _zoomOf, escapeHtml, getGradientCSS, getIconHtml, getTextWithOffset,
 //   pivotOriginStr, renderElText, selectElement, showToast, t
 // Calls: startSplitResize
+(function () {
 
 // A label's click reaches its handler twice (the label, then the input it activates): only the input's
 // click is reported, after the input has changed.
@@ -472,3 +473,11 @@ function _qlReportRenderError(el, err) {
   if (_qlRenderFailures) { _qlRenderFailures.push(el); return; }
   showToast(t('toast.renderFailed', { count: 1 }), 'error');
 }
+
+Object.assign(window, { ELEMENT_RENDERERS, buildElementContent, extendElementRenderer, _rendererOf, _listMarkup,
+  _selectMarkup, _qlReportRenderError, _qlLiveHooks });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _qlRenderFailures: { get: () => _qlRenderFailures, set: (v) => { _qlRenderFailures = v; }, enumerable: true, configurable: true },
+});
+})();

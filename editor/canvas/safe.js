@@ -4,6 +4,7 @@
 // Provides: _cssVal, _cssIdent, _safeUrl, _cssUrl, _sanitizeRichText, _sanitizeElementsRichText,
 //   RICH_TEXT_TAGS
 // Needs: _safeCssColour, encodeUrl, escapeHtml
+(function () {
 
 // A free CSS value (a length, a keyword, a font name). Anything that could end the declaration or the
 // rule, open a comment, load a resource or leave a style element is refused as a whole.
@@ -131,3 +132,7 @@ function _sanitizeElementsRichText(list) {
   });
   return changed;
 }
+
+Object.assign(window, { _cssVal, _cssIdent, _safeUrl, _cssUrl, _sanitizeRichText, _sanitizeElementsRichText,
+  RICH_TEXT_TAGS });
+})();

@@ -4,8 +4,9 @@
 //   _isContainerLike, _isContainerType, buildGradientCSS, getGradientCSS, _boxShadowStyle, _textShadowStyle,
 //   _fontSizeCss, _fontWeightCss, _rotationKind, _zoomOf, renderElText, getIconHtml, getTextWithOffset,
 //   applyTextOffsets, _qlAnimAttr, _colour, _cssFontFamily, PH_WEIGHT_CLASSES, pivotOriginStr, pivotOriginApplied,
-//   _iconClasses
+//   _iconClasses, _shadowColour, _pivotPct
 // Needs: _cssVal, _qlElById, _safeCssColour, _sanitizeRichText, escapeHtml, resolveColor
+(function () {
 
 function _qlNum(value, fallback) {
   if (value === null || value === undefined || value === '') return fallback;
@@ -328,3 +329,10 @@ function _qlAnimAttr(el) {
   if (rot !== 0 || scl !== 1 || ox !== '50' || oy !== '50') out.tf = { rot: rot, scl: scl, ox: ox, oy: oy };
   return Object.keys(out).length ? escapeHtml(JSON.stringify(out)) : '';
 }
+
+Object.assign(window, { _qlNum, _classToLength, _isLayoutClass, _splitLayoutClasses, _alphaColor, _effectiveOpacity,
+  _isContainerLike, _isContainerType, buildGradientCSS, getGradientCSS, _boxShadowStyle, _textShadowStyle,
+  _fontSizeCss, _fontWeightCss, _rotationKind, _zoomOf, renderElText, getIconHtml, getTextWithOffset,
+  applyTextOffsets, _qlAnimAttr, _colour, _cssFontFamily, PH_WEIGHT_CLASSES, pivotOriginStr, pivotOriginApplied,
+  _iconClasses, _shadowColour, _pivotPct });
+})();

@@ -10,6 +10,7 @@
 //   INLINE_EDIT_TYPES, pivotOriginStr, selectedIds, selectElement, t
 // Calls: _inspectorSolo, _inspectorSoloVisible, _timelineHiddenIds, _tlWrapperStyleWhilePlaying (timeline
 //   playback), hasAnimTracks, startPivotDrag, startResize
+(function () {
 
 // Walks from the element to the top; true when it or an ancestor floats. Bounded by a visited set.
 function _wrapperFloatingContext(el) {
@@ -328,3 +329,11 @@ function _childrenOrPlaceholder(el) {
     (_safeCssColour(theme.border) || '#475569') + '; border-radius: 0.5rem; color: ' + (_safeCssColour(theme.textSecondary) || '#94a3b8') +
     '; pointer-events: none; font-size: 0.75rem; padding: 0.5rem;') + '">' + escapeHtml(t('canvas.dropHere')) + '</div>';
 }
+
+Object.assign(window, { _renderElementWrapper, _wrapperFloatingContext, _handlePins, _collapsedByParent,
+  _floatPlacement, _accordionHeight, _childrenOrPlaceholder });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  buildHtmlTree: { get: () => buildHtmlTree, set: (v) => { buildHtmlTree = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -6,6 +6,7 @@
 // string literals or as one-line comments, so no id or text can break the program.
 // Provides: generateBasePb, generatePbpProject, _PB_EVENT_TYPES
 // Needs: canvasSettings, elements, pbCommentText, pbPlainLiteral, t
+(function () {
 
 // Which element types report which event (the first five need the element's "export events" flag).
 var _PB_EVENT_TYPES = {
@@ -273,3 +274,6 @@ function generatePbpProject(baseName, compileOptions) {
     '</project>',
   ]).join('\n') + '\n';
 }
+
+Object.assign(window, { generateBasePb, generatePbpProject, _PB_EVENT_TYPES });
+})();

@@ -15,6 +15,7 @@
 // Provides: pbSharedSource, pbBridgeSource, pbTransparentSource, pbWindowUtilitiesSource, pbServerSource,
 //   pbAssetsSource, pbInitSource, pbTitlebarSource, PB_MEDIA_EXTENSIONS
 // Needs: pbLiteral, pbAppendLines, pbPlainLiteral
+(function () {
 
 var PB_MEDIA_EXTENSIONS = ['mp4', 'webm', 'ogg', 'ogv', 'avi', 'mov', 'mkv', 'mp3', 'wav', 'flac'];
 
@@ -775,3 +776,7 @@ function pbTitlebarSource(titlebar, transparent) {
       'EndProcedure',
     ]).filter(function (l, i, all) { return l !== '' || all[i - 1] !== ''; }).join('\n');
 }
+
+Object.assign(window, { pbSharedSource, pbBridgeSource, pbTransparentSource, pbWindowUtilitiesSource,
+  pbServerSource, pbAssetsSource, pbInitSource, pbTitlebarSource, PB_MEDIA_EXTENSIONS });
+})();

@@ -9,6 +9,7 @@
 //   _PB_COMPILER_RELATIVE, PB_COMPILER_WAIT_MS, _pbInstalled, _pbHome
 // Needs: _qlAskHost, _qlHasHost, _qlSendToHost, _qlCompileSettings, _readCompileSettingsFromDom, pb_alert, showToast, t
 // Calls: _enableProjectButtons, _setDirty
+(function () {
 
 // Whether a compiler is there (the host's detect_pb answer, or a stored compiler path) and the home
 // folder the host found it in ("" when none or not asked).
@@ -177,3 +178,13 @@ function _pbRunFailed(reason, detail, output) {
   console.error('[compile] ' + text);
   pb_alert(message + '\n\n' + text.split('\n').slice(-20).join('\n').slice(-2000), 'error', 0, true);
 }
+
+Object.assign(window, { initPbDetection, _requestCompilerPath, _browseCompilerPath, _pbCompilerPath, _pbFlagsText,
+  _pbCompileRequest, _pbRenderCompileFields, _pbRunStarted, _pbRunFailed, _PB_COMPILE_OPTIONS,
+  _PB_COMPILER_RELATIVE, PB_COMPILER_WAIT_MS });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _pbInstalled: { get: () => _pbInstalled, set: (v) => { _pbInstalled = v; }, enumerable: true, configurable: true },
+  _pbHome: { get: () => _pbHome, set: (v) => { _pbHome = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -12,6 +12,7 @@
 //   _readCompileSettingsFromDom, _qrlTitlebarConfig, _qrlTitlebarMeta, closeExportModal, collectEmbedAssets,
 //   generateBasePb, generatePbpProject, obfuscateHtml, showToast, t
 // Calls: _qlDownloadText, generatePureBasicCode
+(function () {
 
 // The page the shown module was made from, and its title bar: Save copies the page's files and writes
 // the base program for the same design.
@@ -232,3 +233,7 @@ function _pbSaveHostlessExtras(base) {
   _qlDownloadText(base + '.pbp', generatePbpProject(base, _readCompileSettingsFromDom()), 'application/xml;charset=utf-8');
   return true;
 }
+
+Object.assign(window, { _pbConfirmSaveBasePb, _pbNoCompilerNotice, _pbQuestion, _pbTitlebarConfig, _pbExportModule,
+  _pbRestoreExportOptions, _pbFileExists, _pbSaveExport, _pbSaveHostlessExtras, _pbPostExportAction });
+})();

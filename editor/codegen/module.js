@@ -17,6 +17,7 @@
 //   pbBridgeSource, pbWindowUtilitiesSource, pbServerSource, pbAssetsSource, pbInitSource, pbTitlebarSource,
 //   obfuscateHtml, _exportDesignMedia, _qrlResourceName, PB_MEDIA_EXTENSIONS, elements, canvasSettings, t
 // Calls: animations
+(function () {
 
 // The comment that opens each section, which tests and readers find the sections by.
 var PB_MODULE_SECTIONS = ['header', 'elements', 'setup', 'sizes', 'titlebar constants', 'shared', 'relay', 'bridge',
@@ -236,3 +237,10 @@ async function generatePureBasicCode(htmlContent, isEmbedded, assetPaths, titleb
   section('titlebar', tb ? pbTitlebarSource(tb, transparent) : pbTitlebarSource(null));
   return '\uFEFF' + out.join('\n');
 }
+
+Object.assign(window, { pbDesignFlags, pbElementList, pbSizeConstants, pbModuleAssets, PB_MODULE_SECTIONS });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  generatePureBasicCode: { get: () => generatePureBasicCode, set: (v) => { generatePureBasicCode = v; }, enumerable: true, configurable: true },
+});
+})();

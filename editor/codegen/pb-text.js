@@ -16,6 +16,7 @@
 //   and a line feed to the variable.
 // Provides: pbLiteral, pbPlainLiteral, pbCommentText, pbConstName, pbJsEsc, pbAppendLines, pbPad
 // Needs: nothing
+(function () {
 
 function pbLiteral(text) {
   let out = '';
@@ -71,3 +72,6 @@ function pbPad(text, width) {
   const s = String(text);
   return s.length >= width ? s : s + ' '.repeat(width - s.length);
 }
+
+Object.assign(window, { pbLiteral, pbPlainLiteral, pbCommentText, pbConstName, pbJsEsc, pbAppendLines, pbPad });
+})();

@@ -7,6 +7,7 @@
 // while a send to a peer stalls, before anything it uses is released.
 // Provides: _WS_SERVER_PB
 // Needs: nothing
+(function () {
 
 var _WS_SERVER_PB = `; ---- WebSocket relay (RFC 6455, text messages to every other client) ----
 #WS_GUID$ = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
@@ -401,3 +402,6 @@ Procedure WsBroadcast(FromConn, Text$)
   Next
 EndProcedure
 `;
+
+Object.assign(window, { _WS_SERVER_PB });
+})();

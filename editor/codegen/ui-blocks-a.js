@@ -3,6 +3,7 @@
 // ui-library.js; `when` names a design flag of pbDesignFlags.
 // Provides: nothing
 // Needs: pbDefineUiBlock, pbUiPreludeSource, pbLiteral
+(function () {
 
 // The prelude and the script runner: the page gets the helpers with the first script it runs.
 var _PB_UI_CORE_SOURCE = [
@@ -449,3 +450,5 @@ pbDefineUiBlock(12, 'Link', 'link', [
     el.setAttribute('href', Url);
   }],
 ]);
+
+})();

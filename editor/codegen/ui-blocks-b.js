@@ -3,6 +3,7 @@
 // ui-library.js; `when` names a design flag of pbDesignFlags.
 // Provides: nothing
 // Needs: pbDefineUiBlock
+(function () {
 
 pbDefineUiBlock(13, 'Lists', 'select|list', [
   ['UI_SetListItems', 'ElementID$, Items$', function (Q, ElementID, Items) {
@@ -392,3 +393,5 @@ pbDefineUiBlock(24, 'Element tree', null, [
     Q.send(ElementID, 'getElementAt', ok ? c[Row * Cols + Col] || '' : '');
   }],
 ]);
+
+})();

@@ -21,6 +21,7 @@
 // Provides: PB_UI_BLOCKS, pbDefineUiBlock, pbUiEntry, pbUiProcedureNames, pbUiParams, pbUiScript, pbUiPrelude,
 //   pbUiProcedureText, pbUiLibraryText, pbUiPreludeSource, _PB_UI_HELPERS
 // Needs: pbLiteral, pbJsEsc
+(function () {
 
 var PB_UI_BLOCKS = [];
 
@@ -267,3 +268,7 @@ function pbUiLibraryText(flags) {
   });
   return out.join('\n');
 }
+
+Object.assign(window, { PB_UI_BLOCKS, pbDefineUiBlock, pbUiEntry, pbUiProcedureNames, pbUiParams, pbUiScript,
+  pbUiPrelude, pbUiProcedureText, pbUiLibraryText, pbUiPreludeSource, _PB_UI_HELPERS });
+})();

@@ -16,6 +16,7 @@
 // Provides: collectEmbedAssets, _exportSheetFonts, _exportCachedFonts, _exportCachedFontBytes, EXPORT_ICON_FONT_FILES
 // Needs: nothing
 // Calls: dbGet
+(function () {
 
 // Font files of each icon library's style sheet, by the sheet's folder under Fonts/.
 var EXPORT_ICON_FONT_FILES = {
@@ -110,3 +111,7 @@ async function collectEmbedAssets(html) {
   }
   return { fonts: fonts, libs: libs };
 }
+
+Object.assign(window, { collectEmbedAssets, _exportSheetFonts, _exportCachedFonts, _exportCachedFontBytes,
+  EXPORT_ICON_FONT_FILES });
+})();

@@ -11,6 +11,7 @@
 // Needs: _qlFunctionBody, _exportScript
 // Creates: __QUORLIN_DEBUG_OVERLAY, __QUORLIN_FLOW_TRACE, __QUORLIN_DBG_RING, __QUORLIN_DBG_EARLY, __QUORLIN_FLOW_DBG, _qlDbgDump, _qlDbgClear
 //   (in exported pages)
+(function () {
 
 var _QL_DEBUG_STYLE = [
   '#quorlin-debug-toggle{position:fixed;right:14px;bottom:14px;width:30px;height:30px;border-radius:50%;border:0;display:flex;align-items:center;',
@@ -293,3 +294,6 @@ function debugOverlayHTML() {
     '</div>',
     _exportScript(_qlFunctionBody(_QL_EXPORT_DEBUG_SCRIPT))].join('\n');
 }
+
+Object.assign(window, { debugOverlayHTML, _QL_EXPORT_DEBUG_EARLY, _QL_EXPORT_DEBUG_SCRIPT, _QL_DEBUG_STYLE });
+})();

@@ -5,6 +5,7 @@
 // they hold (blanks, parentheses, apostrophes, ampersands, accents).
 // Provides: _exportDesignMedia, _exportShippablePath
 // Needs: _rendererOf, elements, extendElementRenderer
+(function () {
 
 extendElementRenderer('image', { media: ['src'] });
 extendElementRenderer('avplayer', { media: ['src', 'poster'] });
@@ -38,3 +39,6 @@ function _exportDesignMedia(list) {
   });
   return out;
 }
+
+Object.assign(window, { _exportDesignMedia, _exportShippablePath });
+})();

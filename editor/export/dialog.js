@@ -20,6 +20,7 @@
 //   _qlCloseOnEscape, _qlSendToHost, buildExportHTML, currentProjectName, showToast, t
 // Calls: _qlDownloadText, _qlHasHost, _browseCompilerPath, _qrlAppName, buildStandaloneExe, generatePureBasicCode,
 //   _pbExportModule, _pbRestoreExportOptions, _pbSaveExport, _pbSaveHostlessExtras, _pbTitlebarConfig, _usedLocalFonts
+(function () {
 
 var currentExportMode = 'html';
 var _lastExportContent = '';
@@ -327,3 +328,16 @@ async function downloadCode() {
   if (basePb) basePb.checked = false;
   return ok;
 }
+
+Object.assign(window, { openExportModal, closeExportModal, downloadCode, onObfuscateChange, onDebugOverlayChange,
+  onIdsAsConstantsChange, onPostExportActionChange, onStandaloneEmbedChange, onStandaloneIconChange,
+  onStandaloneAutorunChange, _browseIconPath, _exportOptionChanged, _exportCopyCode, _exportStored, _exportStore,
+  _exportStandaloneSummary, _exportSaveHostless });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  currentExportMode: { get: () => currentExportMode, set: (v) => { currentExportMode = v; }, enumerable: true, configurable: true },
+  _lastExportContent: { get: () => _lastExportContent, set: (v) => { _lastExportContent = v; }, enumerable: true, configurable: true },
+  _compilerPath: { get: () => _compilerPath, set: (v) => { _compilerPath = v; }, enumerable: true, configurable: true },
+  EXPORT_ICON_WAIT_MS: { get: () => EXPORT_ICON_WAIT_MS, set: (v) => { EXPORT_ICON_WAIT_MS = v; }, enumerable: true, configurable: true },
+});
+})();

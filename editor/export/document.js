@@ -32,7 +32,7 @@
 // Side result: _exportLastNeeds, what the last page needed (icon libraries, Phosphor weights, tables,
 // lists, charts, players), for the steps that copy or embed assets.
 // Provides: buildExportHTML, _exportCanvasFrame, _exportTitle, _exportLastNeeds, _exportFlowTriggersAnimations,
-//   _exportLocalFontFaces, _exportFlowGraphText
+//   _exportLocalFontFaces, _exportFlowGraphText, _exportPlanners
 // Needs: _exportLoadSources, debugOverlayHTML, _QL_EXPORT_DEBUG_EARLY, _canvasGapCss, _canvasPaddingCss,
 //   _exportAssetBase, _exportBlock, _exportDesignNeeds, _exportLibraryTags,
 //   _exportNeedsKeyframes, _exportScript, _exportStyleBlock, _exportThemes, _qlFlowLiteral, _qlFunctionBody,
@@ -42,6 +42,7 @@
 //   _exportUtilityCss, _exportUtilityEngineAddress, _exportUtilityEngineTags
 // Calls: _flowEditor, _pendingFlowImport, _quorlFlowPlanKit, _quorlPlanElementFlowClone, _quorlPlanElementFlowDelete,
 //   _quorlFlowPortClassFor, _usedLocalFonts, getLocalFontFaces
+(function () {
 
 var _exportLastNeeds = null;
 
@@ -245,3 +246,12 @@ function _exportBlockFillersText(slot, ctx) {
   const block = _exportBlock(slot, ctx);
   return block ? block.slice('<script>\n'.length, block.length - '\n</script>'.length) : '';
 }
+
+Object.assign(window, { _exportCanvasFrame, _exportTitle, _exportFlowTriggersAnimations, _exportLocalFontFaces,
+  _exportFlowGraphText, _exportPlanners });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  buildExportHTML: { get: () => buildExportHTML, set: (v) => { buildExportHTML = v; }, enumerable: true, configurable: true },
+  _exportLastNeeds: { get: () => _exportLastNeeds, set: (v) => { _exportLastNeeds = v; }, enumerable: true, configurable: true },
+});
+})();

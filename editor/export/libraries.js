@@ -8,6 +8,7 @@
 // Provides: EXPORT_LIBRARIES, EXPORT_RUNTIME_LIBRARIES, EXPORT_PB_ORIGIN, _exportAssetBase, _exportDesignNeeds, _exportLibraryTags,
 //   _exportUtilityEngineAddress, _exportUtilityEngineTags
 // Needs: _iconClasses, _qlFlowLiteral, elements, escapeHtml, EXPORT_UTILITY_CONFIG
+(function () {
 
 var EXPORT_PB_ORIGIN = 'http://localhost:56789/';
 
@@ -82,3 +83,7 @@ function _exportLibraryTags(mode, needs) {
   });
   return out;
 }
+
+Object.assign(window, { EXPORT_LIBRARIES, EXPORT_RUNTIME_LIBRARIES, EXPORT_PB_ORIGIN, _exportAssetBase,
+  _exportDesignNeeds, _exportLibraryTags, _exportUtilityEngineAddress, _exportUtilityEngineTags });
+})();

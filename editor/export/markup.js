@@ -14,6 +14,7 @@
 //   _qlChildren, _qlNum, _rendererOf, _rotationKind, _safeUrl, _splitLayoutClasses, _zoomOf, buildElementContent, canvasSettings,
 //   _qlAnimAttr, elements, encodeUrl, escapeHtml, extendElementRenderer, getGradientCSS, getTextWithOffset, pivotOriginStr
 // Calls: hasAnimTracks, transformSrcForPB
+(function () {
 
 var _EXPORT_SHADOW_RE = /^(shadow|drop-shadow)(-|$)/;
 var _EXPORT_CORNER_RE = /^rounded(-|$)/;
@@ -405,3 +406,6 @@ function generateExportHTMLStr(parentId, indentLevel, escapeForPB, titlebarWinBt
     generateExportHTMLStr._drawing = outer;
   }
 }
+
+Object.assign(window, { generateExportHTMLStr, _exportWrapperClasses, _exportWrapperStyle, _exportWrapperAttrs });
+})();

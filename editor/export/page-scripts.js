@@ -11,6 +11,7 @@
 // Provides: EXPORT_BLOCK_SLOTS, registerExportBlock, _exportBlock, _exportScript, _QL_EXPORT_RELOAD_BLOCKER,
 //   _QL_EXPORT_WINDOW_FOCUS, _QL_EXPORT_INITIAL_SCROLL, _QL_EXPORT_FLOATING_BLUR
 // Needs: _qlFunctionBody, _qlFlowCodeText
+(function () {
 
 var EXPORT_BLOCK_SLOTS = Object.freeze(['layout', 'components', 'image', 'splitter', 'accordion', 'contentscroll', 'titlebar', 'transparent',
   'lists', 'select', 'animation', 'utilities', 'seek', 'grid-init', 'chart-init', 'players']);
@@ -92,3 +93,7 @@ var _QL_EXPORT_FLOATING_BLUR = function () {
     if (shown) main.classList.add('floating-blur-active');
   });
 };
+
+Object.assign(window, { EXPORT_BLOCK_SLOTS, registerExportBlock, _exportBlock, _exportScript,
+  _QL_EXPORT_RELOAD_BLOCKER, _QL_EXPORT_WINDOW_FOCUS, _QL_EXPORT_INITIAL_SCROLL, _QL_EXPORT_FLOATING_BLUR });
+})();

@@ -7,6 +7,7 @@
 // Provides: EXPORT_KEYFRAMES, _exportThemeRules, _exportKeyframeRules, _exportNeedsKeyframes, _exportStyleBlock,
 //   _exportThemes
 // Needs: _safeCssColour, _themeCssVars, canvasSettings, DEFAULT_THEMES, elements, getActiveTheme
+(function () {
 
 // name -> keyframe body. The looping component animations, then the content strips' scrolls.
 var EXPORT_KEYFRAMES = [
@@ -127,3 +128,7 @@ function _exportStyleBlock(opts) {
   parts.push(_EXPORT_FIXED_RULES.join('\n'));
   return '<style>\n' + parts.join('\n') + '\n</style>';
 }
+
+Object.assign(window, { EXPORT_KEYFRAMES, _exportThemeRules, _exportKeyframeRules, _exportNeedsKeyframes,
+  _exportStyleBlock, _exportThemes });
+})();

@@ -8,6 +8,7 @@
 // Needs: buildExportHTML, canvasSettings, currentProjectName, elements, encodeUrl, showToast, t, timelineState
 // Calls: _qlHasHost, _qlHostFetch, _qlSendToHost, copySessionImagesToProject,
 //   playTimeline
+(function () {
 
 // The address "pb" pages give every server resource; the program showing the page puts its own there.
 var PREVIEW_PB_ADDRESS = 'localhost:56789';
@@ -165,3 +166,11 @@ function _hidePreviewOverlay() {
 function _pbPreviewClosed() {
   _hidePreviewOverlay();
 }
+
+Object.assign(window, { previewProject, _previewPage, _previewThumbnailScript, _previewRequest, _showPreviewOverlay,
+  _hidePreviewOverlay, PREVIEW_PB_ADDRESS });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _pbPreviewClosed: { get: () => _pbPreviewClosed, set: (v) => { _pbPreviewClosed = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -7,6 +7,7 @@
 // sends {id, "click", "1" | "0"}.
 // Provides: _QL_EXPORT_RT_ACCORDION
 // Needs: _qlFunctionBody, registerExportBlock
+(function () {
 
 var _QL_EXPORT_RT_ACCORDION = function () {
   (function () {
@@ -84,3 +85,6 @@ var _QL_EXPORT_RT_ACCORDION = function () {
 };
 
 registerExportBlock('accordion', function () { return _qlFunctionBody(_QL_EXPORT_RT_ACCORDION); });
+
+Object.assign(window, { _QL_EXPORT_RT_ACCORDION });
+})();

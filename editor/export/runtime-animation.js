@@ -18,6 +18,7 @@
 //   _exportTriggerAnimationText
 // Needs: _exportGlobalsText, _exportSourceText, _qlFlowLiteral, _qlFunctionBody, _qlWindowFunction, _qlWindowFunctionText,
 //   _QL_SHIM_HELPERS, _tlUserMuted, _UI_PROCEDURE_CATALOG, animations, ANIM_REGISTRY, registerExportBlock, THEME_TOKEN_TO_CSS_VAR
+(function () {
 
 // The timeline's frame writer and the canvas helpers it uses, carried into the page by name.
 var _QL_EXPORT_ANIM_WRITER = ['_qlNum', '_safeCssColour', '_colour', '_alphaColor', 'buildGradientCSS', '_shadowColour', '_boxShadowStyle',
@@ -337,3 +338,7 @@ registerExportBlock('seek', function (ctx) {
   return _exportAnimationsData(animations, ctx && ctx.elements).list.length
     ? "if (window.QuorlinAnim && typeof QuorlinAnim._seekAllToStart === 'function') QuorlinAnim._seekAllToStart();" : '';
 });
+
+Object.assign(window, { _QL_EXPORT_RT_ANIMATION, _QL_EXPORT_ANIM_WRITER, _exportAnimationsData, _exportAnimEntries,
+  _exportAnimationBlock, _exportTriggerAnimationText });
+})();

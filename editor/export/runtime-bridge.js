@@ -18,6 +18,7 @@
 // Provides: _QL_EXPORT_RT_BRIDGE
 // Creates: setQuorlinTheme, sendToPB, pb_event, __quorlinCustomEventBridgeInstalled, _qlNativeSeq, _qlNativeCallbacks,
 //   _qlNativeRequest, _qlNativeCallback, __qlEvalRun, pb_showAlert, _quorlinPageReadyFired (in the exported page only)
+(function () {
 
 var _QL_EXPORT_RT_BRIDGE = function () {
   (function () {
@@ -374,3 +375,6 @@ var _QL_EXPORT_RT_BRIDGE = function () {
     });
   })();
 };
+
+Object.assign(window, { _QL_EXPORT_RT_BRIDGE });
+})();

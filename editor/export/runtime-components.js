@@ -17,6 +17,7 @@
 //   registerExportBlock, t
 // Creates: _checkCollapse, QuorlinSelect, QuorlinList, plyrPlayers, __qlPlyrIconUrl, __qlPlyrSprite, _seamlessScrolls, initSeamlessScroll,
 //   scrollContentStop, scrollContentPlay, scrollContentRestart, pb_renderImage (in exported pages)
+(function () {
 
 var _QL_EXPORT_RT_LAYOUT = function () {
   // An element with a collapse threshold hides while its wrapper's parent box is narrower or lower, and
@@ -838,3 +839,7 @@ registerExportBlock('image', function () { return _qlFunctionBody(_QL_EXPORT_RT_
 registerExportBlock('select', function (ctx) {
   return ctx && ctx.needs && ctx.needs.selects ? _qlFunctionBody(_QL_EXPORT_RT_SELECT) : '';
 });
+
+Object.assign(window, { _QL_EXPORT_RT_LAYOUT, _QL_EXPORT_RT_SELECT, _QL_EXPORT_RT_LISTS, _QL_EXPORT_RT_PLAYERS,
+  _QL_EXPORT_RT_SEAMLESS, _QL_EXPORT_RT_GRID_EDIT, _QL_EXPORT_RT_IMAGE, _exportLayoutBlock, _exportChartBlock });
+})();

@@ -10,6 +10,7 @@
 // Provides: _QL_EXPORT_RT_SPLITTER
 // Needs: _qlFunctionBody, registerExportBlock
 // Creates: qlDragStart (in the exported page only)
+(function () {
 
 var _QL_EXPORT_RT_SPLITTER = function () {
   (function () {
@@ -67,3 +68,6 @@ var _QL_EXPORT_RT_SPLITTER = function () {
 };
 
 registerExportBlock('splitter', function () { return _qlFunctionBody(_QL_EXPORT_RT_SPLITTER); });
+
+Object.assign(window, { _QL_EXPORT_RT_SPLITTER });
+})();

@@ -13,6 +13,7 @@
 // Provides: _QL_EXPORT_RT_TITLEBAR, _exportTitlebarConfig
 // Creates: moveWindow, resizeWindow, closeWindow, minimizeWindow, maximizeWindow (in the exported page only)
 // Needs: _qlFunctionBody, _qlFlowLiteral, registerExportBlock
+(function () {
 
 function _exportTitlebarConfig(elements, canvasSettings) {
   const bar = (elements || []).find(function (el) {
@@ -154,3 +155,6 @@ registerExportBlock('titlebar', function (ctx) {
   if (!cfg) return '';
   return 'var __qlTitlebar = ' + _qlFlowLiteral(cfg) + ';\n' + _qlFunctionBody(_QL_EXPORT_RT_TITLEBAR);
 });
+
+Object.assign(window, { _QL_EXPORT_RT_TITLEBAR, _exportTitlebarConfig });
+})();

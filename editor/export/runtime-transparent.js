@@ -14,6 +14,7 @@
 // Creates: _qlComputeTransparentRegion, _qlExtractUrl, _qlPickStyleNode, _qlApplyRectRadii, _qlAddDescendantRects
 //   (in the exported page only)
 // Needs: _qlFunctionBody, registerExportBlock
+(function () {
 
 var _QL_EXPORT_RT_TRANSPARENT = function () {
   (function () {
@@ -142,3 +143,6 @@ var _QL_EXPORT_RT_TRANSPARENT = function () {
 };
 
 registerExportBlock('transparent', function () { return _qlFunctionBody(_QL_EXPORT_RT_TRANSPARENT); });
+
+Object.assign(window, { _QL_EXPORT_RT_TRANSPARENT });
+})();

@@ -11,6 +11,7 @@
 // Provides: _QL_EXPORT_RT_UTILITIES, _exportMayChangeClasses, EXPORT_CLASS_CHANGING_NODES
 // Needs: _qlFlowLiteral, _qlFunctionBody, _qlUtilityTokens, EXPORT_UTILITY_CONFIG, registerExportBlock
 // Creates: _qlUtilityEngineLoaded (in the exported page only)
+(function () {
 
 // Flow nodes that can put a class on an element that the export cannot know.
 var EXPORT_CLASS_CHANGING_NODES = Object.freeze(['Action_UI_AddClass', 'Action_UI_ToggleClass', 'Action_UI_SetIcon', 'Action_UI_SetAttribute',
@@ -91,3 +92,6 @@ registerExportBlock('utilities', function (ctx) {
   return 'var _qlUtilityEngine = ' + _qlFlowLiteral({ src: ctx.utilityEngine, config: EXPORT_UTILITY_CONFIG }) + ';\n' +
     'window._qlUtilityTokens = ' + String(_qlUtilityTokens) + ';\n' + _qlFunctionBody(_QL_EXPORT_RT_UTILITIES);
 });
+
+Object.assign(window, { _QL_EXPORT_RT_UTILITIES, _exportMayChangeClasses, EXPORT_CLASS_CHANGING_NODES });
+})();

@@ -8,6 +8,7 @@
 // Needs: _exportCachedFontBytes, _exportDesignMedia, _qlSendToHost, _qrlResourceName, buildExportHTML,
 //   collectEmbedAssets, currentProjectName, elements, showToast, t
 // Calls: _qlDownloadText, _qlHasHost, _qlHostFetch, _qlRoute
+(function () {
 
 // The base name of the written files: the name field, else the open project, else "interfaz".
 function _exportSaveName() {
@@ -130,3 +131,7 @@ async function exportHtmlPage() {
   _qlSendToHost('export_html', file);
   return true;
 }
+
+Object.assign(window, { exportHtmlPage, _exportSaveHtmlPage, _exportSaveName, _exportWriteProjectFile,
+  _exportWriteProjectFileWhy, _exportSaveFailed, _exportCopyAssets, _exportCopyDesignMedia });
+})();

@@ -5,6 +5,7 @@
 // (_exportValueText), so the page runs exactly what the editor runs.
 // Provides: EXPORT_PAGE_SOURCES, _exportLoadSources, _exportLoadedSource, _exportSourceText, _exportValueText, _exportGlobalsText
 // Needs: nothing
+(function () {
 
 // The files exported pages may carry whole, relative to the program folder (the media player's icon
 // sprite among them: a page opened from the disk cannot fetch it from a file).
@@ -77,3 +78,7 @@ function _exportGlobalsText(names) {
       ? String(value) : 'var ' + name + ' = ' + _exportValueText(value) + ';';
   }).join('\n');
 }
+
+Object.assign(window, { EXPORT_PAGE_SOURCES, _exportLoadSources, _exportLoadedSource, _exportSourceText,
+  _exportValueText, _exportGlobalsText });
+})();

@@ -17,6 +17,7 @@
 //   _qrlU8, _qrlBuildContainer, _qrlBuildFooter, _qrlConcat, _qrlAppName, _qrlWindowSize,
 //   _resolveWindowRadii, _qrlTitlebarMeta, _qrlBuildMeta, _qrlResourceName, _qrlMediaEntryNames
 // Needs: canvasSettings, currentProjectName, elements
+(function () {
 
 var _STANDALONE_MAGIC = 'QORLNPAK';
 // The host route that serves the loader template (Linux programs carry no suffix).
@@ -203,3 +204,8 @@ function _qrlMediaEntryNames(path) {
   const slash = name.lastIndexOf('/');
   return slash === -1 ? [name] : [name, name.slice(slash + 1)];
 }
+
+Object.assign(window, { _STANDALONE_MAGIC, _LOADER_FETCH_PATH, _TAILWIND_RADIUS_PX, _QRL_NAME_LIMIT,
+  _QRL_DATA_LIMIT, _qrlU8, _qrlBuildContainer, _qrlBuildFooter, _qrlConcat, _qrlAppName, _qrlWindowSize,
+  _resolveWindowRadii, _qrlTitlebarMeta, _qrlBuildMeta, _qrlResourceName, _qrlMediaEntryNames });
+})();

@@ -18,6 +18,7 @@
 //   collectEmbedAssets, elements
 // Calls: _qlAskHost, _qlFlowSourceGraph, _qlHostFetch, _qlSendToHost, showToast, t
 // Creates: _standaloneSavePath, _qlFlowCodeRewriter
+(function () {
 
 var _QRL_MEDIA_EXT_LIST = 'png|jpg|jpeg|gif|svg|webp|ico|bmp|mp3|wav|ogg|aac|m4a|flac|opus|mp4|webm|ogv|mov|m4v';
 var _QRL_MEDIA_EXT = new RegExp('\\.(?:' + _QRL_MEDIA_EXT_LIST + ')$', 'i');
@@ -359,3 +360,13 @@ async function buildStandaloneExe() {
     return 'failed';
   }
 }
+
+Object.assign(window, { _qrlTitlebarConfig, _QRL_MEDIA_EXT, _QRL_VIDEO_EXT, _QRL_CODE_MEDIA_FOLDERS, _qrlLocalBase,
+  _qrlFetchBytes, _getSharedStandaloneIcon, _browseStandaloneIcon, onStandaloneIconToggle, _browseStandaloneExePath,
+  _requestStandaloneSavePath, _qrlFlowGraph, _qrlWalkGraphStrings, _qrlCollectCodeRelativePaths,
+  _qrlCollectCodeFragmentPaths, _qlRewriteMediaInCode });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  buildStandaloneExe: { get: () => buildStandaloneExe, set: (v) => { buildStandaloneExe = v; }, enumerable: true, configurable: true },
+});
+})();

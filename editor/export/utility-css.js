@@ -8,8 +8,9 @@
 // The build step that makes the editor frame's own sheet (cmake/utilities_css.mjs) drives the engine
 // through the same two functions in a jsdom window.
 // Provides: EXPORT_UTILITY_CONFIG, EXPORT_UTILITY_ENGINE, _qlUtilityTokens, _qlRunEngine, _qlStopEngine,
-//   _exportUtilityClasses, _exportUtilityCss
+//   _exportUtilityClasses, _exportUtilityCss, _exportDropEngine, _exportEngineCode
 // Needs: nothing
+(function () {
 
 // The engine's configuration in exported pages: the theme's accents as colours.
 var EXPORT_UTILITY_CONFIG = { theme: { extend: { colors: { accent: 'var(--th-accent1)', accent2: 'var(--th-accent2)' } } } };
@@ -172,3 +173,12 @@ function _exportUtilityCss(classes) {
     _exportEngineTimer = setTimeout(_exportDropEngine, _EXPORT_ENGINE_KEEP_MS);
   });
 }
+
+Object.assign(window, { EXPORT_UTILITY_CONFIG, EXPORT_UTILITY_ENGINE, _qlUtilityTokens, _qlRunEngine, _qlStopEngine,
+  _exportUtilityClasses, _exportDropEngine });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _exportUtilityCss: { get: () => _exportUtilityCss, set: (v) => { _exportUtilityCss = v; }, enumerable: true, configurable: true },
+  _exportEngineCode: { get: () => _exportEngineCode, set: (v) => { _exportEngineCode = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -6,6 +6,7 @@
 // `_q` in the page becomes `_p`, so the page's own addresses follow the host's rewrite.
 // Provides: obfuscateHtml, _qrlBase64, _qrlDeflateRaw
 // Needs: nothing
+(function () {
 
 // Bytes -> standard Base64 (with "=" padding), in slices so large pages stay within call limits.
 function _qrlBase64(bytes) {
@@ -37,3 +38,6 @@ async function obfuscateHtml(html) {
     '});\n' +
     '})();\n</script>\n</body>\n</html>\n';
 }
+
+Object.assign(window, { obfuscateHtml, _qrlBase64, _qrlDeflateRaw });
+})();

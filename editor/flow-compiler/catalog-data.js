@@ -4,6 +4,7 @@
 // Input tokens: a name (a text parameter; elementId, sourceId and targetId are element ids),
 // "name:number", "name:select(a|b|c)", and "name:always" for a field that applies even when wired.
 // Provides: _UI_PROCEDURE_ROWS, _UI_PROCEDURE_TITLES, _UI_CHART_NODES, _UI_ID_PARAMS
+(function () {
 
 // Parameters that hold element ids (inspector pickers, id rewriting).
 var _UI_ID_PARAMS = Object.freeze(['elementId', 'sourceId', 'targetId']);
@@ -179,3 +180,6 @@ var _UI_PROCEDURE_ROWS = Object.freeze([
   ['UI_DrawImage', 'graphics', 'DRAW IMAGE', 'elementId x y w h src'],
   ['UI_CanvasTransform', 'graphics', 'TRANSFORM', 'elementId op x y angleDeg sx sy'],
 ]);
+
+Object.assign(window, { _UI_PROCEDURE_ROWS, _UI_PROCEDURE_TITLES, _UI_CHART_NODES, _UI_ID_PARAMS });
+})();

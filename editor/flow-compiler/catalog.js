@@ -6,6 +6,7 @@
 // Provides: _UI_PROCEDURE_CATALOG, _qlDeepFreeze
 // Needs: _qlFunctionBody, _UI_CHART_NODES, _UI_ID_PARAMS, _UI_PROCEDURE_BODIES, _UI_PROCEDURE_ROWS,
 //   _UI_PROCEDURE_TITLES
+(function () {
 
 function _qlDeepFreeze(value) {
   if (value && typeof value === 'object' && !Object.isFrozen(value)) {
@@ -54,3 +55,10 @@ function _qlProcedureEntry([pb, category, subtitlePrefix, inputText, result]) {
 }
 
 var _UI_PROCEDURE_CATALOG = _qlDeepFreeze(_UI_PROCEDURE_ROWS.map(_qlProcedureEntry));
+
+Object.assign(window, { _qlDeepFreeze });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _UI_PROCEDURE_CATALOG: { get: () => _UI_PROCEDURE_CATALOG, set: (v) => { _UI_PROCEDURE_CATALOG = v; }, enumerable: true, configurable: true },
+});
+})();

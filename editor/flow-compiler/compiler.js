@@ -16,6 +16,7 @@
 //   _QL_FLOW_RT_DATA_NODES, _QL_FLOW_RT_DISPATCH, _QL_FLOW_RT_ELEMENT_HOOKS, _QL_FLOW_RT_NET_NODES,
 //   _QL_FLOW_RT_START_NODES, _QL_FLOW_RT_STATE, _QL_FLOW_RT_SUBFLOW, _QL_FLOW_RT_UI_NODES, _QL_FLOW_RT_WALK,
 //   _resolveEl, _resolveWrap, _UI_PROCEDURE_CATALOG, _uiJsShim
+(function () {
 
 // The procedures whose colour argument may be a theme index (the node's "useThemeColor" box).
 var _FLOW_COLOUR_SETTERS = Object.freeze(['UI_SetBgColor', 'UI_SetTextColor', 'UI_SetBorderColor', 'UI_SetHoverBgColor',
@@ -160,3 +161,7 @@ function compileFlowToJS() {
     return '';
   }
 }
+
+Object.assign(window, { compileFlowToJS, _qlFlowSourceGraph, _qlFlowBuildScript, _qlFlowLiteral, _qlFlowCodeText,
+  _qlFlowSeeds, _qlFlowNameMap, _qlFlowUiNodeTable, _FLOW_COLOUR_SETTERS });
+})();

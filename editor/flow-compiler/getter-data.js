@@ -8,6 +8,7 @@
 //   marks or the renderer's classes, as the procedures that colour them find them.
 // Provides: _UI_GETTER_CATALOG
 // Needs: _qlDeepFreeze
+(function () {
 
 var _UI_GETTER_CATALOG = _qlDeepFreeze([
   // name, output port, read kind, detail, extra fields, subtitle prefix
@@ -82,3 +83,6 @@ var _UI_GETTER_CATALOG = _qlDeepFreeze([
   for (const [key, value] of Object.entries(extra)) if (key !== 'inputs') entry[key] = value;
   return entry;
 }));
+
+Object.assign(window, { _UI_GETTER_CATALOG });
+})();

@@ -3,6 +3,7 @@
 // procedure name as the fallback. The getters share one description.
 // Provides: _NODE_HELP, _nodeHelpKey, _FLOW_GETTER_HELP_KEY
 // Needs: _qlDeepFreeze, _UI_PROCEDURE_CATALOG
+(function () {
 
 var _NODE_HELP = _qlDeepFreeze(Object.fromEntries(['Event_OnInit', 'Event_OnFrame', 'Event_OnClick', 'Event_OnInput',
   'Event_OnChange', 'Event_OnCellClick', 'Event_OnFocus', 'Event_OnBlur', 'Event_OnMouseDown', 'Event_OnMouseMove',
@@ -28,3 +29,6 @@ function _nodeHelpKey(name) {
   if (String(name).startsWith('Data_UI_Get')) return { desc: _FLOW_GETTER_HELP_KEY, example: null };
   return null;
 }
+
+Object.assign(window, { _NODE_HELP, _nodeHelpKey, _FLOW_GETTER_HELP_KEY });
+})();

@@ -2,6 +2,7 @@
 // drawn as a wrapper "wrap-<id>" around the element "<id>". The flow compiler writes these same
 // functions (their source text) into the flow script of previews and exported pages.
 // Provides: _resolveEl, _resolveWrap
+(function () {
 
 // The element "<id>"; else, inside the wrapper, its first text-like or form element; else the wrapper.
 function _resolveEl(id) {
@@ -20,3 +21,6 @@ function _resolveWrap(id) {
   if (!key) return null;
   return document.getElementById('wrap-' + key) || document.getElementById(key);
 }
+
+Object.assign(window, { _resolveEl, _resolveWrap });
+})();

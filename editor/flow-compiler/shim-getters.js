@@ -5,6 +5,7 @@
 // Needs: _qlWindowFunction, _UI_GETTER_CATALOG, t
 // Calls: _resolveEl, _resolveWrap
 // Creates: _qlColorCtx (a drawing context the colour getters measure colours with)
+(function () {
 
 // The theme colour variables in index order 0..15, as exported pages declare them.
 var _THEME_COLOR_VARS = Object.freeze(['--th-text1', '--th-text2', '--th-text3', '--th-accent1', '--th-accent2',
@@ -188,3 +189,6 @@ function _buildGetterShimFromCatalog() {
   return ['window._THEME_COLOR_VARS = ' + JSON.stringify(_THEME_COLOR_VARS) + ';',
     'window._UI_GETTER_TABLE = ' + JSON.stringify(table) + ';'].concat(helpers, functions).join('\n') + '\n';
 }
+
+Object.assign(window, { _THEME_COLOR_VARS, _QL_GETTER_HELPERS, _buildGetterShimFromCatalog });
+})();

@@ -4,6 +4,7 @@
 // catalogue body is this same function).
 // Provides: _QL_SHIM_HANDWRITTEN
 // Needs: _qlDefineProcedureBodies
+(function () {
 
 var _QL_SHIM_HANDWRITTEN = Object.freeze({
   UI_EmitCustomEvent: function (g, eventName, payload) {
@@ -144,3 +145,6 @@ var _QL_SHIM_HANDWRITTEN = Object.freeze({
 });
 
 _qlDefineProcedureBodies({ UI_EmitCustomEvent: _QL_SHIM_HANDWRITTEN.UI_EmitCustomEvent });
+
+Object.assign(window, { _QL_SHIM_HANDWRITTEN });
+})();

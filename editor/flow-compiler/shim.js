@@ -8,6 +8,7 @@
 //   _qlWindowFunctionText, _UI_PROCEDURE_CATALOG
 // Creates: QuorlinFlow (its `shim` map, when the page has none), UI_Alert (as every UI procedure and getter,
 //   by its name)
+(function () {
 
 // 1. The media source resolver first, then the helpers the procedures share.
 function _qlShimHelperBlock() {
@@ -81,3 +82,7 @@ function _qlInstallUiShim() {
 }
 
 _qlInstallUiShim();
+
+Object.assign(window, { _uiJsShim, _qlShimHelperBlock, _buildUiShimFromCatalog, _qlHandwrittenShimBlock,
+  _qlFlowAliasBlock, _qlInstallUiShim });
+})();

@@ -6,6 +6,7 @@
 // Needs: _flowAlignMoves, _flowDistributeMoves, _flowTidyPositions, _flowEditor, _flowModuleData,
 //   _flowNodeElement, _flowRenderedSize, _flowRunCommand, _flowSelectedNodes, _flowChildToContainer,
 //   _flowContainers, _flowGroupMembersDeep, _flowIsGroup, _flowRecalculateAllBoxes, _modKeys
+(function () {
 
 // The selected nodes of the active module that no selected group holds (at any depth).
 function _flowSelectionRoots(ids) {
@@ -111,3 +112,7 @@ function onFlowTidyBtnClick() {
   const positions = _flowTidyPositions(boxes, edges);
   return _flowApplyMoves(boxes.map((b) => ({ id: b.id, dx: positions[b.id].x - b.x, dy: positions[b.id].y - b.y })));
 }
+
+Object.assign(window, { _flowSelectionRoots, _flowMoveNodeWithGroup, _flowAlignAxis, onFlowAlignTop,
+  onFlowAlignLeft, onFlowAlignRight, onFlowAlignBottom, onFlowDistribute, onFlowTidyBtnClick, _flowRootBoxes });
+})();

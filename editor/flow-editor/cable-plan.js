@@ -10,6 +10,7 @@
 //   _flowPlanExtractSameNameChains, _flowPlanExtractNodeChains, _flowPlanSplice, _flowPlanSpliceData,
 //   _flowInsertCandidate, _flowCableIsFlow
 // Needs: _flowIsFlowOutputName, _flowIsFlowPortName, _flowPortNameOf, _flowSpliceFlowOutputs
+(function () {
 
 // The connection records of one port ([] when the node or port is missing).
 function _flowPortConnections(data, id, isOutput, port) {
@@ -232,3 +233,9 @@ function _flowInsertCandidate(data, id, cable) {
   if (flow || !_flowNodeTakesDataCables(node)) return null;
   return _flowSpliceDataPorts(data, node, cable) ? 'data' : null;
 }
+
+Object.assign(window, { _flowPortConnections, _flowPortName, _flowPortIsFlow, _flowPortByName,
+  _flowNodeHasFlowPorts, _flowNodeTakesDataCables, _flowPlanner, _flowPlanExtractPortChain,
+  _flowPlanExtractSameNameChains, _flowPlanExtractNodeChains, _flowPlanSplice, _flowPlanSpliceData,
+  _flowInsertCandidate, _flowCableIsFlow });
+})();

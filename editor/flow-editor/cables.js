@@ -17,6 +17,7 @@
 //   _flowClientToInternal, _flowClientToGraphAnywhere, _flowView, _flowSelectedCables, _flowGesture,
 //   _flowPanState, _flowFrame, _flowSnapState
 // Calls: _flowDropCableOnReroute, _flowRerouteAt
+(function () {
 
 // Port dots: header 30, rows 22, dots 12 high, centred on their row.
 var FLOW_ROW_TOP = 30;
@@ -567,3 +568,11 @@ function _flowInstallCables(editor) {
   editor.container.addEventListener('mousemove', (ev) => _flowOnHover(ev, editor));
   editor.container.addEventListener('mouseleave', () => _flowClearHover(editor));
 }
+
+Object.assign(window, { _flowGhostDrag, _flowCableElements, _flowCableOf, _flowCableElement, _flowHitTestCable,
+  _flowCableNear, _flowApplyCableSelect, _flowClearCableSelection, _flowInsertTargetAt, _flowApplySteps,
+  _flowCommitConnect, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractPortChain,
+  _flowExtractSameNameChains, _flowExtractNodeChains, _flowApplyPortVisibility, _flowToggleUnconnectedPorts,
+  _flowInstallCables, FLOW_ROW_TOP, FLOW_ROW_HEIGHT, FLOW_CABLE_HIT, _flowPortDotTop, _flowRedrawCablesOf,
+  _flowQueueCableRedraw, _flowFlushCableQueue });
+})();

@@ -12,6 +12,7 @@
 //   _flowNodeElement, _flowRedrawCablesOf, _flowPasteCooldownUntil, addFlowNode, _flowRefusesHere, FLOW_GROUP_KEY,
 //   FLOW_SUPERNODE_PREFIX, showToast, t
 // Calls: updateFlowNodeCount
+(function () {
 
 var _flowClipboard = null;
 var _FLOW_PASTE_COOLDOWN_MS = 1000;
@@ -216,3 +217,11 @@ function pasteFlowSelected(clientX, clientY) {
 function duplicateFlowSelected(clientX, clientY) {
   if (copyFlowSelected()) pasteFlowSelected(clientX, clientY);
 }
+
+Object.assign(window, { copyFlowSelected, pasteFlowSelected, duplicateFlowSelected, _flowCopyModuleNodes,
+  _flowNewModuleName });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _flowClipboard: { get: () => _flowClipboard, set: (v) => { _flowClipboard = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -4,12 +4,13 @@
 // grows the ports of the types whose ports vary. It runs as one flow command, so the step is recorded
 // before the node exists and one undo removes it; inside another command it is part of that one.
 // Provides: addFlowNode, _flowRefusesHere, _flowCanAddType, _flowRegisterElementType, _flowElementOutputs, _flowColorField,
-//   _FLOW_ELEMENT_ACCENT, _FLOW_FALLBACK_ACCENT
+//   _FLOW_ELEMENT_ACCENT, _FLOW_FALLBACK_ACCENT, _FLOW_MOUSE_OUTPUTS
 // Needs: _flowEditor, _flowRunCommand, _flowRaiseIdCounter, _flowTemplatePortNames, _flowAfterAddNode,
 //   _flowPortCountsOf, _flowPortNamesOf, _flowEditorNodeHtml, _flowSubtitleSpecs, _pendingSubtitleSpec,
 //   _flowHighestNodeId, _flowModuleData, _elementTypeLabel, _inspEventsOfType, _inspEventFlag, INSPECTOR_EVENT_BOXES,
 //   _FLOW_VARIABLE_PORT_TYPES, FLOW_HOME_MODULE, showToast, t
 // Calls: _syncFunctionJSPorts
+(function () {
 
 var _FLOW_ELEMENT_ACCENT = '#06b6d4';
 var _FLOW_FALLBACK_ACCENT = '#4338ca';
@@ -133,3 +134,7 @@ function addFlowNode(type, x, y, data) {
     return id;
   }) ?? null;
 }
+
+Object.assign(window, { addFlowNode, _flowRefusesHere, _flowCanAddType, _flowRegisterElementType,
+  _flowElementOutputs, _flowColorField, _FLOW_ELEMENT_ACCENT, _FLOW_FALLBACK_ACCENT, _FLOW_MOUSE_OUTPUTS });
+})();

@@ -18,6 +18,7 @@
 //   _flowIsFlowPortById, _clearFlowState
 // Needs: _deepCopy, t, flowState, _flowOrphans, _flowContainers, _flowChildToContainer
 // Calls: _flowEditor, updateFlowNodeCount, _flowClearSelection, _flowContainerHtml
+(function () {
 
 var FLOW_HOME_MODULE = 'Home';
 var FLOW_SUPERNODE_PREFIX = 'supernode-';
@@ -187,3 +188,15 @@ function _clearFlowState() {
   _flowChildToContainer.clear();
   updateFlowNodeCount();
 }
+
+Object.assign(window, { FLOW_HOME_MODULE, FLOW_SUPERNODE_PREFIX, FLOW_GROUP_KEY, isTriggerNode, _flowIsFlowPortName,
+  _flowIsFlowOutputName, _flowSpliceFlowOutputs, _flowPortIndex, _flowPortNameOf, _flowRegistryEntry,
+  _flowGraphHasNodes, _flowHighestNodeId, _flowRaiseIdCounter, _flowFindNode, _flowGraphForPersistence,
+  _flowCanonicalMarkup, _flowPortNameById, _flowIsFlowPortById, _clearFlowState });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _pendingFlowImport: { get: () => _pendingFlowImport, set: (v) => { _pendingFlowImport = v; }, enumerable: true, configurable: true },
+  _flowVarsRegistry: { get: () => _flowVarsRegistry, set: (v) => { _flowVarsRegistry = v; }, enumerable: true, configurable: true },
+  _flowConstsRegistry: { get: () => _flowConstsRegistry, set: (v) => { _flowConstsRegistry = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -10,6 +10,7 @@
 //   _flowApplyMultiSelect, _flowSelectedNodes, FLOW_GROUP_KEY, FLOW_GROUP_HEADER, FLOW_GROUP_PADDING, t,
 //   _brightnessTextColour
 // Calls: updateFlowNodeCount
+(function () {
 
 var _FLOW_GROUP_PUSH_LIMIT = 60;
 var _FLOW_GROUP_GAP = 16;
@@ -233,3 +234,11 @@ function _flowWireContainerEvents(groupId) {
     _flowEndTitleEdit(g, title, keep);
   });
 }
+
+Object.assign(window, { createFlowContainer, ungroupFlowContainer, onFlowGroupBtnClick, _flowWireContainerEvents,
+  _flowGroupPushDown, _flowBoxesOverlap });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _flowRefreshContainerHeader: { get: () => _flowRefreshContainerHeader, set: (v) => { _flowRefreshContainerHeader = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -9,6 +9,7 @@
 //   _flowInnermostContainerAtPointXY, _flowRecalculateAllBoxes
 // Needs: FLOW_GROUP_KEY, _flowChildToContainer, _flowContainers, _flowEditor
 // Calls: _flowModuleData, _flowNodeElement, _flowRunCommand, _flowWireContainerEvents, _flowRefreshContainerHeader
+(function () {
 
 var FLOW_GROUP_HEADER = 38;
 var FLOW_GROUP_BORDER = 2;
@@ -223,3 +224,13 @@ function _flowInnermostContainerAtPointXY(cx, cy, exclude) {
   }
   return best;
 }
+
+Object.assign(window, { FLOW_GROUP_HEADER, FLOW_GROUP_BORDER, FLOW_GROUP_PADDING, FLOW_GROUP_POINT_MARGIN,
+  _flowGroupBox, _flowResetContainerIndex, _flowRebuildContainerIndex, _flowRecalculateContainerBbox,
+  _flowRenderedSize, _flowGroupMembersDeep, addToFlowContainer, removeFromFlowContainer,
+  _flowInnermostContainerAtPointXY, _flowRecalculateAllBoxes });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _flowIsGroup: { get: () => _flowIsGroup, set: (v) => { _flowIsGroup = v; }, enumerable: true, configurable: true },
+});
+})();

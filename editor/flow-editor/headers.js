@@ -10,6 +10,7 @@
 //   FLOW_BROWSER_ONLY_ICON, _flowVarsRegistry, _flowConstsRegistry, _flowOrphans, _FLOW_FALLBACK_ACCENT,
 //   _FLOW_ELEMENT_ACCENT, _flowQueueCableRedraw, flowDrawToneWaveform, _flowFrame, elements, FLOW_HOME_MODULE, t, _brightnessTextColour
 // Calls: updateFlowNodeCount, _flowNodeLabels
+(function () {
 
 // The theme colour variables a colour field's index 0..15 names.
 var FLOW_THEME_COLOR_VARS = Object.freeze(['--th-text1', '--th-text2', '--th-text3', '--th-accent1', '--th-accent2',
@@ -260,3 +261,11 @@ function flow_syncWithElements() {
   }
   updateFlowNodeCount();
 }
+
+Object.assign(window, { updateAllFlowNodeTitles, flow_syncWithElements, _flowHeaderLabel, _flowSubtitleItems,
+  _flowSwatchColor, FLOW_THEME_COLOR_VARS });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  updateFlowNodeTitle: { get: () => updateFlowNodeTitle, set: (v) => { updateFlowNodeTitle = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -15,6 +15,7 @@
 //   _lastMouseX, _lastMouseY, t, FLOW_HOME_MODULE, FLOW_SUPERNODE_PREFIX, FLOW_GROUP_KEY
 // Calls: updateFlowNodeCount, createFlowContainer, ungroupFlowContainer, copyFlowSelected, pasteFlowSelected, duplicateFlowSelected,
 //   _createSuperNodeFromSelection, _syncFlowGridTransform
+(function () {
 
 var _flowInstalledKeys = false;
 
@@ -214,3 +215,6 @@ function _flowInstallKeys() {
   _flowInstalledKeys = true;
   document.addEventListener('keydown', _flowOnKey, true);
 }
+
+Object.assign(window, { _flowDeleteSelection, _flowToggleFlag, _flowInstallKeys, _flowKeyTarget });
+})();

@@ -10,6 +10,7 @@
 //   _flowGridSnapMoves, _flowAlignMoves, _flowDistributeMoves,
 //   _flowTidyPositions, _flowAutoPanStep, _flowGhostPath, _flowRectsIntersect, _flowPointSegmentDistance
 // Needs: nothing
+(function () {
 
 var FLOW_ZOOM_MIN = 0.05;
 var FLOW_ZOOM_MAX = 2.0;
@@ -323,3 +324,10 @@ function _flowPointSegmentDistance(px, py, ax, ay, bx, by) {
   const t = len > 0 ? _flowClamp(((px - ax) * vx + (py - ay) * vy) / len, 0, 1) : 0;
   return Math.hypot(px - (ax + t * vx), py - (ay + t * vy));
 }
+
+Object.assign(window, { FLOW_ZOOM_MIN, FLOW_ZOOM_MAX, FLOW_ZOOM_STEP, FLOW_GRID_SIZES, FLOW_GRID_MIN_ZOOM,
+  _flowClamp, _flowWheelView, _flowClientToGraph, _flowGraphToClient, _flowFitView, _flowFocusView,
+  _flowVisibleRect, _flowGridLines, _flowGridSize, _flowSnapAxis, _flowRoundToGrid, FLOW_GRID_GROUP_OFFSET,
+  FLOW_GRID_GROUP_OFFSET_OTHER, _flowGridSnapMoves, _flowAlignMoves, _flowDistributeMoves, _flowTidyPositions,
+  _flowAutoPanStep, _flowGhostPath, _flowRectsIntersect, _flowPointSegmentDistance });
+})();

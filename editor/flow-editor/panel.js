@@ -11,6 +11,7 @@
 //   flowFocusNode, _flowGridSize, _flowRedrawCablesOf, saveHistoryState, showToast, t, FLOW_HOME_MODULE
 // Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette,
 //   renderFlowInspector, _flowRestoreFromData, updateAllFlowNodeTitles
+(function () {
 
 var _flowSearchBound = false;
 var _FLOW_ALIGN_BUTTONS = ['btn-flow-align-top', 'btn-flow-align-left', 'btn-flow-align-right', 'btn-flow-align-bottom',
@@ -245,3 +246,8 @@ function updateFlowAlignButtonsVisibility() {
     if (el) el.hidden = !show;
   }
 }
+
+Object.assign(window, { toggleFlowMode, startFlowResize, toggleFlowChrome, applyFlowSettings, onFlowGridToggle,
+  onFlowGridSizeChange, onFlowFocusOnSelectToggle, initFlowCanvasSearch, updateFlowNodeCount,
+  updateFlowAlignButtonsVisibility, _flowPanelHeightLimits });
+})();

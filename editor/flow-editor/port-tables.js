@@ -4,6 +4,7 @@
 // from here. Getter types add rows of their own from the getter catalogue.
 // Provides: _FLOW_PORT_COUNTS, _FLOW_PORT_NAMES, _flowPortCountsOf, _flowPortNamesOf
 // Needs: _UI_GETTER_CATALOG
+(function () {
 
 // type inputs/outputs, as the graph library creates the node.
 var _FLOW_PORT_COUNTS = (function () {
@@ -110,3 +111,6 @@ function _flowPortNamesOf(type) {
   if (Object.prototype.hasOwnProperty.call(_FLOW_PORT_NAMES, type)) return _FLOW_PORT_NAMES[type];
   return _FLOW_ELEMENT_READERS[type] || _flowGetterPorts(type);
 }
+
+Object.assign(window, { _FLOW_PORT_COUNTS, _FLOW_PORT_NAMES, _flowPortCountsOf, _flowPortNamesOf });
+})();

@@ -3,6 +3,7 @@
 // the end or removing the surplus from the end (with their cables), then lays the rows out again.
 // Provides: _syncFunctionJSPorts, _flowNodeNameLists
 // Needs: _flowEditor, _flowNodeRecord, _flowNodeElement, _flowTemplatePortNames, _flowAfterAddNode, _flowFrame
+(function () {
 
 // The name lists a node's ports follow: its own, or its type's when a list is missing (an empty list
 // stays empty only for the sub-flow bridges, which may have no port on a side).
@@ -45,3 +46,6 @@ function _syncFunctionJSPorts(id) {
     console.error('[flow] _syncFunctionJSPorts error:', e);
   }
 }
+
+Object.assign(window, { _syncFunctionJSPorts, _flowNodeNameLists });
+})();

@@ -15,6 +15,7 @@
 // Provides: _flowContainerHtml, _flowRepairGraph
 // Needs: _flowIsFlowPortName, _flowNodeTypeKnown, _flowPortNameOf, _flowRegistryEntry, escapeHtml,
 //   FLOW_GROUP_KEY, FLOW_HOME_MODULE, FLOW_SUPERNODE_PREFIX, t, _brightnessTextColour
+(function () {
 
 // The header markup of a group: title, member count (filled when shown) and the ungroup button; a
 // "#rrggbb" title colour paints the bar, with dark text on light colours.
@@ -336,3 +337,6 @@ function _flowRepairGraph(input, options) {
   }
   return { graph, notes };
 }
+
+Object.assign(window, { _flowContainerHtml, _flowRepairGraph });
+})();

@@ -19,6 +19,7 @@
 //   _flowCableNear, _flowCableElements, _flowCableOf, _flowInsertTargetAt, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractNodeChains,
 //   toggleFlowChrome, updateFlowAlignButtonsVisibility, _flowApplyLinkedGlow, _syncCanvasFromFlow, _flowFollowBegin,
 //   _flowFollowFrame, _flowFollowCommit
+(function () {
 
 var _flowSelectedNodes = new Set();
 var _flowSelectedCables = new Set();
@@ -451,3 +452,13 @@ function _flowInstallSelection(editor) {
     }, true);
   }
 }
+
+Object.assign(window, { _flowSelectedNodes, _flowSelectedCables, _flowSelectedReroutes, _flowApplyMultiSelect,
+  _flowClearRerouteSelection, _flowClearSelection, _getFlowSelectedIds, _flowRerouteKey, _flowIsBackgroundTarget,
+  _flowInstallSelection, _flowNodeIdAt });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _flowGesture: { get: () => _flowGesture, set: (v) => { _flowGesture = v; }, enumerable: true, configurable: true },
+  _flowPointerOverPanel: { get: () => _flowPointerOverPanel, set: (v) => { _flowPointerOverPanel = v; }, enumerable: true, configurable: true },
+});
+})();

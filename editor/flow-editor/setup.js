@@ -12,7 +12,8 @@
 //   _flowSavedElementOutputs, _flowFocusOnSelect, _flowDeferCableRedraw,
 //   _FLOW_SUPER_NODES_ENABLED, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData, _flowNodeRecord,
 //   _flowNodeElement, _flowRegisterFallbackTemplates, _flowEnsureTemplates, _flowFallbackNodeRows,
-//   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame
+//   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
+//   _flowFallbackTemplate, _flowLibraryPromise
 // Needs: _FLOW_BUILTIN_NODE_TYPES, _UI_GETTER_CATALOG, _UI_PROCEDURE_CATALOG, _flowNodeTypeKnown, _flowRepairGraph,
 //   _restoringFlow, historyStack, saveHistoryState, updateHistoryButtons, _flowEditor,
 //   _historyVersion, _pendingFlowImport, FLOW_ZOOM_MIN, FLOW_ZOOM_MAX, FLOW_ZOOM_STEP, _flowRebuildContainerIndex,
@@ -21,6 +22,7 @@
 //   _flowRegisterNodes, _flowAfterAddNode, _flowInstallViewport, _flowInstallSelection,
 //   _flowInstallCables, _flowInstallKeys, _flowInstallSubflows, _flowInstallWaypoints, _wireFlowInspectorEvents, _flowApplyPortVisibility, _flowClearSelection, updateFlowNodeCount,
 //   _syncFlowGridTransform, _flowOnZoom
+(function () {
 
 var _flowBatchOp = false;
 // Until then (a time in ms) snapshots are refused: what a paste leaves settling adds no steps of its own.
@@ -445,3 +447,19 @@ function initDrawFlow() {
   _flowOnZoom();
   return editor;
 }
+
+Object.assign(window, { _flowEditorReady, _flowLoadLibrary, _flowPreloadLibrary, _initFlowOnLoad, initDrawFlow,
+  _flowRestoreFromData, _flowSavedElementOutputs, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData,
+  _flowNodeRecord, _flowNodeElement, _flowRegisterFallbackTemplates, _flowEnsureTemplates, _flowFallbackNodeRows,
+  _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
+  _flowFallbackTemplate });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _flowBatchOp: { get: () => _flowBatchOp, set: (v) => { _flowBatchOp = v; }, enumerable: true, configurable: true },
+  _flowPasteCooldownUntil: { get: () => _flowPasteCooldownUntil, set: (v) => { _flowPasteCooldownUntil = v; }, enumerable: true, configurable: true },
+  _flowFocusOnSelect: { get: () => _flowFocusOnSelect, set: (v) => { _flowFocusOnSelect = v; }, enumerable: true, configurable: true },
+  _flowDeferCableRedraw: { get: () => _flowDeferCableRedraw, set: (v) => { _flowDeferCableRedraw = v; }, enumerable: true, configurable: true },
+  _FLOW_SUPER_NODES_ENABLED: { get: () => _FLOW_SUPER_NODES_ENABLED, set: (v) => { _FLOW_SUPER_NODES_ENABLED = v; }, enumerable: true, configurable: true },
+  _flowLibraryPromise: { get: () => _flowLibraryPromise, set: (v) => { _flowLibraryPromise = v; }, enumerable: true, configurable: true },
+});
+})();

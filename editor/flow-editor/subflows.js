@@ -15,6 +15,7 @@
 //   addFlowNode, updateFlowNodeTitle, _FLOW_SUPER_NODES_ENABLED, _FLOW_VARIABLE_PORT_TYPES, FLOW_HOME_MODULE,
 //   FLOW_SUPERNODE_PREFIX, showToast, t
 // Calls: updateFlowNodeCount, renderFlowInspector
+(function () {
 
 // The main graph's view while a sub-flow is open: {x, y, zoom} or null.
 var _flowHomeView = null;
@@ -530,3 +531,8 @@ function _flowInstallSubflows(editor) {
     _flowEnterSuperNode(id);
   }, true);
 }
+
+Object.assign(window, { _createSuperNodeFromSelection, _snAddPort, _snRemovePort, _snRenamePort, _snUnlinkSuperNode,
+  _snSyncLinkedSiblings, _flowApplyLinkedGlow, _flowEnterSuperNode, _flowInstallSubflows, _flowPlanSuperNode,
+  _flowSnReservedName, _flowHomeView });
+})();

@@ -3,6 +3,7 @@
 // periods wide so that low and high notes read differently. The maths is plain; the drawing uses a canvas.
 // Provides: flowToneEnvelope, flowToneVisiblePeriods, flowToneSamples, flowToneParams, flowDrawToneWaveform
 // Needs: nothing
+(function () {
 
 function _flowToneNumber(v, fallback) {
   const n = typeof v === 'number' ? v : parseFloat(v);
@@ -102,3 +103,7 @@ function flowDrawToneWaveform(node, el) {
   wave.forEach((s, i) => (i ? ctx.lineTo(i, mid - s * amp) : ctx.moveTo(i, mid - s * amp)));
   ctx.stroke();
 }
+
+Object.assign(window, { flowToneEnvelope, flowToneVisiblePeriods, flowToneSamples, flowToneParams,
+  flowDrawToneWaveform });
+})();

@@ -13,6 +13,7 @@
 //   _flowModuleData, _flowNodeElement, _flowRenderedSize, _flowContainers, _flowGroupMembersDeep, _flowIsGroup,
 //   _flowChildToContainer, _flowFrame, _flowRunCommand
 // Calls: _flowRecalculateContainerBbox, _flowRecalculateAllBoxes
+(function () {
 
 // A right-button pan in progress: {x, y} of the press, or null.
 var _flowPanState = null;
@@ -350,3 +351,13 @@ function _flowInstallViewport(editor) {
   if (typeof ResizeObserver === 'function') new ResizeObserver(() => _syncFlowGridTransform()).observe(area);
   _flowFrame(_syncFlowGridTransform);
 }
+
+Object.assign(window, { flowZoomReset, flowZoomCenter, flowFocusNode, _syncFlowGridTransform, _flowClientToInternal,
+  _flowClientToGraphAnywhere, _flowApplyView, _flowView, _flowSideWidths, _flowOnZoom, _flowInstallViewport,
+  _flowSnapBegin, _flowSnapMove, _flowSnapCommit, _flowSnapClear, _flowSnapOffset, _flowGridCommit, _flowGridMark });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _flowPanState: { get: () => _flowPanState, set: (v) => { _flowPanState = v; }, enumerable: true, configurable: true },
+  _flowSnapState: { get: () => _flowSnapState, set: (v) => { _flowSnapState = v; }, enumerable: true, configurable: true },
+});
+})();

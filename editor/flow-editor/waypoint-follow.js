@@ -10,6 +10,7 @@
 //   _flowChildToContainer, _flowSelectedReroutes, _flowSelectedNodes, _flowRerouteKey, _flowParseRerouteKey,
 //   _flowResolveConn, _flowSnapOffset,
 //   _flowRedrawCablesOf
+(function () {
 
 // The waypoint a selection key names: {cable, index, point}, or null.
 function _flowRerouteByKey(key) {
@@ -151,3 +152,7 @@ function _flowCarrySelection(placed, dx, dy) {
   }
   if (redraw.size) _flowRedrawCablesOf([...redraw]);
 }
+
+Object.assign(window, { _flowMoveReroute, _flowFollowBegin, _flowFollowFrame, _flowFollowCommit,
+  _flowCarrySelection });
+})();

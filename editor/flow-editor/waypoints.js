@@ -12,6 +12,7 @@
 //   _flowPointSegmentDistance, _flowSelectedReroutes, _flowSelectedNodes, _flowRerouteKey, _flowIsGroup, FLOW_CABLE_HIT,
 //   _flowClearRerouteSelection, _flowIsBackgroundTarget
 // Calls: _flowCarrySelection
+(function () {
 
 // A dragged point lines up with a neighbour within this many screen pixels.
 var FLOW_WAYPOINT_SNAP = 8;
@@ -353,3 +354,8 @@ function _flowInstallWaypoints(editor) {
   editor.container.addEventListener('mousemove', (ev) => _flowOnWaypointMove(ev, editor));
   window.addEventListener('mouseup', (ev) => _flowOnWaypointRelease(ev), true);
 }
+
+Object.assign(window, { _flowRebuildJunctionAttrs, _flowCablePoints, _flowWaypointInsertIndex, _flowSnapWaypoint,
+  _flowRerouteAt, _flowDropCableOnReroute, _flowInstallWaypoints, _flowMoveCircle, FLOW_WAYPOINT_SNAP,
+  _flowParseRerouteKey, _flowReroutePtIdx, _flowResolveConn, _flowRerouteCircle, _flowApplyRerouteSelect });
+})();

@@ -15,6 +15,7 @@
 //   _flowNodeElement, _flowModuleData, _flowPortDotTop, _flowApplyMutedClass, _flowApplyBreakpointClass, _flowFrame,
 //   _qlReportFailure, t
 // Calls: updateFlowNodeTitle, _flowApplyPortVisibility, _flowNodeLabels, _flowQueueCableRedraw
+(function () {
 
 // The subtitle specification of the template built last, until its registration stores it.
 var _pendingSubtitleSpec = null;
@@ -383,3 +384,12 @@ function _elementTypeLabel(type) {
   const known = _ELEMENT_TYPE_LABELS[text.toLowerCase()];
   return known || text.charAt(0).toUpperCase() + text.slice(1);
 }
+
+Object.assign(window, { _flowSubtitleSpecs, _flowEditorNodeHtml, _flowParseSubtitle, _flowDerivedProcedureTypes,
+  _flowDerivedGetterTypes, _flowRegisterNodes, _flowTemplatePortNames, _flowAfterAddNode, _upgradeLegacyNodeHeader,
+  resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly, _elementTypeLabel, _flowPlainHeader });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _pendingSubtitleSpec: { get: () => _pendingSubtitleSpec, set: (v) => { _pendingSubtitleSpec = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -9,6 +9,7 @@
 // Needs: _flowEditor, _flowRunCommand, _flowAfterAddNode, _flowRegisterElementType, _flowSubtitleSpecs,
 //   _flowQueueCableRedraw, _flowFrame, addFlowNode, _findElement
 // Calls: updateFlowNodeTitle, updateFlowNodeCount
+(function () {
 
 var _ELEMENT_EVENTS = Object.freeze({
   button: ['onClick'], link: ['onClick'],
@@ -192,3 +193,15 @@ function _dropElementToFlow(id, x, y) {
   updateFlowNodeCount();
   return nodeId;
 }
+
+Object.assign(window, { _ELEMENT_EVENTS, _GLOBAL_MOUSE_EVENTS, _EVENT_CHECKBOX_ID, _EVENT_FIELDS,
+  _MOUSE_EVENT_FIELDS, _SEMANTIC_EVENT_OUTPUTS, _NEW_EVENT_FLAGS, _LEGACY_DEFAULTS_BY_TYPE, _FLOW_ID_FIELDS,
+  _FLOW_MOUSE_DATA_OUTPUTS, checkboxIdForOutput, _syncElementFlowNodeMouseOutputs, _dropElementToFlow });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _EVENT_FLAG: { get: () => _EVENT_FLAG, set: (v) => { _EVENT_FLAG = v; }, enumerable: true, configurable: true },
+  supportedEventsForType: { get: () => supportedEventsForType, set: (v) => { supportedEventsForType = v; }, enumerable: true, configurable: true },
+  _syncElementFlowNodeOutputs: { get: () => _syncElementFlowNodeOutputs, set: (v) => { _syncElementFlowNodeOutputs = v; }, enumerable: true, configurable: true },
+  _propagateIdToFlow: { get: () => _propagateIdToFlow, set: (v) => { _propagateIdToFlow = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -12,6 +12,7 @@
 //   _flowRepairGraph, _flowGraphHasNodes, _flowModuleData, _flowFrame, _flowChildToContainer, _flowSelectedNodes,
 //   _flowClearSelection, _flowInspectorHost, removeFromFlowContainer, _initFlowOnLoad, _deepCopy, FLOW_HOME_MODULE,
 // Calls: updateAllFlowNodeTitles, updateFlowNodeCount, renderFlowInspector, _flowRedrawCablesOf
+(function () {
 
 // The graph flows are in: the editor's when it holds any node, else the one waiting for it.
 function _quorlFlowReadGraph() {
@@ -170,3 +171,10 @@ function _quorlDeleteFlowSubgraphInEditor(ids) {
     return 0;
   }
 }
+
+Object.assign(window, { _quorlFlowReadGraph, _quorlFlowEnsureWritable, _flowStripDangling });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _quorlDeleteFlowSubgraphInEditor: { get: () => _quorlDeleteFlowSubgraphInEditor, set: (v) => { _quorlDeleteFlowSubgraphInEditor = v; }, enumerable: true, configurable: true },
+});
+})();

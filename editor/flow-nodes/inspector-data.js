@@ -9,8 +9,10 @@
 // Most action and getter types hold only element ids and plain parameters: they are written as a list of
 // keys, a key followed by * being a colour field, + a checkbox, ~ a true/false select.
 // Provides: FLOW_INSPECTOR_FIELDS, FLOW_FIELD_LABEL_KEYS, FLOW_INPUT_ORDER, _FLOW_TONE_PRESETS,
-//   _FLOW_DOM_EVENT_NAMES, _flowFieldLabelFor, _flowBuildInspectorFields, _flowBuildInputOrder
+//   _FLOW_DOM_EVENT_NAMES, _flowFieldLabelFor, _flowBuildInspectorFields, _flowBuildInputOrder,
+//   _FLOW_SIMPLE_FIELD_KEYS, _FLOW_DETAILED_FIELDS
 // Needs: _UI_GETTER_CATALOG
+(function () {
 
 // Types whose fields are element ids and plain parameters (see the file's head for the marks).
 var _FLOW_SIMPLE_FIELD_KEYS = Object.freeze({
@@ -482,3 +484,8 @@ var _FLOW_TONE_PRESETS = Object.freeze(Object.fromEntries([
   ['boop', '90 sine 0.45 0.02 0.1 0.3 0.2 0.12'],
   ['marimba', '392 sine 0.4 0.002 0.35 0 0.1 0'],
 ].map(([name, values]) => [name, Object.freeze(Object.fromEntries(values.split(' ').map((v, i) => [_FLOW_TONE_KEYS[i], v])))])));
+
+Object.assign(window, { FLOW_INSPECTOR_FIELDS, FLOW_FIELD_LABEL_KEYS, FLOW_INPUT_ORDER, _FLOW_TONE_PRESETS,
+  _FLOW_DOM_EVENT_NAMES, _flowFieldLabelFor, _flowBuildInspectorFields, _flowBuildInputOrder,
+  _FLOW_SIMPLE_FIELD_KEYS, _FLOW_DETAILED_FIELDS });
+})();

@@ -9,12 +9,13 @@
 // restored graph already holds what it needs.
 // Provides: _scheduleInspectorRender, _syncFlowFromCanvas, _syncCanvasFromFlow, _wireFlowInspectorEvents,
 //   _flowWiredBackup, _flowWiredRestore, _ensureSpeechVoices, _speechVoicesRegistry, _syncingFlowCanvas, _FLOW_INSPECTOR_DELAY_MS,
-//   _FLOW_VOICE_POLLS
+//   _FLOW_VOICE_POLLS, _flowInspectorTimer, _speechVoicesWired
 // Needs: renderFlowInspector, _flowEditor, _flowFindNode, _flowApplyMultiSelect, _flowClearSelection,
 //   _getFlowSelectedIds, _flowSelectedNodes, _flowFrame, _restoringFlow, _flowBatchOp, elements, selectedIds,
 //   FLOW_HOME_MODULE, _flowInspectorHost
 // Calls: updateAllFlowNodeTitles, updateFlowNodeTitle, _flowApplyPortVisibility, flowFocusNode, _flowGridCommit,
 //   renderCanvas, renderProperties, _flowFocusOnSelect
+(function () {
 
 var _FLOW_INSPECTOR_DELAY_MS = 200;
 var _flowInspectorTimer = null;
@@ -224,3 +225,14 @@ function _ensureSpeechVoices() {
   };
   _speechVoicesPolling = setTimeout(poll, 150);
 }
+
+Object.assign(window, { _scheduleInspectorRender, _syncFlowFromCanvas, _syncCanvasFromFlow,
+  _wireFlowInspectorEvents, _flowWiredBackup, _flowWiredRestore, _ensureSpeechVoices, _syncingFlowCanvas,
+  _FLOW_INSPECTOR_DELAY_MS, _FLOW_VOICE_POLLS });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _speechVoicesRegistry: { get: () => _speechVoicesRegistry, set: (v) => { _speechVoicesRegistry = v; }, enumerable: true, configurable: true },
+  _flowInspectorTimer: { get: () => _flowInspectorTimer, set: (v) => { _flowInspectorTimer = v; }, enumerable: true, configurable: true },
+  _speechVoicesWired: { get: () => _speechVoicesWired, set: (v) => { _speechVoicesWired = v; }, enumerable: true, configurable: true },
+});
+})();

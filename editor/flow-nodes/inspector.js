@@ -18,6 +18,7 @@
 //   openFlowContainerColorPicker, _snUnlinkSuperNode, _snAddPort, _snRemovePort, _snRenamePort,
 //   _syncFunctionJSPorts, openFunctionJSModal, openFunctionJSExternal, _nodeHelpKey, _ensureSpeechVoices,
 //   renderFlowVarManager
+(function () {
 
 var _FLOW_HEX = /^#[0-9a-fA-F]{6}$/;
 var _FLOW_FALLBACK_SWATCH = '#4338ca';
@@ -744,3 +745,13 @@ function _flowBindInspector(host) {
     }
   });
 }
+
+Object.assign(window, { clearFlowInspector, _inputPortIndexForField, _flowFieldLabel, _flowFieldIsWired,
+  _flowInspectorEdit, _flowRepeaterAdd, _flowRepeaterRemove, _flowRepeaterRename, _flowNumDragSpec,
+  _flowNumDragValue, _flowEditBurst, _flowEndBurst, _flowInspectorHost, _flowCommitData, _flowFindRecord });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  renderFlowInspector: { get: () => renderFlowInspector, set: (v) => { renderFlowInspector = v; }, enumerable: true, configurable: true },
+  _flowNumDrag: { get: () => _flowNumDrag, set: (v) => { _flowNumDrag = v; }, enumerable: true, configurable: true },
+});
+})();

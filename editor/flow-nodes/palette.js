@@ -6,12 +6,13 @@
 // The filter input and its clear button are made once and kept (the filter text survives a rebuild, for
 // example after a change of language); only the item list is rebuilt. Listeners are attached once.
 // Provides: _flowNodeLabels, _flowPaletteCoreName, _buildFlowPaletteCategories, initFlowPalette,
-//   _flowPaletteFilter, flowAddFromPalette, flowHandleDrop
+//   _flowPaletteFilter, flowAddFromPalette, flowHandleDrop, _flowText
 // Needs: _FLOW_PALETTE_SECTIONS, _FLOW_PALETTE_LABELS, _FLOW_BUILTIN_NODE_ROWS, _UI_GETTER_CATALOG,
 //   _FLOW_SUPER_NODES_ENABLED, FLOW_PB_ICONS, FLOW_BROWSER_ONLY_ICON, flowNodePbDep, flowNodeBrowserOnly,
 //   _flowEditor, _flowRunCommand, _flowClientToInternal, _flowInnermostContainerAtPointXY, _flowModuleData,
 //   addToFlowContainer, updateFlowNodeCount, _flowRefusesHere, _qlDropEffect, t
 // Calls: addFlowNode, _flowCanAddType, _dropElementToFlow
+(function () {
 
 // Node type -> the label its palette item shows.
 var _flowNodeLabels = {};
@@ -321,3 +322,11 @@ function flowHandleDrop(event) {
     _dropElementToFlow(data.id, at.x, at.y);
   }
 }
+
+Object.assign(window, { _flowPaletteCoreName, _buildFlowPaletteCategories, initFlowPalette, _flowPaletteFilter,
+  flowAddFromPalette, flowHandleDrop, _flowText });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _flowNodeLabels: { get: () => _flowNodeLabels, set: (v) => { _flowNodeLabels = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -15,6 +15,7 @@
 // first input as its flow input; event, data and element nodes and SuperNodes take none.
 // Provides: _quorlFlowPlanKit, _quorlPlanElementFlowClone, _quorlPlanElementFlowDelete, _quorlFlowPortClassFor
 // Needs: nothing
+(function () {
 
 // The port class ("output_2", "input_1") of the port named `name` on a node, else `fallback`.
 function _quorlFlowPortClassFor(node, kind, name, fallback) {
@@ -336,3 +337,11 @@ function _quorlPlanElementFlowDelete(graph, deletedIds) {
   });
   return plan;
 }
+
+Object.assign(window, { _quorlFlowPlanKit, _quorlFlowPortClassFor });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _quorlPlanElementFlowClone: { get: () => _quorlPlanElementFlowClone, set: (v) => { _quorlPlanElementFlowClone = v; }, enumerable: true, configurable: true },
+  _quorlPlanElementFlowDelete: { get: () => _quorlPlanElementFlowDelete, set: (v) => { _quorlPlanElementFlowDelete = v; }, enumerable: true, configurable: true },
+});
+})();

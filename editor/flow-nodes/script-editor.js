@@ -11,6 +11,7 @@
 // Needs: _functionJSTokenize, checkFunctionJSIdentifiers, _flowEditor, _flowFindRecord, _flowNodeRecord,
 //   _flowCommitData, saveHistoryState, t
 // Calls: updateFlowNodeTitle, renderFlowInspector
+(function () {
 
 var FNJS_SIZE_KEY = 'quorlin_functionjs_fontsize';
 var FNJS_FAMILY_KEY = 'quorlin_functionjs_fontfamily';
@@ -379,3 +380,9 @@ function onFunctionJSMFindKeydown(e) {
     _fnjsFindRun();
   }
 }
+
+Object.assign(window, { openFunctionJSModal, closeFunctionJSModal, checkFunctionJSSyntax, onFunctionJSMInput,
+  onFunctionJSMKeydown, onFunctionJSMScroll, onFunctionJSMFontFamilyChange, onFunctionJSMFontSizeChange,
+  onFunctionJSMFindInput, onFunctionJSMFindKeydown, _fnjsModal, _fnjsRepaint, _fnjsStoredSize, _fnjsStoredFamily,
+  _fnjsFindMatches, _fnjsApplyText, FNJS_SIZE_KEY, FNJS_FAMILY_KEY });
+})();

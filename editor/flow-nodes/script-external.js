@@ -8,6 +8,7 @@
 // Needs: _flowEditor, _flowFindRecord, _flowCommitData, _flowInspectorHost, _fnjsModal, _fnjsRepaint,
 //   checkFunctionJSSyntax, currentProjectName, saveHistoryState, showToast, t, _qlSendToHost
 // Calls: _qlHasHost, _qlHostFetch
+(function () {
 
 // The file of a node: {folder, file, subPath}. The project part keeps letters, digits, "_", "-", "." and
 // blanks ("untitled" when nothing is left), the node part letters, digits, "_" and "-".
@@ -92,3 +93,7 @@ function _fnjsExternalSync(id, code, subPath) {
     }
   }
 }
+
+Object.assign(window, { openFunctionJSExternal, _fnjsExternalSync, _fnjsExternalError, _fnjsExternalPath,
+  _fnjsExternalProject });
+})();

@@ -4,6 +4,7 @@
 // the lint reads the procedure catalogue when the page has one, for the flow's own procedure names.
 // Provides: _functionJSTokenize, checkFunctionJSIdentifiers, _FNJS_KEYWORDS, _fnjsKnownNames
 // Calls: _UI_PROCEDURE_CATALOG
+(function () {
 
 var _FNJS_KEYWORDS = new Set(('var let const function return if else for while do switch case break continue default new ' +
   'delete typeof instanceof in of class extends super this null undefined true false void yield async await try catch ' +
@@ -497,3 +498,6 @@ function checkFunctionJSIdentifiers(code, parameterNames) {
   }
   return unknown;
 }
+
+Object.assign(window, { _functionJSTokenize, checkFunctionJSIdentifiers, _FNJS_KEYWORDS, _fnjsKnownNames });
+})();

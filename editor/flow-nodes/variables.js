@@ -10,6 +10,7 @@
 // Needs: _flowVarsRegistry, _flowConstsRegistry, _flowEditor, _flowApplyMultiSelect, _flowClearSelection,
 //   _flowEditBurst, _flowEndBurst, escapeHtml, saveHistoryState, t
 // Calls: updateAllFlowNodeTitles, updateFlowNodeTitle, openCPForFlowVar
+(function () {
 
 var _FLOW_VAR_NODE_TYPES = ['Data_GetVariable', 'Action_SetVariable', 'Action_MathVariable'];
 var _FLOW_CONST_NODE_TYPES = ['Data_GetConstant'];
@@ -274,3 +275,11 @@ function _flowVarBind(host) {
     }
   });
 }
+
+Object.assign(window, { renderFlowVarManager, _flowVarPropagateRename, _flowVarMgrSelectNodes, _flowVarFilterText,
+  _flowVarRenameOld, _flowVarReferrers, _FLOW_VAR_NODE_TYPES, _FLOW_CONST_NODE_TYPES });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  openFlowVarColorPicker: { get: () => openFlowVarColorPicker, set: (v) => { openFlowVarColorPicker = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -15,6 +15,7 @@
 //   _inspInstallStyleEditors, _inspInstallTypeEditors, _qlOnStartup, ANIMATABLE_PROPS, applyGroupName,
 //   applyCanvasSettings, renameElementId, renderCanvas, renderProperties, resetRichText, setElementProp, setLinked, setupScrubFields,
 //   syncThemeSelToValue, updateIconPreview
+(function () {
 
 var _lastInspectorProp = null;
 var _inspectorClickTracked = false;
@@ -487,3 +488,14 @@ function _inspRegisterStartup() {
 }
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', _inspRegisterStartup, { once: true });
 else setTimeout(_inspRegisterStartup, 0);
+
+Object.assign(window, { setupPropertyListeners, handleCustomSelect, handleCustomInput, syncCustomInput,
+  handleDirectInput, handleTooltipInput, clearProperty, normalizeSizeValue, isSizeValue, sizeLimitProblem,
+  normalizeHref, _inspWriteSelected, _inspSelectedRecords, _inspBeginSession, _inspSessionField, _inspSnapshotOnce,
+  _inspSet, _inspPropOf, _inspChangeSelected, _inspCommitUnitField, _inspSessionStart, _inspSessionCommitted,
+  _inspRevertSession, _inspectorClickTracked });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _lastInspectorProp: { get: () => _lastInspectorProp, set: (v) => { _lastInspectorProp = v; }, enumerable: true, configurable: true },
+});
+})();

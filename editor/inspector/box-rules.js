@@ -8,6 +8,7 @@
 //   renderPageModeButtons, saveHistoryState
 // Calls: _EVENT_FLAG, _syncElementFlowNodeOutputs, renderCanvas, renderComponentTree, renderProperties,
 //   supportedEventsForType
+(function () {
 
 function _inspEventsOfType(type) {
   if (typeof supportedEventsForType === 'function') return supportedEventsForType(type) || [];
@@ -91,3 +92,7 @@ function _inspInstallBoxRules() {
     pageName.addEventListener('change', function () { renderProperties(); });
   }
 }
+
+Object.assign(window, { toggleFloating, togglePageMode, setPageName, setEventFlag, _inspEventsOfType,
+  _inspEventFlag, _inspInstallBoxRules });
+})();

@@ -7,6 +7,7 @@
 //   _canvasFormScrubEnd, _inspInstallCanvasForm
 // Needs: _inspSessionField, _inspSnapshotOnce, applyCanvasSettings, canvasSettings
 // Calls: renderCanvas, updateCanvasLimitBtn
+(function () {
 
 // The smallest window a minimum may ask for: below it the title-bar buttons no longer fit.
 var CANVAS_MIN_LIMIT_PX = 66;
@@ -147,3 +148,7 @@ function _inspInstallCanvasForm() {
     });
   }
 }
+
+Object.assign(window, { CANVAS_LIMIT_MAX_PX, canvasMinLimit, canvasMaxLimit, canvasLimitValue, canvasResizeBorder,
+  _canvasFormScrub, _canvasFormScrubEnd, _inspInstallCanvasForm });
+})();

@@ -7,6 +7,7 @@
 // the calls).
 // Provides: PB_INSPECTOR_MAP
 // Needs: nothing
+(function () {
 
 var PB_INSPECTOR_MAP = (function () {
   const map = {
@@ -151,4 +152,7 @@ var PB_INSPECTOR_MAP = (function () {
   for (const degrees of [0, 90, 180, 270, 360, 450, 540, 630])
     map['btn-rot-' + degrees] = 'UI_SetRotation(%GADGET%, "%ID%", ' + degrees + ')    ; 0-720 grados';
   return map;
+})();
+
+Object.assign(window, { PB_INSPECTOR_MAP });
 })();

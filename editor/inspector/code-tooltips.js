@@ -5,6 +5,7 @@
 // Provides: initPBTooltips, PB_TOOLTIP_TIMING, _pbResolveTemplate
 // Needs: PB_INSPECTOR_MAP, t
 // Calls: _findElement, selectedIds
+(function () {
 
 // Milliseconds: rest before showing, shown for, grace after leaving, copy feedback. Pixels: offset from
 // the pointer and the margin kept from the window's edges.
@@ -192,3 +193,6 @@ function initPBTooltips() {
   // Before the editor's own Ctrl+C, which would copy the selected components.
   window.addEventListener('keydown', _pbOnKey, true);
 }
+
+Object.assign(window, { initPBTooltips, PB_TOOLTIP_TIMING, _pbResolveTemplate });
+})();

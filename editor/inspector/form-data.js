@@ -4,6 +4,7 @@
 //   INSPECTOR_BOUND_BOXES, INSPECTOR_OWN_BOXES, INSPECTOR_DIRECT_FIELDS, INSPECTOR_CUSTOM_PRESETS,
 //   INSPECTOR_RELAYOUT_PROPS, INSPECTOR_EVENT_BOXES, _INSP_TYPE_EVENTS, _INSP_MOUSE_EVENTS
 // Calls: _inspAll, _inspCommon, _inspParent
+(function () {
 
 // Hidden before every refresh: several of these sit outside props-form, so hiding the form alone
 // would leave them on screen.
@@ -195,3 +196,8 @@ var INSPECTOR_DIRECT_FIELDS = ['marginTop', 'marginRight', 'marginBottom', 'marg
 // Preset drop-downs paired with a custom field: [property, prefix].
 var INSPECTOR_CUSTOM_PRESETS = [['padding', 'p-'], ['fontSize', 'text-'], ['headerPadding', 'p-'],
   ['headerFontSize', 'text-'], ['gap', 'gap-'], ['tableHeaderFontSize', 'text-']];
+
+Object.assign(window, { INSPECTOR_ALWAYS_HIDDEN, INSPECTOR_VISIBILITY, INSPECTOR_DEFAULTS, INSPECTOR_BOUND_FIELDS,
+  INSPECTOR_BOUND_BOXES, INSPECTOR_OWN_BOXES, INSPECTOR_DIRECT_FIELDS, INSPECTOR_CUSTOM_PRESETS,
+  INSPECTOR_RELAYOUT_PROPS, INSPECTOR_EVENT_BOXES, _INSP_TYPE_EVENTS, _INSP_MOUSE_EVENTS });
+})();

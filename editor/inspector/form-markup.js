@@ -7,6 +7,7 @@
 // Provides: INSPECTOR_COLOUR_LABELS, INSPECTOR_OPTION_LISTS
 // Needs: _qlMarkup, THEME_COLOR_KEYS
 // Calls: INSPECTOR_EVENT_BOXES, _INSP_MOUSE_EVENTS (form-data.js; generators run at start-up)
+(function () {
 
 // The label of each colour row (its key is "inspector." + the property).
 var INSPECTOR_COLOUR_LABELS = {
@@ -250,3 +251,6 @@ _qlMarkup('image-effects', () => _QL_IMAGE_EFFECTS.map(([name, es, choices]) => 
     '" data-prop="' + prop + '" class="ql-insp-select"><option value="" data-i18n="inspector.opt.none">Ninguno</option>' +
     choices.map((c) => '<option value="' + c + '">' + c + '</option>').join('') + '</select></div>';
 }).join(''));
+
+Object.assign(window, { INSPECTOR_COLOUR_LABELS, INSPECTOR_OPTION_LISTS });
+})();

@@ -10,6 +10,7 @@
 // Needs: _inspSessionField, _inspSelectedRecords, _inspShow, _inspSnapshotOnce, _lastInspectorProp,
 //   _safeCssColour, saveHistoryState, t
 // Calls: buildGradientCSS, renderCanvas
+(function () {
 
 function defaultGradient(type, angle) {
   return { enabled: true, type: type || 'linear', angle: angle === undefined ? 180 : angle,
@@ -324,3 +325,9 @@ function _inspInstallGradient() {
   on('input-bgGradientStopOpacity', 'input', function (f) { handleGradientStopOpacityChange(f.value, f); });
   closeGradientStopEditor();
 }
+
+Object.assign(window, { defaultGradient, midpointStopPosition, handleGradientToggle, handleGradientChange,
+  handleGradientAngleSync, addGradientStop, removeGradientStop, editGradientStop, closeGradientStopEditor,
+  handleGradientStopColorChange, handleGradientStopPosChange, handleGradientStopOpacityChange, renderGradientUI,
+  gradientStopDragStart, gradientStopDragOver, gradientStopDrop, gradientStopDragEnd, _inspInstallGradient });
+})();

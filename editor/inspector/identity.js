@@ -7,6 +7,7 @@
 // Needs: _childrenOf, _findElement, _subtreePreorder, activePageModeId, elements,
 //   saveHistoryState, selectedIds, selectElement, showToast, t
 // Calls: _propagateIdToFlow, _propagateIdToTimeline, renderCanvas, renderProperties
+(function () {
 
 var INSPECTOR_NAME_RE = /^[A-Za-z_][A-Za-z0-9_]*$/;
 
@@ -141,3 +142,6 @@ function applyGroupName(typed) {
   renderCanvas();
   showToast(t('toast.nameUpdated'), 'success');
 }
+
+Object.assign(window, { INSPECTOR_NAME_RE, suggestName, renameElementId, copyElementId, setLinked, applyGroupName });
+})();

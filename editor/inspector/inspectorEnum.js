@@ -4,6 +4,7 @@
 // custom: 'none' | 'tw-bracket' (with prefix) | 'per-corner' | 'free-text'}.
 // Provides: getInspectorEnum, invalidateInspectorEnum, validateEnumProp
 // Needs: nothing
+(function () {
 
 // Built on first use; dropped by invalidateInspectorEnum when an option list changes at run time.
 var _inspectorEnumCache = null;
@@ -69,3 +70,6 @@ function validateEnumProp(prop, value) {
       return fail('must be one of: ' + spec.options.join(', ') + '; got ' + got);
   }
 }
+
+Object.assign(window, { getInspectorEnum, invalidateInspectorEnum, validateEnumProp });
+})();

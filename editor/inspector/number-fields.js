@@ -8,6 +8,7 @@
 // Needs: _inspRevertSession, _inspSelectedRecords, _inspSessionCommitted, isSizeValue,
 //   sizeLimitProblem, showToast, t
 // Calls: CANVAS_LIMIT_MAX_PX, canvasLimitValue (canvas-form.js, loaded later), renderProperties
+(function () {
 
 // Rule makers. number: min..max (`whole`: integers only); length: per unit [min, max], `words` taken as
 // typed (auto); duration: seconds min..max, also written in ms.
@@ -223,3 +224,6 @@ function _inspInstallNumberFields() {
     if (field) _numberShown.set(field, field.value);
   });
 }
+
+Object.assign(window, { NUMBER_FIELD_RULES, numberFieldProblem, numberFieldRange, _inspInstallNumberFields });
+})();

@@ -2,7 +2,8 @@
 // states: the canvas form (nothing selected), the element form, and (transiently) empty. Which fields
 // show and what they show come from the tables in form-data.js; missing fields are skipped.
 // Provides: renderProperties, _inspShow, _inspAll, _inspCommon, _inspParent, _inspSelection,
-//   _inspSelectOptions, _inspShownSize, _inspShowReadout, _inspPaintSwatch, _inspSetLabel, _inspShown
+//   _inspSelectOptions, _inspShownSize, _inspShowReadout, _inspPaintSwatch, _inspSetLabel, _inspShown, _inspEl,
+//   _inspSetValue, _inspSetChecked, _inspSetActive, _INSP_EXTRA_FIELDS
 // Needs: _findElement, _safeCssColour, canvasSettings, elements, INSPECTOR_ALWAYS_HIDDEN,
 //   INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS, INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DEFAULTS,
 //   INSPECTOR_EVENT_BOXES, INSPECTOR_VISIBILITY, resolveColor, selectedIds, t, typeDisplayName
@@ -10,6 +11,7 @@
 //   renderChartLabelsEditor,
 //   renderChartSeriesEditor, renderGradientUI, renderTableColumnsEditor, syncCanvasCustomInput,
 //   syncCustomInput, syncThemeSelToValue, toggleTableHeight, toggleTablePageSize, updateIconPreview
+(function () {
 
 function _inspEl(id) { return document.getElementById(id); }
 
@@ -432,3 +434,12 @@ function renderProperties() {
   _inspFillStyleEditors(sel);
   _inspFillTypeEditors(sel);
 }
+
+Object.assign(window, { _inspShow, _inspAll, _inspCommon, _inspParent, _inspSelection, _inspSelectOptions,
+  _inspShownSize, _inspShowReadout, _inspPaintSwatch, _inspSetLabel, _inspShown, _inspEl, _inspSetValue,
+  _inspSetChecked, _inspSetActive, _INSP_EXTRA_FIELDS });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  renderProperties: { get: () => renderProperties, set: (v) => { renderProperties = v; }, enumerable: true, configurable: true },
+});
+})();

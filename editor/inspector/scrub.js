@@ -13,6 +13,7 @@
 //   _qlSendToHost, saveHistoryState
 // Calls: _canvasFormScrub, _canvasFormScrubEnd, _draggingTableInput, _snapVal, handleCustomInput,
 //   numberFieldRange, renderCanvas, saveTableFeatures
+(function () {
 
 var SCRUB_THRESHOLD_PX = 3;
 var SCRUB_PX_PER_STEP = 5;
@@ -320,3 +321,7 @@ function setupColWidthDrag(field, columnIndex) {
     });
   });
 }
+
+Object.assign(window, { SCRUB_THRESHOLD_PX, SCRUB_PX_PER_STEP, scrubSteps, scrubValue, splitUnitValue,
+  startHostScrub, setupScrubFields, setupColWidthDrag, endScrub });
+})();

@@ -8,6 +8,7 @@
 // Needs: _inspSessionField, _inspChangeSelected, _findElement, _inspSelectedRecords, _inspSet, _inspSnapshotOnce, _inspWriteSelected,
 //   elements, saveHistoryState, showToast, t
 // Calls: renderCanvas, renderProperties
+(function () {
 
 // New shares of the siblings of an element set to v % in a stretch-children parent: what is left
 // (100 - v, at least 0) is shared in proportion to their current shares; a sibling without a number
@@ -303,3 +304,8 @@ function _inspInstallSizeEditors() {
     zoom.addEventListener('input', function () { setScale(zoom.value, zoom); });
   }
 }
+
+Object.assign(window, { stretchSiblingShares, fixedHeaderTableHeight, floatCentrePosition, applyRelativeSize,
+  pinValueTo, copyParentSizeToThreshold, resetFloatSide, setRotation, setScale, setPivotCenter,
+  _inspInstallSizeEditors });
+})();

@@ -10,6 +10,7 @@
 //   _inspSnapshotOnce, _inspWriteSelected, _lastInspectorProp, _safeCssColour,
 //   INSPECTOR_DEFAULTS, saveHistoryState, t
 // Calls: renderCanvas, renderProperties
+(function () {
 
 // Properties the user switched on for animation in this session (the timeline offers them first).
 var _clickedAnimProps = [];
@@ -265,3 +266,9 @@ function _inspInstallStyleEditors() {
   const animType = document.getElementById('input-animType');
   if (animType) animType.addEventListener('change', function () { onAnimTypeChange(animType.value); });
 }
+
+Object.assign(window, { parseHexColour, updateTextShadowPreview, syncTextShadowColorFromHex, updateBoxShadowPreview,
+  syncBoxShadowColorFromHex, toggleOpacity, toggleBold, toggleItalic, toggleHeaderBold, toggleHeaderItalic,
+  resetFluidFontSize, onAnimTypeChange, previewAnimation, updateAnimPreviewBtn, _syncCPButtonsToSelection,
+  _inspFillStyleEditors, _inspInstallStyleEditors, _clickedAnimProps });
+})();

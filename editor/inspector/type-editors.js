@@ -10,6 +10,7 @@
 //   elements, saveHistoryState
 // Calls: _isAudioSource, deleteSelected, QuorlinChart, renderCanvas, renderChartLabelsEditor,
 //   renderChartSeriesEditor, renderProperties
+(function () {
 
 var _GROUP_TYPES = ['radio', 'toggle-btn', 'accordion'];
 
@@ -269,3 +270,7 @@ function _inspInstallTypeEditors() {
     options.addEventListener('input', function () { updateChartOption('chartOptions', options.value); });
   }
 }
+
+Object.assign(window, { markGroupMember, setDisabledDeep, applyPlayerSourceSize, updateChartOption, setImgPosition,
+  deleteListItem, _inspFillTypeEditors, _inspInstallTypeEditors });
+})();

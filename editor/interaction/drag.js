@@ -3,6 +3,7 @@
 // resize and the pivot drag share this rule.
 // Provides: _qlDragMoved
 // Needs: saveHistoryState
+(function () {
 
 // state.moved says whether the drag has moved yet. False while the pointer is still on its press point;
 // at the first movement the snapshot is taken and onStart runs (once), then true from there on.
@@ -14,3 +15,6 @@ function _qlDragMoved(state, dx, dy, onStart) {
   if (onStart) onStart();
   return true;
 }
+
+Object.assign(window, { _qlDragMoved });
+})();

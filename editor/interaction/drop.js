@@ -4,13 +4,15 @@
 // Provides: handleNodeDragStart, isDescendant, handleCanvasDragOver, handleCanvasDrop, handleNodeDragOver,
 //   handleNodeDragLeave, handleNodeDrop, _dropAxis, _resolveInsertBeforeId, showCanvasDropIndicator,
 //   hideCanvasDropIndicator, _cdiAutoSizeOnMove, _placeFloatingAtDrop, _centerFloatingOnCursor,
-//   _placeFloatingDuplicates, _cdiEndDrag, _qlDropEffect, ACCEPTS_CHILDREN, _cdiGhost, _cdiHiddenIds, _cdiLastKey, _cdiCache
+//   _placeFloatingDuplicates, _cdiEndDrag, _qlDropEffect, ACCEPTS_CHILDREN, _cdiGhost, _cdiHiddenIds, _cdiLastKey, _cdiCache,
+//   _cdiBuildGhost
 // Needs: _ancestorIds, _cdiDragInfo, _childrenOf, _createFromToolbox, _findElement, _lastMouseX, _lastMouseY,
 //   _newRecord, _qlCanvasTouched, _qlLookupOf, _qlOverlayLookup, _renderElementWrapper,
 //   _toolboxEnabled, _topLevelSelection, _translatedDefault, _withRenderHeld, elements, makeElementFloating,
 //   moveElementTo, qlInsertBefore, qlSharedSize, qlShiftAnchor, renderCanvas, saveHistoryState, selectedIds,
 //   showToast, t
 // Calls: _catalogueEntry, renderProperties
+(function () {
 
 var ACCEPTS_CHILDREN = ['container', 'accordion', 'contentscroll', 'list', 'nineslice'];
 var _cdiGhost = null;
@@ -447,4 +449,11 @@ function _placeFloatingDuplicates(origToClone) {
   container.addEventListener('dragover', handleCanvasDragOver);
   container.addEventListener('drop', handleCanvasDrop);
   document.addEventListener('dragend', _cdiEndDrag);
+})();
+
+Object.assign(window, { handleNodeDragStart, isDescendant, handleCanvasDragOver, handleCanvasDrop,
+  handleNodeDragOver, handleNodeDragLeave, handleNodeDrop, _dropAxis, _resolveInsertBeforeId,
+  showCanvasDropIndicator, hideCanvasDropIndicator, _cdiAutoSizeOnMove, _placeFloatingAtDrop,
+  _centerFloatingOnCursor, _placeFloatingDuplicates, _cdiEndDrag, _qlDropEffect, ACCEPTS_CHILDREN, _cdiGhost,
+  _cdiHiddenIds, _cdiLastKey, _cdiCache, _cdiBuildGhost });
 })();

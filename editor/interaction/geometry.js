@@ -4,6 +4,7 @@
 // Provides: MIN_ELEMENT_SIZE, qlResizeFactors, qlResizeDelta, qlResizedSize, qlScaleAnchorShift,
 //   qlShiftAnchor, posDragSnapDelta, qlSplitClamp, qlDistribute, qlDistributeAxis, qlAlignDeltas,
 //   qlPivotFromDrag, qlSharedSize, qlInsertBefore, qlRectInside, qlParseLength
+(function () {
 
 var MIN_ELEMENT_SIZE = 20;
 
@@ -171,3 +172,8 @@ function qlRectInside(inner, outer) {
   return inner.left >= outer.left && inner.top >= outer.top &&
     inner.left + inner.width <= outer.left + outer.width && inner.top + inner.height <= outer.top + outer.height;
 }
+
+Object.assign(window, { MIN_ELEMENT_SIZE, qlResizeFactors, qlResizeDelta, qlResizedSize, qlScaleAnchorShift,
+  qlShiftAnchor, posDragSnapDelta, qlSplitClamp, qlDistribute, qlDistributeAxis, qlAlignDeltas, qlPivotFromDrag,
+  qlSharedSize, qlInsertBefore, qlRectInside, qlParseLength });
+})();

@@ -5,6 +5,7 @@
 // Needs: _ancestorIds, _findElement, _modKeys, escapeHtml, qlAlignDeltas, qlDistribute,
 //   qlDistributeAxis, qlRectInside, renderCanvas, saveHistoryState, selectedIds, t
 // Calls: renderProperties
+(function () {
 
 var _qlMarquee = { tracking: false, dragging: false, justDragged: false, x0: 0, y0: 0, additive: false };
 
@@ -204,3 +205,7 @@ function updateFloatAlignButtons() {
     if (btn) btn.title = t(b[2]);
   });
 }
+
+Object.assign(window, { onFloatAlignTop, onFloatAlignLeft, onFloatAlignRight, onFloatAlignBottom, onFloatDistribute,
+  updateFloatAlignButtons, _floatAlignTargets, _floatAlignMeasure, _floatAlignAxis, _qlMarquee });
+})();

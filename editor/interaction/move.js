@@ -5,6 +5,7 @@
 // Needs: _findElement, _qlCanvasTouched, _qlDragMoved, _shouldSnap, _snapStep, posDragSnapDelta,
 //   qlShiftAnchor, renderCanvas, selectedIds
 // Calls: _dropElementToFlow, _flowClientToInternal, renderProperties
+(function () {
 
 var _qlPosDrag = null;
 var _qlIgnoreCanvasClickUntil = 0;
@@ -172,4 +173,8 @@ function onPositionDragEnd(e) {
   container.addEventListener('click', function (e) {
     if (Date.now() < _qlIgnoreCanvasClickUntil) { _qlIgnoreCanvasClickUntil = 0; e.stopPropagation(); e.preventDefault(); }
   }, true);
+})();
+
+Object.assign(window, { startPositionDrag, onPositionDragMove, onPositionDragEnd, ensurePositionDragGuides,
+  showPositionDragGuides, hidePositionDragGuides, _qlIgnoreCanvasClickUntil });
 })();

@@ -6,6 +6,7 @@
 //   MIN_ELEMENT_SIZE, qlParseLength, qlPivotFromDrag, qlResizeDelta, qlResizedSize, qlResizeFactors,
 //   qlScaleAnchorShift, qlSplitClamp, renderCanvas, rotObserver, saveHistoryState, selectedIds, selectElement
 // Calls: applyAccordionStates, renderProperties, updateFloatingSelectionBox
+(function () {
 
 var _qlResizeState = null;
 var _qlPivotState = null;
@@ -291,3 +292,7 @@ function startSplitResize(e, splitterId) {
   document.addEventListener(moveType, move);
   document.addEventListener(upType, up);
 }
+
+Object.assign(window, { startResize, onResizeMove, onResizeEnd, startPivotDrag, onPivotDragMove, onPivotDragEnd,
+  startSplitResize, _qlResizeState, _qlFlexInfo, _qlResizeStarted });
+})();

@@ -3,6 +3,7 @@
 //   toggleInspectorSnap, setSnapStep (the inspector header's switch and step), _shouldSnap (event?),
 //   _snapVal (v), _modKeys, _qlCtrlDown, _lastMouseX, _lastMouseY
 // Calls: _styleHeaderButton, selectedIds, updateFloatingSelectionBox
+(function () {
 
 var _SNAP_STEPS = [5, 10, 20, 50];
 
@@ -72,4 +73,15 @@ var _lastMouseY = -1;
   const note = function (e) { _lastMouseX = e.clientX; _lastMouseY = e.clientY; };
   document.addEventListener('mousemove', note, true);
   document.addEventListener('dragover', note, true);
+})();
+
+Object.assign(window, { toggleInspectorSnap, setSnapStep, _shouldSnap, _snapVal, _modKeys });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _snapEnabled: { get: () => _snapEnabled, set: (v) => { _snapEnabled = v; }, enumerable: true, configurable: true },
+  _snapStep: { get: () => _snapStep, set: (v) => { _snapStep = v; }, enumerable: true, configurable: true },
+  _qlCtrlDown: { get: () => _qlCtrlDown, set: (v) => { _qlCtrlDown = v; }, enumerable: true, configurable: true },
+  _lastMouseX: { get: () => _lastMouseX, set: (v) => { _lastMouseX = v; }, enumerable: true, configurable: true },
+  _lastMouseY: { get: () => _lastMouseY, set: (v) => { _lastMouseY = v; }, enumerable: true, configurable: true },
+});
 })();

@@ -4,6 +4,7 @@
 // Provides: _initSortableLists, showListDeleteConfirmPopup, _qlListOnStart, _qlListOnEnd, _qlListOnMove
 // Needs: _childrenIndex, _collectBreadthFirst, _findElement, _qlCanvasTouched, _qlNum, _withRenderHeld, elements,
 //   moveElementTo, renderCanvas, saveHistoryState, selectedIds, t
+(function () {
 
 function _qlListRecord(node) {
   const id = node && node.getAttribute ? node.getAttribute('data-ql-list') : null;
@@ -215,3 +216,6 @@ function showListDeleteConfirmPopup(x, y, onOk, onCancel, questionText) {
     if (window.confirm(questionText || t('list.deleteConfirm'))) { if (typeof onOk === 'function') onOk(); } else if (typeof onCancel === 'function') onCancel();
   }
 }
+
+Object.assign(window, { _initSortableLists, showListDeleteConfirmPopup, _qlListOnStart, _qlListOnEnd, _qlListOnMove });
+})();

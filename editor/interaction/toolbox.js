@@ -7,6 +7,7 @@
 //   saveHistoryState, selectedIds, selectElement, t, TOOLBOX_ITEMS
 // Calls: _cdiEndDrag, createCustomComponent (takes its own snapshot, which merges with ours), exportComponents,
 //   importComponents, promptDeleteComponent
+(function () {
 
 var WRAPPING_TYPES = ['container', 'accordion', 'nineslice'];
 var _cdiDragInfo = null;
@@ -129,3 +130,11 @@ function handleToolboxClick(typeOrId, isCustom) {
   }
   _createFromToolbox(typeOrId, false, parentId, null);
 }
+
+Object.assign(window, { handleToolboxClick, handleToolboxDragStart, WRAPPING_TYPES, _createFromToolbox });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  renderToolbox: { get: () => renderToolbox, set: (v) => { renderToolbox = v; }, enumerable: true, configurable: true },
+  _cdiDragInfo: { get: () => _cdiDragInfo, set: (v) => { _cdiDragInfo = v; }, enumerable: true, configurable: true },
+});
+})();

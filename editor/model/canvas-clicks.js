@@ -2,6 +2,7 @@
 // Provides: _handleToggleBtnClick, toggleAccordion
 // Needs: _ancestorIds, _findElement, _qlCallIfDefined, _setDirty, elements, saveHistoryState, selectedIds
 // Calls: _selectForKeyboard, renderCanvas, renderProperties, sendToPB
+(function () {
 
 // The checked state is saved with the project, so a change marks it dirty (no undo step).
 function _handleToggleBtnClick(id, event) {
@@ -76,3 +77,10 @@ function toggleAccordion(id) {
   _selectForKeyboard(id);
   if (typeof window.sendToPB === 'function') window.sendToPB(id, 'click', el.checked ? '0' : '1');
 }
+
+Object.assign(window, { _handleToggleBtnClick });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  toggleAccordion: { get: () => toggleAccordion, set: (v) => { toggleAccordion = v; }, enumerable: true, configurable: true },
+});
+})();

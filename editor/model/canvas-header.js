@@ -6,6 +6,7 @@
 // Needs: _setShown
 // Page ids: canvas-header-content (the strip), canvas-header-title, btn-undo (with the divider before it),
 //   btn-redo, zoom-container.
+(function () {
 
 var _HEADER_STRIP_ID = 'canvas-header-content';
 var _headerWheelState = {};
@@ -112,3 +113,7 @@ function initCanvasHeaderStrip() {
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', initCanvasHeaderStrip);
 else initCanvasHeaderStrip();
+
+Object.assign(window, { startCanvasHeaderDrag, canvasHeaderWheel, updateCanvasHeaderTitle, _canvasHeaderRemeasure,
+  initCanvasHeaderStrip });
+})();

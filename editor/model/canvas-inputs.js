@@ -3,6 +3,7 @@
 // Provides: pinCanvasSize, toggleCanvasLimit, updateCanvasLimitBtn, handleCanvasCustomSelect,
 //   handleCanvasCustomInput, syncCanvasCustomInput, getDPR, cssToDisplay, displayToCss
 // Needs: _setShown, applyCanvasSettings, canvasSettings, saveHistoryState, t
+(function () {
 
 var _CANVAS_LIMIT_INPUTS = {
   minW: 'input-canvas-min-w', minH: 'input-canvas-min-h', maxW: 'input-canvas-max-w', maxH: 'input-canvas-max-h',
@@ -100,3 +101,7 @@ function cssToDisplay(px) {
 function displayToCss(px) {
   return Math.round(px / getDPR());
 }
+
+Object.assign(window, { pinCanvasSize, toggleCanvasLimit, updateCanvasLimitBtn, handleCanvasCustomSelect,
+  handleCanvasCustomInput, syncCanvasCustomInput, getDPR, cssToDisplay, displayToCss });
+})();

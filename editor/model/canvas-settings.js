@@ -2,13 +2,14 @@
 // and limits, clipping, padding, theme colours, window radii and the flex layout of the roots.
 // Provides: CANVAS_PADDING_CSS, CANVAS_GAP_CSS, updateCanvasSettings, applyCanvasSettings,
 //   applyCanvasLayoutSettings, setCanvasLayoutDir, _canvasPaddingCss, _canvasGapCss, _parseResolution,
-//   _titlebarElement, _syncTransparentBgGate
+//   _titlebarElement, _syncTransparentBgGate, _byId
 // Needs: _setShown, applyThemeCSSVars, canvasSettings, elements, getActiveTheme,
 //   saveHistoryState
 // Calls: _resolveWindowRadii, renderCanvas, renderProperties, renderThemeEditor, syncCanvasCustomInput,
 //   updateCanvasLimitBtn
 // Page ids: canvas, canvas-content, canvas-container, canvas-resize-handle, canvas-custom-dim,
 //   section-canvas-windowRadius, wrap-canvas-transparent-bg and the input-canvas-* fields.
+(function () {
 
 var CANVAS_PADDING_CSS = Object.freeze({
   'p-0': '0px', 'p-1': '0.25rem', 'p-2': '0.5rem', 'p-4': '1rem', 'p-6': '1.5rem', 'p-8': '2rem', 'p-12': '3rem',
@@ -251,3 +252,8 @@ function applyCanvasLayoutSettings() {
     if (child.classList && child.classList.contains('element-wrapper')) child.style.flex = stretch ? '1' : '';
   });
 }
+
+Object.assign(window, { CANVAS_PADDING_CSS, CANVAS_GAP_CSS, updateCanvasSettings, applyCanvasSettings,
+  applyCanvasLayoutSettings, setCanvasLayoutDir, _canvasPaddingCss, _canvasGapCss, _parseResolution,
+  _titlebarElement, _syncTransparentBgGate, _byId });
+})();

@@ -2,6 +2,7 @@
 // default record (base fields, then the type's own fields, which overwrite base fields of the same name).
 // Provides: TOOLBOX_ITEMS
 // Needs: baseProps
+(function () {
 
 var TOOLBOX_ITEMS = Object.freeze([
   ['container', 'ph-bounding-box', 'Contenedor', {
@@ -177,3 +178,6 @@ var TOOLBOX_ITEMS = Object.freeze([
     defaultProps: Object.freeze(Object.assign({}, baseProps, row[3])),
   });
 }));
+
+Object.assign(window, { TOOLBOX_ITEMS });
+})();

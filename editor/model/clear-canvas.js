@@ -4,6 +4,7 @@
 //   saveHistoryState, selectedIds, showToast, t
 // Calls: _clearFlowState, _clearTimelineState, _flowEditor, _pendingFlowImport, applyCanvasSettings,
 //   renderCanvas, renderProperties
+(function () {
 
 // The flow graph counts too: the editor's, or a loaded project's graph still waiting for it.
 function _flowHomeHasNodes() {
@@ -43,3 +44,6 @@ function executeClearCanvas() {
   renderProperties();
   showToast(t('toast.canvasCleared'), 'success', 1500);
 }
+
+Object.assign(window, { vaciarLienzo, executeClearCanvas, _closeClearCanvasModal });
+})();

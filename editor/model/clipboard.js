@@ -4,6 +4,7 @@
 //   _nextPageId, _repairParents, _subtreePreorder, _topLevelSelection,
 //   CONTAINER_LIKE_TYPES, elements, generateId, saveHistoryState, selectedIds, showToast, t
 // Calls: _cloneTimelineTracksOnDuplicate, _placeFloatingDuplicates, renderCanvas, renderProperties
+(function () {
 
 // Deep copies of a pre-order group with new ids; the root goes under rootParentId, every other copy
 // under the copy of its parent. A copied page keeps page mode but gets a page id of its own.
@@ -100,3 +101,6 @@ function pasteSelected() {
   renderCanvas();
   renderProperties();
 }
+
+Object.assign(window, { duplicateSelected, copySelected, pasteSelected, _cloneGroup });
+})();

@@ -3,6 +3,7 @@
 // Needs: _canvasFocusRestore, _deepCopy, _findElement, elements, generateId, insertElementInArray,
 //   REQUEST_FIELDS, selectElement, TOOLBOX_ITEMS
 // Calls: t
+(function () {
 
 var _TRANSLATED_DEFAULT_FIELDS = ['text', 'placeholder', 'listItems', 'alt'];
 
@@ -69,3 +70,6 @@ function createElement(type, parentId, insertBeforeId) {
   selectElement(record.id);
   return record;
 }
+
+Object.assign(window, { createElement, _catalogueEntry, _translatedDefault, _newRecord, typeDisplayName });
+})();

@@ -1,5 +1,6 @@
 // Showing and hiding page regions that the model drives.
 // Provides: _setShown, _isShown
+(function () {
 
 // The skeleton hides regions with the hidden attribute, utility-class markup with the class
 // "hidden"; both are set together so either kind of markup follows.
@@ -12,3 +13,6 @@ function _setShown(el, shown) {
 function _isShown(el) {
   return !!el && !el.hidden && !el.classList.contains('hidden');
 }
+
+Object.assign(window, { _setShown, _isShown });
+})();

@@ -9,6 +9,7 @@
 //   _populateAnimationSelect, _syncFunctionJSPorts, _syncTimelineToolbar, _tlSelectedKf, _tlSelectedKfs,
 //   _tlSolo, activeAnimationId, animations, applyFlowSettings, flowSettings, _initFlowOnLoad,
 //   renderFlowInspector, renderTimelineTracks, stopTimeline, timelineState, updatePlayheadUI
+(function () {
 
 // Set while a snapshot's flow graph is imported, so the flow editor's change listeners stay silent.
 var _restoringFlow = false;
@@ -172,3 +173,11 @@ function _historyRestoreFlow(flow, module) {
   }
   _flowResetContainerIndex();
 }
+
+Object.assign(window, { _historyFlowGraph, _historyFlowModule, _historyRestoreFlowSettings, _historyRestoreTimeline,
+  _historyRestoreFlow, _historyFlowSettings });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _restoringFlow: { get: () => _restoringFlow, set: (v) => { _restoringFlow = v; }, enumerable: true, configurable: true },
+});
+})();

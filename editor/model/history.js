@@ -15,6 +15,7 @@
 // one whole-state text would, and saved documents never see snapshots.
 // Themes are part of every step; after a step is applied the theme store is rewritten from it, so
 // undo never leaves the editor showing one set of themes and the store holding another.
+(function () {
 
 var historyStack = [];
 var redoStack = [];
@@ -179,3 +180,14 @@ function _debouncedFlowSnapshot() {
     if (!(typeof _flowBatchOp !== 'undefined' && _flowBatchOp)) saveHistoryState();
   }, 300);
 }
+
+Object.assign(window, { MAX_HISTORY, dropUnchangedHistoryStep, undo, redo, updateHistoryButtons,
+  _debouncedFlowSnapshot, _historySnapshotState });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  historyStack: { get: () => historyStack, set: (v) => { historyStack = v; }, enumerable: true, configurable: true },
+  redoStack: { get: () => redoStack, set: (v) => { redoStack = v; }, enumerable: true, configurable: true },
+  saveHistoryState: { get: () => saveHistoryState, set: (v) => { saveHistoryState = v; }, enumerable: true, configurable: true },
+  _historyVersion: { get: () => _historyVersion, set: (v) => { _historyVersion = v; }, enumerable: true, configurable: true },
+});
+})();

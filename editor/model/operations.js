@@ -8,6 +8,7 @@
 //   saveHistoryState, selectedIds, selectElement, showToast, t
 // Calls: _deleteElementFromTimeline, _quorlDeleteFlowSubgraphInEditor, applyCanvasSettings, renderCanvas,
 //   renderProperties, updateAllFlowNodeTitles
+(function () {
 
 var LOREM_IPSUM = 'Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor ' +
   'incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ' +
@@ -144,3 +145,11 @@ function resetRichText(record) {
   record.text = template.content.textContent;
   record.richText = false;
 }
+
+Object.assign(window, { moveSelected, selectParent, setLayoutDir, handleTitlebarCheck, adjustPadding,
+  fillLoremIpsum, resetRichText, LOREM_IPSUM });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  deleteSelected: { get: () => deleteSelected, set: (v) => { deleteSelected = v; }, enumerable: true, configurable: true },
+});
+})();

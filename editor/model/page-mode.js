@@ -7,6 +7,7 @@
 //
 // These take no undo step, but pageMode, pageId and editorHidden are saved with the project, so
 // each change marks it dirty.
+(function () {
 
 function activatePageMode(record) {
   if (!record) return;
@@ -65,3 +66,6 @@ function selectPageModeContainer(id) {
   selectElement(id);
   renderPageModeButtons();
 }
+
+Object.assign(window, { activatePageMode, deactivatePageMode, renderPageModeButtons, selectPageModeContainer });
+})();

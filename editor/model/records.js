@@ -1,6 +1,7 @@
 // Element records: the id prefixes, generateId and the base fields every new element starts with.
 // Provides: TYPE_PREFIXES, generateId, baseProps, REQUEST_FIELDS, CONTAINER_LIKE_TYPES, LIST_WRAPPABLE_TYPES,
 //   _deepCopy
+(function () {
 
 // Element id prefixes. chart and canvas have none (their ids begin "el_"); label, file and divider
 // are kept for ids of older documents although the toolbox no longer offers them.
@@ -86,3 +87,7 @@ var LIST_WRAPPABLE_TYPES = Object.freeze(['container', 'contentscroll', 'ninesli
 function _deepCopy(value) {
   return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
 }
+
+Object.assign(window, { TYPE_PREFIXES, generateId, baseProps, REQUEST_FIELDS, CONTAINER_LIKE_TYPES,
+  LIST_WRAPPABLE_TYPES, _deepCopy });
+})();

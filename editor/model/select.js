@@ -4,6 +4,7 @@
 //   selectedIds
 // Calls: _syncCPButtonsToSelection, _syncFlowFromCanvas, _syncValueField, activeAnimationId, animations,
 //   renderCanvas, renderProperties, renderTimelineTracks, setActiveAnimation, startInlineEdit
+(function () {
 
 function _hasKeyframesFor(animation, id) {
   const tracks = animation && animation.tracks && animation.tracks[id];
@@ -97,3 +98,6 @@ function _afterSelectionChange() {
   if (!switched) renderTimelineTracks();
   _syncValueField();
 }
+
+Object.assign(window, { selectElement, _afterSelectionChange });
+})();

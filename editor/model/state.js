@@ -4,7 +4,9 @@
 //   lastTreeAnchorId, _deleteFromPickerName, _deleteFromPickerItem, _renameFromPickerName,
 //   _renameFromPickerItem, _newProjectRunning, _newProjectRequested, _creatingToastDismiss, _toolboxEnabled,
 //   _projectDirHandle, customComponents, _flowEditor, flowSettings, flowState, _flowOrphans, _flowContainers,
-//   _flowChildToContainer
+//   _flowChildToContainer, _DIRTY_CLASSES, _checkNewResultPromise, _newProjectNamePromise, _compilerPathPromise,
+//   _iconPathPromise, _FLOW_SOFT_LIMIT, _lastExportUsedFamilies, _lastExportUsedIconLibs, _lastExportUsedPhWeights,
+//   _lastExportObfuscate, _lastExportHasTables, _lastExportHasLists, _lastExportHasCharts, _canvasMouseDown
 // Needs: _deepCopy, DEFAULT_THEMES
 // The zoom state (currentZoom, ZOOM_*) and _isDebugMode belong to the shell (zoom.js, splash.js); the
 // globals at the end belong to parts of the editor loaded after the model, and are declared here so that

@@ -1,5 +1,6 @@
 // Text helpers shared by every page subsystem.
 // Provides: escapeHtml, encodeUrl
+(function () {
 
 // Escapes text for an HTML text node or a quoted attribute. The order matters: "&" first, so the
 // entities written by the later steps are not escaped twice.
@@ -19,3 +20,6 @@ function encodeUrl(text) {
   if (text === null || text === undefined || text === '') return '';
   return String(text).replace(/ /g, '%20');
 }
+
+Object.assign(window, { escapeHtml, encodeUrl });
+})();

@@ -9,6 +9,7 @@
 //   DEFAULT_THEMES, escapeHtml, getActiveTheme, saveHistoryState, saveThemesToStorage, showToast, t,
 //   THEME_COLOR_KEYS, _relativeLuminance
 // Calls: applyCanvasSettings, populateThemeSelects, renderCanvas
+(function () {
 
 var _themeLiveRenderTimer = null;
 // An open colour edit: {theme, key, origin, snapped}. The live preview changes the theme before
@@ -227,3 +228,7 @@ function renderThemeEditor() {
   }
   populateThemeSelects();
 }
+
+Object.assign(window, { setActiveTheme, createTheme, deleteTheme, renameTheme, updateThemeColorLive,
+  updateThemeColor, saveEphemeralTheme, renderThemeEditor, syncThemeColorButtons, _themeDisplayName });
+})();

@@ -5,6 +5,7 @@
 //   resetRichText, resolveColor, saveHistoryState, selectedIds, THEME_COLOR_FIELDS, THEME_TOKENS,
 //   themeTokenLabel, themeTokenToValue
 // Calls: _inspPaintSwatch, _lastInspectorProp, ANIMATABLE_PROPS, renderCanvas, t
+(function () {
 
 var _TCP_OPENS_UP = ['activeBgColor', 'checkedText', 'splitHoverColor'];
 var _tcpOutsideListener = false;
@@ -190,3 +191,7 @@ function syncThemeSelToValue(prop, value) {
   const button = document.getElementById('tcp-btn-' + prop);
   if (button) button.innerHTML = _tcpButtonContent(key, key === '__custom__' ? value : '');
 }
+
+Object.assign(window, { populateThemeSelects, applyThemeColor, syncThemeSelToValue, toggleTCP, pickTCP,
+  _closeAllTCP });
+})();

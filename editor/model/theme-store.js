@@ -4,6 +4,7 @@
 //   loadThemesFromStorage (registered for the start-up step "themes")
 // Needs: _deepCopy, canvasSettings, DEFAULT_THEMES
 // Calls: _qlOnStartup
+(function () {
 
 var THEME_STORE_KEY = 'quorlin_themes';
 
@@ -80,3 +81,10 @@ if (document.readyState === 'loading') {
 } else {
   setTimeout(_registerThemeStoreLoad, 0);
 }
+
+Object.assign(window, { THEME_STORE_KEY, saveThemesToStorage, _mergeStoredThemes, loadThemesFromStorage });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _ephemeralThemeIdx: { get: () => _ephemeralThemeIdx, set: (v) => { _ephemeralThemeIdx = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -1,6 +1,7 @@
 // Theme data: the sixteen colour tokens, the built-in themes, the token choices of the colour
 // pickers and the CSS variables that carry the active theme into exported pages.
 // Provides: THEME_COLOR_KEYS, DEFAULT_THEMES, THEME_TOKENS, THEME_TOKEN_TO_CSS_VAR, THEME_COLOR_FIELDS
+(function () {
 
 // The sixteen tokens in the order of the theme editor's colour buttons.
 var THEME_COLOR_KEYS = [
@@ -83,3 +84,6 @@ var THEME_COLOR_FIELDS = [
   'tableRowHoverBg', 'tableRowSelectedBg', 'tableRowHoverText', 'tableRowSelectedText',
   'checkedBg', 'checkedText', 'splitColor', 'splitHoverColor',
 ];
+
+Object.assign(window, { THEME_COLOR_KEYS, DEFAULT_THEMES, THEME_TOKENS, THEME_TOKEN_TO_CSS_VAR, THEME_COLOR_FIELDS });
+})();

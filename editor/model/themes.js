@@ -3,6 +3,7 @@
 // Provides: getActiveTheme, isThemeToken, themeTokenToValue, resolveColor, _themeCssVars, _relativeLuminance,
 //   _brightnessTextColour, _safeCssColour, applyThemeCSSVars, themeTokenLabel
 // Needs: canvasSettings, DEFAULT_THEMES, escapeHtml, t, THEME_COLOR_KEYS, THEME_TOKEN_TO_CSS_VAR, THEME_TOKENS
+(function () {
 
 function getActiveTheme() {
   const themes = canvasSettings && Array.isArray(canvasSettings.themes) ? canvasSettings.themes : [];
@@ -141,3 +142,7 @@ function applyThemeCSSVars(theme) {
         escapeHtml(labels.get(s.key)) + '"></span>';
     }).join('');
 }
+
+Object.assign(window, { getActiveTheme, isThemeToken, themeTokenToValue, resolveColor, _themeCssVars,
+  _relativeLuminance, _brightnessTextColour, _safeCssColour, applyThemeCSSVars, themeTokenLabel });
+})();

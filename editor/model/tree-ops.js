@@ -4,6 +4,7 @@
 // Needs: _elementIndex, _findElement, _isDescendantOf, baseProps, elements,
 //   LIST_WRAPPABLE_TYPES
 // Calls: renderCanvas
+(function () {
 
 function insertElementInArray(record, insertBeforeId) {
   const at = insertBeforeId ? _elementIndex(insertBeforeId) : -1;
@@ -89,3 +90,6 @@ function _nextPageId() {
   while (used.has('Pag-' + n)) n++;
   return 'Pag-' + n;
 }
+
+Object.assign(window, { insertElementInArray, makeElementFloating, moveElementTo, _makeListWrapper, _nextPageId });
+})();

@@ -5,6 +5,7 @@
 //
 // Documents come from disk and from other people, so a parentId chain may loop. Every walk here
 // remembers what it has visited and stops at a repeat, so a cycle can never hang the page.
+(function () {
 
 function _findElement(id) {
   if (id === null || id === undefined) return undefined;
@@ -143,3 +144,11 @@ function _repairParents(list) {
   });
   return moved;
 }
+
+Object.assign(window, { _elementIndex, _childrenIndex, _childrenOf, _ancestorIds, _isDescendantOf, _subtreePreorder,
+  _collectBreadthFirst, _lastDescendantId, _topLevelSelection, _repairParents });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _findElement: { get: () => _findElement, set: (v) => { _findElement = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -8,6 +8,7 @@
 //   _updateChartLabel, _removeChartLabel, _chartParseValues, _chartEditorData
 // Needs: _inspSelectedRecords, _setDirty, escapeHtml, resolveColor, t
 // Calls: openCP, QuorlinChart
+(function () {
 
 var CHART_LABEL_PALETTE = ['#3b82f6', '#ef4444', '#10b981', '#f59e0b', '#8b5cf6', '#ec4899', '#06b6d4', '#84cc16',
   '#f97316', '#6366f1'];
@@ -215,3 +216,8 @@ function _updateChartLabels(text) {
     data.labels = String(text).split(',').map(function (s) { return s.trim(); }).filter(Boolean);
   }, true);
 }
+
+Object.assign(window, { CHART_LABEL_PALETTE, CHART_UNRESOLVED_HEX, renderChartSeriesEditor, renderChartLabelsEditor,
+  _addChartDataset, _addChartLabel, _updateChartLabels, _updateChartDataset, _removeChartDataset, _updateChartLabel,
+  _removeChartLabel, _chartParseValues, _chartEditorData });
+})();

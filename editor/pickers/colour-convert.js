@@ -5,6 +5,7 @@
 // Provides: hexToRgb, hexToHsv, hsvToHex, cpNormalizeHex, cpSlotHex, cpAppendAlpha, cpLoadAlpha, cpAlphaOf,
 //   cpRgbToHex, CP_DEFAULT_HEX
 // Needs: nothing
+(function () {
 
 var CP_DEFAULT_HEX = '808080';
 
@@ -91,3 +92,7 @@ function hsvToHex(h, s, v) {
   const parts = [[c, x, 0], [x, c, 0], [0, c, x], [0, x, c], [x, 0, c], [c, 0, x]][sector] || [c, x, 0];
   return parts.map(function (p) { return _cpByte((p + m) * 255); }).join('');
 }
+
+Object.assign(window, { hexToRgb, hexToHsv, hsvToHex, cpNormalizeHex, cpSlotHex, cpAppendAlpha, cpLoadAlpha,
+  cpAlphaOf, cpRgbToHex, CP_DEFAULT_HEX });
+})();

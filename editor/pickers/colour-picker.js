@@ -11,6 +11,7 @@
 //   _qlSendToHost, _qlReportFailure, cpAlphaOf, cpAppendAlpha, cpNormalizeHex, cpRgbToHex, cpSlotHex, hexToHsv, hexToRgb,
 //   hsvToHex, t
 // Calls: _lastInspectorProp, ANIMATABLE_PROPS
+(function () {
 
 var CP_SLOTS_KEY = 'quorlin_custom_colors';
 var CP_SLOT_COUNT = 12;
@@ -427,3 +428,17 @@ var _applyPickedColor = function (hex) {
   field.value = String(hex === null || hex === undefined ? '' : hex).toUpperCase();
   field.dispatchEvent(new Event('input', { bubbles: true }));
 };
+
+Object.assign(window, { openCP, openCPForTheme, openCPForInlineText, openCPForFlowNode,
+  openFlowContainerColorPicker, closeCP, cpPreview, cpToggleMode, cpEyedropper, cpUpdateFromRgb, cpUpdateFromHsv,
+  cpLoadSlots, cpSaveSlot, _cpThemeColorKey, _cpFlowNodeId, _cpVarMgrTarget, _cpVarMgrLastHex, _cpMode, _cpDrag,
+  _cpDraggingSlider, CP_SLOTS_KEY, CP_SLOT_COUNT });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  openCPForFlowVar: { get: () => openCPForFlowVar, set: (v) => { openCPForFlowVar = v; }, enumerable: true, configurable: true },
+  _applyPickedColor: { get: () => _applyPickedColor, set: (v) => { _applyPickedColor = v; }, enumerable: true, configurable: true },
+  _cpProp: { get: () => _cpProp, set: (v) => { _cpProp = v; }, enumerable: true, configurable: true },
+  _cpFlowField: { get: () => _cpFlowField, set: (v) => { _cpFlowField = v; }, enumerable: true, configurable: true },
+  _cpFlowLastHex: { get: () => _cpFlowLastHex, set: (v) => { _cpFlowLastHex = v; }, enumerable: true, configurable: true },
+});
+})();

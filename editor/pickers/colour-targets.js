@@ -13,6 +13,7 @@
 //   _inlineEditCommit, _isInlineEditing, _inspPaintSwatch, _inspSet, _inspSnapshotOnce, _inspWriteSelected, _setDirty,
 //   getActiveTheme, handleGradientStopColorChange, QuorlinChart, renderCanvas, renderFlowInspector, resetRichText,
 //   setElementProp, syncThemeSelToValue, updateFlowNodeTitle, updateThemeColor, updateThemeColorLive
+(function () {
 
 var CP_CHART_DEFAULT_HEX = '3B82F6';
 
@@ -311,3 +312,7 @@ function _cpInlineTarget(editable, range) {
     },
   };
 }
+
+Object.assign(window, { _cpMakeTarget, _cpThemeTarget, _cpFlowNodeTarget, _cpFlowVarTarget, _cpInlineTarget,
+  CP_CHART_DEFAULT_HEX });
+})();

@@ -8,6 +8,7 @@
 // another program holds the first one. A value of this origin's IndexedDB that the host has never heard of
 // (kept before the host had a store, or on a port the host never saw) is taken over when it is read.
 // Provides: FONT_DB_NAME, FONT_DB_VERSION, FONT_DB_STORE, openFontDB, dbPut, dbGet
+(function () {
 
 var FONT_DB_NAME = 'quorlin_fonts';
 var FONT_DB_VERSION = 2;
@@ -125,3 +126,10 @@ async function dbGet(key) {
   }
   return value;
 }
+
+Object.assign(window, { FONT_DB_NAME, FONT_DB_VERSION, FONT_DB_STORE, openFontDB, dbPut });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  dbGet: { get: () => dbGet, set: (v) => { dbGet = v; }, enumerable: true, configurable: true },
+});
+})();

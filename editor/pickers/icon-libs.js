@@ -5,6 +5,7 @@
 // Provides: ICON_LIBS_UPDATED, ICON_LIST_LIMIT, ICON_FA_MODIFIERS, _iconFontsBase, _iconParseCss, _iconFilter,
 //   _iconFullClass, _iconShortName
 // Needs: nothing
+(function () {
 
 // key -> name shown, stylesheet (under the fonts base), base class, styles [label, class], the pattern of an
 // icon class in the stylesheet (its first group is the class), and the tag an exported page loads it by.
@@ -96,3 +97,7 @@ function _iconFullClass(libId, variant, icon) {
 function _iconShortName(icon) {
   return String(icon).replace(/^(ph-|fa-|bi-|ion-(md-|ios-)?)/, '');
 }
+
+Object.assign(window, { ICON_LIBS_UPDATED, ICON_LIST_LIMIT, ICON_FA_MODIFIERS, _iconFontsBase, _iconParseCss,
+  _iconFilter, _iconFullClass, _iconShortName });
+})();

@@ -10,6 +10,7 @@
 //   _iconShortName, _findElement, _qlDialogShell, _qlLoadLibrary, _qlReportFailure, escapeHtml, saveHistoryState,
 //   selectedIds, t
 // Calls: _setDirty, renderCanvas
+(function () {
 
 var cachedIcons = {};
 var currentIconLibrary = 'phosphor';
@@ -222,3 +223,8 @@ function updateIconPreview(fullClass) {
     node.innerHTML = cls ? '<i class="' + escapeHtml(cls) + ' text-2xl"></i>' : 'N/A';
   });
 }
+
+Object.assign(window, { openIconPicker, closeIconPicker, switchIconLibrary, switchIconVariant, filterIcons,
+  selectIconFromPicker, updateIconPreview, injectLibraryCSS, fetchIconsFromCSS, cachedIcons, currentIconLibrary,
+  currentIconVariant, currentIconList });
+})();

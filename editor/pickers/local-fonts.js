@@ -10,6 +10,7 @@
 //   injectFontMeta, scanAndInjectFontFaces, getLocalFontFaces, _usedLocalFonts, populateFontDropdown,
 //   selectFontsDirectory, tryAutoLoadFonts
 // Needs: _projectDirHandle, dbGet, dbPut, elements, pb_alert, t
+(function () {
 
 var FONT_FILE_PATTERN = /\.(ttf|otf|woff2?)$/i;
 var FONT_SELECT_IDS = ['input-fontFamily', 'input-headerFontFamily', 'input-tableHeaderFontFamily'];
@@ -281,3 +282,8 @@ async function tryAutoLoadFonts() {
   if (!_fontHasFolderAccess() || host === '127.0.0.1' || host === 'localhost' || host === '[::1]') return;
   _fontFirstRunBanner();
 }
+
+Object.assign(window, { FONT_FILE_PATTERN, FONT_SELECT_IDS, inferFontWeight, fontCssString, fontFileUrl,
+  fontFaceRule, injectFontMeta, scanAndInjectFontFaces, getLocalFontFaces, _usedLocalFonts, populateFontDropdown,
+  selectFontsDirectory, tryAutoLoadFonts });
+})();

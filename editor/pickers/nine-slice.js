@@ -7,6 +7,7 @@
 //   ninesliceValueAt, _ninesliceModalElId, _ninesliceState
 // Needs: _blobSrcMap, _findElement, _qlDialogShell, escapeHtml, pickLocalImageSlice, saveHistoryState, selectedIds, t
 // Calls: renderCanvas, setElementProp
+(function () {
 
 var _ninesliceModalElId = null;
 var _ninesliceState = { naturalW: 0, naturalH: 0, dispW: 0, dispH: 0 };
@@ -291,3 +292,12 @@ function _nsGuideMove(e) {
   _nsEl('nineslice-modal-' + side).value = String(ninesliceValueAt(side, at, _ninesliceState));
   ninesliceRenderGuides();
 }
+
+Object.assign(window, { openNineSliceModal, closeNineSliceModal, ninesliceModalLoadImage,
+  ninesliceSyncGuidesFromInputs, ninesliceSetZoom, ninesliceFitZoom, ninesliceRenderGuides, ninesliceFitPercent,
+  ninesliceGuideOffsets, ninesliceValueAt, _ninesliceModalElId });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _ninesliceState: { get: () => _ninesliceState, set: (v) => { _ninesliceState = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -6,6 +6,7 @@
 //   applyInspectorSectionStates, updateInspectorScrollShadows
 // Needs: _qlReportFailure
 // Calls: _qlOnStartup
+(function () {
 
 var INSPECTOR_SECTION_ANIM_MS = 700;
 var _INSPECTOR_COLLAPSED_KEY = 'quorlin_inspector_collapsed';
@@ -141,3 +142,7 @@ function _sectionsRegisterStartup() {
 }
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', _sectionsRegisterStartup, { once: true });
 else setTimeout(_sectionsRegisterStartup, 0);
+
+Object.assign(window, { collapsedInspectorSections, INSPECTOR_SECTION_ANIM_MS, toggleInspectorSection,
+  applyInspectorSectionStates, updateInspectorScrollShadows });
+})();

@@ -7,6 +7,7 @@
 // Needs: _inspSelectedRecords, _inspSessionField, _inspShow, _inspSnapshotOnce,
 //   dropUnchangedHistoryStep, escapeHtml, saveHistoryState, selectedIds, setupColWidthDrag, t
 // Calls: renderCanvas
+(function () {
 
 // The columns of a table record, or null when its text does not parse to a list.
 function _tableColumnsOf(el) {
@@ -223,3 +224,7 @@ function toggleTableHeight() {
   const row = _tableFieldRow('input-tableHeight');
   if (row) _inspShow(row, _tableChecked('input-tableFixedHeader', false));
 }
+
+Object.assign(window, { renderTableColumnsEditor, updateTableColumn, removeTableColumn, addTableColumn,
+  saveTableData, saveTableFeatures, toggleTablePageSize, toggleTableHeight, tableFixedHeaderHeight, _tableColumnsOf });
+})();

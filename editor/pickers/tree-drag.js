@@ -6,6 +6,7 @@
 // Needs: _findElement, _childrenIndex, _qlDropEffect, _treeVisibleIds, elements, isDescendant,
 //   moveElementTo, saveHistoryState, selectedIds
 // Calls: renderCanvas, renderComponentTree, renderProperties
+(function () {
 
 // The types a row can be dropped into.
 var _TREE_CONTAINER_TYPES = ['container', 'accordion', 'contentscroll', 'list', 'nineslice'];
@@ -124,3 +125,7 @@ function treeDragEnd() {
   _treeClearIndicator();
   _treeDragIds = null;
 }
+
+Object.assign(window, { _TREE_CONTAINER_TYPES, _treeDragIds, _treeDropRow, _treeDropClass, _treeDropZone,
+  treeDragStart, treeDragOver, treeDragLeave, treeDrop, treeDragEnd });
+})();

@@ -10,6 +10,7 @@
 //   escapeHtml, lastTreeAnchorId, selectedIds, t, TOOLBOX_ITEMS, typeDisplayName
 // Calls: _enterCanvas, _selectForKeyboard, deleteSelected, treeDragStart, treeDragOver, treeDragLeave,
 //   treeDrop, treeDragEnd
+(function () {
 
 // Ids of the elements whose children are hidden; for the editor's lifetime, never stored.
 var collapsedTreeNodes = new Set();
@@ -437,3 +438,12 @@ function _treeInstallListeners() {
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', _treeInstallListeners, { once: true });
 else _treeInstallListeners();
+
+Object.assign(window, { collapsedTreeNodes, renderTreeNode, treeHasDescendantMatch, toggleTreeNode,
+  collapseAllTreeNodes, treeSelectAllFiltered, treeSelectElement, _treeRowOf, _treeVisibleIds,
+  _treeInstallListeners });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  renderComponentTree: { get: () => renderComponentTree, set: (v) => { renderComponentTree = v; }, enumerable: true, configurable: true },
+});
+})();

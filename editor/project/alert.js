@@ -2,6 +2,7 @@
 // so it is placed as text nodes, and only http and https addresses become links.
 // Provides: pb_alert
 // Needs: _qlCloseOnEscape, _qlDialogButton, _qlDialogShell, t
+(function () {
 
 var _QL_ALERT_ICONS = {
   info: ['ph-info', '#60a5fa'], success: ['ph-check-circle', '#34d399'],
@@ -64,3 +65,9 @@ function pb_alert(message, type, autoCloseMs, showButton) {
   document.body.appendChild(modal);
   return modal;
 }
+
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  pb_alert: { get: () => pb_alert, set: (v) => { pb_alert = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -13,6 +13,7 @@
 //   _syncTimelineToolbar, applyCanvasSettings, applyFlowSettings, flowSettings, flowZoomCenter,
 //   loadProjectImages, renderCanvas, renderProperties, renderTimelineTracks, toggleFlowMode,
 //   _qlSyncNameField, updateAllFlowNodeTitles, updateHistoryButtons, updatePlayheadUI
+(function () {
 
 var _QL_FLOW_GRID_SIZES = [8, 16, 32, 64];
 
@@ -299,3 +300,6 @@ function _applyProjectData(text, fileName, opts) {
   }
   return true;
 }
+
+Object.assign(window, { _applyProjectData, _qlClearMediaMap, _qlResetHistory, _qlSetOpenProjectName });
+})();

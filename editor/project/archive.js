@@ -3,9 +3,10 @@
 // zip holds what the user sees; an import that replaces the open project's unsaved edits asks first.
 // Provides: exportProjectZip, importProjectZip, _onExportProjectZipStart, _onExportProjectZipDone,
 //   _onExportProjectZipError, _onImportProjectZipStart, _onImportProjectZipProgress, _onImportProjectZipDone,
-//   _onImportProjectZipError
+//   _onImportProjectZipError, _qlZipToastDismiss
 // Needs: _isDirty, _loadProjectFromTemp, _pendingConfirmAction, _qlConfirmProject, _qlHasHost,
 //   _qlSendToHost, _runPendingConfirm, currentProjectName, saveProject, showToast, t
+(function () {
 
 // The lasting notice between a Start and its Done or Error.
 var _qlZipToastDismiss = null;
@@ -87,3 +88,12 @@ function _onImportProjectZipError(message, key, id) {
   const msg = key ? t(String(key), { id: String(id || '') }) : String(message || '');
   showToast(t('toast.zipImportError', { msg }), 'error', 8000);
 }
+
+Object.assign(window, { exportProjectZip, importProjectZip, _onExportProjectZipStart, _onExportProjectZipDone,
+  _onExportProjectZipError, _onImportProjectZipStart, _onImportProjectZipProgress, _onImportProjectZipDone,
+  _onImportProjectZipError });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _qlZipToastDismiss: { get: () => _qlZipToastDismiss, set: (v) => { _qlZipToastDismiss = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -9,6 +9,7 @@
 // Needs: _blobSrcMap, _projectDirHandle, _qlHasHost, _qlHostFetch, _qlRoute,
 //   _QL_IMAGE_PROPS, currentProjectName, elements, showToast, t
 // Calls: dbGet, dbPut
+(function () {
 
 // The libraries an exported page may load: file in Libraries/, cache key, source beside the program,
 // and which fact of the last export asks for it (none: always).
@@ -214,3 +215,7 @@ async function _qlCopyFonts(dir, errors) {
   }
   return total;
 }
+
+Object.assign(window, { copySessionImagesToProject, copySessionVideosToProject, copyDirectoryContents,
+  copyAssetsToProject, _QL_ASSET_LIBRARIES, _QL_ICON_FOLDERS });
+})();

@@ -4,6 +4,7 @@
 //   _restoreAutosaveState, _qlAutosaveFollowProject
 // Needs: _isDirty, currentProjectName
 // Calls: saveProject
+(function () {
 
 var _AUTOSAVE_INTERVAL_MS = 300000;
 var _QL_AUTOSAVE_KEY = 'quorlin_autosave_enabled';
@@ -54,3 +55,7 @@ function _restoreAutosaveState() {
   _autoSaveEnabled = stored === true;
   _qlStyleAutosaveButton();
 }
+
+Object.assign(window, { _AUTOSAVE_INTERVAL_MS, _autoSaveEnabled, _autoSaveIntervalId, toggleAutosave,
+  _restoreAutosaveState, _qlAutosaveFollowProject });
+})();

@@ -3,6 +3,7 @@
 // Provides: _QL_DIALOG_WAIT_MS, _QL_CHECK_WAIT_MS, _qlHasHost, _qlRoute, _qlHostFetch, _qlAskHost,
 //   _qlProjectExists, _newProjectName, _checkNewResult
 // Needs: _qlSendToHost
+(function () {
 
 var _QL_DIALOG_WAIT_MS = 30000;
 var _QL_CHECK_WAIT_MS = 5000;
@@ -70,3 +71,7 @@ async function _qlProjectExists(name) {
     return null;
   }
 }
+
+Object.assign(window, { _QL_DIALOG_WAIT_MS, _QL_CHECK_WAIT_MS, _qlHasHost, _qlRoute, _qlHostFetch, _qlAskHost,
+  _qlProjectExists, _newProjectName, _checkNewResult });
+})();

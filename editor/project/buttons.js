@@ -2,6 +2,7 @@
 // Provides: _enableProjectButtons, _setToolboxEnabled, _updateNewProjectPulse
 // Needs: _toolboxEnabled, currentProjectName, t
 // Calls: _qlAutosaveFollowProject, renderToolbox
+(function () {
 
 var _QL_PROJECT_BUTTONS = ['btn-save-project', 'btn-save-as-project', 'btn-export-html', 'btn-export-pb',
   'btn-export-standalone', 'btn-export-webapp', 'btn-export-zip', 'btn-preview'];
@@ -41,3 +42,10 @@ function _updateNewProjectPulse() {
   const button = document.getElementById('btn-new-project');
   if (button) button.classList.toggle('wb-btn-glow', !currentProjectName);
 }
+
+Object.assign(window, { _setToolboxEnabled, _updateNewProjectPulse });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _enableProjectButtons: { get: () => _enableProjectButtons, set: (v) => { _enableProjectButtons = v; }, enumerable: true, configurable: true },
+});
+})();

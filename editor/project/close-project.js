@@ -7,6 +7,7 @@
 //   initialCanvasSettings, selectedIds
 // Calls: _clearFlowState, _clearTimelineState, _qlContinueNewProject, activeAnimationId, animations,
 //   applyCanvasSettings, renderCanvas, renderComponentTree, renderProperties
+(function () {
 
 function closeProject() {
   if (_isDirty) {
@@ -50,3 +51,6 @@ function executeCloseProject() {
     _qlContinueNewProject();
   }
 }
+
+Object.assign(window, { closeProject, executeCloseProject });
+})();

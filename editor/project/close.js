@@ -2,6 +2,7 @@
 // above everything; confirming answers confirm_close "yes", cancelling just removes it.
 // Provides: _pbConfirmClose
 // Needs: _qlDialogButton, _qlDialogShell, _qlSendToHost, t
+(function () {
 
 function _pbCloseModalRemove() {
   document.getElementById('_pb_close_modal')?.remove();
@@ -43,3 +44,6 @@ function _pbConfirmClose() {
   document.body.appendChild(modal);
   confirm.focus();
 }
+
+Object.assign(window, { _pbConfirmClose });
+})();

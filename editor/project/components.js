@@ -13,6 +13,7 @@
 //   generateId,
 //   insertElementInArray, saveHistoryState, selectedIds, selectElement, showToast, t, TOOLBOX_ITEMS
 // Calls: renderCanvas, renderComponentTree, renderProperties, renderToolbox
+(function () {
 
 var _QL_COMPONENTS_KEY = 'quorlin_custom_components';
 var componentToDelete = null;
@@ -233,3 +234,9 @@ function createCustomComponent(compId, targetParentId, insertBeforeId = null) {
 }
 
 _qlLoadStoredComponents();
+
+Object.assign(window, { promptSaveComponent, confirmSaveComponent, closeSaveComponentModal, promptDeleteComponent,
+  confirmDeleteComponent, exportComponents, importComponents, handleImportFileSelect, _onImportComponents,
+  processImportData, createCustomComponent, componentToDelete, _qlValidComponent, _qlStoreComponents,
+  _QL_COMPONENTS_KEY });
+})();

@@ -4,6 +4,7 @@
 // Cancel, Escape or a press on the backdrop hides the dialog; confirm hides it and runs the action.
 // Provides: _qlConfirmProject, _qlHideConfirm, _pendingConfirmAction, _runPendingConfirm
 // Needs: _qlDialogButton, _qlDialogShell, t
+(function () {
 
 var _pendingConfirmAction = null;
 
@@ -76,3 +77,10 @@ function _runPendingConfirm() {
   _pendingConfirmAction = null;
   if (typeof action === 'function') action();
 }
+
+Object.assign(window, { _qlConfirmProject, _qlHideConfirm, _runPendingConfirm });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _pendingConfirmAction: { get: () => _pendingConfirmAction, set: (v) => { _pendingConfirmAction = v; }, enumerable: true, configurable: true },
+});
+})();

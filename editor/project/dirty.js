@@ -3,6 +3,7 @@
 // Provides: _qlEditCount
 // Calls: _setDirty
 // It wraps _setDirty (editor/model/state.js), through which every change announces itself.
+(function () {
 
 var _qlEdits = 0;
 
@@ -18,3 +19,6 @@ if (typeof _setDirty === 'function') {
 function _qlEditCount() {
   return _qlEdits;
 }
+
+Object.assign(window, { _qlEditCount });
+})();

@@ -10,6 +10,7 @@
 // Until the timeline is loaded, the animations of an opened document are kept as they came (after
 // migration) and written back unchanged, so a save never drops them; the flow graph is the flow
 // model's to give.
+(function () {
 
 var _QL_COMPILE_FLAGS = ['subsystem', 'optimizer', 'icon', 'xp', 'administrator', 'user', 'dpiaware',
   'dllprotection', 'ucrt', 'constant'];
@@ -130,3 +131,12 @@ function buildNoHostProjectDocument() {
     compileSettings: _readCompileSettingsFromDom(),
   };
 }
+
+Object.assign(window, { _QL_COMPILE_FLAGS, _qlCompileSettingsFrom, _readCompileSettingsFromDom,
+  _applyCompileSettings, _projectFlowForSave, _projectAnimationsForSave, buildProjectDocument,
+  buildFirstProjectDocument, buildNoHostProjectDocument });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _qlCompileSettings: { get: () => _qlCompileSettings, set: (v) => { _qlCompileSettings = v; }, enumerable: true, configurable: true },
+});
+})();

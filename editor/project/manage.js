@@ -5,6 +5,7 @@
 // Needs: _qlConfirmProject, _qlHasHost, _qlProjectExists, _qlSaveWithoutHost, _qlSendToHost,
 //   _qlSetOpenProjectName, currentProjectName, saveProject, showToast, t
 // Calls: executeCloseProject
+(function () {
 
 var _QL_DELETE_WAIT_MS = 5000;
 var _QL_DELETE_POLL_MS = 150;
@@ -84,3 +85,7 @@ function _onProjectsFolderChanged(newFolder) {
   showToast(t('project.folderChanged', { folder: String(newFolder || '') }), 'success', 3000);
   setTimeout(() => _qlSendToHost('load'), 100);
 }
+
+Object.assign(window, { saveProjectAs, _onSaveAsComplete, deleteProject, executeDeleteProject, _qlDeleteOnHost,
+  openProjectsFolder, changeProjectsFolder, _onProjectsFolderChanged });
+})();

@@ -12,6 +12,7 @@
 //   _qlHostFetch, _qlRoute, currentProjectName, elements, saveHistoryState, selectedIds, setElementProp,
 //   showToast, t
 // Calls: renderCanvas, renderProperties
+(function () {
 
 var _blobSrcMap = new Map();
 
@@ -242,3 +243,14 @@ async function _qlLoadImagesFromHandle() {
     return 0;
   }
 }
+
+Object.assign(window, { pickLocalImage, pickLocalVideo, pickLocalVideoPoster, pickLocalImageBg, pickLocalImageThumb,
+  pickLocalImageFor, transformSrcForPB, loadProjectImages, _qlMediaPick, _qlMediaFreeName, _QL_IMAGE_PROPS });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _blobSrcMap: { get: () => _blobSrcMap, set: (v) => { _blobSrcMap = v; }, enumerable: true, configurable: true },
+  pickLocalImageSlice: { get: () => pickLocalImageSlice, set: (v) => { pickLocalImageSlice = v; }, enumerable: true, configurable: true },
+  _qlMediaPicksRunning: { get: () => _qlMediaPicksRunning, set: (v) => { _qlMediaPicksRunning = v; }, enumerable: true, configurable: true },
+  _qlLastMediaPath: { get: () => _qlLastMediaPath, set: (v) => { _qlLastMediaPath = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -7,6 +7,7 @@
 //   _qlRunMigrations
 // Needs: t, _LEGACY_DEFAULTS_BY_TYPE, _NEW_EVENT_FLAGS
 // Calls: TOOLBOX_ITEMS
+(function () {
 
 var _QL_MOUSE_FLAGS = ['exportMousedown', 'exportMouseup', 'exportMouseenter', 'exportMouseleave', 'exportMousemove'];
 function _qlEventFlagNames() {
@@ -236,3 +237,8 @@ function _qlRunMigrations(doc) {
   }
   doc.version = 2;
 }
+
+Object.assign(window, { _qlFixLoadedElements, applyMigrations_v1_to_v2, applyMigrations_MathLegacy,
+  applyMigrations_GateLegacy, applyMigrations_BranchLegacy, applyMigrations_ForLoopLegacy,
+  applyMigrations_VideoToAVPlayer, applyDefaultProps, migrateBoxShadow, migrateBoxShadowAll, _qlRunMigrations });
+})();

@@ -6,6 +6,7 @@
 // the name of the next new project.
 // Provides: _qlSyncNameField, _qlWireNameField
 // Needs: _qlHasHost, _qlRenameProject, currentProjectName
+(function () {
 
 var _qlNameRenaming = false;
 
@@ -61,3 +62,6 @@ function _qlWireNameField() {
 
 // The field is part of the page file, so it is there when this runs.
 _qlWireNameField();
+
+Object.assign(window, { _qlSyncNameField, _qlWireNameField });
+})();

@@ -9,6 +9,7 @@
 //   _setDirty, _setToolboxEnabled, _tlDefaultAnimation, activeAnimationId, activePageModeId, animations,
 //   buildFirstProjectDocument, closeProject, currentProjectName, selectedIds, showToast, t
 // Calls: copySessionImagesToProject, renderCanvas, renderComponentTree, renderProperties
+(function () {
 
 var _QL_NEW_FOLDER_WAIT_MS = 5000;
 var _QL_NEW_FOLDER_POLL_MS = 100;
@@ -151,3 +152,6 @@ async function _doNewWithName(name) {
   showToast(t('toast.projectCreated', { name: display }), 'success', 4000);
   return true;
 }
+
+Object.assign(window, { newProject, _requestNewProjectName, _doNewWithName, _qlContinueNewProject });
+})();

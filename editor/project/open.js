@@ -5,6 +5,7 @@
 //   _openQuiProject, _qlPickLocalFile
 // Needs: _applyProjectData, _isDirty, _pendingConfirmAction, _qlConfirmProject, _qlHasHost, _qlHostFetch,
 //   _qlResyncName, _qlSendToHost, _runPendingConfirm, currentProjectName, showToast, t
+(function () {
 
 function openProject() {
   if (_isDirty && currentProjectName) {
@@ -110,3 +111,7 @@ function _openQuiProject(jsonData, projectName) {
   }
   return _applyProjectData(text, String(projectName || 'proyecto') + '.qui');
 }
+
+Object.assign(window, { openProject, executeLoadProject, loadProject, _loadProjectFromTemp, _loadProjectFromCLI,
+  _openQuiProject, _qlPickLocalFile });
+})();

@@ -6,6 +6,7 @@
 //   _qlHostFetch, _qlResyncName, _qlRoute, _qlSendToHost, _qlSetOpenProjectName, _renameFromPickerItem,
 //   _renameFromPickerName, currentProjectName, showToast, t
 // Calls: _qlDeleteOnHost, changeProjectsFolder, executeCloseProject
+(function () {
 
 function _closeProjectPicker() {
   document.getElementById('_pb_picker_modal')?.remove();
@@ -205,3 +206,7 @@ async function _executeDeleteFromPicker() {
   if (list && !list.querySelector('._proj-item')) _qlPickerEmpty(list);
   return true;
 }
+
+Object.assign(window, { _showProjectPicker, _closeProjectPicker, _qlRenameProject, _executeRenameFromPicker,
+  _executeDeleteFromPicker, _qlPickerAsk });
+})();

@@ -9,6 +9,7 @@
 //   buildNoHostProjectDocument, buildProjectDocument,
 //   currentProjectName, elements, showToast, t
 // Calls: _projectDirHandle, copySessionImagesToProject
+(function () {
 
 // A project name whose staged document the host is about to announce only to follow the page.
 var _qlResyncName = '';
@@ -95,3 +96,11 @@ async function _qlSaveWithoutHost(name, noHostShape) {
   showToast(t('toast.projectSaved'), 'success');
   return true;
 }
+
+Object.assign(window, { saveProject, _qlSaveDocument, _qlSaveWithoutHost });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _qlResyncName: { get: () => _qlResyncName, set: (v) => { _qlResyncName = v; }, enumerable: true, configurable: true },
+  _qlDownloadText: { get: () => _qlDownloadText, set: (v) => { _qlDownloadText = v; }, enumerable: true, configurable: true },
+});
+})();

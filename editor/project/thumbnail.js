@@ -5,8 +5,10 @@
 // page took 30 ms per container of a design on the page's only thread, seconds for a large design,
 // with several hundred milliseconds of it in one piece whatever was left out.)
 // Designs with a drawing canvas are painted at run time and would capture blank: they get none.
-// Provides: _qlScheduleThumbnail, _qlThumbnailPending, QL_THUMBNAIL_QUIET_MS, QL_THUMBNAIL_SLICE_MS
+// Provides: _qlScheduleThumbnail, _qlThumbnailPending, QL_THUMBNAIL_QUIET_MS, QL_THUMBNAIL_SLICE_MS,
+//   _qlThumbnailRunning, _qlWhenIdle, _qlPaintNode
 // Needs: _qlEditCount, _qlSendToHost, currentProjectName, elements
+(function () {
 
 // Input counts as recent for this long; a slice starts only after it.
 var QL_THUMBNAIL_QUIET_MS = 1000;
@@ -223,3 +225,14 @@ async function _qlCaptureDesign(changed) {
   }
   return out.toDataURL('image/png');
 }
+
+Object.assign(window, { _qlScheduleThumbnail, QL_THUMBNAIL_SLICE_MS });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _qlThumbnailPending: { get: () => _qlThumbnailPending, set: (v) => { _qlThumbnailPending = v; }, enumerable: true, configurable: true },
+  QL_THUMBNAIL_QUIET_MS: { get: () => QL_THUMBNAIL_QUIET_MS, set: (v) => { QL_THUMBNAIL_QUIET_MS = v; }, enumerable: true, configurable: true },
+  _qlThumbnailRunning: { get: () => _qlThumbnailRunning, set: (v) => { _qlThumbnailRunning = v; }, enumerable: true, configurable: true },
+  _qlWhenIdle: { get: () => _qlWhenIdle, set: (v) => { _qlWhenIdle = v; }, enumerable: true, configurable: true },
+  _qlPaintNode: { get: () => _qlPaintNode, set: (v) => { _qlPaintNode = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -4,6 +4,7 @@
 // alike. A dialog without an Escape handler of its own registers its closer here (_qlCloseOnEscape);
 // when the top-most dialog keeps its own handler, the key is left to it.
 // Provides: _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog
+(function () {
 
 // A backdrop with the given id holding an empty card; not yet in the document.
 function _qlDialogShell(id, { role = 'dialog', cardClass = '', ariaModal = true } = {}) {
@@ -73,3 +74,6 @@ window.addEventListener('keydown', function (ev) {
   ev.stopImmediatePropagation();
   close();
 }, true);
+
+Object.assign(window, { _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog });
+})();

@@ -5,10 +5,11 @@
 // Also: Enter in an inspector field commits it, a numeric field the pointer rests on shows a text caret,
 // and the inspector's sliders step while snapping holds.
 // Provides: _cursorInZone, _focusInCanvas, _qlInField, _qlIsTab, _selectForKeyboard, _enterCanvas,
-//   _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus
+//   _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus, _qlCanvasStops, _qlInspectorStops
 // Needs: selectedIds, lastTreeAnchorId, _lastMouseX, _lastMouseY, _shouldSnap, _snapStep
 // Calls: renderProperties, renderComponentTree, _syncFlowFromCanvas, _syncCPButtonsToSelection,
 //   updateFloatingSelectionBox, updateFloatAlignButtons, _refreshInspectorSolo
+(function () {
 
 var _QL_FIELD = 'input, textarea, select, [contenteditable=""], [contenteditable="true"]';
 
@@ -298,4 +299,8 @@ var _qlPointerHeld = false;
   };
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', install);
   else install();
+})();
+
+Object.assign(window, { _cursorInZone, _focusInCanvas, _qlInField, _qlIsTab, _selectForKeyboard, _enterCanvas,
+  _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus, _qlCanvasStops, _qlInspectorStops });
 })();

@@ -10,6 +10,7 @@
 // into the same context.
 // Provides: _qlMarkup, _qlExpandMarkup, _qlInsertFragments
 // Needs: _qlReportFailure
+(function () {
 
 var _qlMarkupGenerators = Object.create(null);
 
@@ -96,3 +97,6 @@ async function _qlInsertFragments() {
     mark.outerHTML = _qlExpandMarkup(source);
   }
 }
+
+Object.assign(window, { _qlMarkup, _qlExpandMarkup, _qlInsertFragments });
+})();

@@ -2,9 +2,11 @@
 // component tree's divider, the left column's bottom panel, canvas clicks and hover, the canvas size
 // read-out, the canvas resize handle and the selection box following scrolls.
 // Provides: installFocusZones, installPanelBehaviours, installCanvasPointer, installCanvasSizeReadout,
-//   installCanvasResizeHandle, installSelectionScrollFollow, _qlCanvasSettings, _hoveredElId
+//   installCanvasResizeHandle, installSelectionScrollFollow, _qlCanvasSettings, _hoveredElId,
+//   _canvasClickSuppressUntil
 // Calls: applyCanvasSettings, canvasSettings, renderCanvas, saveHistoryState, selectedIds, selectElement,
 //   updateFloatingSelectionBox, updateHoverBox
+(function () {
 
 var _hoveredElId = null;
 var _hoverBoxInit = false;
@@ -201,3 +203,12 @@ function installSelectionScrollFollow() {
     if (follows) updateFloatingSelectionBox();
   }, true);
 }
+
+Object.assign(window, { installFocusZones, installPanelBehaviours, installCanvasPointer, installCanvasSizeReadout,
+  installCanvasResizeHandle, installSelectionScrollFollow, _qlCanvasSettings });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _hoveredElId: { get: () => _hoveredElId, set: (v) => { _hoveredElId = v; }, enumerable: true, configurable: true },
+  _canvasClickSuppressUntil: { get: () => _canvasClickSuppressUntil, set: (v) => { _canvasClickSuppressUntil = v; }, enumerable: true, configurable: true },
+});
+})();

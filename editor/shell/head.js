@@ -3,6 +3,7 @@
 // _twBlockerReady tells that the frame's styles are in place (libs.js): they come from a style sheet
 // made at build time, so the page needs no cover while an engine starts.
 // Provides: _twBlockerReady
+(function () {
 var _twBlockerReady = false;
 
 (function () {
@@ -13,4 +14,10 @@ var _twBlockerReady = false;
     e.preventDefault();
     e.returnValue = '';
   });
+})();
+
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _twBlockerReady: { get: () => _twBlockerReady, set: (v) => { _twBlockerReady = v; }, enumerable: true, configurable: true },
+});
 })();

@@ -5,8 +5,9 @@
 // the window before any other key handler (the panels' own keys included), also while the focus is inside
 // the help page.
 // Provides: openHelp, closeHelp, openShortcuts, closeShortcuts, renderShortcutsModal, openAbout,
-//   closeAbout, _qlHelpPageFor, _qlHelpPageUrl
+//   closeAbout, _qlHelpPageFor, _qlHelpPageUrl, _qlOverlayOpen
 // Needs: t, I18n, SHORTCUTS_SECTIONS, _KBD_LABEL, QL_SHORTCUT_GESTURES, QL_SHORTCUT_MODIFIERS, _qlReportFailure
+(function () {
 
 var QL_OVERLAY_Z = 10001;
 var QL_HELP_FALLBACK_LANG = 'en';
@@ -229,3 +230,7 @@ document.addEventListener('load', (ev) => {
     _qlReportFailure('help page keys', e);
   }
 }, true);
+
+Object.assign(window, { openHelp, closeHelp, openShortcuts, closeShortcuts, renderShortcutsModal, openAbout,
+  closeAbout, _qlHelpPageFor, _qlHelpPageUrl, _qlOverlayOpen });
+})();

@@ -2,6 +2,7 @@
 // be absent (a markup handler, a library's ready hook, a name only exported pages define), reporting a
 // failure that is not allowed to stop the caller, and sending a message to the host.
 // Provides: _qlCallIfDefined, _qlReportFailure, _qlSendToHost, _qlStrict
+(function () {
 
 // The test harnesses set this before any script runs: a failure that the page only logs is then thrown,
 // so that a broken or misspelt hook fails the test instead of passing unnoticed.
@@ -36,3 +37,10 @@ function _qlSendToHost(type, value = '', asArray = false) {
   }
   return true;
 }
+
+Object.assign(window, { _qlCallIfDefined, _qlReportFailure, _qlSendToHost });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _qlStrict: { get: () => _qlStrict, set: (v) => { _qlStrict = v; }, enumerable: true, configurable: true },
+});
+})();

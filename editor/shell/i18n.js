@@ -3,11 +3,12 @@
 // the key itself. The static page is translated through data-i18n, data-i18n-title and data-i18n-ph.
 // Provides: t, I18n, QL_LANG_CODES, gridLocales, applyI18nDOM, applyInspectorI18n, refreshDynamicStrings,
 //   buildLangSelector, updateLangDropdownLabel, refreshLangDropdownLabel, toggleLangDropdown,
-//   updateElementCount
+//   updateElementCount, _i18nActive
 // Needs: _LOCALE_ES_EMBEDDED
 // Calls: _canvasHeaderRemeasure, applyCanvasSettings, elements, initFlowPalette, populateThemeSelects, renderCanvas,
 //   renderProperties, renderShortcutsModal, renderTimelineTracks, renderToolbox, selectedIds, updateFlowNodeCount
 // After a switch of language it dispatches the window event "ql-langchange" (detail: the code).
+(function () {
 
 var QL_LANG_CODES = ['es', 'en', 'fr', 'it', 'de', 'zh', 'ru'];
 var QL_LANG_STORAGE_KEY = 'quorlin_lang';
@@ -303,3 +304,13 @@ document.addEventListener('click', (e) => {
   const box = document.getElementById('lang-dropdown');
   if (box && !box.contains(e.target)) toggleLangDropdown(false);
 });
+
+Object.assign(window, { QL_LANG_CODES, gridLocales, applyI18nDOM, applyInspectorI18n, refreshDynamicStrings,
+  buildLangSelector, updateLangDropdownLabel, refreshLangDropdownLabel, toggleLangDropdown, updateElementCount });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  t: { get: () => t, set: (v) => { t = v; }, enumerable: true, configurable: true },
+  I18n: { get: () => I18n, set: (v) => { I18n = v; }, enumerable: true, configurable: true },
+  _i18nActive: { get: () => _i18nActive, set: (v) => { _i18nActive = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -1,6 +1,7 @@
 // Keeps the web view's own browser keys away from the editor (reload, find, caret browsing, select-all
 // outside text), at the capture phase of every key event, before any page handler sees them.
 // Provides: _suppressNextKeyupForFind
+(function () {
 
 var _suppressNextKeyupForFind = null;
 
@@ -40,3 +41,6 @@ function _qlBrowserKeyBlocker(e) {
 }
 
 for (const type of ['keydown', 'keypress', 'keyup']) document.addEventListener(type, _qlBrowserKeyBlocker, true);
+
+Object.assign(window, { _suppressNextKeyupForFind });
+})();

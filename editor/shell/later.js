@@ -6,8 +6,10 @@
 // as before, only that once a little later. Once the editor is drawn they load in the background, a few
 // milliseconds of them per task, so input is answered between them. The skeleton page loads every script
 // itself: there nothing is left for later.
-// Provides: _qlLater, _qlLoadLater, _qlLoadLaterSoon, _qlWhenLaterLoaded, _qlLaterLoaded
+// Provides: _qlLater, _qlLoadLater, _qlLoadLaterSoon, _qlWhenLaterLoaded, _qlLaterLoaded, _qlLaterScripts,
+//   _qlLaterNext
 // Needs: _qlReportFailure
+(function () {
 
 // True once every script of the page has run.
 var _qlLaterLoaded = true;
@@ -123,3 +125,12 @@ function _qlWhenLaterLoaded(fn) {
   if (_qlLaterLoaded) fn();
   else _qlLaterWaiting.push(fn);
 }
+
+Object.assign(window, { _qlLater, _qlLoadLater, _qlLoadLaterSoon, _qlWhenLaterLoaded });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _qlLaterLoaded: { get: () => _qlLaterLoaded, set: (v) => { _qlLaterLoaded = v; }, enumerable: true, configurable: true },
+  _qlLaterScripts: { get: () => _qlLaterScripts, set: (v) => { _qlLaterScripts = v; }, enumerable: true, configurable: true },
+  _qlLaterNext: { get: () => _qlLaterNext, set: (v) => { _qlLaterNext = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -6,9 +6,10 @@
 // chart, table and list libraries when a design holds such an element, the other icon sheets when a
 // design shows one of their icons, html2canvas when a thumbnail is taken.
 // Provides: exports (for Grid.js), QL_LIBRARIES, _qlLoadLibrary, _qlLoadDesignLibraries,
-//   _qlDesignStylesReady
+//   _qlDesignStylesReady, _qlLibraryPromises
 // Needs: _twBlockerReady
 // Calls: _qlCallIfDefined, _initSortableLists, initCharts, initGridTables
+(function () {
 var exports = {};
 
 // name -> {script | fetchEval | sheet, sheets, global, ready (hook run once loaded)}
@@ -165,4 +166,13 @@ function _qlLoadDesignLibraries() {
   }
   // The frame's styles are in place before the first paint: nothing is covered any more.
   _twBlockerReady = true;
+})();
+
+Object.assign(window, { QL_LIBRARIES, _qlLoadDesignLibraries, _qlLibraryPromises });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  exports: { get: () => exports, set: (v) => { exports = v; }, enumerable: true, configurable: true },
+  _qlLoadLibrary: { get: () => _qlLoadLibrary, set: (v) => { _qlLoadLibrary = v; }, enumerable: true, configurable: true },
+  _qlDesignStylesReady: { get: () => _qlDesignStylesReady, set: (v) => { _qlDesignStylesReady = v; }, enumerable: true, configurable: true },
+});
 })();

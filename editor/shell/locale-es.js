@@ -2,6 +2,7 @@
 // Spanish file has a key, so the frame shows words, not keys, when no locale file can be read. Every key
 // of Locale/es.json with the same text, written from it by tests/page/write-locale-es.mjs.
 // Provides: _LOCALE_ES_EMBEDDED
+(function () {
 
 var _LOCALE_ES_EMBEDDED = {
   "app": {
@@ -1953,3 +1954,9 @@ var _LOCALE_ES_EMBEDDED = {
     "choose": "Seleccionar"
   }
 };
+
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _LOCALE_ES_EMBEDDED: { get: () => _LOCALE_ES_EMBEDDED, set: (v) => { _LOCALE_ES_EMBEDDED = v; }, enumerable: true, configurable: true },
+});
+})();

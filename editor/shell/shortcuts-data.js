@@ -7,6 +7,7 @@
 // Section: {id, icon (Phosphor class), titleKey, items}. Item: {keys: the tokens of one
 // combination, alt?: another combination, desc: translation key}. A token is a key name, "Ctrl",
 // "Shift", "Alt" (shown translated), a character, or a gesture (QL_SHORTCUT_GESTURES, shown translated).
+(function () {
 
 var _KBD_LABEL = {
   ArrowLeft: '←',
@@ -156,3 +157,6 @@ var SHORTCUTS_SECTIONS = [
     ],
   },
 ];
+
+Object.assign(window, { SHORTCUTS_SECTIONS, _KBD_LABEL, QL_SHORTCUT_GESTURES, QL_SHORTCUT_MODIFIERS });
+})();

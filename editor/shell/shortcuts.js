@@ -3,12 +3,13 @@
 // selected, the focus is in the canvas), then the action runs. The flow panel's own keys (flow-editor/
 // keys.js) come first while the pointer is over it; nothing here runs while a text field has the focus,
 // so Ctrl+C there copies text. Meta works as Ctrl.
-// Provides: _qlShortcutAction, _qlRunShortcut
+// Provides: _qlShortcutAction, _qlRunShortcut, _QL_SHORTCUT_RUN
 // Needs: _lastMouseX, _lastMouseY, selectedIds, _focusInCanvas, _qlInField
 // Calls: previewProject, openExportModal, downloadCode, undo, redo, saveProject, copySelected,
 //   pasteSelected, duplicateSelected, copyFlowSelected, pasteFlowSelected, duplicateFlowSelected, _createSuperNodeFromSelection,
 //   _FLOW_SUPER_NODES_ENABLED, setLayoutDir, setCanvasLayoutDir, adjustPadding, moveSelected, deleteSelected,
 //   _flowPointerOverPanel
+(function () {
 
 // key: {key, ctrl, shift, alt}; where: {text, overFlow, selected, inCanvas}. The action's name, or null.
 function _qlShortcutAction(k, where) {
@@ -93,3 +94,6 @@ function _qlRunShortcut(ev) {
 }
 
 document.addEventListener('keydown', _qlRunShortcut);
+
+Object.assign(window, { _qlShortcutAction, _qlRunShortcut, _QL_SHORTCUT_RUN });
+})();

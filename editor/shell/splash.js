@@ -2,6 +2,7 @@
 // Provides: setQuorlinVersion, openSplash, _isDebugMode, _splashGone
 // Needs: _qlSendToHost
 // Calls: _clearDirty, _qlMaybeWelcome
+(function () {
 
 var _isDebugMode = false;
 var _splashGone = false;
@@ -61,3 +62,10 @@ function _qlSplashDone() {
   _qlSilenceConsole();
   _qlSendToHost('get_zoom', '', true);
 }
+
+Object.assign(window, { setQuorlinVersion, openSplash, _isDebugMode });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _splashGone: { get: () => _splashGone, set: (v) => { _splashGone = v; }, enumerable: true, configurable: true },
+});
+})();

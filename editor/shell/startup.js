@@ -26,6 +26,7 @@
 //   show        the scripts left for later start loading once the editor is drawn; when they have run,
 //               applyFlowSettings, initPBTooltips, initPbDetection and _flowPreloadLibrary (the flow
 //               panel's graph library)
+(function () {
 
 var _canvasReady = false;
 
@@ -152,3 +153,10 @@ async function _qlStartup() {
 
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', _qlStartup, { once: true });
 else setTimeout(_qlStartup, 0);
+
+Object.assign(window, { _qlOnStartup, _qlStartup });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _canvasReady: { get: () => _canvasReady, set: (v) => { _canvasReady = v; }, enumerable: true, configurable: true },
+});
+})();

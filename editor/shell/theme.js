@@ -3,6 +3,7 @@
 // The design canvas keeps its colours under both (editor/shell/theme-light.css). Not the design's themes:
 // those colour the user's design (editor/model/themes.js).
 // Provides: setEditorTheme, syncEditorThemeButtons, QL_EDITOR_THEME_KEY
+(function () {
 
 var QL_EDITOR_THEME_KEY = 'quorlin_editor_theme';
 var QL_THEME_BUTTON_ACTIVE = ['bg-amber-600', 'text-white'];
@@ -34,3 +35,6 @@ function syncEditorThemeButtons() {
   } catch (e) { /* no storage: dark */ }
   setEditorTheme(stored === 'light' ? 'light' : 'dark');
 }
+
+Object.assign(window, { setEditorTheme, syncEditorThemeButtons, QL_EDITOR_THEME_KEY });
+})();

@@ -3,6 +3,7 @@
 // Provides: showToast, showUpdateAlert, _lastToastDismiss
 // Needs: t
 // Calls: escapeHtml, pb_alert
+(function () {
 
 var _lastToastDismiss = null;
 
@@ -143,3 +144,11 @@ function showUpdateAlert(version, url) {
   if (typeof window.pb_alert === 'function') window.pb_alert(message, 'info', 9000, true);
   else showToast(message, 'info', 9000);
 }
+
+Object.assign(window, { showUpdateAlert });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  showToast: { get: () => showToast, set: (v) => { showToast = v; }, enumerable: true, configurable: true },
+  _lastToastDismiss: { get: () => _lastToastDismiss, set: (v) => { _lastToastDismiss = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -2,6 +2,7 @@
 // to the host's "/trace" every 500 ms. Nothing in the page starts it.
 // Provides: _quorlinTraceStart, _quorlinTrace
 // Needs: t
+(function () {
 
 var QL_TRACE_EVERY_MS = 500;
 // A post the host leaves unanswered is given up after this long, so it cannot hold a connection for ever.
@@ -39,3 +40,10 @@ function _quorlinTraceStart() {
       });
   }, QL_TRACE_EVERY_MS);
 }
+
+Object.assign(window, { _quorlinTraceStart });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _quorlinTrace: { get: () => _quorlinTrace, set: (v) => { _quorlinTrace = v; }, enumerable: true, configurable: true },
+});
+})();

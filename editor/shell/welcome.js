@@ -3,6 +3,7 @@
 //   _qlMaybeWelcome, _qlProjectOpen, _welcomeShown, _lastProject, _qlWireWelcome
 // Needs: _qlSendToHost, _splashGone, t
 // Calls: _canvasReady, currentProjectName, newProject, openProject
+(function () {
 
 var _welcomeShown = false;
 var _lastProject = '';
@@ -87,3 +88,13 @@ function _qlWireWelcome() {
     if (e.key === 'Escape' && !modal.hidden) _dismissWelcomeModal();
   });
 }
+
+Object.assign(window, { showWelcomeModal, _applyLastProject, _loadLastProject, _dismissWelcomeModal,
+  _qlMaybeWelcome, _qlProjectOpen, _qlWireWelcome });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _onLastProject: { get: () => _onLastProject, set: (v) => { _onLastProject = v; }, enumerable: true, configurable: true },
+  _welcomeShown: { get: () => _welcomeShown, set: (v) => { _welcomeShown = v; }, enumerable: true, configurable: true },
+  _lastProject: { get: () => _lastProject, set: (v) => { _lastProject = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -5,6 +5,7 @@
 // Provides: currentZoom, ZOOM_MIN, ZOOM_MAX, ZOOM_STEP, QL_ZOOM_FACTORS, setZoomLevel, setZoomFactor,
 //   updateZoomIndicator, buildZoomDropdown, installZoomListeners, _onZoomChange, _qlWheelZoomStep
 // Needs: _qlSendToHost
+(function () {
 
 var currentZoom = 1.0;
 var ZOOM_MIN = 0.25;
@@ -147,3 +148,12 @@ function _qlWheelZoomStep(state, deltaY, deltaMode) {
   state.sum = 0;
   return step;
 }
+
+Object.assign(window, { ZOOM_MIN, ZOOM_MAX, ZOOM_STEP, QL_ZOOM_FACTORS, setZoomLevel, setZoomFactor,
+  updateZoomIndicator, buildZoomDropdown, installZoomListeners, _qlWheelZoomStep });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  currentZoom: { get: () => currentZoom, set: (v) => { currentZoom = v; }, enumerable: true, configurable: true },
+  _onZoomChange: { get: () => _onZoomChange, set: (v) => { _onZoomChange = v; }, enumerable: true, configurable: true },
+});
+})();

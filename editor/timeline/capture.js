@@ -9,6 +9,7 @@
 //   (tracks.js), _tlReapply (playback.js), selectedIds, _findElement, saveHistoryState, renderCanvas, resolveColor,
 //   showToast, t, escapeHtml, _lastInspectorProp
 // Calls: renderProperties, _syncValueField
+(function () {
 
 function _tlEmptyValue(v) {
   return v === undefined || v === null || v === '';
@@ -192,3 +193,7 @@ function closeAddKeyframeModal() {
   if (_tlAddKfKeyHandler) document.removeEventListener('keydown', _tlAddKfKeyHandler, true);
   _tlAddKfKeyHandler = null;
 }
+
+Object.assign(window, { openAddKeyframeModal, closeAddKeyframeModal, addKeyframeAtPlayhead,
+  addKeyframeToSelectedTracks, _tlCaptureValue, _tlLastPropOffered });
+})();

@@ -4,6 +4,7 @@
 // Provides: _tlClampMoveDelta, _tlScaleFactor, _tlClampScaleFactor, _tlSnapTime, _tlPasteTime, _tlPasteTargets,
 //   _tlZoomAbout, _tlClampScroll, _TL_ZOOM_MAX, _TL_ZOOM_STEP
 // Needs: nothing
+(function () {
 
 var _TL_ZOOM_MAX = 20;
 var _TL_ZOOM_STEP = 1.15;
@@ -85,3 +86,7 @@ function _tlZoomAbout(view, frac, deltaY) {
   if (zoom === 1) return { zoom: 1, scroll: 0 };
   return { zoom: zoom, scroll: _tlClampScroll(before - frac / zoom, zoom) };
 }
+
+Object.assign(window, { _tlClampMoveDelta, _tlScaleFactor, _tlClampScaleFactor, _tlSnapTime, _tlPasteTime,
+  _tlPasteTargets, _tlZoomAbout, _tlClampScroll, _TL_ZOOM_MAX, _TL_ZOOM_STEP });
+})();

@@ -7,6 +7,7 @@
 //   _TL_IMG_FILTERS, _tlFontSizePx, _tlBorderWidthPx, _tlBorderStyleCss, _tlImgFilterAmount,
 //   _tlParseLength, _tlSortKeyframes
 // Needs: nothing
+(function () {
 
 // Two keyframes of one track closer than this are the same moment.
 var _TL_SAME_MOMENT = 0.001;
@@ -283,3 +284,8 @@ function _formatValue(prop, v) {
   if (typeof v === 'number') return _tlNumberText(v) + (prop === 'rotation' ? 'deg' : 'px');
   return String(v);
 }
+
+Object.assign(window, { QL_EASING_NAMES, QL_EASINGS, _tlEase, _tlSegment, _tlInterpolate, _tlValueAt, _formatValue,
+  _TL_SAME_MOMENT, _TL_UNITLESS_PROPS, _TL_FONT_SIZES, _TL_BORDER_WIDTHS, _TL_BORDER_STYLES, _TL_IMG_FILTERS,
+  _tlFontSizePx, _tlBorderWidthPx, _tlBorderStyleCss, _tlImgFilterAmount, _tlParseLength, _tlSortKeyframes });
+})();

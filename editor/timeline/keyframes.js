@@ -12,6 +12,7 @@
 //   (panel.js), renderTimelineTracks, updatePlayheadUI, _tlLaneRect, _tlTimeAtX, _tlIsTrackActive,
 //   selectTimelineTrack, _tlScrollTrackIntoView, _tlGeom (tracks.js), selectedIds, selectElement, _findElement,
 //   saveHistoryState, renderCanvas, t, _qlCallIfDefined
+(function () {
 
 // Snapping reaches this far on screen.
 var _TL_SNAP_PX = 8;
@@ -438,3 +439,8 @@ function pasteKeyframes() {
   _syncValueField();
   return true;
 }
+
+Object.assign(window, { startKeyframeDrag, _tlStartLanePress, _tlStartRulerDrag, deleteSelectedKeyframe,
+  _syncValueField, _tlSyncEaseSelect, setSelectedKeyframesEase, prevKeyframe, nextKeyframe, copySelectedKeyframes,
+  pasteKeyframes, _tlSelectedKeyframeObjects, _tlSetPlayhead, _tlInstallValueField, _TL_SNAP_PX });
+})();

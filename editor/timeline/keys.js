@@ -6,6 +6,7 @@
 // Needs: timelineState, getActiveAnim (model.js), playTimeline, stopTimeline, timelineFrameStep (playback.js),
 //   _tlPanelOpen (panel.js), deleteSelectedKeyframe, copySelectedKeyframes, pasteKeyframes, _tlSetPlayhead
 //   (keyframes.js), addKeyframeAtPlayhead, _tlLastPropOffered (capture.js), selectedIds, _findElement, showToast, t
+(function () {
 
 var _tlPointerOver = false;
 
@@ -73,3 +74,6 @@ document.addEventListener('pointerover', function (e) {
 document.addEventListener('pointerout', function (e) {
   if (!e.relatedTarget) _tlPointerOver = false;
 }, true);
+
+Object.assign(window, { _tlPointerOver, _tlKeyRouter, _tlCaptureLastProp });
+})();

@@ -14,6 +14,7 @@
 // Needs: _TL_SAME_MOMENT (evaluate.js), elements, _deepCopy
 // Calls: stopTimeline, renderTimelineTracks, _populateAnimationSelect, _syncTimelineToolbar, _tlPanelOpen,
 //   updatePlayheadUI
+(function () {
 
 function _tlDefaultAnimation() {
   return { id: 'anim_1', name: 'Animation 1', duration: 2.0, loop: true, autoRun: true, tracks: {}, muted: {} };
@@ -409,3 +410,26 @@ function _tlAnimationsFromDocument(doc, list) {
   const active = result.some(function (a) { return a.id === doc.activeAnimationId; }) ? doc.activeAnimationId : result[0].id;
   return { animations: result, activeAnimationId: active };
 }
+
+Object.assign(window, { _timelineHiddenIds, _tlView, _tlClip, _tlDefaultAnimation, getActiveAnim, hasAnimTracksAny,
+  hasTimelineTracksAny, isTrackMuted, _tlUserMuted, _tlTrackKey, isTrackSoloed, getSoloState, setSoloState,
+  clearSoloState, _clearTimelineState, _generateAnimId, _animationNameExists, _getAnimTrackKfs, _ensureAnimTrack,
+  _tlNormaliseAnimation, _tlAnimationsFromDocument, _tlUniqueName, _tlInsertKeyframe, _tlSameKf,
+  _tlComputeCanvasHidden });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  animations: { get: () => animations, set: (v) => { animations = v; }, enumerable: true, configurable: true },
+  activeAnimationId: { get: () => activeAnimationId, set: (v) => { activeAnimationId = v; }, enumerable: true, configurable: true },
+  timelineState: { get: () => timelineState, set: (v) => { timelineState = v; }, enumerable: true, configurable: true },
+  _tlSolo: { get: () => _tlSolo, set: (v) => { _tlSolo = v; }, enumerable: true, configurable: true },
+  _tlCanvasMode: { get: () => _tlCanvasMode, set: (v) => { _tlCanvasMode = v; }, enumerable: true, configurable: true },
+  _tlSnap: { get: () => _tlSnap, set: (v) => { _tlSnap = v; }, enumerable: true, configurable: true },
+  _tlSelectedKfs: { get: () => _tlSelectedKfs, set: (v) => { _tlSelectedKfs = v; }, enumerable: true, configurable: true },
+  _tlSelectedKf: { get: () => _tlSelectedKf, set: (v) => { _tlSelectedKf = v; }, enumerable: true, configurable: true },
+  _tlSelectedTracks: { get: () => _tlSelectedTracks, set: (v) => { _tlSelectedTracks = v; }, enumerable: true, configurable: true },
+  hasAnimTracks: { get: () => hasAnimTracks, set: (v) => { hasAnimTracks = v; }, enumerable: true, configurable: true },
+  _propagateIdToTimeline: { get: () => _propagateIdToTimeline, set: (v) => { _propagateIdToTimeline = v; }, enumerable: true, configurable: true },
+  _deleteElementFromTimeline: { get: () => _deleteElementFromTimeline, set: (v) => { _deleteElementFromTimeline = v; }, enumerable: true, configurable: true },
+  _cloneTimelineTracksOnDuplicate: { get: () => _cloneTimelineTracksOnDuplicate, set: (v) => { _cloneTimelineTracksOnDuplicate = v; }, enumerable: true, configurable: true },
+});
+})();

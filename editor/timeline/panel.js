@@ -11,6 +11,7 @@
 //   _qlDialogButton
 // Calls: renderTimelineTracks, updatePlayheadUI, _syncValueField, _tlSyncEaseSelect, toggleFlowMode, _tlInstallTracks,
 //   _tlInstallValueField, _tlReapply
+(function () {
 
 // The easing drop-down: linear, the families with their variants, then step.
 var _TL_EASE_GROUPS = [
@@ -407,3 +408,13 @@ function _tlInstallPanel() {
   _tlInstallTracks();
   _tlInstallValueField();
 }
+
+Object.assign(window, { toggleTimelineMode, _tlPanelOpen, _populateAnimationSelect, _syncTimelineToolbar,
+  setActiveAnimationFromSelect, addAnimation, renameAnimation, deleteAnimation, setAnimationDuration,
+  setAnimationFlag, toggleTimelineSnap, toggleTlCanvasSolo, toggleTlCanvasMute, _tlConfirm, _tlDragPointer,
+  _tlInstallPanel, _TL_EASE_GROUPS });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  setActiveAnimation: { get: () => setActiveAnimation, set: (v) => { setActiveAnimation = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -5,12 +5,14 @@
 // (a parent's flex direction comes from its class list), so it forces no layout.
 // Provides: _tlApplied, _tlClock, getTimelineApplied, clearTimelineAppliedProp, _tlForgetApplied, applyTimelineAt,
 //   _tlApplyFrame, applyTimelineLightRender, seekAnimation, playTimeline, stopTimeline, timelineFrameStep,
-//   _tlWrapperStyleWhilePlaying, _tlReapply
+//   _tlWrapperStyleWhilePlaying, _tlReapply, _tlRotationContainer, _tlNumberOr, _tlPick, _tlColour, _TL_APPLIERS,
+//   _tlWriteFlex, _tlWriteTransform, _tlDeclValue, _tlOn, _TL_GROUP_WRITERS, _tlEmptyOr, _TL_TRANSFORM_PROPS
 // Needs: getActiveAnim, isTrackMuted, timelineState, elements, _findElement (timeline/model.js, model),
 //   _tlSortKeyframes, _tlValueAt, _formatValue, _tlImgFilterAmount (evaluate.js), getAnimEntry, _TL_PROP_TO_CSS,
 //   _TL_WRAPPER_PROPS (registry.js), pivotOriginApplied, buildGradientCSS, _textShadowStyle, _boxShadowStyle,
 //   _qlNum (canvas), resolveColor, _qlCallIfDefined
 // Calls: _qlCanvasTouched, renderCanvas, updatePlayheadUI, _syncTimelineToolbar, _syncValueField
+(function () {
 
 // Key animation id + "::" + element id -> {property: value last applied}. Never saved.
 var _tlApplied = {};
@@ -377,3 +379,15 @@ function timelineFrameStep() {
 function _tlReapply() {
   if (hasAnimTracksAny()) _tlApplyFrame(timelineState.t);
 }
+
+Object.assign(window, { _tlClock, getTimelineApplied, clearTimelineAppliedProp, _tlForgetApplied, applyTimelineAt,
+  _tlApplyFrame, applyTimelineLightRender, seekAnimation, timelineFrameStep, _tlWrapperStyleWhilePlaying,
+  _tlReapply, _tlRotationContainer, _tlNumberOr, _tlPick, _tlColour, _TL_APPLIERS, _tlWriteFlex, _tlWriteTransform,
+  _tlDeclValue, _tlOn, _TL_GROUP_WRITERS, _tlEmptyOr, _TL_TRANSFORM_PROPS });
+// Read and set live by other files, the host or tests: the property is this file's variable.
+Object.defineProperties(window, {
+  _tlApplied: { get: () => _tlApplied, set: (v) => { _tlApplied = v; }, enumerable: true, configurable: true },
+  playTimeline: { get: () => playTimeline, set: (v) => { playTimeline = v; }, enumerable: true, configurable: true },
+  stopTimeline: { get: () => stopTimeline, set: (v) => { stopTimeline = v; }, enumerable: true, configurable: true },
+});
+})();

@@ -5,6 +5,7 @@
 // Provides: ANIM_REGISTRY, ANIMATABLE_PROPS, ANIM_GROUPS, getAnimEntry, isGroupMember, captureAnimValue,
 //   _TL_PROP_TO_CSS, _TL_WRAPPER_PROPS, _TL_TYPOGRAPHY_TYPES
 // Needs: _TL_UNITLESS_PROPS (evaluate.js)
+(function () {
 
 var _TL_TYPOGRAPHY_TYPES = ['heading', 'text', 'button', 'link', 'textarea', 'icon', 'checkbox', 'radio', 'toggle',
   'toggle-btn', 'select', 'alert', 'table', 'list'];
@@ -143,3 +144,7 @@ function captureAnimValue(prop, el) {
   if (_tlEmpty(v)) return e.kind === 'number' ? 0 : v;
   return v;
 }
+
+Object.assign(window, { ANIM_REGISTRY, ANIMATABLE_PROPS, ANIM_GROUPS, getAnimEntry, isGroupMember, captureAnimValue,
+  _TL_PROP_TO_CSS, _TL_WRAPPER_PROPS, _TL_TYPOGRAPHY_TYPES });
+})();

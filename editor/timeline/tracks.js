@@ -10,6 +10,7 @@
 //   (playback.js), _tlPanelOpen, _tlConfirm, _tlDragPointer (panel.js), selectedIds, selectElement, saveHistoryState,
 //   renderCanvas, escapeHtml, t
 // Calls: startKeyframeDrag, _tlStartLanePress, _syncValueField, _tlStartRulerDrag
+(function () {
 
 // The lane's place in the panel body and its width, measured when the tracks are drawn, so that the
 // playhead moves each frame without a layout read.
@@ -381,3 +382,8 @@ function _tlInstallTracks() {
   if (bar) bar.addEventListener('pointerdown', _tlOnScrollbarDown);
   window.addEventListener('resize', function () { if (_tlPanelOpen()) renderTimelineTracks(); });
 }
+
+Object.assign(window, { renderTimelineTracks, updatePlayheadUI, resetTimelineZoom, deleteTrack, toggleTrackMute,
+  toggleTrackSolo, selectTimelineTrack, _tlIsTrackActive, _tlLaneRect, _tlTimeAtX, _tlXOfTime, _tlInstallTracks,
+  _tlScrollTrackIntoView, _tlSetView, _tlGeom, _tlDrawVisibleRows, _tlRowList, _TL_ROW_H });
+})();

@@ -7,7 +7,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { describe, test, before, after } from 'node:test';
 
-import { repo } from '../page/jsdom-page.mjs';
+import { absentFunctions, repo } from '../page/jsdom-page.mjs';
 import { FIXTURE, PAGE_SCRIPTS } from './model-page.mjs';
 
 const CHROMIUM = '/usr/bin/chromium';
@@ -25,6 +25,7 @@ const PAGE = FIXTURE
     window.showToast = function () {};
     window.renderCanvas = function () {};
     window.renderProperties = function () {};
+    for (const name of ${JSON.stringify(absentFunctions(PAGE_SCRIPTS))}) if (!(name in window)) window[name] = function () {};
   </script>
   ${PAGE_SCRIPTS.map((s) => `<script src="/${s}"></script>`).join('\n  ')}
   <script>

@@ -10,11 +10,15 @@
 //   // Calls: p, q                names it calls at run time from files loaded after it
 //   // Creates: r                 globals it makes at run time by assigning window.r (a script it runs, such
 //                                 as the flow shim, which also runs in exported pages), not declared
-// A note in parentheses after a name is allowed: "Needs: t (i18n.js)". Page globals are declared at the
-// top level of their file with `function` or `var`, never with const, let or class (those are not window
-// properties, so a name lookup or the host cannot reach them, and a second declaration in another file
-// stops that whole file), and never created by assigning window.name unless the header says Creates.
+// A note in parentheses after a name is allowed: "Needs: t (i18n.js)". A script is one closure: after its
+// header the line "(function () {", then its body (not indented), then a block that publishes exactly its
+// Provides list onto window, then "})();". Only the state files and the pieces written whole into
+// generated pages stay at the global scope; there page globals are declared at the top level with
+// `function` or `var`, never with const, let or class (those are not window properties, so a name lookup
+// or the host cannot reach them, and a second declaration in another file stops that whole file). No file
+// creates a global by assigning window.name unless its header says Creates or it is the publishing block.
 import { readRepoFile } from './jsdom-page.mjs';
+import { tokenize, topDeclarations } from './scan.mjs';
 
 const NAME = /^[A-Za-z_$][\w$]*$/;
 const KEYWORD_LINE = /^\/\/ (Provides|Needs|Calls|Creates):(.*)$/;
@@ -140,7 +144,11 @@ export function checkContracts(files) {
   files.forEach(({ file, text }, index) => {
     const header = readHeader(text);
     for (const p of header.problems) problems.push(`${file}: ${p}`);
-    const { globals, lexical } = declarations(text);
+    const declared = declarations(text);
+    // A closure's own names are its own: only what it publishes is a page global.
+    const published = publishedNames(text);
+    const globals = published ? declared.globals.filter((d) => published.includes(d.name)) : declared.globals;
+    const lexical = published ? [] : declared.lexical;
     for (const d of lexical) {
       problems.push(`${file}:${d.line}: page global "${d.name}" is declared with ${d.keyword}; declare page globals with var (or function)`);
     }
@@ -150,7 +158,7 @@ export function checkContracts(files) {
       else if (first && first.file === file && first.line !== d.line) problems.push(`${file}:${d.line}: "${d.name}" is declared twice in this file`);
       else if (!first) declaredBy.set(d.name, { file, line: d.line, fn: d.fn });
     }
-    const own = new Set(globals.map((d) => d.name));
+    const own = new Set([...declared.globals, ...(published ? declared.lexical : [])].map((d) => d.name));
     for (const name of header.creates) {
       if (!providedAt.has(name)) providedAt.set(name, { file, index });
       if (!declaredBy.has(name)) createdBy.set(name, file);
@@ -206,4 +214,69 @@ export function checkNames({ markup, files, defined, outside = new Set() }) {
 
 export function pageFiles(scripts) {
   return scripts.map((file) => ({ file, text: readRepoFile(file) }));
+}
+
+// The line after the header that opens a file's closure; the file ends with "})();" after its publishing
+// block: `Object.assign(window, { a, b })` for names published once, `Object.defineProperties(window, { x:
+// {get, set} })` for variables read and set live by others, or `window.a = a;` lines.
+export const CLOSURE_OPENING = '(function () {';
+
+// The names a script wrapped in one closure publishes, or null for a script whose top level is global.
+export function publishedNames(text) {
+  const lines = text.replace(/\s+$/, '').split('\n');
+  let end = 0;
+  while (end < lines.length && lines[end].startsWith('//')) end++;
+  if (lines[end] !== CLOSURE_OPENING || lines[lines.length - 1] !== '})();') return null;
+  let start = lines.length - 1;
+  while (start > end + 1 && /^(Object\.(assign|defineProperties)\(window, \{|window\.[\w$]+ = [\w$]+;| {2}\S|\}\);|\/\/ )/.test(lines[start - 1])) start--;
+  const tokens = tokenize(lines.slice(start, -1).join('\n'));
+  const names = [];
+  let mode = null;
+  tokens.forEach((tok, k) => {
+    if (tok.depth === 0 && tok.type === 'name' && tok.value === 'Object') mode = tokens[k + 2]?.value;
+    if (tok.type !== 'name') return;
+    const prev = tokens[k - 1];
+    const next = tokens[k + 1];
+    if (tok.depth === 0 && prev?.value === '.' && tokens[k - 2]?.value === 'window' && next?.value === '=') names.push(tok.value);
+    else if (tok.depth === 2 && mode === 'assign' && ['{', ','].includes(prev?.value)) names.push(tok.value);
+    else if (tok.depth === 2 && mode === 'defineProperties' && ['{', ','].includes(prev?.value) && next?.value === ':') names.push(tok.value);
+  });
+  return names;
+}
+
+// The page's global names as its files declare them, read with the page's own tokenizer: a closure's
+// published names, the top-level declarations of a script that has none, and the names each header
+// says the file creates at run time. Map name -> file.
+export function pageGlobals(files) {
+  const globals = new Map();
+  for (const { file, text } of files) {
+    const published = publishedNames(text);
+    const names = published ?? topDeclarations(tokenize(text), 0).map((d) => d.name);
+    for (const name of [...names, ...readHeader(text).creates]) if (!globals.has(name)) globals.set(name, file);
+  }
+  return globals;
+}
+
+// The problems of the page's scopes: a closure publishes exactly its Provides list; a script left at the
+// global scope (one of `globalFiles`: the state files and the pieces written whole into generated pages)
+// declares no top-level name outside its Provides; every other script is a closure.
+export function checkScopes(files, globalFiles) {
+  const problems = [];
+  for (const { file, text } of files) {
+    const provides = readHeader(text).provides;
+    const published = publishedNames(text);
+    if (published) {
+      const extra = published.filter((name) => !provides.includes(name));
+      const missing = provides.filter((name) => !published.includes(name));
+      if (extra.length) problems.push(`${file}: publishes ${extra.join(', ')}, not in its Provides`);
+      if (missing.length) problems.push(`${file}: provides ${missing.join(', ')} without publishing it`);
+      if (new Set(published).size !== published.length) problems.push(`${file}: publishes a name twice`);
+    } else if (!globalFiles.has(file)) {
+      problems.push(`${file}: not wrapped in one closure (its header, then "${CLOSURE_OPENING}", its body, its publishing block, "})();")`);
+    } else {
+      const stray = topDeclarations(tokenize(text), 0).map((d) => d.name).filter((name) => !provides.includes(name));
+      if (stray.length) problems.push(`${file}: declares ${[...new Set(stray)].join(', ')} at the global scope, not in its Provides`);
+    }
+  }
+  return problems;
 }

@@ -5,8 +5,9 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import {
-  checkContracts, checkNames, markupHandlers, pageFiles, readHeader,
+  checkContracts, checkNames, checkScopes, markupHandlers, pageFiles, pageGlobals, publishedNames, readHeader,
 } from './contracts.mjs';
+import { tokenize, topDeclarations } from './scan.mjs';
 import { loadPage, pageMarkup, pageScripts, repoFetch } from './jsdom-page.mjs';
 
 const SCRIPTS = pageScripts();
@@ -96,6 +97,32 @@ describe('the checks catch what they are for', () => {
       assert.ok(problems.some((p) => expected.test(p)), problems.join('\n') || 'no problem reported');
     });
   }
+
+  const closure = (provides, body, publish) => `// Provides: ${provides}\n(function () {\n${body}\n${publish}\n})();\n`;
+  const SCOPE_CASES = [
+    ['a closure that publishes a name not in its Provides', closure('a', 'function a() {}\nfunction b() {}', 'Object.assign(window, { a, b });'),
+      /publishes b, not in its Provides/],
+    ['a closure that leaves a provided name unpublished', closure('a, b', 'function a() {}\nvar b = 1;', 'window.a = a;'),
+      /provides b without publishing it/],
+    ['a script that is not a closure', '// Provides: a\nfunction a() {}\n', /not wrapped in one closure/],
+  ];
+  for (const [what, text, expected] of SCOPE_CASES) {
+    test(`scopes: ${what} fails`, () => {
+      const problems = checkScopes([script('b.js', text)], new Set());
+      assert.equal(problems.length, 1, problems.join('\n'));
+      assert.match(problems[0], expected);
+    });
+  }
+
+  test('scopes: a closure publishing its Provides, live and once; a state file declaring its Provides', () => {
+    const text = closure('a, b, c', 'function a() {}\nvar b = 1;\nlet c = 2;\nfunction own() { b++; }',
+      'Object.assign(window, { a });\nObject.defineProperties(window, {\n  b: { get: () => b, set: (v) => { b = v; } },\n});\nwindow.c = c;');
+    assert.deepEqual(publishedNames(text), ['a', 'b', 'c']);
+    const state = script('state.js', '// Provides: x, y, f\nvar x = 1, y = [];\nfunction f() { var z; }\n');
+    assert.deepEqual(checkScopes([script('b.js', text), state], new Set(['state.js'])), []);
+    assert.match(checkScopes([script('state.js', state.text + 'var stray;\n')], new Set(['state.js']))[0], /declares stray at the global scope/);
+    assert.deepEqual([...pageGlobals([script('b.js', text), state]).keys()], ['a', 'b', 'c', 'x', 'y', 'f']);
+  });
 
   test('contracts: a header read with notes and continuation lines; needs met by earlier files', () => {
     const header = '// What it does.\n// Provides: a (the first), b,\n//   c\n// Needs: t (a.js), renderComponentTree\n// Calls: d\n' +

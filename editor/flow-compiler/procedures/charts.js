@@ -5,6 +5,7 @@
 //   UI_ChartSetSliceColor, UI_ChartSetValue, UI_ChartGetData (procedures/registry.js).
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
+(function () {
 
 _qlDefineShimHelpers({
   // Calls the chart runtime's `method` with the element id first; undefined without the runtime.
@@ -67,3 +68,5 @@ _qlDefineProcedureBodies({
     return data === undefined ? '{}' : data;
   },
 });
+
+})();

@@ -6,6 +6,7 @@
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
 // Calls: _blobSrcMap
+(function () {
 
 _qlDefineShimHelpers({
   _qlpContext: function (id) {
@@ -130,3 +131,5 @@ _qlDefineProcedureBodies({
     else if (op === 'scale') ctx.scale(_qlpNumber(sx, 1), _qlpNumber(sy, 1));
   },
 });
+
+})();

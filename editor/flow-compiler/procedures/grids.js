@@ -5,6 +5,7 @@
 //   UI_Grid_SetSort, UI_Grid_SetFilter, UI_Grid_SetSearch, UI_Grid_SetPagination (procedures/registry.js).
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
+(function () {
 
 _qlDefineShimHelpers({
   // Calls `method` of the table object with `args`; null when there is none.
@@ -65,3 +66,5 @@ _qlDefineProcedureBodies({
     _qlpGrid(elementId, 'setPagination', [_qlpOn(enable), _qlpInt(pageSize, 10)]);
   },
 });
+
+})();

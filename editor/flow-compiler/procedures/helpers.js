@@ -6,6 +6,7 @@
 //   (procedures/registry.js).
 // Provides: nothing
 // Needs: _qlDefineShimHelpers
+(function () {
 
 _qlDefineShimHelpers({
   // Media source of an image, a background or a player: data URLs and addresses with a scheme stay;
@@ -116,3 +117,5 @@ _qlDefineShimHelpers({
     main.classList.toggle('floating-blur-active', shown);
   },
 });
+
+})();

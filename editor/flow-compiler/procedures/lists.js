@@ -10,6 +10,7 @@
 //   UI_GetListItem (procedures/registry.js).
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
+(function () {
 
 _qlDefineShimHelpers({
   _qlpList: function (id) {
@@ -182,3 +183,5 @@ _qlDefineProcedureBodies({
     return item ? _qlpItemText(item) : '';
   },
 });
+
+})();

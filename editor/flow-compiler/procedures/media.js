@@ -6,6 +6,7 @@
 //   UI_AVPlayerSeek (procedures/registry.js).
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
+(function () {
 
 _qlDefineShimHelpers({
   // The first image inside W|E, else W|E itself.
@@ -94,3 +95,5 @@ _qlDefineProcedureBodies({
     if (media) media.currentTime = _qlpNumber(seconds, 0);
   },
 });
+
+})();

@@ -6,6 +6,7 @@
 //   UI_SeekAnimation, UI_GetAnimationPosition, UI_GetAnimationState (procedures/registry.js).
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
+(function () {
 
 _qlDefineShimHelpers({
   // The wrapper of a page element (its nearest ancestor below the body whose id begins "wrap-"), or null.
@@ -92,3 +93,5 @@ _qlDefineProcedureBodies({
     return _qlpRuntime('QuorlinAnim', 'getState', [_qlpText(animationName)], 'Stopped');
   },
 });
+
+})();

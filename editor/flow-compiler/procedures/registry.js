@@ -5,6 +5,7 @@
 // globals that every page running the shim has (document, window, the runtimes it tests for).
 // Provides: _UI_PROCEDURE_BODIES, _QL_SHIM_HELPERS, _qlDefineProcedureBodies, _qlDefineShimHelpers,
 //   _qlFunctionParams, _qlFunctionBody, _qlWindowFunctionText, _qlWindowFunction
+(function () {
 
 // pb -> the function whose body becomes the procedure (its parameters: g, then the entry's inputs).
 var _UI_PROCEDURE_BODIES = Object.create(null);
@@ -55,3 +56,7 @@ function _qlWindowFunctionText(name, params, body) {
 function _qlWindowFunction(name, fn) {
   return _qlWindowFunctionText(name, _qlFunctionParams(fn), _qlFunctionBody(fn));
 }
+
+Object.assign(window, { _UI_PROCEDURE_BODIES, _QL_SHIM_HELPERS, _qlDefineProcedureBodies, _qlDefineShimHelpers,
+  _qlFunctionParams, _qlFunctionBody, _qlWindowFunctionText, _qlWindowFunction });
+})();

@@ -11,6 +11,7 @@
 //   UI_CloseAccordion, UI_ToggleClass, UI_AddClass, UI_RemoveClass (procedures/registry.js).
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
+(function () {
 
 _qlDefineShimHelpers({
   // Stores one state colour (data key `key`) and gives the element its pointer listeners on the first
@@ -208,3 +209,5 @@ _qlDefineProcedureBodies({
     });
   },
 });
+
+})();

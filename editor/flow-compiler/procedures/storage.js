@@ -5,6 +5,7 @@
 //   (procedures/registry.js).
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
+(function () {
 
 _qlDefineShimHelpers({
   // op "set" (the value as text: an object as JSON), "remove", "clear", else a read of the key; the read
@@ -35,3 +36,5 @@ _qlDefineProcedureBodies({
     return _qlpStorage('sessionStorage', _qlpText(op), key, value);
   },
 });
+
+})();

@@ -7,6 +7,7 @@
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers, t
 // Creates: __lastCopyIdMap (the ids of the last copy, for the page that ran it)
+(function () {
 
 _qlDefineShimHelpers({
   // Gives every element of a copy its new id and returns the map old id -> new id: the source's
@@ -214,3 +215,5 @@ _qlDefineProcedureBodies({
     return pre + '_' + source;
   },
 });
+
+})();

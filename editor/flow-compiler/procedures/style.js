@@ -10,6 +10,7 @@
 //   UI_SetBgImage, UI_SetStyle, UI_SetAttribute (procedures/registry.js).
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
+(function () {
 
 _qlDefineShimHelpers({
   // One style property (CSS name) of an element that may be missing.
@@ -158,3 +159,5 @@ _qlDefineProcedureBodies({
     try { el.setAttribute(name, text); } catch (e) { /* not a valid attribute name */ }
   },
 });
+
+})();

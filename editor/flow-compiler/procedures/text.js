@@ -3,6 +3,7 @@
 //   UI_SetIcon, UI_Alert (procedures/registry.js).
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies
+(function () {
 
 _qlDefineProcedureBodies({
   UI_SetText: function (g, elementId, text) {
@@ -64,3 +65,5 @@ _qlDefineProcedureBodies({
     window.alert(_qlpText(message));
   },
 });
+
+})();
