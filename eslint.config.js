@@ -6,7 +6,7 @@
 import js from '@eslint/js';
 import globals from 'globals';
 
-import { LIBRARY_GLOBALS, PAGE_RULES, pageFiles, pageScope, withoutPieces } from './tools/page-scope.mjs';
+import { LIBRARY_GLOBALS, PAGE_PLUGIN_RULES, PAGE_RULES, pageFiles, pageScope, withoutPieces } from './tools/page-scope.mjs';
 
 const files = pageFiles();
 const { shared, declaredBy, withPieces } = pageScope(files);
@@ -21,6 +21,7 @@ function globalsFor(file) {
 // A piece of a generated script is linted as the script it becomes (tools/lint-page.mjs); in its file
 // only the code around it is.
 const page = {
+  rules: PAGE_PLUGIN_RULES,
   processors: {
     pieces: {
       meta: { name: 'page-pieces' },

@@ -16,7 +16,7 @@ import js from '@eslint/js';
 import { ESLint, Linter } from 'eslint';
 import globals from 'globals';
 
-import { LIBRARY_GLOBALS, PAGE_RULES, REPO, pageFiles, pieces, topLevelNames } from './page-scope.mjs';
+import { LIBRARY_GLOBALS, PAGE_PLUGIN_RULES, PAGE_RULES, REPO, headerNames, outsideClosures, pageFiles, pieces, topLevelNames } from './page-scope.mjs';
 
 const problems = [];
 
@@ -90,8 +90,12 @@ function sourceFinder(files) {
 }
 
 function lintScripts(scripts, copied, files) {
-  const declaring = /^(?:var|let|const|function|class)\s+([A-Za-z_$][\w$]*)|\bwindow\.([A-Za-z_$][\w$]*)\s*=(?!=)/gm;
-  const named = scripts.map((text) => new Set([...text.matchAll(declaring)].map((m) => m[1] || m[2])));
+  // A script's global names: what it declares outside its closures, assigns on window, and what the
+  // headers of the files it joins publish from their closures.
+  const declared = (text) => [...outsideClosures(text).matchAll(/^(?:var|let|const|function|class)\s+([A-Za-z_$][\w$]*)/gm)].map((m) => m[1]);
+  const named = scripts.map((text) => new Set([...declared(text),
+    ...[...text.matchAll(/\bwindow\.([A-Za-z_$][\w$]*)\s*=(?!=)/g)].map((m) => m[1]),
+    ...headerNames(text, { anywhere: true })]));
   const all = new Set(named.flatMap((names) => [...names]));
   // A copied page file keeps its page globals, which the exported page may not use.
   const kept = copied.flatMap((file) => [...topLevelNames(fs.readFileSync(path.join(REPO, file), 'utf8')).keys()]);
@@ -100,12 +104,13 @@ function lintScripts(scripts, copied, files) {
   const find = sourceFinder(files);
   const linter = new Linter();
   scripts.forEach((text, n) => {
-    const own = new Set([...text.matchAll(/^(?:var|let|const|function|class)\s+([A-Za-z_$][\w$]*)/gm)].map((m) => m[1]));
+    const own = new Set(declared(text));
     const names = { ...globals.browser, ...LIBRARY_GLOBALS };
     for (const name of all) if (!own.has(name)) names[name] = 'writable';
     const messages = linter.verify(text, [js.configs.recommended, {
       languageOptions: { sourceType: 'script', ecmaVersion: 2024, globals: names },
       linterOptions: { reportUnusedDisableDirectives: 'error' },
+      plugins: { page: { rules: PAGE_PLUGIN_RULES } },
       rules,
     }]);
     const lines = trimmed(text);

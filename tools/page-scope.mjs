@@ -42,9 +42,55 @@ export const PAGE_RULES = Object.freeze({
     // Every UI procedure takes the window handle `g` first, as generated programs call it, used or not.
     argsIgnorePattern: '^g$',
   }],
+  // A closure publishes a function that others may replace as an accessor on window whose setter
+  // assigns the file's own binding, so the file's calls reach the replacement: that assignment is meant;
+  // any other assignment to a function declaration is still reported.
+  'no-func-assign': 'off',
+  'page/no-func-assign': 'error',
   // The page gives a variable its fallback before a `try` and again in the `catch`, so that it reads
   // right on every path; this rule counts the first as wasted.
   'no-useless-assignment': 'off',
+});
+
+// Inside `set` of a property of the object given to Object.defineProperties(window, ...)?
+function inWindowSetter(node) {
+  for (let n = node; n; n = n.parent) {
+    const fn = n.type === 'ArrowFunctionExpression' || n.type === 'FunctionExpression' ? n : null;
+    if (!fn) continue;
+    const prop = fn.parent;
+    if (prop && prop.type === 'Property' && !prop.computed && prop.key.name === 'set' && prop.value === fn) {
+      const descriptor = prop.parent;
+      const entry = descriptor && descriptor.parent;
+      const table = entry && entry.type === 'Property' ? entry.parent : null;
+      const call = table && table.parent;
+      if (call && call.type === 'CallExpression' && call.arguments[0] && call.arguments[0].type === 'Identifier'
+        && call.arguments[0].name === 'window' && call.callee.type === 'MemberExpression'
+        && call.callee.object.name === 'Object' && call.callee.property.name === 'defineProperties') return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+// The page's own rules (plugin "page").
+export const PAGE_PLUGIN_RULES = Object.freeze({
+  'no-func-assign': {
+    meta: { type: 'problem', schema: [], messages: { assigned: "'{{name}}' is a function." } },
+    create(context) {
+      return {
+        FunctionDeclaration(node) {
+          for (const variable of context.sourceCode.getDeclaredVariables(node)) {
+            if (!variable.defs.some((def) => def.type === 'FunctionName')) continue;
+            for (const ref of variable.references) {
+              if (ref.isWrite() && !inWindowSetter(ref.identifier)) {
+                context.report({ node: ref.identifier, messageId: 'assigned', data: { name: variable.name } });
+              }
+            }
+          }
+        },
+      };
+    },
+  },
 });
 
 const NAME = /^[A-Za-z_$][\w$]*$/;
@@ -66,12 +112,17 @@ export function pageFiles(dir = 'editor') {
   return found.sort();
 }
 
-// The names a header lists under Provides and Creates.
-export function headerNames(text) {
+// The names a header lists under Provides and Creates; with `anywhere`, those of every such header in
+// the text (a generated script joins several files, each with its header).
+export function headerNames(text, { anywhere = false } = {}) {
   const names = [];
   let listing = false;
   for (const line of text.split('\n')) {
-    if (!line.startsWith('//')) break;
+    if (!line.startsWith('//')) {
+      if (!anywhere) break;
+      listing = false;
+      continue;
+    }
     const keyword = line.match(/^\/\/ (Provides|Needs|Calls|Creates):(.*)$/);
     let items = null;
     if (keyword) {
@@ -139,6 +190,18 @@ export function pieces(text) {
     i = end;
   }
   return found;
+}
+
+// The text with the bodies of its closures (`(function () {` to `})();`, each at the start of a line)
+// blanked: what is left declares in the global scope.
+export function outsideClosures(text) {
+  const lines = text.split('\n');
+  let inside = false;
+  return lines.map((line) => {
+    if (!inside && line === '(function () {') { inside = true; return ''; }
+    if (inside) { if (line === '})();') inside = false; return ''; }
+    return line;
+  }).join('\n');
 }
 
 // The text with the bodies of its pieces blanked (line breaks kept, so positions stay where they were).
