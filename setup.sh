@@ -171,5 +171,7 @@ build_and_test_sanitized() {
 case "${1:-}" in
   start) shift; install_packages; build; start_editor "$@" ;;
   test) install_packages; build; run_tests ;;
-  *) echo "usage: ./setup.sh start | test" >&2; exit 2 ;;
+  # The lint phase alone; it needs the build's compile database and generated sources.
+  lint) build; echo "== lint (ESLint over the page, clang-tidy over the native code)"; timed lint ;;
+  *) echo "usage: ./setup.sh start | test | lint" >&2; exit 2 ;;
 esac
