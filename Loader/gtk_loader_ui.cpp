@@ -1,7 +1,7 @@
-#include "gtk_loader_ui.h"
+#include "Loader/gtk_loader_ui.h"
 
-#include "loader_app.h"
-#include "rt/gui.h"
+#include "Loader/loader_app.h"
+#include "runtime/gui.h"
 
 void GtkLoaderUi::eval_script(int gadget, const std::string& script) { rt_webview_eval_script(gadget, script); }
 void GtkLoaderUi::add_timer(int id, int milliseconds) { rt_window_add_timer(0, id, milliseconds); }

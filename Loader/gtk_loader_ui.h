@@ -1,7 +1,7 @@
 // LoaderUi over the runtime's GTK layer: window 0 and its web view 0.
 #pragma once
-#include "loader_bridge.h"
-#include "window_region.h"
+#include "Loader/loader_bridge.h"
+#include "Loader/window_region.h"
 
 class GtkLoaderUi : public LoaderUi {
 public:

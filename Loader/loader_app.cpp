@@ -1,4 +1,4 @@
-#include "loader_app.h"
+#include "Loader/loader_app.h"
 
 #include <algorithm>
 

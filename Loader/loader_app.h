@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "payload.h"
-#include "rt/gui.h"
+#include "Loader/payload.h"
+#include "runtime/gui.h"
 
 inline constexpr int kLoaderFirstPort = 56789;
 inline constexpr int kLoaderLastPort = 57099;

@@ -1,4 +1,4 @@
-#include "loader_bridge.h"
+#include "Loader/loader_bridge.h"
 
 #include <nlohmann/json.hpp>
 
@@ -6,7 +6,8 @@
 #include "common/native_names.h"
 #include "common/native_files.h"
 #include "common/native_reply.h"
-#include "rt/text.h"
+#include "common/script.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -31,34 +32,6 @@ std::string MemberText(const nlohmann::json& object, const char* key) {
 }
 
 }  // namespace
-
-std::string EscapeJsString(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '\\': out += "\\\\"; continue;
-      case '\'': out += "\\'"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\n': out += "\\n"; continue;
-      default: break;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      static const char hex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 std::string ResizeZoneFromOptions(const std::string& options_json) {
   const nlohmann::json options = nlohmann::json::parse(options_json, nullptr, false);
@@ -91,7 +64,7 @@ void LoaderBridge::dispatch(const std::string& id, const std::string& type, cons
     if (ui_.apply_transparent_region(value)) ui_.show_window();
     else ui_.hide_window();
   } else if (type == "read_clipboard") {
-    ui_.eval_script(0, "window._clipboardText = '" + EscapeJsString(ui_.clipboard_text()) + "';");
+    ui_.eval_script(0, "window._clipboardText = " + common::JsString(ui_.clipboard_text()) + ";");
   } else if (type == "write_clipboard" || type == "open_external_url") {
     // Native request form: {cbId, data: {text} | {url}}.
     const common::NativeRequest request = common::ParseNativeRequest(value);

@@ -8,8 +8,8 @@
 
 #include "common/command_queue.h"
 #include "common/page_ui.h"
-#include "payload.h"
-#include "ws_relay.h"
+#include "Loader/payload.h"
+#include "Loader/ws_relay.h"
 
 // What the bridge needs of the loader's window, web view and desktop. The program implements it over
 // the runtime's GTK layer; tests with a recorder.
@@ -44,10 +44,6 @@ public:
 // The main window's timers of the deferred native work.
 inline constexpr int kDialogTimer = 99;
 inline constexpr int kCommandTimer = 100;
-
-// The text made safe inside a single-quoted script literal: backslash first, then the quote, CR and
-// LF; other control characters and the line separators U+2028 and U+2029 as \u escapes.
-std::string EscapeJsString(std::string_view text);
 
 // The member "zone" of the page's resize options (the object alone or first in an array); "" when none.
 std::string ResizeZoneFromOptions(const std::string& options_json);

@@ -1,10 +1,10 @@
-#include "loader_log.h"
+#include "Loader/loader_log.h"
 
 #include <ctime>
 #include <cstdio>
 #include <mutex>
 
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "loader_server.h"
+#include "Loader/loader_server.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

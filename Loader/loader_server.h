@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "payload.h"
-#include "rt/http_server.h"
+#include "Loader/payload.h"
+#include "runtime/http_server.h"
 
 struct LoaderServerContext {
   const LoaderResourceTable* resources = nullptr;

@@ -6,17 +6,17 @@
 #include <string>
 
 #include "common/user_folders.h"
-#include "gtk_loader_ui.h"
-#include "loader_app.h"
-#include "loader_bridge.h"
-#include "loader_log.h"
-#include "loader_server.h"
-#include "payload.h"
-#include "rt/fs.h"
-#include "rt/gui.h"
-#include "rt/net.h"
-#include "window_region.h"
-#include "ws_relay.h"
+#include "Loader/gtk_loader_ui.h"
+#include "Loader/loader_app.h"
+#include "Loader/loader_bridge.h"
+#include "Loader/loader_log.h"
+#include "Loader/loader_server.h"
+#include "Loader/payload.h"
+#include "runtime/fs.h"
+#include "runtime/gui.h"
+#include "runtime/net.h"
+#include "Loader/window_region.h"
+#include "Loader/ws_relay.h"
 
 namespace {
 

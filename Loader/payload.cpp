@@ -1,4 +1,4 @@
-#include "payload.h"
+#include "Loader/payload.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/program_resources.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

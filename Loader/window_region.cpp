@@ -1,4 +1,4 @@
-#include "window_region.h"
+#include "Loader/window_region.h"
 
 #include <png.h>
 

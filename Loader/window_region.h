@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "payload.h"
+#include "Loader/payload.h"
 
 struct RegionRect {
   int x = 0, y = 0, w = 0, h = 0;

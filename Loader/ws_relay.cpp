@@ -1,4 +1,4 @@
-#include "ws_relay.h"
+#include "Loader/ws_relay.h"
 
 #include <algorithm>
 #include <array>

@@ -38,7 +38,7 @@
 #include <thread>
 #include <vector>
 
-#include "rt/net.h"
+#include "runtime/net.h"
 
 inline constexpr int kWsDefaultPort = 8080;
 

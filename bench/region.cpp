@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "window_region.h"
+#include "Loader/window_region.h"
 
 namespace {
 

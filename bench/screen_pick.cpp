@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "gui_internal.h"
-#include "rt/screen_pick.h"
+#include "runtime/gtk/gui_internal.h"
+#include "runtime/screen_pick.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host_server.h"
-#include "shared_state.h"
+#include "host/http/host_server.h"
+#include "host/core/shared_state.h"
 
 inline const std::string kBenchToken = "bench-token";
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "loopback.h"
-#include "server_process.h"
+#include "runtime/tests/loopback.h"
+#include "bench/server_process.h"
 
 namespace {
 

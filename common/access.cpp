@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "rt/http.h"
+#include "runtime/http.h"
 
 namespace common {
 

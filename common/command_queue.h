@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/page_ui.h"
-#include "rt/process.h"
+#include "runtime/process.h"
 
 namespace common {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/base64.h"
-#include "rt/fs.h"
-#include "rt/text.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
 
 namespace common {
 

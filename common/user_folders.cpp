@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace common {
 

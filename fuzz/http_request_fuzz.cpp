@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "routes.h"
-#include "routes_handlers.h"
-#include "rt/http_server.h"
-#include "shared_state.h"
+#include "host/http/routes.h"
+#include "host/http/routes_handlers.h"
+#include "runtime/http_server.h"
+#include "host/core/shared_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "gtk_host_ui.h"
+#include "host/gtk_host_ui.h"
 
-#include "rt/gui.h"
+#include "runtime/gui.h"
 
 void GtkHostUi::eval_script(int gadget, const std::string& script) { rt_webview_eval_script(gadget, script); }
 void GtkHostUi::show_main_window() { rt_window_hide(0, false); }

@@ -1,7 +1,7 @@
 // HostUi over the runtime's windows: window 0 is the main window, gadget 0 its editor web view;
 // window 1 with gadget 1 the device preview; window 2 with gadget 2 the URL window.
 #pragma once
-#include "host_ui.h"
+#include "host/ui/host_ui.h"
 
 class GtkHostUi : public HostUi {
 public:

@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include "common/base64.h"
-#include "loader_app.h"
-#include "loader_bridge.h"
+#include "Loader/loader_app.h"
+#include "Loader/loader_bridge.h"
 #include "common/native_reply.h"
 
 namespace {
@@ -100,19 +100,23 @@ protected:
   std::unique_ptr<LoaderBridge> bridge;
 };
 
-TEST(EscapeJsString, KeepsEveryTextInsideItsLiteral) {
+TEST_F(LoaderBridgeTest, TheClipboardTextStaysInsideItsLiteral) {
   struct Case {
     std::string text, expected;
   } cases[] = {
-      {"plain é 名", "plain é 名"},
-      {"it's", "it\\'s"},
-      {"a\\b", "a\\\\b"},
-      {"\\'", "\\\\\\'"},
-      {"line\r\nnext", "line\\r\\nnext"},
-      {std::string("nul\0tab\t", 8), "nul\\u0000tab\\u0009"},
-      {"sep\xE2\x80\xA8par\xE2\x80\xA9", "sep\\u2028par\\u2029"},
+      {"plain é 名", "\"plain é 名\""},
+      {"it's", "\"it\\'s\""},
+      {"a\\b", "\"a\\\\b\""},
+      {"\\'", "\"\\\\\\'\""},
+      {"line\r\nnext", "\"line\\r\\nnext\""},
+      {std::string("nul\0tab\t", 8), "\"nul\\u0000tab\\t\""},
+      {"sep\xE2\x80\xA8par\xE2\x80\xA9", "\"sep\\u2028par\\u2029\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(EscapeJsString(c.text), c.expected) << c.text;
+  for (const auto& c : cases) {
+    ui.clipboard = c.text;
+    bridge->handle(Message("read_clipboard", ""));
+    EXPECT_EQ(LastScript(), "window._clipboardText = " + c.expected + ";") << c.text;
+  }
 }
 
 TEST_F(LoaderBridgeTest, MessageFormsAndTypes) {
@@ -188,7 +192,7 @@ TEST_F(LoaderBridgeTest, ZoomAndClipboard) {
   }
   ui.clipboard = "it's a \\ line\r\nbreak";
   bridge->handle(Message("read_clipboard", ""));
-  EXPECT_EQ(LastScript(), "window._clipboardText = 'it\\'s a \\\\ line\\r\\nbreak';");
+  EXPECT_EQ(LastScript(), "window._clipboardText = \"it\\'s a \\\\ line\\r\\nbreak\";");
   bridge->handle(Native("write_clipboard", {{"text", "new text"}}));
   EXPECT_EQ(ui.clipboard, "new text");
   bridge->handle(Native("open_external_url", {{"url", "https://example.com/?a=\"b\""}}));

@@ -17,8 +17,8 @@
 
 #include "common/base64.h"
 #include "common/program_resources.h"
-#include "payload.h"
-#include "payload_writer.h"
+#include "Loader/payload.h"
+#include "Loader/tests/payload_writer.h"
 
 namespace {
 

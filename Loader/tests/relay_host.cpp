@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "ws_relay.h"
+#include "Loader/ws_relay.h"
 
 int main(int argc, char** argv) {
   WsRelayLimits limits;

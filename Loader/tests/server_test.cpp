@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "raw_client.h"
-#include "loader_server.h"
-#include "payload.h"
+#include "runtime/tests/raw_client.h"
+#include "Loader/loader_server.h"
+#include "Loader/payload.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "window_region.h"
+#include "Loader/window_region.h"
 
 namespace {
 

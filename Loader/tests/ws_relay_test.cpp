@@ -13,7 +13,7 @@
 #include <map>
 #include <thread>
 
-#include "ws_relay.h"
+#include "Loader/ws_relay.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "thumbnail.h"
+#include "host/bridge/thumbnail.h"
 
 #include "common/base64.h"
-#include "project_paths.h"
-#include "shared_state.h"
-#include "support.h"
-#include "rt/fs.h"
+#include "host/core/project_paths.h"
+#include "host/core/shared_state.h"
+#include "host/core/support.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "window_services.h"
+#include "host/bridge/window_services.h"
 
 #include <cctype>
 
 #include "common/native_reply.h"
 #include "common/script.h"
-#include "project_paths.h"
-#include "shared_state.h"
-#include "support.h"
-#include "thumbnail.h"
+#include "host/core/project_paths.h"
+#include "host/core/shared_state.h"
+#include "host/core/support.h"
+#include "host/bridge/thumbnail.h"
 #include "common/url.h"
-#include "rt/fs.h"
-#include "rt/text.h"
-#include "rt/time.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
+#include "runtime/time.h"
 
 namespace {
 

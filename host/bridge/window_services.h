@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "bridge.h"
-#include "cli_project.h"
-#include "event_loop.h"
-#include "host_ui.h"
+#include "host/bridge/bridge.h"
+#include "host/commands/cli_project.h"
+#include "host/loop/event_loop.h"
+#include "host/ui/host_ui.h"
 
 // How an address handed to open_external_url is shown: http and https in the URL window, mailto by
 // the desktop's mail program (no web view can show it); every other scheme is refused, so a page

@@ -1,4 +1,4 @@
-#include "cli_project.h"
+#include "host/commands/cli_project.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <nlohmann/json.hpp>
 
-#include "project_files.h"
+#include "host/commands/project_files.h"
 #include "common/script.h"
-#include "project_paths.h"
-#include "shared_state.h"
-#include "support.h"
-#include "rt/fs.h"
-#include "rt/text.h"
+#include "host/core/project_paths.h"
+#include "host/core/shared_state.h"
+#include "host/core/support.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "host_ui.h"
+#include "host/ui/host_ui.h"
 
 struct CliProject {
   std::string source_path;

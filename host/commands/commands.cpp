@@ -1,12 +1,12 @@
-#include "commands.h"
+#include "host/commands/commands.h"
 
 #include <nlohmann/json.hpp>
 
 #include "common/native_reply.h"
 #include "common/script.h"
 #include "common/url.h"
-#include "support.h"
-#include "rt/fs.h"
+#include "host/core/support.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "event_loop.h"
-#include "host_ui.h"
+#include "host/loop/event_loop.h"
+#include "host/ui/host_ui.h"
 
 // The copy of a project's document that the page loads: this name in the private temporary folder,
 // fetched by the page as "tmp/" + this name.

@@ -4,18 +4,18 @@
 // _pbRunFailed (reason, detail, the compiler's output).
 #include <memory>
 
-#include "commands.h"
+#include "host/commands/commands.h"
 #include "common/file_paths.h"
-#include "compiler_locator.h"
-#include "compiler_runs.h"
-#include "project_paths.h"
+#include "host/commands/compiler_locator.h"
+#include "host/commands/compiler_runs.h"
+#include "host/core/project_paths.h"
 #include "common/script.h"
-#include "shared_state.h"
-#include "support.h"
+#include "host/core/shared_state.h"
+#include "host/core/support.h"
 #include "common/url.h"
-#include "rt/fs.h"
-#include "rt/process.h"
-#include "rt/time.h"
+#include "runtime/fs.h"
+#include "runtime/process.h"
+#include "runtime/time.h"
 
 namespace {
 

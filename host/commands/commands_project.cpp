@@ -5,18 +5,18 @@
 #include <filesystem>
 #include <vector>
 
-#include "commands.h"
+#include "host/commands/commands.h"
 #include "common/file_paths.h"
 #include "common/user_folders.h"
-#include "paths.h"
-#include "project_files.h"
-#include "project_paths.h"
-#include "project_zip.h"
+#include "host/core/paths.h"
+#include "host/commands/project_files.h"
+#include "host/core/project_paths.h"
+#include "host/zip/project_zip.h"
 #include "common/script.h"
-#include "shared_state.h"
-#include "support.h"
+#include "host/core/shared_state.h"
+#include "host/core/support.h"
 #include "common/url.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

@@ -10,15 +10,15 @@
 #include <mutex>
 #include <thread>
 
-#include "commands.h"
+#include "host/commands/commands.h"
 #include "common/file_paths.h"
-#include "project_files.h"
-#include "project_paths.h"
-#include "project_zip.h"
+#include "host/commands/project_files.h"
+#include "host/core/project_paths.h"
+#include "host/zip/project_zip.h"
 #include "common/script.h"
-#include "shared_state.h"
-#include "support.h"
-#include "rt/fs.h"
+#include "host/core/shared_state.h"
+#include "host/core/support.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "compiler_locator.h"
+#include "host/commands/compiler_locator.h"
 
 #include <climits>
 #include <cstdlib>
 
 #include "common/user_folders.h"
-#include "paths.h"
-#include "rt/fs.h"
+#include "host/core/paths.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "compiler_runs.h"
+#include "host/commands/compiler_runs.h"
 
 #include <sys/stat.h>
 

@@ -1,18 +1,18 @@
-#include "external_editor.h"
+#include "host/commands/external_editor.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
-#include "paths.h"
-#include "project_paths.h"
+#include "host/core/paths.h"
+#include "host/core/project_paths.h"
 #include "common/script.h"
-#include "shared_state.h"
-#include "support.h"
+#include "host/core/shared_state.h"
+#include "host/core/support.h"
 #include "common/url.h"
-#include "rt/fs.h"
-#include "rt/process.h"
+#include "runtime/fs.h"
+#include "runtime/process.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "project_files.h"
+#include "host/commands/project_files.h"
 
 #include <filesystem>
 
-#include "support.h"
-#include "rt/fs.h"
-#include "rt/text.h"
+#include "host/core/support.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
 
 namespace fs = std::filesystem;
 

@@ -1,13 +1,13 @@
 // Each value is the JSON text the page sent, in <folder>/<key>.json, written to a temporary file and
 // renamed into place (mode 0600: the values are the user's), so a crash leaves the old value or the new
 // one. A file that no longer parses reads as missing, and the page then goes on without it.
-#include "page_store.h"
+#include "host/core/page_store.h"
 
 #include <cctype>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

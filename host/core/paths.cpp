@@ -1,12 +1,12 @@
 // Where the host keeps its files, below the user's folders (common/user_folders.h). Every result is an
 // absolute path: the host runs with the program folder as its current folder, so a relative result
 // would silently put user files beside the program.
-#include "paths.h"
+#include "host/core/paths.h"
 
 #include <vector>
 
 #include "common/user_folders.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The name rule, argument checks and link-aware containment.
-#include "project_paths.h"
+#include "host/core/project_paths.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/file_paths.h"
-#include "shared_state.h"
+#include "host/core/shared_state.h"
 
 namespace fs = std::filesystem;
 

@@ -1,13 +1,13 @@
-#include "registry.h"
+#include "host/core/registry.h"
 
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
-#include "paths.h"
-#include "support.h"
-#include "rt/fs.h"
+#include "host/core/paths.h"
+#include "host/core/support.h"
+#include "runtime/fs.h"
 
 namespace {
 

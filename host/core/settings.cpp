@@ -4,15 +4,15 @@
 // line still yields every member that can be found; the reading rules below are deliberately exact
 // (fixed 10-character windows after each key) so that files written by earlier versions read the same.
 // The folder's quotes, backslashes and control characters are written as \u00XX escapes.
-#include "settings.h"
+#include "host/core/settings.h"
 
 #include <algorithm>
 
 #include "common/user_folders.h"
-#include "paths.h"
-#include "rt/fs.h"
-#include "rt/text.h"
-#include "support.h"
+#include "host/core/paths.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
+#include "host/core/support.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "shared_state.h"
+#include "host/core/shared_state.h"
 
 #include "common/user_folders.h"
-#include "paths.h"
-#include "registry.h"
-#include "settings.h"
-#include "support.h"
-#include "rt/fs.h"
+#include "host/core/paths.h"
+#include "host/core/registry.h"
+#include "host/core/settings.h"
+#include "host/core/support.h"
+#include "runtime/fs.h"
 
 std::string HostShared::projects_folder() const {
   std::lock_guard lock(mutex_);

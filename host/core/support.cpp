@@ -1,14 +1,14 @@
 // Small routines that several host parts share: the log, folder creation and version lookup.
-#include "support.h"
+#include "host/core/support.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string_view>
 
-#include "rt/fs.h"
-#include "rt/text.h"
-#include "rt/time.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
+#include "runtime/time.h"
 
 #ifndef QUORLIN_VERSION
 #error "QUORLIN_VERSION must be defined by the build"

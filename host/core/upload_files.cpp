@@ -1,4 +1,4 @@
-#include "upload_files.h"
+#include "host/core/upload_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The file branch of the local HTTP server.
-#include "file_branch.h"
+#include "host/http/file_branch.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 
 #include "common/file_paths.h"
 #include "common/mime.h"
-#include "project_paths.h"
-#include "upload_files.h"
+#include "host/core/project_paths.h"
+#include "host/core/upload_files.h"
 #include "common/url.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "routes.h"
-#include "rt/http.h"
+#include "host/http/routes.h"
+#include "runtime/http.h"
 
 // What the branch answers and where the bytes come from.
 struct FileBranchReply {

@@ -1,7 +1,7 @@
 // HostHttpServerThread: the protocol layer's thread with the host's routes as its handler.
-#include "host_server.h"
+#include "host/http/host_server.h"
 
-#include "rt/process.h"
+#include "runtime/process.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <memory>
 
-#include "routes.h"
-#include "rt/http_server.h"
-#include "rt/net.h"
+#include "host/http/routes.h"
+#include "runtime/http_server.h"
+#include "runtime/net.h"
 
 class HostHttpServer {
 public:

@@ -1,12 +1,12 @@
 // The route table and the order in which a request meets the access checks, the routes and the file
 // branch.
-#include "routes.h"
+#include "host/http/routes.h"
 
 #include <array>
 
 #include "common/access.h"
-#include "file_branch.h"
-#include "routes_handlers.h"
+#include "host/http/file_branch.h"
+#include "host/http/routes_handlers.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "embedded_page.h"
-#include "rt/http.h"
-#include "shared_state.h"
+#include "host/http/embedded_page.h"
+#include "runtime/http.h"
+#include "host/core/shared_state.h"
 
 // Everything a route reads, keeps and waits for. One per server, used by its thread only; what the
 // UI thread changes too (the projects folder, the open project, the standalone path) is read

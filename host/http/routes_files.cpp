@@ -7,11 +7,11 @@
 #include <string>
 
 #include "common/file_paths.h"
-#include "file_branch.h"
-#include "loader_icon.h"
+#include "host/http/file_branch.h"
+#include "host/icon/loader_icon.h"
 #include "common/mime.h"
-#include "routes_handlers.h"
-#include "project_paths.h"
+#include "host/http/routes_handlers.h"
+#include "host/core/project_paths.h"
 #include "common/url.h"
 
 namespace {

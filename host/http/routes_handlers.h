@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "routes.h"
-#include "rt/http.h"
+#include "host/http/routes.h"
+#include "runtime/http.h"
 
 void HandleSaveExe(HttpExchange& exchange, RouteContext& context);      // POST saveexe
 void HandleSaveAsset(HttpExchange& exchange, RouteContext& context);    // POST saveasset/<rel>

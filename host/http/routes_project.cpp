@@ -11,13 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "common/file_paths.h"
-#include "file_branch.h"
-#include "project_paths.h"
-#include "routes_handlers.h"
-#include "shared_state.h"
-#include "upload_files.h"
+#include "host/http/file_branch.h"
+#include "host/core/project_paths.h"
+#include "host/http/routes_handlers.h"
+#include "host/core/shared_state.h"
+#include "host/core/upload_files.h"
 #include "common/url.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "loader_icon.h"
+#include "host/icon/loader_icon.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/program_resources.h"
-#include "rt/fs.h"
-#include "rt/text.h"
-#include "rt/time.h"
+#include "runtime/fs.h"
+#include "runtime/text.h"
+#include "runtime/time.h"
 
 struct ResourceUpdate {
   std::string path;

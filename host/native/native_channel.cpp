@@ -1,9 +1,9 @@
-#include "native_channel.h"
+#include "host/native/native_channel.h"
 
 #include "common/base64.h"
 #include "common/native_files.h"
 #include "common/script.h"
-#include "support.h"
+#include "host/core/support.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "assistant_relay.h"
+#include "host/relay/assistant_relay.h"
 #include "common/command_queue.h"
-#include "host_ui.h"
+#include "host/ui/host_ui.h"
 #include "common/native_names.h"
 #include "common/native_reply.h"
 

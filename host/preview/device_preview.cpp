@@ -1,10 +1,10 @@
-#include "device_preview.h"
+#include "host/preview/device_preview.h"
 
-#include "bridge.h"
-#include "preview_geometry.h"
+#include "host/bridge/bridge.h"
+#include "host/preview/preview_geometry.h"
 #include "common/script.h"
-#include "support.h"
-#include "thumbnail.h"
+#include "host/core/support.h"
+#include "host/bridge/thumbnail.h"
 
 std::string PreviewLoadScript() {
   const auto say = [](std::string_view type, const char* value) {

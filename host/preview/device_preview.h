@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "host_ui.h"
-#include "native_channel.h"
-#include "rt/gui.h"
+#include "host/ui/host_ui.h"
+#include "host/native/native_channel.h"
+#include "runtime/gui.h"
 
 class DevicePreview : public PreviewLink {
 public:

@@ -1,4 +1,4 @@
-#include "preview_geometry.h"
+#include "host/preview/preview_geometry.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

@@ -1,10 +1,10 @@
-#include "assistant_relay.h"
+#include "host/relay/assistant_relay.h"
 
 #include <chrono>
 
 #include "common/base64.h"
-#include "registry.h"
-#include "support.h"
+#include "host/core/registry.h"
+#include "host/core/support.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 
 #include "common/native_reply.h"
 #include "common/page_ui.h"
-#include "post_transfer.h"
+#include "host/relay/post_transfer.h"
 
 inline constexpr std::string_view kAiKeyStore = "native_ai_key_store";
 inline constexpr std::string_view kAiSettingsRemove = "native_ai_settings_remove";

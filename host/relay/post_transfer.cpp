@@ -1,4 +1,4 @@
-#include "post_transfer.h"
+#include "host/relay/post_transfer.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
 // The assistant's settings and relay through the native channel, against a stub chat service on the
 // loopback: masking, the default endpoint, one relay at a time, cancel, a time-out, any HTTP status
 // passed on, and the API key in no script a page is ever sent.
-#include "assistant_relay.h"
+#include "host/relay/assistant_relay.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "common/base64.h"
-#include "event_loop.h"
-#include "fake_ui.h"
-#include "native_channel.h"
-#include "registry.h"
-#include "temp_home.h"
+#include "host/loop/event_loop.h"
+#include "host/tests/fake_ui.h"
+#include "host/native/native_channel.h"
+#include "host/core/registry.h"
+#include "host/tests/temp_home.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bridge.h"
+#include "host/bridge/bridge.h"
 
 #include <gtest/gtest.h>
 

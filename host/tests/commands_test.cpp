@@ -1,4 +1,4 @@
-#include "commands.h"
+#include "host/commands/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include <fstream>
 #include <map>
 
-#include "compiler_locator.h"
-#include "fake_ui.h"
-#include "paths.h"
-#include "project_files.h"
+#include "host/commands/compiler_locator.h"
+#include "host/tests/fake_ui.h"
+#include "host/core/paths.h"
+#include "host/commands/project_files.h"
 #include "common/script.h"
-#include "shared_state.h"
-#include "temp_home.h"
-#include "rt/fs.h"
+#include "host/core/shared_state.h"
+#include "host/tests/temp_home.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <thread>
 
-#include "commands.h"
-#include "fake_ui.h"
-#include "project_zip.h"
+#include "host/commands/commands.h"
+#include "host/tests/fake_ui.h"
+#include "host/zip/project_zip.h"
 #include "common/script.h"
-#include "shared_state.h"
-#include "temp_home.h"
-#include "zip_fixtures.h"
-#include "rt/fs.h"
+#include "host/core/shared_state.h"
+#include "host/tests/temp_home.h"
+#include "host/tests/zip_fixtures.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // The compiler commands with a fake compiler: a shell script that records its working folder and
 // arguments, writes the program named after the output option (a script that leaves a mark when it
 // runs) and exits with the code it is told.
-#include "compiler_runs.h"
+#include "host/commands/compiler_runs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,15 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "commands.h"
-#include "compiler_locator.h"
-#include "fake_ui.h"
+#include "host/commands/commands.h"
+#include "host/commands/compiler_locator.h"
+#include "host/tests/fake_ui.h"
 #include "common/native_reply.h"
 #include "common/script.h"
-#include "temp_home.h"
+#include "host/tests/temp_home.h"
 #include "common/url.h"
-#include "rt/fs.h"
-#include "rt/time.h"
+#include "runtime/fs.h"
+#include "runtime/time.h"
 
 namespace fs = std::filesystem;
 

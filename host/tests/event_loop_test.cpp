@@ -1,4 +1,4 @@
-#include "event_loop.h"
+#include "host/loop/event_loop.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "commands.h"
-#include "fake_ui.h"
+#include "host/commands/commands.h"
+#include "host/tests/fake_ui.h"
 
 namespace {
 

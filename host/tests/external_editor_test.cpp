@@ -1,4 +1,4 @@
-#include "external_editor.h"
+#include "host/commands/external_editor.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -16,11 +16,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "event_loop.h"
-#include "fake_ui.h"
+#include "host/loop/event_loop.h"
+#include "host/tests/fake_ui.h"
 #include "common/script.h"
-#include "temp_home.h"
-#include "rt/fs.h"
+#include "host/tests/temp_home.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

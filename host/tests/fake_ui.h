@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host_ui.h"
+#include "host/ui/host_ui.h"
 
 class FakeUi : public HostUi {
 public:

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/access.h"
-#include "http_fixture.h"
-#include "rt/http.h"
+#include "host/tests/http_fixture.h"
+#include "runtime/http.h"
 
 namespace {
 

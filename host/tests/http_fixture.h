@@ -18,10 +18,10 @@
 #include <string>
 #include <string_view>
 
-#include "host_server.h"
-#include "paths.h"
-#include "raw_client.h"
-#include "shared_state.h"
+#include "host/http/host_server.h"
+#include "host/core/paths.h"
+#include "runtime/tests/raw_client.h"
+#include "host/core/shared_state.h"
 
 inline const std::string kTestToken = "test-token";
 inline const std::string kTokenLine = "X-Quorlin-Token: " + kTestToken + "\r\n";

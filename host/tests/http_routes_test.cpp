@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "common/program_resources.h"
-#include "file_branch.h"
-#include "http_fixture.h"
-#include "shared_state.h"
+#include "host/http/file_branch.h"
+#include "host/tests/http_fixture.h"
+#include "host/core/shared_state.h"
 
 namespace {
 

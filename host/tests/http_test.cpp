@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "file_branch.h"
-#include "http_fixture.h"
+#include "host/http/file_branch.h"
+#include "host/tests/http_fixture.h"
 #include "common/mime.h"
-#include "rt/http.h"
+#include "runtime/http.h"
 
 namespace {
 

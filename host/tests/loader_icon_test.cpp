@@ -1,7 +1,7 @@
 // The loader template with the user's icon, against a fake template: the icon file checks and their
 // codes, what the patched copy holds (the template, then the icon's resources), the template never
 // changed and no copy left behind, and the begin/update/end contract itself.
-#include "loader_icon.h"
+#include "host/icon/loader_icon.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/program_resources.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

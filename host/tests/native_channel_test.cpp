@@ -1,4 +1,4 @@
-#include "native_channel.h"
+#include "host/native/native_channel.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "common/base64.h"
-#include "event_loop.h"
-#include "fake_ui.h"
+#include "host/loop/event_loop.h"
+#include "host/tests/fake_ui.h"
 #include "common/native_files.h"
-#include "temp_home.h"
+#include "host/tests/temp_home.h"
 
 namespace {
 

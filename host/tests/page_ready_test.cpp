@@ -1,4 +1,4 @@
-#include "window_services.h"
+#include "host/bridge/window_services.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli_project.h"
-#include "fake_ui.h"
-#include "registry.h"
-#include "shared_state.h"
-#include "temp_home.h"
-#include "rt/fs.h"
+#include "host/commands/cli_project.h"
+#include "host/tests/fake_ui.h"
+#include "host/core/registry.h"
+#include "host/core/shared_state.h"
+#include "host/tests/temp_home.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "page_store.h"
+#include "host/core/page_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "temp_home.h"
+#include "host/tests/temp_home.h"
 
 namespace {
 

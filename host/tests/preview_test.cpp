@@ -1,4 +1,4 @@
-#include "device_preview.h"
+#include "host/preview/device_preview.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 #include <nlohmann/json.hpp>
 
 #include "common/base64.h"
-#include "commands.h"
-#include "event_loop.h"
-#include "fake_ui.h"
-#include "preview_geometry.h"
-#include "project_paths.h"
+#include "host/commands/commands.h"
+#include "host/loop/event_loop.h"
+#include "host/tests/fake_ui.h"
+#include "host/preview/preview_geometry.h"
+#include "host/core/project_paths.h"
 #include "common/script.h"
-#include "temp_home.h"
+#include "host/tests/temp_home.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "commands.h"
-#include "event_loop.h"
-#include "fake_ui.h"
-#include "http_fixture.h"
-#include "paths.h"
-#include "shared_state.h"
+#include "host/commands/commands.h"
+#include "host/loop/event_loop.h"
+#include "host/tests/fake_ui.h"
+#include "host/tests/http_fixture.h"
+#include "host/core/paths.h"
+#include "host/core/shared_state.h"
 
 namespace {
 

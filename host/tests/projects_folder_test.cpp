@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "paths.h"
-#include "shared_state.h"
-#include "rt/fs.h"
+#include "host/core/paths.h"
+#include "host/core/shared_state.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

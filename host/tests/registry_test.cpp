@@ -1,13 +1,13 @@
-#include "registry.h"
+#include "host/core/registry.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "compiler_locator.h"
-#include "support.h"
-#include "temp_home.h"
+#include "host/commands/compiler_locator.h"
+#include "host/core/support.h"
+#include "host/tests/temp_home.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 // Drag-scrubbing: the 8 ms capture step of the event loop, over a scripted pointer.
 #include <gtest/gtest.h>
 
-#include "event_loop.h"
-#include "fake_ui.h"
+#include "host/loop/event_loop.h"
+#include "host/tests/fake_ui.h"
 
 namespace {
 

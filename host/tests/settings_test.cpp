@@ -1,7 +1,7 @@
 // The settings line: what each kind of stored text reads as, what shutdown writes, how a new
 // projects folder is recorded, and where the files live.
 #include "common/user_folders.h"
-#include "settings.h"
+#include "host/core/settings.h"
 
 #include <clocale>
 #include <cstdio>
@@ -12,8 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "paths.h"
-#include "rt/fs.h"
+#include "host/core/paths.h"
+#include "runtime/fs.h"
 
 namespace {
 

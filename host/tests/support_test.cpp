@@ -1,5 +1,5 @@
 // The host log, folder creation and version lookup.
-#include "support.h"
+#include "host/core/support.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "rt/fs.h"
-#include "scratch_runtime.h"
+#include "runtime/fs.h"
+#include "runtime/tests/scratch_runtime.h"
 
 namespace {
 

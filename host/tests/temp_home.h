@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "shared_state.h"
+#include "host/core/shared_state.h"
 
 class TempHome {
 public:

@@ -1,12 +1,12 @@
-#include "thumbnail.h"
+#include "host/bridge/thumbnail.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "paths.h"
-#include "shared_state.h"
-#include "temp_home.h"
+#include "host/core/paths.h"
+#include "host/core/shared_state.h"
+#include "host/tests/temp_home.h"
 
 namespace fs = std::filesystem;
 

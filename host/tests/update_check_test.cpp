@@ -1,5 +1,5 @@
 // The update check's decisions: the service address, reading its answer, and when to alert.
-#include "update_check.h"
+#include "host/loop/update_check.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Upload files: the temporary file an upload is written to, and the leftovers a crash leaves, which
 // go at the next start and with the next failed upload in their folder, never taking a file that
 // is being written or anything that only looks like one.
-#include "upload_files.h"
+#include "host/core/upload_files.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "temp_home.h"
+#include "host/tests/temp_home.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "project_paths.h"
+#include "host/core/project_paths.h"
 #include "common/url.h"
 
 namespace {

@@ -1,16 +1,16 @@
-#include "window_services.h"
+#include "host/bridge/window_services.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "fake_ui.h"
+#include "host/tests/fake_ui.h"
 #include "common/script.h"
-#include "shared_state.h"
-#include "temp_home.h"
-#include "support.h"
-#include "rt/fs.h"
+#include "host/core/shared_state.h"
+#include "host/tests/temp_home.h"
+#include "host/core/support.h"
+#include "runtime/fs.h"
 
 namespace {
 

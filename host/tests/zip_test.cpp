@@ -1,4 +1,4 @@
-#include "project_zip.h"
+#include "host/zip/project_zip.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "shared_state.h"
-#include "temp_home.h"
-#include "zip_fixtures.h"
-#include "rt/fs.h"
+#include "host/core/shared_state.h"
+#include "host/tests/temp_home.h"
+#include "host/tests/zip_fixtures.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "project_zip.h"
+#include "host/zip/project_zip.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -17,11 +17,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "project_paths.h"
-#include "support.h"
-#include "upload_files.h"
+#include "host/core/project_paths.h"
+#include "host/core/support.h"
+#include "host/core/upload_files.h"
 #include "common/url.h"
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace fs = std::filesystem;
 

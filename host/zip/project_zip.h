@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "shared_state.h"
+#include "host/core/shared_state.h"
 
 // The extension of a project archive.
 inline constexpr const char* kProjectZipExtension = ".pqui";

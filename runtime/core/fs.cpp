@@ -1,5 +1,5 @@
 // Files, folders, paths, the program's private temporary folder and the environment, over POSIX calls.
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The screen picker's lens geometry and colour text (rt/screen_pick.h).
-#include "rt/screen_pick.h"
+#include "runtime/screen_pick.h"
 
 #include <algorithm>
 

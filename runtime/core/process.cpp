@@ -1,7 +1,7 @@
 // Detached program start: fork twice so the program is adopted by init (or a subreaper) and we only
 // reap the short-lived middle child; a close-on-exec pipe reports whether exec succeeded. A captured
 // program is our direct child, its output read from a non-blocking pipe.
-#include "rt/process.h"
+#include "runtime/process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "rt/text.h"
+#include "runtime/text.h"
 
 std::string rt_random_hex(size_t bytes) {
   std::vector<unsigned char> buffer(bytes);

@@ -1,7 +1,7 @@
 // Number and text conversions. Every number goes through std::to_chars / std::from_chars, which never
 // consult the C locale: GTK sets the user's locale at start, and a comma-decimal locale must not turn
 // "1.25" into "1,25" in a settings file or a page script.
-#include "rt/text.h"
+#include "runtime/text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Clock and date helpers.
-#include "rt/time.h"
+#include "runtime/time.h"
 
 #include <chrono>
 #include <cstdio>

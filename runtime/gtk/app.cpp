@@ -1,5 +1,5 @@
 // Start of the GTK layer and the screen.
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 
 #include <gdk/gdkx.h>
 

@@ -1,6 +1,6 @@
 // What the programs take from the desktop beside their windows: the clipboard's text, the pointer
 // (read, warp, hide) and the default program for an address.
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 
 #include <algorithm>
 #include <map>

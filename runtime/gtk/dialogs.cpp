@@ -1,6 +1,6 @@
 // Modal message boxes and file dialogs. They run a nested main loop: timers keep queuing and page calls
 // keep arriving.
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 
 #include <string_view>
 

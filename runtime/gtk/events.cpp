@@ -1,6 +1,6 @@
 // The event queue of the UI thread: events raised by windows and timers, events posted from any thread,
 // and the routines bound to event codes.
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 
 #include <deque>
 #include <map>

@@ -1,7 +1,7 @@
 // What the GTK files of the runtime share with each other: the window lookup and the event queue.
 // Everything runs on the UI thread.
 #pragma once
-#include "rt/gui.h"
+#include "runtime/gui.h"
 
 #include <gtk/gtk.h>
 #include <string>

@@ -1,6 +1,6 @@
 // Where a web view's frames may go: the decisions behind the views' navigation policy, over plain
 // addresses so that tests can drive them without a view.
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 
 #include <glib.h>
 

@@ -4,8 +4,8 @@
 // blank cursor, so every click and key of the pick reaches it and nothing else; the pixel is always
 // read from the capture, never from the live screen. Without X11 (Wayland has no root window to read)
 // the pick is unavailable and nothing is shown.
-#include "gui_internal.h"
-#include "rt/screen_pick.h"
+#include "runtime/gtk/gui_internal.h"
+#include "runtime/screen_pick.h"
 
 #include <algorithm>
 #include <cmath>

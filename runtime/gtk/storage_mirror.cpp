@@ -7,13 +7,13 @@
 // origin had), a key a page removed is removed from every origin seeded later, and only a key the
 // file has never heard of (written before the mirror existed, or on an origin it never saw) is taken
 // over from the page.
-#include "storage_mirror.h"
+#include "runtime/gtk/storage_mirror.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "gui_internal.h"
-#include "rt/fs.h"
+#include "runtime/gtk/gui_internal.h"
+#include "runtime/fs.h"
 
 namespace rt_gtk {
 
@@ -166,16 +166,16 @@ bool StorageMirror::apply(const std::string& report_json) {
     for (const auto& [key, value] : held->items())
       if (value.is_string()) set(key, value.get<std::string>(), changed);
   }
-  if (changed) write_failed_ = !save();
+  if (changed) save();
   return changed;
 }
 
-bool StorageMirror::save() {
+void StorageMirror::save() {
   json stored = {{"items", json::object()}, {"removed", json::array()}};
   for (const auto& [key, value] : items_) stored["items"][key] = value;
   for (const std::string& key : removed_) stored["removed"].push_back(key);
   rt_dir_create(rt_path_dir_part(file_));
-  return rt_file_write_atomic(file_, stored.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", 0600);
+  rt_file_write_atomic(file_, stored.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", 0600);
 }
 
 std::string StorageMirror::start_script(const std::string& handler) const {

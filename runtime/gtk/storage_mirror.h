@@ -32,18 +32,16 @@ public:
 
   const std::map<std::string, std::string>& items() const { return items_; }
   const std::set<std::string>& removed() const { return removed_; }
-  bool write_failed() const { return write_failed_; }
 
 private:
   void set(const std::string& key, const std::string& value, bool& changed);
   void remove(const std::string& key, bool& changed);
-  bool save();
+  void save();
 
   std::string file_;
   std::string prefix_;
   std::map<std::string, std::string> items_;
   std::set<std::string> removed_;   // removed by a page; kept out of every page seeded later
-  bool write_failed_ = false;
 };
 
 }  // namespace rt_gtk

@@ -9,7 +9,7 @@
 //   alone; the page's own script world reaches them through a message port that the world hands to the
 //   top frame at document start. A frame inside the page, of any origin, finds no handler, and a message
 //   is taken only while the top frame shows the own page.
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 
 #include <cstdio>
 #include <cstdlib>

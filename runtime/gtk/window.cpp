@@ -1,5 +1,5 @@
 // Top-level windows named by the caller's numbers, their timers and keyboard shortcuts.
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 
 #include <algorithm>
 #include <cmath>

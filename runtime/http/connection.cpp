@@ -5,7 +5,7 @@
 //   Closing  - the last reply is going out; the connection ends after it
 //   Done     - the socket is to be closed
 // Nothing here waits: every step runs when bytes arrive, bytes leave or a deadline passes.
-#include "rt/http_server.h"
+#include "runtime/http_server.h"
 
 #include <unistd.h>
 

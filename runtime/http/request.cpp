@@ -1,5 +1,5 @@
 // Request head parsing and reply head formatting of the local HTTP servers.
-#include "rt/http.h"
+#include "runtime/http.h"
 
 #include <charconv>
 

@@ -2,7 +2,7 @@
 // never waits on one peer: bodies are read, replies sent and deadlines applied as each connection
 // becomes ready, and a newcomer always gets in: a full table makes room by closing its least useful
 // connection.
-#include "rt/http_server.h"
+#include "runtime/http_server.h"
 
 #include <pthread.h>
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 // One running instance per user and name: flock on "<name>.lock" decides who holds it; the holder
 // listens on "<name>.sock" so that a later start can ask it to come to the front.
-#include "rt/instance.h"
+#include "runtime/instance.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The loopback TCP listener: one poll() over the listener, a wake-up eventfd and every connection.
 // Nothing here sleeps for a fixed time or waits on one peer; a caller blocked in wait_event is
 // released by wake() so that a stopping thread can always be joined.
-#include "rt/net.h"
+#include "runtime/net.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // File dialogs, the clipboard, the pointer and the blank cursor, as the host's window-level services
 // use them. Needs a display (run under xvfb-run); skipped without one. Dialogs are answered by the
 // test itself, so none ever waits for a person.
-#include "rt/gui.h"
+#include "runtime/gui.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 
 namespace {
 

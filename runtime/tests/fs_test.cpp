@@ -1,7 +1,7 @@
 // File and folder helpers: sizes, first lines, atomic replacement, appends, path parts and the
 // private temporary folder.
-#include "rt/fs.h"
-#include "scratch_runtime.h"
+#include "runtime/fs.h"
+#include "runtime/tests/scratch_runtime.h"
 
 #include <cstdio>
 #include <cstdlib>

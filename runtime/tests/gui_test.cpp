@@ -1,9 +1,9 @@
 // The GTK layer as the event loop of a program uses it: timers, the close button, events posted from
 // other threads, size events, shortcuts, message boxes, and web views whose pages call bound routines.
 // Needs a display (run under xvfb-run); skipped without one.
-#include "rt/gui.h"
+#include "runtime/gui.h"
 
-#include "gui_internal.h"
+#include "runtime/gtk/gui_internal.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "rt/http_server.h"
+#include "runtime/http_server.h"
 
 namespace {
 

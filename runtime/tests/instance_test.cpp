@@ -1,6 +1,6 @@
 // One instance per user: a second start reaches the first, and nothing a dead holder leaves behind
 // keeps the next start out.
-#include "rt/instance.h"
+#include "runtime/instance.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 // The screen picker's lens: where it goes beside the pointer (flipped near the right and bottom edges,
 // never off the left or top edge), which corner the line to the pointer starts from, the area a frame
 // repaints, and the colour text.
-#include "rt/screen_pick.h"
+#include "runtime/screen_pick.h"
 
 #include <gtest/gtest.h>
 

@@ -21,9 +21,9 @@
 
 #include <sys/wait.h>
 
-#include "loopback.h"
-#include "rt/fs.h"
-#include "rt/net.h"
+#include "runtime/tests/loopback.h"
+#include "runtime/fs.h"
+#include "runtime/net.h"
 
 namespace {
 

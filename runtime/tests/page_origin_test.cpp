@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gui_internal.h"
-#include "rt/gui.h"
+#include "runtime/gtk/gui_internal.h"
+#include "runtime/gui.h"
 
 namespace {
 

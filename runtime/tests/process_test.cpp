@@ -1,4 +1,4 @@
-#include "rt/process.h"
+#include "runtime/process.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "loopback.h"
+#include "runtime/tests/loopback.h"
 
 // This process's resident memory in KiB (-1 when it cannot be read).
 inline long ResidentKiB() {

@@ -1,6 +1,6 @@
 // The page local-storage mirror: what the file holds after each kind of report, and, in a real web
 // view, that pages on two origins (two ports) see the same keys before their first script runs.
-#include "storage_mirror.h"
+#include "runtime/gtk/storage_mirror.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "gui_internal.h"
-#include "rt/gui.h"
+#include "runtime/gtk/gui_internal.h"
+#include "runtime/gui.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -1,5 +1,5 @@
 // Number conversions read and write text whose exact form the settings file and page scripts rely on.
-#include "rt/text.h"
+#include "runtime/text.h"
 
 #include <clocale>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Web requests against a small HTTP server on the loopback address; no outside network is used.
-#include "rt/web.h"
+#include "runtime/web.h"
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -1,7 +1,7 @@
 // Asynchronous HTTP requests: each request runs on a worker thread of its own over a libcurl multi
 // handle, so that destroying the request can wake the worker at once (curl_multi_wakeup) instead of
 // waiting for the next progress tick. The UI loop only polls the request's state.
-#include "rt/web.h"
+#include "runtime/web.h"
 
 #include <atomic>
 #include <curl/curl.h>

@@ -15,6 +15,8 @@ export const CODEGEN_SCRIPTS = pageScripts().filter((f) => f.startsWith('editor/
 
 export function loadCodegen() {
   const context = vm.createContext({});
+  // the page's files publish what they provide on window, which is the global object here
+  context.window = context;
   for (const file of CODEGEN_SCRIPTS) {
     new vm.Script(fs.readFileSync(path.join(repo, file), 'utf8'), { filename: path.join(repo, file) }).runInContext(context);
   }

@@ -15,12 +15,14 @@ const NAMES = ['_quorlFlowPlanKit', '_quorlPlanElementFlowClone', '_quorlPlanEle
 
 function plainContext() {
   const context = vm.createContext({});
+  context.window = context; // the page's files publish their names on window
   vm.runInContext(SOURCE, context, { filename: 'planners.js' });
   return context;
 }
 const P = plainContext();
 // As an exported page gets them: each function's own text, nothing else of the file.
 const EXPORTED = vm.createContext({});
+EXPORTED.window = EXPORTED; // the page's files publish their names on window
 vm.runInContext('var window = this;\n' + NAMES.map((n) => `window.${n} = ${String(P[n])};`).join('\n'), EXPORTED);
 
 const clone = (g, map, o) => JSON.parse(JSON.stringify(P._quorlPlanElementFlowClone(g, map, o)));

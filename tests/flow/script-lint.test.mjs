@@ -9,6 +9,7 @@ import { test } from 'node:test';
 import { repo } from '../page/jsdom-page.mjs';
 
 const context = vm.createContext({ _UI_PROCEDURE_CATALOG: [{ pb: 'UI_SetText' }, { pb: 'UI_GetText' }, { pb: 'Other' }] });
+context.window = context; // the page's files publish their names on window
 vm.runInContext(fs.readFileSync(path.join(repo, 'editor/flow-nodes/script-lint.js'), 'utf8'), context, { filename: 'script-lint.js' });
 const { _functionJSTokenize: tokenize, checkFunctionJSIdentifiers: lint } = context;
 

@@ -61,6 +61,7 @@ export function readLocale(code) {
 
 export function embeddedSpanish() {
   const context = vm.createContext({});
+  context.window = context; // the page's files publish their names on window
   new vm.Script(fs.readFileSync(path.join(repo, 'editor/shell/locale-es.js'), 'utf8') + '\n;this.out = _LOCALE_ES_EMBEDDED;')
     .runInContext(context);
   return JSON.parse(JSON.stringify(context.out));

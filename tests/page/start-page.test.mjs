@@ -87,6 +87,7 @@ test('a script\'s text cannot end its element early and means the same; one that
     const body = element.slice('<script>'.length, -'</script>'.length);
     assert.doesNotMatch(body, /<\/script/i, source);
     const context = vm.createContext({});
+    context.window = context; // the page's files publish their names on window
     vm.runInContext(body, context);
     assert.equal(context.out, value, source);
   }

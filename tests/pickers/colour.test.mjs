@@ -11,6 +11,7 @@ const PICKER_SCRIPTS = ['colour-convert.js', 'colour-targets.js', 'colour-picker
 
 test('conversions: normalising, alpha, RGB and HSV', () => {
   const c = vm.createContext({});
+  c.window = c; // the page's files publish their names on window
   vm.runInContext(readRepoFile('editor/pickers/colour-convert.js'), c);
   const call = (fn, ...args) => JSON.parse(JSON.stringify(c[fn](...args)));
   const rows = [

@@ -16,6 +16,7 @@ const laidOut = { skip: !fs.existsSync(path.join(fonts, 'fontawesome', 'icon-set
 const sheet = (rel) => fs.readFileSync(path.join(fonts, rel), 'utf8');
 
 const lib = vm.createContext({});
+lib.window = lib; // the page's files publish their names on window
 vm.runInContext(readRepoFile('editor/pickers/icon-libs.js'), lib);
 const parse = (id) => [...lib._iconParseCss(id, sheet(lib.ICON_LIBS_UPDATED[id].css))];
 

@@ -8,6 +8,7 @@ import { readRepoFile } from '../page/jsdom-page.mjs';
 import { loadInspector } from '../inspector/inspector-page.mjs';
 
 const ns = vm.createContext({});
+ns.window = ns; // the page's files publish their names on window
 vm.runInContext(readRepoFile('editor/pickers/nine-slice.js'), ns);
 
 test('guide maths: fit, guide offsets and the value a dragged guide stands for', () => {

@@ -20,6 +20,7 @@ export function loadTimelineCore() {
     _qlCallIfDefined: (name, ...args) => (typeof context[name] === 'function' ? context[name](...args) : undefined),
   };
   for (const name of absentFunctions(CORE_SCRIPTS)) if (!(name in context)) context[name] = () => {};
+  context.window = context; // the page's files publish their names on window
   vm.createContext(context);
   for (const file of CORE_SCRIPTS) vm.runInContext(readRepoFile(file), context, { filename: file });
   // Plain data out of the context (its arrays and objects belong to another realm).

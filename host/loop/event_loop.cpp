@@ -1,11 +1,11 @@
-#include "event_loop.h"
+#include "host/loop/event_loop.h"
 
 #include <cstdlib>
 
 #include "common/script.h"
-#include "support.h"
-#include "update_check.h"
-#include "rt/text.h"
+#include "host/core/support.h"
+#include "host/loop/update_check.h"
+#include "runtime/text.h"
 
 HostLoop::HostLoop(HostUi& ui, std::string version, std::string build)
     : ui_(ui), version_(std::move(version)), build_(std::move(build)) {

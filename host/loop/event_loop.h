@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "host_ui.h"
-#include "rt/gui.h"
-#include "rt/web.h"
+#include "host/ui/host_ui.h"
+#include "runtime/gui.h"
+#include "runtime/web.h"
 
 enum HostTimer {
   kTimerVersionPush = 1,

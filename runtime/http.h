@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 // A byte range of a Range header; -1 where a bound is absent. start -1 with an end n is the suffix
 // form (the last n bytes).

@@ -1,12 +1,12 @@
 // The update check's decisions: where to ask, how to read the answer and when to tell the user.
 // The request itself and the alert are run by the event loop.
-#include "update_check.h"
+#include "host/loop/update_check.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
-#include "rt/fs.h"
+#include "runtime/fs.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "rt/http.h"
-#include "rt/net.h"
+#include "runtime/http.h"
+#include "runtime/net.h"
 
 // What a connection may take of the server. Every time is in milliseconds.
 struct HttpLimits {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rt/rect.h"
+#include "runtime/rect.h"
 
 // The lens: the 7 x 7 pixels around the pointer shown 11 times larger, 14 pixels beside the pointer,
 // on the other side when it would leave the screen.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/page_ui.h"
-#include "rt/screen_pick.h"
+#include "runtime/screen_pick.h"
 
 // The URL window's number (its web view has the same), and the shortcut event of Esc in it.
 inline constexpr int kUrlWindow = 2;

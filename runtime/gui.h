@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rt/rect.h"
+#include "runtime/rect.h"
 
 enum RtEventCode {
   RT_EVENT_NONE = 0,
