@@ -17,6 +17,7 @@ APT_PACKAGES=(
   xvfb xauth x11-utils libx11-dev libxtst-dev libxfixes-dev webkit2gtk-driver chromium imagemagick locales zip
   fonts-wqy-microhei
   clang libclang-rt-14-dev
+  clang-tidy clang-format
 )
 
 as_root() {
@@ -112,6 +113,20 @@ page_tests() {
   return $status
 }
 
+# ESLint over the page and the scripts it writes into exported pages, and clang-tidy over the native
+# code; any finding fails. The two run side by side; the page's report follows the native one.
+lint() {
+  local report pid status=0
+  report=$(mktemp)
+  node tools/lint-page.mjs >"$report" 2>&1 &
+  pid=$!
+  tools/lint-native.sh "$BUILD_DIR" || status=1
+  wait "$pid" || status=1
+  cat "$report"
+  rm -f "$report"
+  return $status
+}
+
 # Runs "$@" as the phase named $1, keeping its output, so that a failure is named again at the end
 # of a long run, where a CI log is read first.
 phase() {
@@ -122,7 +137,7 @@ phase() {
   if [ "$status" -ne 0 ]; then
     {
       echo "   $name failed:"
-      grep -E '^\s*not ok |^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception|Not Run|Child aborted)\)' "$log" |
+      grep -E '^\s*not ok |^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception|Not Run|Child aborted)\)|^[^ :]+:[0-9]+(:[0-9]+)?: ' "$log" |
         grep -v '# SKIP' | sed 's/^\s*/     /' | head -40 || true
     } >>"$FAILURES"
   fi
@@ -133,6 +148,8 @@ phase() {
 run_tests() {
   local status=0
   FAILURES=$(mktemp)
+  echo "== lint (ESLint over the page, clang-tidy over the native code)"
+  phase "lint" timed lint || status=1
   echo "== native tests"
   phase "native tests" timed native_tests "$BUILD_DIR" || status=1
   echo "== native tests under the address and undefined-behaviour sanitizers"
@@ -154,5 +171,7 @@ build_and_test_sanitized() {
 case "${1:-}" in
   start) shift; install_packages; build; start_editor "$@" ;;
   test) install_packages; build; run_tests ;;
-  *) echo "usage: ./setup.sh start | test" >&2; exit 2 ;;
+  # The lint phase alone; it needs the build's compile database and generated sources.
+  lint) build; echo "== lint (ESLint over the page, clang-tidy over the native code)"; timed lint ;;
+  *) echo "usage: ./setup.sh start | test | lint" >&2; exit 2 ;;
 esac

@@ -254,7 +254,7 @@ protected:
 
 TEST_F(NativeOpsTest, FilesReadAndWritten) {
   std::ofstream(dir_ + "five.bin", std::ios::binary) << "hello";
-  std::ofstream(dir_ + "empty.txt", std::ios::binary);
+  std::ofstream(dir_ + "empty.txt", std::ios::binary);  // NOLINT(bugprone-unused-raii): makes the empty file
   std::ofstream(dir_ + "keep.txt", std::ios::binary) << "old";
   struct Case {
     const char* what;

@@ -48,8 +48,9 @@ var QuorlinChart = (function () {
       var css = getComputedStyle(document.documentElement).getPropertyValue(TOKEN_VARS[text]).trim();
       return css || text;
     }
-    if (typeof getActiveTheme === 'function') {
-      var theme = getActiveTheme();
+    // The editor's theme service; an exported page has none.
+    if (typeof window.getActiveTheme === 'function') {
+      var theme = window.getActiveTheme();
       var own = theme && theme[text.slice(3)];
       if (own) return own;
     }

@@ -361,7 +361,8 @@ function _qlGridWatchHeight(id, node) {
     const height = _qlGridFixedHeight(h, feat.search, feat.pagination);
     if (height === null || String(feat.tableHeight) === String(height)) return;
     src.cfg.features = Object.assign({}, src.cfg.features, { tableHeight: height });
-    if (typeof _qlTableHeightChanged === 'function') _qlTableHeightChanged(id, height);
+    // The editor keeps the height in the design; an exported page has no such function.
+    if (typeof window._qlTableHeightChanged === 'function') window._qlTableHeightChanged(id, height);
     const gridCfg = _gridInstances._configs[id];
     gridCfg.height = height + 'px';
     grid.updateConfig({ height: gridCfg.height }).forceRender();

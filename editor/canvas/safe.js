@@ -31,6 +31,7 @@ function _safeUrl(url) {
   if (url === null || url === undefined) return '';
   const raw = String(url).trim();
   if (!raw) return '';
+  // eslint-disable-next-line no-control-regex -- control characters are what it drops
   const probe = raw.replace(/[\u0000-\u0020\u007f]/g, '');
   const scheme = /^([a-z][a-z0-9+.-]*):/i.exec(probe);
   if (!scheme) return raw;

@@ -38,6 +38,7 @@ function _cssFontFamily(value) {
 // The inside of a quoted CSS string: quotes, backslashes, control characters and the characters that
 // could end a declaration, a rule, a style attribute or a style element are hexadecimal escapes.
 function _cssStringBody(text) {
+  // eslint-disable-next-line no-control-regex -- control characters are among what it escapes
   return String(text).replace(/[\u0000-\u001f\u007f\\'";{}<>&]/g, function (c) {
     return '\\' + c.charCodeAt(0).toString(16) + ' ';
   });

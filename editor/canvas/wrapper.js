@@ -92,7 +92,7 @@ function _renderElementWrapper(el, parent, lookup) {
       // The wrapper itself could not be made: a plain one in its place still selects and deletes.
       _qlReportRenderError(el, err);
       return '<div id="wrap-' + escapeHtml(el.id) + '" class="element-wrapper pointer-events-none-inner" tabindex="0">' +
-        '<div class="rotation-fix-container system-ui">' + _renderErrorMarkup(el) + '</div></div>';
+        '<div class="rotation-fix-container system-ui">' + _renderErrorMarkup() + '</div></div>';
     } finally {
       drawing.delete(el.id);
       _qlDrawing = outer;
@@ -267,7 +267,7 @@ function _resizeHandles(el, w, tfCss) {
 
 // What a failed renderer leaves in the element's place: a marked box the user can still select,
 // move and delete.
-function _renderErrorMarkup(el) {
+function _renderErrorMarkup() {
   return '<div class="ql-render-error" title="' + escapeHtml(t('toast.renderFailed', { count: 1 })) + '"><i class="ph ph-warning"></i></div>';
 }
 
@@ -292,7 +292,7 @@ function _wrapperMarkup(el, parent) {
     body = _wrapperBody(el, w);
   } catch (err) {
     _qlReportRenderError(el, err);
-    body = { html: _renderErrorMarkup(el), before: '', classes: ['pointer-events-none-inner'], style: '', shadowFix: false };
+    body = { html: _renderErrorMarkup(), before: '', classes: ['pointer-events-none-inner'], style: '', shadowFix: false };
   }
   classes.push.apply(classes, body.classes);
   let rotStyle = '';

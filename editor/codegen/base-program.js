@@ -231,6 +231,7 @@ function generateBasePb(baseName, titlebarConfig) {
 
 function _pbXmlAttr(text) {
   return String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/"/g, '&quot;')
+    // eslint-disable-next-line no-control-regex -- control characters are what it escapes
     .replace(/[\u0000-\u001f]/g, function (c) { return '&#' + c.charCodeAt(0) + ';'; });
 }
 

@@ -276,7 +276,7 @@ function _snRemovePort(id, side, name) {
   const at = list.indexOf(name);
   const map = (d.portMap && d.portMap[key]) || {};
   if (at < 1 && !Object.prototype.hasOwnProperty.call(map, name)) return false;
-  return Boolean(_flowRunCommand((e) => {
+  return Boolean(_flowRunCommand(() => {
     const bid = map[name] !== undefined ? String(map[name]) : null;
     const bridge = bid && inner[bid];
     if (bridge && side === 'input') {

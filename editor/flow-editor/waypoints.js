@@ -336,7 +336,7 @@ function _flowOnWaypointMove(ev, e) {
 }
 
 // The release: the point belongs to the smallest group under the pointer, else it is free.
-function _flowOnWaypointRelease(ev, e) {
+function _flowOnWaypointRelease(ev) {
   const d = _flowPointDrag;
   _flowPointDrag = null;
   if (!d) return;
@@ -352,7 +352,7 @@ function _flowInstallWaypoints(editor) {
   editor.container.addEventListener('mousedown', (ev) => _flowOnWaypointPress(ev, editor), true);
   // After the library's own move handler (registered when it started).
   editor.container.addEventListener('mousemove', (ev) => _flowOnWaypointMove(ev, editor));
-  window.addEventListener('mouseup', (ev) => _flowOnWaypointRelease(ev, editor), true);
+  window.addEventListener('mouseup', (ev) => _flowOnWaypointRelease(ev), true);
 }
 
 Object.assign(window, { _flowRebuildJunctionAttrs, _flowCablePoints, _flowWaypointInsertIndex, _flowSnapWaypoint,

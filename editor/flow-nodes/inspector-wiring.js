@@ -194,7 +194,6 @@ var _FLOW_VOICE_POLLS = 60;
 var _speechVoicesWired = false;
 // The last voice list the system reported (read by the inspector's voice select).
 var _speechVoicesRegistry = [];
-var _speechVoicesPolling = null;
 
 function _flowTakeVoices() {
   const synth = window.speechSynthesis;
@@ -215,15 +214,14 @@ function _ensureSpeechVoices() {
   }
   let polls = 0;
   const poll = () => {
-    _speechVoicesPolling = null;
     polls++;
     if (_flowTakeVoices()) {
       found();
       return;
     }
-    if (polls < _FLOW_VOICE_POLLS) _speechVoicesPolling = setTimeout(poll, 250);
+    if (polls < _FLOW_VOICE_POLLS) setTimeout(poll, 250);
   };
-  _speechVoicesPolling = setTimeout(poll, 150);
+  setTimeout(poll, 150);
 }
 
 Object.assign(window, { _scheduleInspectorRender, _syncFlowFromCanvas, _syncCanvasFromFlow,

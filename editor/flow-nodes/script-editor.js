@@ -108,7 +108,6 @@ function _fnjsStatus(text, kind) {
 // Parses the text as a function body (never runs it) and lints its names: {parsed, message, unknown}.
 function _fnjsCheck(code) {
   try {
-    // eslint-disable-next-line no-new-func
     new Function('__in0', code);
   } catch (e) {
     return { parsed: false, message: String(e && e.message ? e.message : e), unknown: [] };

@@ -213,7 +213,6 @@ function showListDeleteConfirmPopup(x, y, onOk, onCancel, questionText) {
     }, 0);
   } catch (e) {
     if (popup) popup.remove();
-    // eslint-disable-next-line no-alert
     if (window.confirm(questionText || t('list.deleteConfirm'))) { if (typeof onOk === 'function') onOk(); } else if (typeof onCancel === 'function') onCancel();
   }
 }

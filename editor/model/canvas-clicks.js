@@ -51,7 +51,7 @@ function _animateAccordion(el, open) {
   setTimeout(function () { wrapper.classList.remove('accordion-animatable'); }, 400);
 }
 
-function toggleAccordion(id, event) {
+function toggleAccordion(id) {
   saveHistoryState();
   const el = _findElement(id);
   if (!el) return;

@@ -32,6 +32,7 @@ function inferFontWeight(fileName) {
 
 // A text as the inside of a single-quoted CSS string.
 function fontCssString(text) {
+  // eslint-disable-next-line no-control-regex -- control characters are what it escapes
   return String(text).replace(/[\\'"]/g, '\\$&').replace(/[\u0000-\u001f\u007f]/g, function (c) {
     return '\\' + c.charCodeAt(0).toString(16) + ' ';
   });

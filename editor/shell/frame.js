@@ -9,7 +9,6 @@
 (function () {
 
 var _hoveredElId = null;
-var _hoverBoxInit = false;
 // A time until which a click on the canvas background does not clear the selection (set by drags).
 var _canvasClickSuppressUntil = 0;
 

@@ -29,8 +29,12 @@ std::optional<BridgeMessage> ParseBridgeArguments(std::string_view args_json) {
 }
 
 void BridgeDispatcher::set_window_handler(std::string_view type, WindowHandler handler) {
-  for (size_t i = 0; i < kWindowLevelTypes.size(); ++i)
-    if (kWindowLevelTypes[i] == type) window_handlers_[i] = std::move(handler);
+  for (size_t i = 0; i < kWindowLevelTypes.size(); ++i) {
+    if (kWindowLevelTypes[i] == type) {
+      window_handlers_[i] = std::move(handler);
+      return;
+    }
+  }
 }
 
 void BridgeDispatcher::set_native_handler(NativeHandler handler) { native_ = std::move(handler); }

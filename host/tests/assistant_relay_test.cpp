@@ -344,6 +344,7 @@ TEST_F(Relay, AFailedTransferIsAnError) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
+  // NOLINTNEXTLINE(bugprone-unused-return-value): a failed bind shows as the port getsockname reads
   bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
   getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
   close(probe);

@@ -363,10 +363,8 @@ var _QL_FLOW_RT_DATA_NODES = function (rt) {
     var numeric = _flowIsNumeric(a) && _flowIsNumeric(b);
     var x = numeric ? Number(a) : rt._flowValueText(a);
     var y = numeric ? Number(b) : rt._flowValueText(b);
-    /* eslint-disable eqeqeq */
     if (op === '==') out.result = a == b;
     else if (op === '!=') out.result = a != b;
-    /* eslint-enable eqeqeq */
     else if (op === '===') out.result = a === b;
     else if (op === '!==') out.result = a !== b;
     else if (op === '<') out.result = x < y;

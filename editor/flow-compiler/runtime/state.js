@@ -16,7 +16,7 @@
 // Adds to rt: _flowMap, _flowReport, _flowTypeIs, _flowNames, _flowConnections, _rtPortIndex, _rtModuleData,
 //   _flowIsFlowName, _rtText, _dbgPush, _flowMsg, _flowLater, _flowHomeModule, _flowValueText, _flowNum,
 //   _flowInt, _flowFireTimer, _flowAsyncBegin, _flowNewPass, _flowAsyncReentry, _flowShortName, _flowTimers,
-//   _runOutputs, _flowIterationCount, _FLOW_MAX_ITERATIONS, _flowRunId, _flowPassId, _flowPassSeq, _wsSockets,
+//   _runOutputs, _flowIterationCount, _FLOW_MAX_ITERATIONS, _flowPassId, _flowPassSeq, _wsSockets,
 //   _wsMessageListeners, _wsCloseListeners, _wsErrorListeners, _flowBindings, _flowWildcards, _flowInitNodes,
 //   _flowFrameNodes, _flowCustomNodes, _flowSignalNodes, _flowSignalInFlight, _flowCustomInFlight,
 //   _flowAnimNodes, _flowConsoleNodes, _flowGateLatches, _flowOverlapState, _flowLoopState, _flowSubOutputs,
@@ -56,7 +56,6 @@ var _QL_FLOW_RT_STATE = function (rt) {
   // raises); the guard abandons a walk nested deeper than the limit.
   rt._flowIterationCount = 0;
   rt._FLOW_MAX_ITERATIONS = 1000;
-  rt._flowRunId = 0;
   // The current pass; every new pass takes a number never used before.
   rt._flowPassId = 0;
   rt._flowPassSeq = 0;

@@ -15,7 +15,7 @@
 // Creates: _flowPausedStack, __QUORLIN_FLOW_STEP
 // Adds to rt: executeFlowNode, flow_start, _flowIsStackOverflow, _flowAbandon, _flowAbandoned, _flowNestStart
 // Uses from rt: _FLOW_MAX_ITERATIONS, _dbgPush, _flowConnections, _flowHomeModule, _flowIsFlowName,
-//   _flowIterationCount, _flowMsg, _flowNames, _flowNewPass, _flowPassId, _flowReport, _flowRunId,
+//   _flowIterationCount, _flowMsg, _flowNames, _flowNewPass, _flowPassId, _flowReport,
 //   _flowShortName, _flowTypeIs, _rtModuleData, _rtPortIndex, _rtText, _runOutputs, executeNodeAction
 
 var _QL_FLOW_RT_WALK = function (rt) {
@@ -338,7 +338,6 @@ var _QL_FLOW_RT_WALK = function (rt) {
       return;
     }
     if (nested) _flowNestedRuns++;
-    rt._flowRunId++;
     rt._flowNewPass();
     rt._dbgPush('flow_start ' + startId);
     var outputs = {};

@@ -1,0 +1,57 @@
+// The page's layout, as tools/format applies it (`eslint --fix` with this file alone, so only layout
+// changes): the style the page is written in, checked and fixed by @stylistic's rules. Line length is
+// not enforced: long table rows and messages stay on one line where that reads better.
+// locale-es.js is left as it is: it mirrors Locale/es.json, JSON-shaped.
+import stylistic from '@stylistic/eslint-plugin';
+
+export default [{
+  files: ['editor/**/*.js'],
+  ignores: ['editor/shell/locale-es.js'],
+  languageOptions: { sourceType: 'script', ecmaVersion: 2024 },
+  // The lint's own directives name rules this configuration does not turn on.
+  linterOptions: { reportUnusedDisableDirectives: 'off' },
+  plugins: { '@stylistic': stylistic },
+  rules: {
+    '@stylistic/indent': ['error', 2, { SwitchCase: 1 }],
+    '@stylistic/linebreak-style': ['error', 'unix'],
+    '@stylistic/no-tabs': 'error',
+    '@stylistic/no-mixed-spaces-and-tabs': 'error',
+    '@stylistic/no-trailing-spaces': 'error',
+    '@stylistic/eol-last': 'error',
+    '@stylistic/no-multiple-empty-lines': ['error', { max: 1, maxEOF: 0, maxBOF: 0 }],
+    '@stylistic/padded-blocks': ['error', 'never'],
+    '@stylistic/quotes': ['error', 'single', { avoidEscape: true }],
+    '@stylistic/semi': ['error', 'always'],
+    '@stylistic/semi-spacing': 'error',
+    '@stylistic/no-extra-semi': 'error',
+    '@stylistic/comma-dangle': ['error', 'always-multiline'],
+    '@stylistic/comma-spacing': 'error',
+    '@stylistic/key-spacing': 'error',
+    '@stylistic/keyword-spacing': 'error',
+    '@stylistic/space-infix-ops': 'error',
+    '@stylistic/space-unary-ops': 'error',
+    '@stylistic/space-before-blocks': 'error',
+    '@stylistic/space-before-function-paren': ['error', { anonymous: 'always', named: 'never', asyncArrow: 'always' }],
+    '@stylistic/space-in-parens': ['error', 'never'],
+    '@stylistic/function-call-spacing': ['error', 'never'],
+    '@stylistic/block-spacing': ['error', 'always'],
+    '@stylistic/object-curly-spacing': ['error', 'always'],
+    '@stylistic/array-bracket-spacing': ['error', 'never'],
+    '@stylistic/computed-property-spacing': ['error', 'never'],
+    '@stylistic/template-curly-spacing': ['error', 'never'],
+    '@stylistic/rest-spread-spacing': ['error', 'never'],
+    '@stylistic/arrow-spacing': 'error',
+    '@stylistic/arrow-parens': ['error', 'always'],
+    '@stylistic/switch-colon-spacing': 'error',
+    '@stylistic/generator-star-spacing': ['error', 'after'],
+    '@stylistic/yield-star-spacing': ['error', 'after'],
+    '@stylistic/no-multi-spaces': ['error', { ignoreEOLComments: true }],
+    '@stylistic/no-whitespace-before-property': 'error',
+    '@stylistic/operator-linebreak': ['error', 'after', { overrides: { '?': 'before', ':': 'before' } }],
+    '@stylistic/dot-location': ['error', 'property'],
+    '@stylistic/new-parens': 'error',
+    '@stylistic/no-floating-decimal': 'error',
+    '@stylistic/wrap-iife': ['error', 'inside'],
+    '@stylistic/spaced-comment': ['error', 'always'],
+  },
+}];
