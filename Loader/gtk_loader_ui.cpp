@@ -39,8 +39,8 @@ void SetShape(const RegionSpans& spans) {
 
 // ApplyCornerRegion: the corners cut at the desktop's scale, so their curves follow its pixels.
 void GtkLoaderUi::apply_corner_region(int top_left, int top_right, int bottom_right, int bottom_left) {
-  SetShape(CornerRegion(rt_window_inner_width(0), rt_window_inner_height(0), top_left, top_right, bottom_right, bottom_left,
-                        96 * rt_window_scale_factor(0)));
+  SetShape(CornerRegion(rt_window_inner_width(0), rt_window_inner_height(0), top_left, top_right, bottom_right,
+                        bottom_left, 96 * rt_window_scale_factor(0)));
 }
 
 // ApplyTransparentRegion.

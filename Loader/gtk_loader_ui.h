@@ -34,5 +34,5 @@ public:
 
 private:
   RegionImageSource images_;
-  bool shows_nothing_ = false;   // the last shape applied was empty
+  bool shows_nothing_ = false;  // the last shape applied was empty
 };

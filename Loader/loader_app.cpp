@@ -25,10 +25,14 @@ std::string LoaderDataFolderName(std::string_view app_name) {
 }
 
 std::optional<RtWindowEdge> ResizeZoneEdge(std::string_view zone) {
-  static constexpr std::pair<std::string_view, RtWindowEdge> kZones[] = {
-      {"top", RT_EDGE_TOP},          {"bottom", RT_EDGE_BOTTOM},          {"left", RT_EDGE_LEFT},
-      {"right", RT_EDGE_RIGHT},      {"topleft", RT_EDGE_TOP_LEFT},       {"topright", RT_EDGE_TOP_RIGHT},
-      {"bottomleft", RT_EDGE_BOTTOM_LEFT}, {"bottomright", RT_EDGE_BOTTOM_RIGHT}};
+  static constexpr std::pair<std::string_view, RtWindowEdge> kZones[] = {{"top", RT_EDGE_TOP},
+                                                                         {"bottom", RT_EDGE_BOTTOM},
+                                                                         {"left", RT_EDGE_LEFT},
+                                                                         {"right", RT_EDGE_RIGHT},
+                                                                         {"topleft", RT_EDGE_TOP_LEFT},
+                                                                         {"topright", RT_EDGE_TOP_RIGHT},
+                                                                         {"bottomleft", RT_EDGE_BOTTOM_LEFT},
+                                                                         {"bottomright", RT_EDGE_BOTTOM_RIGHT}};
   for (const auto& [name, edge] : kZones)
     if (name == zone) return edge;
   return std::nullopt;

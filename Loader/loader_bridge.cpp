@@ -70,7 +70,8 @@ void LoaderBridge::dispatch(const std::string& id, const std::string& type, cons
     const common::NativeRequest request = common::ParseNativeRequest(value);
     if (type == "write_clipboard") ui_.set_clipboard_text(request.text("text"));
     else if (const std::string url = request.text("url"); !url.empty()) ui_.open_uri(url);
-    if (common::IsNativeCallbackId(request.callback_id)) ui_.eval_script(0, common::NativeDataReply(request.callback_id));
+    if (common::IsNativeCallbackId(request.callback_id))
+      ui_.eval_script(0, common::NativeDataReply(request.callback_id));
   } else if (type == "zoom") {
     const double factor = rt_string_to_double(value);
     if (factor >= 0.1 && factor <= 10.0) ui_.set_zoom(factor);
@@ -116,22 +117,26 @@ void LoaderBridge::native_request(const std::string& type, const std::string& va
   if (type == common::kOpenFileDialog || type == common::kSaveFileDialog) {
     // One dialog waits at a time; the one it replaces is told, so its flow does not wait for ever.
     if (!dialog_.callback_id.empty()) ui_.eval_script(0, common::NativeErrorReply(dialog_.callback_id, "superseded"));
-    dialog_ = {id, type == common::kSaveFileDialog, common::DialogPatternFromFilter(request.text("filter")), request.text("defaultName")};
+    dialog_ = {id, type == common::kSaveFileDialog, common::DialogPatternFromFilter(request.text("filter")),
+               request.text("defaultName")};
     ui_.add_timer(kDialogTimer, 1);
   } else if (type == common::kReadFile) {
     const common::NativeFileRead read = common::ReadFileForPage(request.text("path"));
-    ui_.eval_script(0, read.error.empty()
-                           ? common::NativeDataReply(id, {common::ReplyText("content", common::EncodeBase64(read.bytes)),
-                                                  common::ReplyNumber("size", static_cast<int64_t>(read.bytes.size()))})
-                           : common::NativeErrorReply(id, read.error));
+    ui_.eval_script(
+        0, read.error.empty()
+               ? common::NativeDataReply(id, {common::ReplyText("content", common::EncodeBase64(read.bytes)),
+                                              common::ReplyNumber("size", static_cast<int64_t>(read.bytes.size()))})
+               : common::NativeErrorReply(id, read.error));
   } else if (type == common::kWriteFile) {
     const common::NativeFileWrite write = common::WriteFileForPage(request.text("path"), request.text("content"));
-    ui_.eval_script(0, write.error.empty()
-                           ? common::NativeDataReply(id, {common::ReplyNumber("bytesWritten", static_cast<int64_t>(write.written))})
-                           : common::NativeErrorReply(id, write.error));
+    ui_.eval_script(
+        0, write.error.empty()
+               ? common::NativeDataReply(id, {common::ReplyNumber("bytesWritten", static_cast<int64_t>(write.written))})
+               : common::NativeErrorReply(id, write.error));
   } else if (type == common::kWsStart) {
     const int port = relay_ ? relay_->WsServer_Start(RequestedRelayPort(request.data)) : 0;
-    ui_.eval_script(0, port > 0 ? common::NativeDataReply(id, {common::ReplyNumber("port", port)}) : common::NativeErrorReply(id, kWsCannotStart));
+    ui_.eval_script(0, port > 0 ? common::NativeDataReply(id, {common::ReplyNumber("port", port)})
+                                : common::NativeErrorReply(id, kWsCannotStart));
   } else if (type == common::kWsStop) {
     if (relay_) relay_->WsServer_Stop();
     ui_.eval_script(0, common::NativeDataReply(id));
@@ -140,8 +145,9 @@ void LoaderBridge::native_request(const std::string& type, const std::string& va
     if (command.empty()) {
       ui_.eval_script(0, common::NativeErrorReply(id, "empty command"));
     } else if (request.text("waitForResult") == "false") {
-      ui_.eval_script(0, common::CommandQueue::start_detached(command) ? common::NativeDataReply(id)
-                                                               : common::NativeErrorReply(id, "failed to start command"));
+      ui_.eval_script(0, common::CommandQueue::start_detached(command)
+                             ? common::NativeDataReply(id)
+                             : common::NativeErrorReply(id, "failed to start command"));
     } else if (!commands_.push({command, id, 0})) {
       ui_.eval_script(0, common::NativeErrorReply(id, "too many commands waiting"));
     }

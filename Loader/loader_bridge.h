@@ -18,12 +18,12 @@ public:
   virtual void show_window() = 0;
   virtual void hide_window() = 0;
   virtual bool window_visible() const = 0;
-  virtual void fit_view() = 0;                  // the web view fills the window's inner size
-  virtual double zoom() const = 0;              // 0 when there is no web view
+  virtual void fit_view() = 0;      // the web view fills the window's inner size
+  virtual double zoom() const = 0;  // 0 when there is no web view
   virtual bool set_zoom(double factor) = 0;
-  virtual std::string clipboard_text() = 0;     // "" when the clipboard holds no text
+  virtual std::string clipboard_text() = 0;  // "" when the clipboard holds no text
   virtual void set_clipboard_text(const std::string& text) = 0;
-  virtual bool open_uri(const std::string& uri) = 0;   // http, https, mailto and file only
+  virtual bool open_uri(const std::string& uri) = 0;  // http, https, mailto and file only
   // Modal file dialogs; "" when cancelled. `pattern` is "Label|*.a;*.b|...".
   virtual std::string open_file_dialog(const std::string& title, const std::string& default_path,
                                        const std::string& pattern) = 0;
@@ -50,7 +50,8 @@ std::string ResizeZoneFromOptions(const std::string& options_json);
 
 class LoaderBridge {
 public:
-  LoaderBridge(LoaderUi& ui, const LoaderSettings& settings) : ui_(ui), settings_(settings), commands_(ui, kCommandTimer) {}
+  LoaderBridge(LoaderUi& ui, const LoaderSettings& settings)
+      : ui_(ui), settings_(settings), commands_(ui, kCommandTimer) {}
 
   // UI_InternalCallback: the page's argument list as JSON text. A call made while another is being
   // handled is dropped.

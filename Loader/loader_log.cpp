@@ -45,7 +45,7 @@ void LoaderLog(const std::string& text) {
   if (!state.file) state.file = std::fopen(state.path.c_str(), "ab");
   if (!state.file) return;
   const std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   localtime_r(&now, &local);
   char stamp[16];
   std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);

@@ -26,8 +26,8 @@ void Log(const LoaderServerContext& context, const std::string& line) {
 const std::string_view* FindResource(const LoaderResourceTable& table, const std::string& target,
                                      const std::string& decoded) {
   if (target.empty()) return table.find(kPageName);
-  for (const std::string_view name : {std::string_view(target), LastSegment(target), std::string_view(decoded),
-                                      LastSegment(decoded)}) {
+  for (const std::string_view name :
+       {std::string_view(target), LastSegment(target), std::string_view(decoded), LastSegment(decoded)}) {
     if (name.empty()) continue;
     if (const std::string_view* bytes = table.find(name)) return bytes;
   }
@@ -94,8 +94,8 @@ void ServeLoaderRequest(HttpExchange& exchange, const LoaderServerContext& conte
       }
       const HttpByteSpan span = ResolveByteRange(request.range, bytes->size(), media);
       if (RangeNotSatisfiable(exchange, span, bytes->size())) return;
-      Log(context, "serve " + std::to_string(span.status) + " " + request.target + " size=" +
-                       std::to_string(bytes->size()) + " ct=" + std::string(type));
+      Log(context, "serve " + std::to_string(span.status) + " " + request.target +
+                       " size=" + std::to_string(bytes->size()) + " ct=" + std::string(type));
       // The payload stays as long as the program: its bytes go out from where they lie.
       if (exchange.send_head(ContentHead(span, bytes->size(), type, media)))
         exchange.send_shared(bytes->substr(span.offset, span.length));
@@ -119,10 +119,12 @@ void ServeLoaderRequest(HttpExchange& exchange, const LoaderServerContext& conte
   const auto size = static_cast<uint64_t>(info.st_size);
   const HttpByteSpan span = ResolveByteRange(request.range, size, media);
   if (RangeNotSatisfiable(exchange, span, size)) return;
-  if (exchange.send_head(ContentHead(span, size, type, media))) exchange.send_file(std::move(file), span.offset, span.length);
+  if (exchange.send_head(ContentHead(span, size, type, media)))
+    exchange.send_file(std::move(file), span.offset, span.length);
 }
 
 LoaderHttpServer::LoaderHttpServer(std::unique_ptr<RtServer> listener, LoaderServerContext context, HttpLimits limits)
     : context_(std::make_unique<LoaderServerContext>(std::move(context))),
-      server_((context_->port = listener->port(), std::move(listener)), [ctx = context_.get()](HttpExchange& exchange) { ServeLoaderRequest(exchange, *ctx); },
-              limits, "LoaderHttp") {}
+      server_((context_->port = listener->port(), std::move(listener)),
+              [ctx = context_.get()](HttpExchange& exchange) { ServeLoaderRequest(exchange, *ctx); }, limits,
+              "LoaderHttp") {}

@@ -14,10 +14,10 @@
 
 struct LoaderServerContext {
   const LoaderResourceTable* resources = nullptr;
-  std::string program_dir;   // ends with '/'
-  std::string temp_dir;      // ends with '/'
-  int port = 0;              // the server's own: the only one a Host or Origin header may name
-  std::function<void(const std::string&)> log;   // may be empty
+  std::string program_dir;                      // ends with '/'
+  std::string temp_dir;                         // ends with '/'
+  int port = 0;                                 // the server's own: the only one a Host or Origin header may name
+  std::function<void(const std::string&)> log;  // may be empty
 };
 
 // Answers one request (GET and HEAD; anything else 405).

@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
     Fail("The application window cannot be opened.");
   LoaderLog("window opened");
   // Without an icon of its own the window keeps the desktop's default.
-  if (!payload->icons.empty()) LoaderLog(rt_window_set_icons(0, payload->icons) ? "icon set" : "the icon cannot be read");
+  if (!payload->icons.empty())
+    LoaderLog(rt_window_set_icons(0, payload->icons) ? "icon set" : "the icon cannot be read");
   const LoaderSizeLimits limits = LoaderWindowLimits(settings);
   rt_window_set_size_limits(0, limits.min_width, limits.min_height, limits.max_width, limits.max_height);
   GtkLoaderUi ui(LoaderRegionImages(&payload->resources, program_dir));
@@ -90,7 +91,9 @@ int main(int argc, char** argv) {
     rt_window_set_translucent(0);
     // Once a move or resize has ended, the page measures its shape again.
     rt_window_on_settled(0, 250, [] {
-      rt_webview_eval_script(0, "if (typeof window._qlComputeTransparentRegion === 'function') window._qlComputeTransparentRegion(false);");
+      rt_webview_eval_script(
+          0,
+          "if (typeof window._qlComputeTransparentRegion === 'function') window._qlComputeTransparentRegion(false);");
     });
   }
 
@@ -133,15 +136,27 @@ int main(int argc, char** argv) {
   });
   LoaderLog("bound pb_event");
   if (settings.titlebar) {
-    rt_webview_bind_callback(0, "moveWindow", [&](const std::string&) { ui.begin_move(); return std::string(); });
+    rt_webview_bind_callback(0, "moveWindow", [&](const std::string&) {
+      ui.begin_move();
+      return std::string();
+    });
     rt_webview_bind_callback(0, "resizeWindow", [&](const std::string& args) {
       ui.begin_resize(ResizeZoneFromOptions(args));
       return std::string();
     });
     // The process ends as the window closes (the loop below ends, the relay and the server stop): exit code 0.
-    rt_webview_bind_callback(0, "closeWindow", [&](const std::string&) { ui.close_window(); return std::string(); });
-    rt_webview_bind_callback(0, "minimizeWindow", [&](const std::string&) { ui.minimize(); return std::string(); });
-    rt_webview_bind_callback(0, "maximizeWindow", [&](const std::string&) { ui.toggle_maximize(); return std::string(); });
+    rt_webview_bind_callback(0, "closeWindow", [&](const std::string&) {
+      ui.close_window();
+      return std::string();
+    });
+    rt_webview_bind_callback(0, "minimizeWindow", [&](const std::string&) {
+      ui.minimize();
+      return std::string();
+    });
+    rt_webview_bind_callback(0, "maximizeWindow", [&](const std::string&) {
+      ui.toggle_maximize();
+      return std::string();
+    });
     LoaderLog("bound titlebar callbacks");
   }
 

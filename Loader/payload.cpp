@@ -97,9 +97,8 @@ std::vector<std::string> ReadIcon(int fd, uint64_t end, const PayloadLog& log) {
     return {};
   }
   std::string block(static_cast<size_t>(length), '\0');
-  const auto resources = rt_file_read_at(fd, block.data(), block.size(), end - length)
-                             ? common::ReadResourceBlock(block)
-                             : std::nullopt;
+  const auto resources =
+      rt_file_read_at(fd, block.data(), block.size(), end - length) ? common::ReadResourceBlock(block) : std::nullopt;
   std::vector<std::string> icons = resources ? common::IconFilesFromResources(*resources) : std::vector<std::string>();
   Log(log, icons.empty() ? "ERR: the icon is damaged, left out" : "icon images=" + std::to_string(icons.size()));
   return icons;

@@ -20,19 +20,19 @@ using PayloadLog = std::function<void(const std::string&)>;
 
 enum class PayloadError {
   None,
-  CannotRead,        // the executable cannot be opened or read
-  TooSmall,          // shorter than the footer
-  BadMagic,          // no payload (the plain loader template, or another program)
-  BadOffsetLength,   // the footer points outside the file
-  OutOfMemory,       // no memory for the payload
-  BadContainer,      // a length inside the container runs past its end
+  CannotRead,       // the executable cannot be opened or read
+  TooSmall,         // shorter than the footer
+  BadMagic,         // no payload (the plain loader template, or another program)
+  BadOffsetLength,  // the footer points outside the file
+  OutOfMemory,      // no memory for the payload
+  BadContainer,     // a length inside the container runs past its end
 };
 
 // The message the user sees for a start-up failure ("" for None).
 std::string_view PayloadErrorMessage(PayloadError error);
 
 struct PayloadFooter {
-  std::string magic;      // the first 8 bytes, up to a zero byte
+  std::string magic;  // the first 8 bytes, up to a zero byte
   int64_t offset = 0;
   int64_t length = 0;
 };
@@ -93,8 +93,8 @@ struct LoaderPayload {
 
   std::string block;
   LoaderSettings settings;
-  std::string html;          // the page text as it came
-  std::string page;          // the page buffer: rewritten for the port (BuildHtmlBuffer)
+  std::string html;  // the page text as it came
+  std::string page;  // the page buffer: rewritten for the port (BuildHtmlBuffer)
   LoaderResourceTable resources;
   std::vector<std::string> icons;  // the window's icon as one icon file per image; none without one
 };

@@ -93,7 +93,7 @@ std::optional<AlphaImage> DecodeBmp(std::string_view b) {
   const uint64_t stride = ((uint64_t(bpp) * width + 31) / 32) * 4;
   if (offset > b.size() || stride * height > b.size() - offset) return std::nullopt;
   AlphaImage out{width, height, std::vector<uint8_t>(size_t(width) * height, 255)};
-  if (bpp != 32) return out;   // no alpha channel: opaque throughout
+  if (bpp != 32) return out;  // no alpha channel: opaque throughout
   bool any_alpha = false;
   for (int row = 0; row < height; ++row) {
     const size_t src = offset + size_t(stride) * (top_down ? row : height - 1 - row);
@@ -129,7 +129,7 @@ int Int(const nlohmann::json& object, const char* key) {
   if (it == object.end() || !it->is_number()) return 0;
   const double v = it->get<double>();
   if (!(v > -1e9 && v < 1e9)) return 0;
-  return static_cast<int>(v);   // toward zero
+  return static_cast<int>(v);  // toward zero
 }
 
 std::string Text(const nlohmann::json& object, const char* key) {
@@ -277,7 +277,8 @@ std::array<double, 4> SliceInsets(const std::string& slice, int image_width, int
   return s;
 }
 
-std::array<double, 4> SliceWidths(const std::string& bw, const std::array<double, 4>& insets, int w, int h, double dpr) {
+std::array<double, 4> SliceWidths(const std::string& bw, const std::array<double, 4>& insets, int w, int h,
+                                  double dpr) {
   std::array<double, 4> d;
   if (bw.empty() || bw == "auto") {
     for (int i = 0; i < 4; ++i) d[i] = insets[i] * dpr;
@@ -337,10 +338,11 @@ std::optional<RegionSpans> TransparentRegion(std::string_view message, const Reg
     for (const auto& r : *rects) {
       if (!r.is_object()) continue;
       const int radius = Int(r, "r");
-      if (radius > 0) AddRoundedBox(spans, Int(r, "x"), Int(r, "y"), Int(r, "w"), Int(r, "h"), radius, radius, radius, radius);
+      if (radius > 0)
+        AddRoundedBox(spans, Int(r, "x"), Int(r, "y"), Int(r, "w"), Int(r, "h"), radius, radius, radius, radius);
       else
-        AddRoundedBox(spans, Int(r, "x"), Int(r, "y"), Int(r, "w"), Int(r, "h"), Int(r, "rtl"), Int(r, "rtr"), Int(r, "rbr"),
-                      Int(r, "rbl"));
+        AddRoundedBox(spans, Int(r, "x"), Int(r, "y"), Int(r, "w"), Int(r, "h"), Int(r, "rtl"), Int(r, "rtr"),
+                      Int(r, "rbr"), Int(r, "rbl"));
     }
   }
   const auto list = root.find("images");

@@ -93,7 +93,8 @@ std::string WsTextFrame(std::string_view payload) {
 }
 
 std::string WsCloseFrame(uint16_t status) {
-  return {static_cast<char>(0x88), static_cast<char>(2), static_cast<char>(status >> 8), static_cast<char>(status & 0xFF)};
+  return {static_cast<char>(0x88), static_cast<char>(2), static_cast<char>(status >> 8),
+          static_cast<char>(status & 0xFF)};
 }
 
 WsRelayCore::WsClient* WsRelayCore::find(int conn) {
@@ -125,17 +126,14 @@ void WsRelayCore::handle_event(const RtNetEvent& event) {
       }
       const int conn = client->Conn;
       const bool got = WsPullData(*client);
-      client = find(conn);   // an ended stream drops the client while pulling
+      client = find(conn);  // an ended stream drops the client while pulling
       if (!client || !got) break;
       if (client->HandshakeDone) read_frames(*client);
       else WsHandshake(*client);
       break;
     }
-    case RT_NET_CLOSED:
-      drop(event.client);
-      break;
-    default:
-      break;
+    case RT_NET_CLOSED: drop(event.client); break;
+    default: break;
   }
 }
 
@@ -193,7 +191,7 @@ bool WsRelayCore::WsHandshake(WsClient& client) {
       drop(client.Conn);
       return false;
     }
-    return true;   // waits for the rest of the request
+    return true;  // waits for the rest of the request
   }
   const size_t head_length = end + 4;
   if (head_length > limits_.max_handshake) {
@@ -214,8 +212,10 @@ bool WsRelayCore::WsHandshake(WsClient& client) {
     drop(client.Conn);
     return false;
   }
-  const std::string reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                            "Sec-WebSocket-Accept: " + WsAcceptValue(key) + "\r\n\r\n";
+  const std::string reply =
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Accept: " +
+      WsAcceptValue(key) + "\r\n\r\n";
   if (!send_all(client.Conn, reply)) {
     drop(client.Conn);
     return false;
@@ -251,7 +251,7 @@ bool WsRelayCore::WsReadFrame(WsClient& client, bool& dropped) {
     length = 0;
     for (size_t i = 2; i < 10; ++i) length = (length << 8) | Byte(buffer, i);
     header = 10;
-    if (length >> 63) {   // forbidden by the protocol: the stream cannot be trusted any more
+    if (length >> 63) {  // forbidden by the protocol: the stream cannot be trusted any more
       dropped = true;
       drop(client.Conn);
       return false;

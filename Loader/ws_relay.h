@@ -43,9 +43,9 @@
 inline constexpr int kWsDefaultPort = 8080;
 
 struct WsRelayLimits {
-  size_t max_handshake = 8 * 1024;          // bytes of an upgrade request
-  size_t max_message = 16 * 1024 * 1024;    // payload bytes of a frame or of a collected message
-  int stall_ms = 2000;                      // a relayed frame that makes no progress this long drops its client
+  size_t max_handshake = 8 * 1024;        // bytes of an upgrade request
+  size_t max_message = 16 * 1024 * 1024;  // payload bytes of a frame or of a collected message
+  int stall_ms = 2000;                    // a relayed frame that makes no progress this long drops its client
 };
 
 // The RFC 6455 accept value of a key.
@@ -61,9 +61,9 @@ public:
   struct WsClient {
     int Conn = -1;
     bool HandshakeDone = false;
-    std::string RecvBuf;     // bytes not yet consumed: the request before the handshake, then frames
-    std::string FragBuf;     // the text message being collected
-    int FragOp = 0;          // 1 while a text message is collected, 2 while a binary one is dropped
+    std::string RecvBuf;  // bytes not yet consumed: the request before the handshake, then frames
+    std::string FragBuf;  // the text message being collected
+    int FragOp = 0;       // 1 while a text message is collected, 2 while a binary one is dropped
   };
 
   // `quit` (may be null) is read while a send stalls, so a stop never waits for a stalled peer.

@@ -7,7 +7,8 @@
 #include <webkit2/webkit2.h>
 
 static gboolean on_message(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer data) {
-  (void)manager; (void)data;
+  (void)manager;
+  (void)data;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   char* json = jsc_value_to_json(value, 0);
   if (json && strstr(json, "page_ready")) {
@@ -29,9 +30,9 @@ int main(int argc, char** argv) {
   webkit_user_content_manager_register_script_message_handler(manager, "pb_event");
   g_signal_connect(manager, "script-message-received::pb_event", G_CALLBACK(on_message), NULL);
   webkit_user_content_manager_add_script(
-      manager, webkit_user_script_new("window.pb_event = (...a) => window.webkit.messageHandlers.pb_event.postMessage(a);",
-                                      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                      NULL, NULL));
+      manager, webkit_user_script_new(
+                   "window.pb_event = (...a) => window.webkit.messageHandlers.pb_event.postMessage(a);",
+                   WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL));
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(manager);

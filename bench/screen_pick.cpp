@@ -19,7 +19,8 @@ double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<
 
 void Print(const char* what, std::vector<double> times) {
   std::sort(times.begin(), times.end());
-  std::printf("%s: median %.3f ms, worst %.3f ms (%zu runs)\n", what, times[times.size() / 2], times.back(), times.size());
+  std::printf("%s: median %.3f ms, worst %.3f ms (%zu runs)\n", what, times[times.size() / 2], times.back(),
+              times.size());
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ int main() {
   char pattern[] = "/tmp/quorlin-bench-upload-XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
   const std::string root = pattern;
-  for (const char* folder : {"/program", "/temp", "/projects", "/out"}) std::filesystem::create_directories(root + folder);
+  for (const char* folder : {"/program", "/temp", "/projects", "/out"})
+    std::filesystem::create_directories(root + folder);
 
   ServerProcess server = StartServerProcess(root);
   const int port = server.port;
@@ -46,8 +47,8 @@ int main() {
   const int fd = ConnectLoopback(port);
   const std::string target = root + "/out/app";
   const std::string head = "POST /saveexe?path=" + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                           "\r\nX-Quorlin-Token: " + kBenchToken + "\r\nContent-Length: " + std::to_string(kUploadBytes) +
-                           "\r\n\r\n";
+                           "\r\nX-Quorlin-Token: " + kBenchToken +
+                           "\r\nContent-Length: " + std::to_string(kUploadBytes) + "\r\n\r\n";
   std::string piece(kPiece, '\0');
   for (size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>(i * 131 + i / 4096);
 

@@ -67,8 +67,7 @@ bool HasHostToken(const HttpRequest& request, std::string_view token) {
   if (CountHeader(request, kHostTokenHeader, [&](std::string_view value) { sent = value; }) != 1) return false;
   if (sent.size() != token.size()) return false;
   unsigned char difference = 0;
-  for (size_t i = 0; i < token.size(); ++i)
-    difference |= static_cast<unsigned char>(sent[i] ^ token[i]);
+  for (size_t i = 0; i < token.size(); ++i) difference |= static_cast<unsigned char>(sent[i] ^ token[i]);
   return difference == 0;
 }
 

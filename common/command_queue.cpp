@@ -31,7 +31,7 @@ void CommandQueue::step() {
   if (running_) {
     const bool ended = running_->poll(0);
     if (running_->output().size() > output_limit) {
-      running_.reset();   // ends the command and whatever it started
+      running_.reset();  // ends the command and whatever it started
       ui_.eval_script(current_.gadget, NativeErrorReply(current_.callback_id, "command output too large"));
     } else if (ended) {
       const std::string reply = NativeDataReply(

@@ -7,9 +7,9 @@
 namespace common {
 
 struct HostMimeEntry {
-  std::string_view extension;   // lower case, without the dot
+  std::string_view extension;  // lower case, without the dot
   std::string_view type;
-  bool media;                   // video or audio: served in ranges on request
+  bool media;  // video or audio: served in ranges on request
 };
 
 // Every known extension, in the order they are tested.

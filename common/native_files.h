@@ -10,7 +10,7 @@ namespace common {
 inline constexpr uint64_t kNativeReadLimit = 64ull << 20;
 
 struct NativeFileRead {
-  std::string error;   // "" on success
+  std::string error;  // "" on success
   std::string bytes;
 };
 // A regular file (after following links), empty files included. Errors: "file not found" (empty path,
@@ -19,7 +19,7 @@ struct NativeFileRead {
 NativeFileRead ReadFileForPage(const std::string& path, uint64_t limit = kNativeReadLimit);
 
 struct NativeFileWrite {
-  std::string error;   // "" on success
+  std::string error;  // "" on success
   uint64_t written = 0;
 };
 // Decodes `content` (Base64) first: text that is not Base64 is refused ("invalid content") and the

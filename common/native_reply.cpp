@@ -41,7 +41,8 @@ NativeRequest ParseNativeRequest(const std::string& value) {
   request.data = nlohmann::json::object();
   const nlohmann::json root = nlohmann::json::parse(value, nullptr, /*allow_exceptions=*/false);
   if (!root.is_object()) return request;
-  if (const auto id = root.find("cbId"); id != root.end() && id->is_string()) request.callback_id = id->get<std::string>();
+  if (const auto id = root.find("cbId"); id != root.end() && id->is_string())
+    request.callback_id = id->get<std::string>();
   if (const auto data = root.find("data"); data != root.end() && data->is_string()) {
     nlohmann::json parsed = nlohmann::json::parse(data->get<std::string>(), nullptr, /*allow_exceptions=*/false);
     if (parsed.is_object()) request.data = std::move(parsed);

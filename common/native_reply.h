@@ -15,9 +15,9 @@ namespace common {
 // id is dropped unanswered: it goes into a script, and a preview relay's reply runs in the editor.
 bool IsNativeCallbackId(std::string_view id);
 
-struct NativeRequest {  // NOLINT(bugprone-exception-escape): its members' moves only throw when out of memory
-  std::string callback_id;   // "" when absent or not a string
-  nlohmann::json data;       // an object; empty when data is absent, no text, or no JSON object
+struct NativeRequest {      // NOLINT(bugprone-exception-escape): its members' moves only throw when out of memory
+  std::string callback_id;  // "" when absent or not a string
+  nlohmann::json data;      // an object; empty when data is absent, no text, or no JSON object
   // A member of data as text: "" when absent or not a string.
   std::string text(const char* member) const;
 };

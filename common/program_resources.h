@@ -28,8 +28,8 @@ inline constexpr std::string_view kResourceMagic{"QORLNRES", 8};
 inline constexpr uint32_t kResourceVersion = 1;
 inline constexpr size_t kResourceTrailerSize = 24;
 inline constexpr size_t kResourceEntrySize = 16;
-inline constexpr size_t kResourceMaxEntries = 80;              // 64 images and their group, with room to spare
-inline constexpr uint64_t kResourceBlockLimit = 16ull << 20;   // the whole block: an icon, never more
+inline constexpr size_t kResourceMaxEntries = 80;             // 64 images and their group, with room to spare
+inline constexpr uint64_t kResourceBlockLimit = 16ull << 20;  // the whole block: an icon, never more
 
 inline constexpr uint16_t kIconResourceImage = 3;   // one image of the icon
 inline constexpr uint16_t kIconResourceGroup = 14;  // the icon's directory

@@ -53,9 +53,15 @@ std::string RepairUtf8(std::string_view bytes) {
     size_t j = i + 1;
     bool ok = true;
     for (int k = 0; k < need; ++k, ++j) {
-      if (j >= n) { ok = false; break; }
+      if (j >= n) {
+        ok = false;
+        break;
+      }
       const auto c = static_cast<unsigned char>(bytes[j]);
-      if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) { ok = false; break; }
+      if (c < (k == 0 ? lo : 0x80) || c > (k == 0 ? hi : 0xBF)) {
+        ok = false;
+        break;
+      }
     }
     if (ok) out.append(bytes.substr(i, j - i));
     else out += kReplacement;

@@ -25,10 +25,10 @@ std::string RepairUtf8(std::string_view text);
 enum class PathCheck {
   Ok,
   Empty,
-  Nul,            // a zero byte anywhere
-  Backslash,      // a Windows separator: never part of a name we accept
-  Absolute,       // begins with "/"
-  ParentStep,     // a ".." segment
+  Nul,         // a zero byte anywhere
+  Backslash,   // a Windows separator: never part of a name we accept
+  Absolute,    // begins with "/"
+  ParentStep,  // a ".." segment
 };
 
 // A relative path below some folder: refuses an empty text, NUL, "\", a leading "/" and any ".."

@@ -176,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view stream(reinterpret_cast<const char*>(data + 1), size - 1);
   Pattern pattern{mode * 2654435761u + static_cast<uint32_t>(size)};
   const size_t largest_piece = (mode & 3) == 0 ? 1 : (mode & 3) == 1 ? 16 : (mode & 3) == 2 ? 512 : 1 << 20;
-  const uint32_t longest_pause = (mode & 4) ? 4000 : 20;   // ms; long ones pass head and body deadlines
+  const uint32_t longest_pause = (mode & 4) ? 4000 : 20;  // ms; long ones pass head and body deadlines
   const bool peer_reads = (mode & 8) == 0 || (mode & 16) != 0;
   const bool peer_ends = (mode & 32) != 0;
 

@@ -46,7 +46,7 @@ constexpr const char* kBuildText = QUORLIN_BUILD;
 
 struct CommandLine {
   bool automation = false;
-  std::string project;   // the first argument that is not an option
+  std::string project;  // the first argument that is not an option
 };
 
 CommandLine ParseCommandLine(int argc, char** argv) {
@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
 
   // One editor per user: a second start brings the first to the front and ends.
   bool already_running = false;
-  auto instance = rt_single_instance_acquire("quorlin-app", already_running,
-                                             [] { rt_event_post(RT_EVENT_ACTIVATE, 0); });
+  auto instance =
+      rt_single_instance_acquire("quorlin-app", already_running, [] { rt_event_post(RT_EVENT_ACTIVATE, 0); });
   if (already_running) return 0;
 
   if (!rt_gui_init(&argc, &argv)) {
@@ -133,9 +133,8 @@ int main(int argc, char** argv) {
 
   rt_window_resize(0, static_cast<int>(settings.x), static_cast<int>(settings.y), static_cast<int>(settings.width),
                    static_cast<int>(settings.height));
-  rt_event_bind(RT_EVENT_SIZE, [](const RtEvent&) {
-    rt_gadget_resize(0, 0, 0, rt_window_inner_width(0), rt_window_inner_height(0));
-  });
+  rt_event_bind(RT_EVENT_SIZE,
+                [](const RtEvent&) { rt_gadget_resize(0, 0, 0, rt_window_inner_width(0), rt_window_inner_height(0)); });
 
   // The per-run secret that keeps other pages and local programs off the routes that change things.
   const std::string token = rt_random_hex(32);
@@ -207,15 +206,17 @@ int main(int argc, char** argv) {
   // themes and custom components stay when the server lands on another port (another origin).
   const std::string page_storage = common::DataDir() + "page-storage.json";
   // Until the page paints, the window shows the page's background under the theme it stored last.
-  rt_webview_set_background_color(0, EditorStartBackground(rt_webview_mirrored_value(page_storage, "quorlin_editor_theme")));
+  rt_webview_set_background_color(
+      0, EditorStartBackground(rt_webview_mirrored_value(page_storage, "quorlin_editor_theme")));
   if (!rt_webview_mirror_local_storage(0, page_storage, "quorlin_"))
     HostLog("the page's local storage is not mirrored");
   // The editor page, and no other, learns the token before its first script runs.
   // A page from anywhere else that ends up in this view (a followed link) gets nothing.
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
-  rt_webview_add_start_script(0, "if (location.origin === " + common::JsString(origin) +
-                                     ") Object.defineProperty(window, '_qlHostToken', {value: " + common::JsString(token) +
-                                     ", writable: false, enumerable: false, configurable: false});");
+  rt_webview_add_start_script(0,
+                              "if (location.origin === " + common::JsString(origin) +
+                                  ") Object.defineProperty(window, '_qlHostToken', {value: " + common::JsString(token) +
+                                  ", writable: false, enumerable: false, configurable: false});");
   // Bound before the first navigation, so the page's first script already finds pb_event.
   rt_webview_bind_callback(0, "pb_event", [&](const std::string& args) {
     bridge.handle(args);

@@ -16,11 +16,11 @@ int64_t rt_fs_file_date_ns(const std::string& path);
 // $XDG_RUNTIME_DIR/quorlin/ when usable, else a fresh mkdtemp folder.
 const std::string& rt_fs_temp_dir();
 
-std::string rt_process_program_path();               // absolute path of the running executable
-std::string rt_path_dir_part(std::string_view path);  // up to and including the last '/'; "" when none
-std::string rt_path_file_part(std::string_view path); // after the last '/'
-std::string rt_path_extension(std::string_view path); // after the last '.' of the file part, without it; "" when none
-std::string rt_dir_current();                        // ends with '/'
+std::string rt_process_program_path();                 // absolute path of the running executable
+std::string rt_path_dir_part(std::string_view path);   // up to and including the last '/'; "" when none
+std::string rt_path_file_part(std::string_view path);  // after the last '/'
+std::string rt_path_extension(std::string_view path);  // after the last '.' of the file part, without it; "" when none
+std::string rt_dir_current();                          // ends with '/'
 bool rt_dir_set_current(const std::string& path);
 // Creates the folder and its parents in-process; true when it exists as a folder afterwards.
 bool rt_dir_create(const std::string& path);
@@ -38,7 +38,7 @@ bool rt_file_append(const std::string& path, std::string_view data);
 bool rt_file_read_at(int fd, char* into, size_t size, uint64_t offset);
 bool rt_file_write_at(int fd, const char* data, size_t size, uint64_t offset);
 
-std::string rt_env_get(const char* name); // "" when unset
+std::string rt_env_get(const char* name);  // "" when unset
 void rt_env_set(const char* name, const std::string& value);
 
 // Owns an open file descriptor.

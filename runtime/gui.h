@@ -11,11 +11,11 @@
 
 enum RtEventCode {
   RT_EVENT_NONE = 0,
-  RT_EVENT_MENU = 13101,    // a window shortcut; object = its event number
-  RT_EVENT_TIMER = 13110,   // object = timer id
-  RT_EVENT_CLOSE = 13116,   // the close button of a window (the window stays open)
-  RT_EVENT_SIZE = 13118,    // the window's size changed
-  RT_EVENT_ACTIVATE = 13150 // another instance asked this one to come to the front
+  RT_EVENT_MENU = 13101,     // a window shortcut; object = its event number
+  RT_EVENT_TIMER = 13110,    // object = timer id
+  RT_EVENT_CLOSE = 13116,    // the close button of a window (the window stays open)
+  RT_EVENT_SIZE = 13118,     // the window's size changed
+  RT_EVENT_ACTIVATE = 13150  // another instance asked this one to come to the front
 };
 
 struct RtEvent {
@@ -27,15 +27,23 @@ struct RtEvent {
 enum RtWindowFlags : unsigned {
   RT_WINDOW_INVISIBLE = 1u << 0,
   RT_WINDOW_SIZEABLE = 1u << 1,
-  RT_WINDOW_MINMAX = 1u << 2,     // minimise and maximise buttons
+  RT_WINDOW_MINMAX = 1u << 2,  // minimise and maximise buttons
   RT_WINDOW_CENTERED = 1u << 3,
-  RT_WINDOW_TOOL = 1u << 4,       // utility window without minimise/maximise
-  RT_WINDOW_BORDERLESS = 1u << 5, // no frame and no title bar: the page draws its own
+  RT_WINDOW_TOOL = 1u << 4,        // utility window without minimise/maximise
+  RT_WINDOW_BORDERLESS = 1u << 5,  // no frame and no title bar: the page draws its own
 };
 
 // The edges of a window from which a resize drag starts.
-enum RtWindowEdge { RT_EDGE_TOP, RT_EDGE_BOTTOM, RT_EDGE_LEFT, RT_EDGE_RIGHT, RT_EDGE_TOP_LEFT, RT_EDGE_TOP_RIGHT,
-                    RT_EDGE_BOTTOM_LEFT, RT_EDGE_BOTTOM_RIGHT };
+enum RtWindowEdge {
+  RT_EDGE_TOP,
+  RT_EDGE_BOTTOM,
+  RT_EDGE_LEFT,
+  RT_EDGE_RIGHT,
+  RT_EDGE_TOP_LEFT,
+  RT_EDGE_TOP_RIGHT,
+  RT_EDGE_BOTTOM_LEFT,
+  RT_EDGE_BOTTOM_RIGHT
+};
 
 // gtk_init, then numbers back to the neutral format (LC_NUMERIC "C") while every other category
 // follows the user. False when no display can be opened.
@@ -53,7 +61,7 @@ int rt_window_inner_width(int window);
 int rt_window_inner_height(int window);
 void rt_window_hide(int window, bool hide);
 bool rt_window_visible(int window);
-void rt_window_activate(int window);   // de-iconify, show and bring to the front
+void rt_window_activate(int window);  // de-iconify, show and bring to the front
 void rt_window_set_title(int window, const std::string& title);
 // The window's icon from image files (PNG, ICO...), one per size; those that cannot be read are left
 // out. False when none could be read (the icon is then unchanged).
@@ -82,7 +90,7 @@ bool rt_keyboard_shift_ctrl_alt_held();
 // The smallest and largest inner size the user may give the window (values below 1 count as 1; a
 // minimum above its maximum is lowered to it).
 void rt_window_set_size_limits(int window, int min_width, int min_height, int max_width, int max_height);
-void rt_window_add_shortcut(int window, const std::string& accelerator, int event_number); // e.g. "Escape"
+void rt_window_add_shortcut(int window, const std::string& accelerator, int event_number);  // e.g. "Escape"
 
 // Adding a timer with an id in use replaces it; removing also drops ticks already queued.
 void rt_window_add_timer(int window, int id, int milliseconds);
@@ -127,7 +135,7 @@ bool rt_gl_is_software(const std::string& dev = "/dev");
 // page; false when the view does not exist.
 bool rt_webview_set_flat_painting(int gadget, bool flat);
 void rt_webview_free(int gadget);
-void rt_gadget_set_text(int gadget, const std::string& url);   // navigate; the view's own page from now on
+void rt_gadget_set_text(int gadget, const std::string& url);  // navigate; the view's own page from now on
 void rt_gadget_set_focus(int gadget);
 void rt_gadget_resize(int gadget, int x, int y, int width, int height);
 // Binds window.<name>(...args) in the view's own page, from document start (false in a view of web
@@ -144,7 +152,7 @@ void rt_webview_set_transparent_background(int gadget);
 // The colour (0xRRGGBB) the view and its window show where the page has not painted yet: before its
 // first paint, and wherever it leaves the view's area unpainted.
 void rt_webview_set_background_color(int gadget, uint32_t rgb);
-double rt_webview_zoom_get(int gadget);   // 0 when the view does not exist
+double rt_webview_zoom_get(int gadget);  // 0 when the view does not exist
 bool rt_webview_zoom_set(int gadget, double factor);
 
 // Keeps the page's local-storage keys that begin with `prefix` in `file` (a JSON object written

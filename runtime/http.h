@@ -31,8 +31,8 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;  // names as sent, values trimmed
   uint64_t content_length = 0;
   HttpRange range;
-  bool keep_alive = true;       // what the client asked for (version and Connection header)
-  bool expect_continue = false; // the client waits for "100 Continue" before sending the body
+  bool keep_alive = true;        // what the client asked for (version and Connection header)
+  bool expect_continue = false;  // the client waits for "100 Continue" before sending the body
 
   // The first header of that name, compared without regard to case.
   std::optional<std::string_view> header(std::string_view name) const;
@@ -41,10 +41,10 @@ struct HttpRequest {
 struct RequestHead {
   enum class State { Incomplete, Complete, TooLarge };
   State state = State::Incomplete;
-  size_t length = 0;         // bytes of the head block, the empty line included
+  size_t length = 0;  // bytes of the head block, the empty line included
   HttpRequest request;
-  int error_status = 0;      // 0, or the status of a request that cannot be served (400, 411)
-  bool framing_lost = false; // the body length is unknown: close the connection after the reply
+  int error_status = 0;       // 0, or the status of a request that cannot be served (400, 411)
+  bool framing_lost = false;  // the body length is unknown: close the connection after the reply
 };
 
 // Reads a request head from the start of `bytes`. Incomplete until the empty line has arrived;

@@ -13,12 +13,12 @@
 
 // What a connection may take of the server. Every time is in milliseconds.
 struct HttpLimits {
-  size_t max_head = 64 * 1024;          // a longer head gets 431 and the connection closes
-  int64_t head_deadline_ms = 10000;     // a head must be whole this long after its first byte (else 408)
-  int64_t idle_limit_ms = 120000;       // a connection waiting this long for a request is closed
-  uint64_t drain_limit = 1024 * 1024;   // an unread body up to this size is read and dropped...
-  int64_t drain_wait_ms = 10000;        // ...within this time; otherwise the connection closes
-  int64_t send_stall_ms = 30000;        // a reply the peer takes nothing of for this long ends the connection
+  size_t max_head = 64 * 1024;         // a longer head gets 431 and the connection closes
+  int64_t head_deadline_ms = 10000;    // a head must be whole this long after its first byte (else 408)
+  int64_t idle_limit_ms = 120000;      // a connection waiting this long for a request is closed
+  uint64_t drain_limit = 1024 * 1024;  // an unread body up to this size is read and dropped...
+  int64_t drain_wait_ms = 10000;       // ...within this time; otherwise the connection closes
+  int64_t send_stall_ms = 30000;       // a reply the peer takes nothing of for this long ends the connection
   // A head or body still awaited must bring at least min_rate_bytes in every rate window, else the
   // request is cut (408 for a head, a timed-out body for its route): a peer that trickles holds
   // nothing for long. The page sends from memory, far faster.
@@ -57,8 +57,8 @@ public:
   // being read can use, so received bytes never pile up.
   size_t input_room() const;
   bool wants_output() const;
-  bool finished() const;            // close the socket now
-  int64_t next_deadline() const;    // when on_time has something to do; INT64_MAX for never
+  bool finished() const;          // close the socket now
+  int64_t next_deadline() const;  // when on_time has something to do; INT64_MAX for never
   // Which connection makes room for a newcomer first: the smallest key. Idle ones first (between
   // requests, or silent past the newcomer's grace), the longest idle before the others; then the
   // rest by how long ago they last moved a byte either way, a connect counting as a move. A peer that
@@ -81,7 +81,7 @@ private:
   void queue(std::string_view bytes, int64_t now);
   bool head_may_be_complete();
   bool awaiting_input() const;
-  void consume(size_t count);       // drops bytes from the front of in_
+  void consume(size_t count);  // drops bytes from the front of in_
   void start_rate_window(int64_t now);
   bool output_empty() const { return out_at_ >= out_.size() && shared_.empty() && file_left_ == 0; }
 
@@ -89,19 +89,19 @@ private:
   const HttpLimits& limits_;
   Phase phase_ = Phase::Waiting;
   std::string in_;
-  size_t scanned_ = 0;              // bytes of in_ already searched for the end of a head
+  size_t scanned_ = 0;  // bytes of in_ already searched for the end of a head
   bool peer_closed_ = false;
-  int64_t since_;                   // when the connection began waiting for its current request
-  int64_t head_started_ = -1;       // the first byte of the current head; -1 before it
-  int64_t last_progress_;           // the last byte that went out
-  int64_t last_moved_;              // the last byte that moved either way (or the connect)
-  int64_t rate_window_start_ = 0;   // the window of the input awaited now
+  int64_t since_;                  // when the connection began waiting for its current request
+  int64_t head_started_ = -1;      // the first byte of the current head; -1 before it
+  int64_t last_progress_;          // the last byte that went out
+  int64_t last_moved_;             // the last byte that moved either way (or the connect)
+  int64_t rate_window_start_ = 0;  // the window of the input awaited now
   uint64_t rate_window_bytes_ = 0;
-  bool served_ = false;             // at least one request was answered
+  bool served_ = false;  // at least one request was answered
   std::string out_;
   size_t out_at_ = 0;
-  std::string_view shared_;         // the rest of a reply body that outlives the connection
-  FileHandle file_;                 // the rest of a file reply, read as the peer takes it
+  std::string_view shared_;  // the rest of a reply body that outlives the connection
+  FileHandle file_;          // the rest of a file reply, read as the peer takes it
   uint64_t file_offset_ = 0;
   uint64_t file_left_ = 0;
   std::unique_ptr<Exchange> exchange_;
@@ -112,7 +112,7 @@ public:
   // `handler` answers every request on the server's thread.
   HttpServer(std::unique_ptr<RtServer> listener, HttpHandler handler, HttpLimits limits = {},
              std::string thread_name = "HttpServer");
-  ~HttpServer();   // stop()
+  ~HttpServer();  // stop()
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 

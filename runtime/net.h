@@ -22,16 +22,16 @@ enum RtNetEventType {
 
 struct RtNetEvent {
   RtNetEventType type = RT_NET_NONE;
-  int client = -1;   // connection descriptor
+  int client = -1;  // connection descriptor
 };
 
 // What receive and send_some give besides a count of bytes.
-inline constexpr long kRtNetAgain = -1;   // nothing yet (receive) / no room yet (send_some)
-inline constexpr long kRtNetError = -2;   // the connection failed: close it
+inline constexpr long kRtNetAgain = -1;  // nothing yet (receive) / no room yet (send_some)
+inline constexpr long kRtNetError = -2;  // the connection failed: close it
 
 class RtServer {
 public:
-  virtual ~RtServer() = default;    // closes the listener and every connection
+  virtual ~RtServer() = default;  // closes the listener and every connection
   virtual int port() const = 0;
   // Waits up to timeout_ms (-1: for ever) for the next event. Connections are offered in turn, so a
   // busy peer cannot starve the rest.

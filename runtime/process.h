@@ -1,5 +1,5 @@
-// Starting other programs, detached or with their output captured. No shell is involved: the program path and each argument reach the new
-// program exactly as given, so names holding blanks, quotes or shell signs need no escaping.
+// Starting other programs, detached or with their output captured. No shell is involved: the program path and each
+// argument reach the new program exactly as given, so names holding blanks, quotes or shell signs need no escaping.
 #pragma once
 #include <string>
 #include <vector>

@@ -13,9 +13,9 @@
 // on the other side when it would leave the screen.
 inline constexpr int kLensSourceSize = 7;
 inline constexpr int kLensZoom = 11;
-inline constexpr int kLensSize = kLensSourceSize * kLensZoom;   // 77
+inline constexpr int kLensSize = kLensSourceSize * kLensZoom;  // 77
 inline constexpr int kLensOffset = 14;
-inline constexpr int kLensFlip = kLensSize + kLensOffset;       // 91
+inline constexpr int kLensFlip = kLensSize + kLensOffset;  // 91
 inline constexpr int kLensCentre = 38;
 inline constexpr int kLensCrossFrom = 34;
 inline constexpr int kLensCrossTo = 43;
@@ -23,8 +23,8 @@ inline constexpr int kLensFrameWidth = 2;
 inline constexpr int kPickFrameMs = 30;
 
 struct RtLensLayout {
-  int x = 0, y = 0;                 // the lens's top-left corner
-  int corner_x = 0, corner_y = 0;   // the lens corner the line to the pointer starts from
+  int x = 0, y = 0;                // the lens's top-left corner
+  int corner_x = 0, corner_y = 0;  // the lens corner the line to the pointer starts from
   bool operator==(const RtLensLayout&) const = default;
 };
 

@@ -12,7 +12,7 @@ export default [{
   linterOptions: { reportUnusedDisableDirectives: 'off' },
   plugins: { '@stylistic': stylistic },
   rules: {
-    '@stylistic/indent': ['error', 2, { SwitchCase: 1 }],
+    '@stylistic/indent': ['error', 2, { SwitchCase: 1, outerIIFEBody: 0 }],
     '@stylistic/linebreak-style': ['error', 'unix'],
     '@stylistic/no-tabs': 'error',
     '@stylistic/no-mixed-spaces-and-tabs': 'error',

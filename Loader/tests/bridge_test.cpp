@@ -31,13 +31,19 @@ public:
   bool window_visible() const override { return visible; }
   void fit_view() override { ++fits; }
   double zoom() const override { return zoom_factor; }
-  bool set_zoom(double factor) override { zoom_factor = factor, ++zoom_sets; return true; }
+  bool set_zoom(double factor) override {
+    zoom_factor = factor, ++zoom_sets;
+    return true;
+  }
   std::string clipboard_text() override {
     if (on_clipboard) on_clipboard();
     return clipboard;
   }
   void set_clipboard_text(const std::string& text) override { clipboard = text; }
-  bool open_uri(const std::string& uri) override { opened.push_back(uri); return true; }
+  bool open_uri(const std::string& uri) override {
+    opened.push_back(uri);
+    return true;
+  }
   std::string open_file_dialog(const std::string& title, const std::string& default_path,
                                const std::string& pattern) override {
     dialogs.push_back(title + "|" + default_path + "|" + pattern);
@@ -54,7 +60,7 @@ public:
   }
   bool apply_transparent_region(const std::string& value) override {
     calls.push_back("shape " + value);
-    return value.find("\"x\"") != std::string::npos || value == "not json";   // boxes, or a shape kept
+    return value.find("\"x\"") != std::string::npos || value == "not json";  // boxes, or a shape kept
   }
   void begin_move() override { calls.push_back("move"); }
   void begin_resize(const std::string& zone) override { calls.push_back("resize " + zone); }
@@ -164,7 +170,7 @@ TEST_F(LoaderBridgeTest, PageReadyShowsTheWindowUnlessItWaitsForItsShape) {
   EXPECT_TRUE(ui.calls.empty());
   bridge->handle(Message("transparent_region", "not json"));
   EXPECT_EQ(ui.shows, 1);
-  EXPECT_EQ(ui.calls, std::vector<std::string>{"shape not json"});   // the shape decides; the window shows anyway
+  EXPECT_EQ(ui.calls, std::vector<std::string>{"shape not json"});  // the shape decides; the window shows anyway
   // A shape of nothing takes the window away; the next shape with something brings it back.
   bridge->handle(Message("transparent_region", R"({"rects":[]})"));
   EXPECT_EQ(ui.calls.back(), R"(shape {"rects":[]})");
@@ -209,11 +215,16 @@ TEST_F(LoaderBridgeTest, ACallMadeWhileOneIsHandledIsDropped) {
 }
 
 TEST_F(LoaderBridgeTest, TitleBarRequestsOnlyWithATitleBar) {
-  const std::vector<std::string> messages = {
-      Message("moveWindow", ""), Message("resizeWindow", R"([{"zone":"bottomright"}])"),
-      Message("resizeWindow", R"({"zone":"top"})"), Message("minimizeWindow", ""), Message("maximizeWindow", ""),
-      Message("click", "", "btn_max"), Message("click", "", "btn_close"), Message("click", "", ""),
-      Message("click", "", "other"), Message("closeWindow", "")};
+  const std::vector<std::string> messages = {Message("moveWindow", ""),
+                                             Message("resizeWindow", R"([{"zone":"bottomright"}])"),
+                                             Message("resizeWindow", R"({"zone":"top"})"),
+                                             Message("minimizeWindow", ""),
+                                             Message("maximizeWindow", ""),
+                                             Message("click", "", "btn_max"),
+                                             Message("click", "", "btn_close"),
+                                             Message("click", "", ""),
+                                             Message("click", "", "other"),
+                                             Message("closeWindow", "")};
   for (const auto& m : messages) bridge->handle(m);
   EXPECT_TRUE(ui.calls.empty());
 
@@ -224,7 +235,7 @@ TEST_F(LoaderBridgeTest, TitleBarRequestsOnlyWithATitleBar) {
   Reset(titlebar);
   for (const auto& m : messages) bridge->handle(m);
   EXPECT_EQ(ui.calls, (std::vector<std::string>{"move", "resize bottomright", "resize top", "minimize", "maximize",
-                                                 "maximize", "close", "close"}));
+                                                "maximize", "close", "close"}));
   EXPECT_EQ(ResizeZoneEdge("bottomright"), RT_EDGE_BOTTOM_RIGHT);
   EXPECT_EQ(ResizeZoneEdge("Top"), std::nullopt);
 }
@@ -262,26 +273,35 @@ TEST_F(NativeOpsTest, FilesReadAndWritten) {
     nlohmann::json data;
     std::string reply;
   } cases[] = {
-      {"five bytes", "native_read_file", {{"path", dir_ + "five.bin"}},
+      {"five bytes",
+       "native_read_file",
+       {{"path", dir_ + "five.bin"}},
        Cb(R"("cb_1_abc", {data: {content: "aGVsbG8=", size: 5}})")},
-      {"an empty file", "native_read_file", {{"path", dir_ + "empty.txt"}},
+      {"an empty file",
+       "native_read_file",
+       {{"path", dir_ + "empty.txt"}},
        Cb(R"("cb_1_abc", {data: {content: "", size: 0}})")},
-      {"a missing file", "native_read_file", {{"path", dir_ + "none"}},
-       Cb(R"("cb_1_abc", {error: "file not found"})")},
+      {"a missing file", "native_read_file", {{"path", dir_ + "none"}}, Cb(R"("cb_1_abc", {error: "file not found"})")},
       {"a folder", "native_read_file", {{"path", dir_}}, Cb(R"("cb_1_abc", {error: "file not found"})")},
-      {"invalid Base64", "native_write_file", {{"path", dir_ + "keep.txt"}, {"content", "@@not base64@@"}},
+      {"invalid Base64",
+       "native_write_file",
+       {{"path", dir_ + "keep.txt"}, {"content", "@@not base64@@"}},
        Cb(R"("cb_1_abc", {error: "invalid content"})")},
-      {"no path", "native_write_file", {{"content", "aGk="}},
-       Cb(R"("cb_1_abc", {error: "missing path/content"})")},
-      {"empty content empties", "native_write_file", {{"path", dir_ + "cleared.txt"}, {"content", ""}},
+      {"no path", "native_write_file", {{"content", "aGk="}}, Cb(R"("cb_1_abc", {error: "missing path/content"})")},
+      {"empty content empties",
+       "native_write_file",
+       {{"path", dir_ + "cleared.txt"}, {"content", ""}},
        Cb(R"("cb_1_abc", {data: {bytesWritten: 0}})")},
-      {"written", "native_write_file", {{"path", dir_ + "new.txt"}, {"content", common::EncodeBase64("héllo")}},
+      {"written",
+       "native_write_file",
+       {{"path", dir_ + "new.txt"}, {"content", common::EncodeBase64("héllo")}},
        Cb(R"("cb_1_abc", {data: {bytesWritten: 6}})")},
-      {"relay start without a relay", "native_ws_start", {{"port", 9000}},
+      {"relay start without a relay",
+       "native_ws_start",
+       {{"port", 9000}},
        Cb(R"("cb_1_abc", {error: "no se pudo iniciar el servidor WS"})")},
       {"relay stop", "native_ws_stop", nlohmann::json::object(), Cb(R"("cb_1_abc", {data: {}})")},
-      {"an empty command", "native_run_command", {{"command", ""}},
-       Cb(R"("cb_1_abc", {error: "empty command"})")},
+      {"an empty command", "native_run_command", {{"command", ""}}, Cb(R"("cb_1_abc", {error: "empty command"})")},
   };
   for (const Case& c : cases) {
     ui.scripts.clear();
@@ -290,7 +310,7 @@ TEST_F(NativeOpsTest, FilesReadAndWritten) {
     EXPECT_EQ(ui.scripts[0].first, 0) << c.what;
     EXPECT_EQ(ui.scripts[0].second, c.reply) << c.what;
   }
-  EXPECT_EQ(Read(dir_ + "keep.txt"), "old");   // a refused write leaves the file as it was
+  EXPECT_EQ(Read(dir_ + "keep.txt"), "old");  // a refused write leaves the file as it was
   EXPECT_EQ(Read(dir_ + "new.txt"), "héllo");
   EXPECT_TRUE(std::filesystem::exists(dir_ + "cleared.txt"));
 }
@@ -299,7 +319,7 @@ TEST_F(NativeOpsTest, TheRelayStartsOnTheAskedPortOrItsDefaultAndStops) {
   std::vector<int> asked;
   WsRelay relay([&](int port) -> std::unique_ptr<RtServer> {
     asked.push_back(port);
-    if (port == 9999) return nullptr;   // taken
+    if (port == 9999) return nullptr;  // taken
     return rt_net_server_create(0, "127.0.0.1");
   });
   bridge->set_relay(&relay);
@@ -307,7 +327,7 @@ TEST_F(NativeOpsTest, TheRelayStartsOnTheAskedPortOrItsDefaultAndStops) {
     nlohmann::json data;
     int asked;
   } cases[] = {{{{"port", 9000}}, 9000}, {{{"port", 9000.7}}, 9000}, {{{"port", "9000"}}, 8080},
-               {{{"port", 0}}, 8080},    {{{"port", -5}}, 8080},      {nlohmann::json::object(), 8080}};
+               {{{"port", 0}}, 8080},    {{{"port", -5}}, 8080},     {nlohmann::json::object(), 8080}};
   for (const Case& c : cases) {
     asked.clear();
     ui.scripts.clear();
@@ -370,10 +390,10 @@ TEST_F(NativeOpsTest, DialogsWaitForTheirTimerAndASupersededOneIsTold) {
 
 TEST_F(NativeOpsTest, CommandsAreAnsweredWithTheirWholeOutputAndExitCode) {
   // More output than a pipe holds: the command ends only because its output is read while it runs.
-  bridge->handle(Native("native_run_command",
-                        {{"command", "head -c 2000000 /dev/zero | tr '\\0' x; echo oops >&2; exit 3"},
-                         {"waitForResult", "True"}},
-                        "cb_1_big"));
+  bridge->handle(
+      Native("native_run_command",
+             {{"command", "head -c 2000000 /dev/zero | tr '\\0' x; echo oops >&2; exit 3"}, {"waitForResult", "True"}},
+             "cb_1_big"));
   bridge->handle(Native("native_run_command", {{"command", "printf second"}}, "cb_2_next"));
   EXPECT_TRUE(ui.scripts.empty());
   RunCommands();
@@ -383,7 +403,8 @@ TEST_F(NativeOpsTest, CommandsAreAnsweredWithTheirWholeOutputAndExitCode) {
   EXPECT_TRUE(ui.scripts[0].second ==
               Cb(R"("cb_1_big", {data: {result: ")" + common::EncodeBase64(expected_output) + R"(", exitCode: 3}})"))
       << ui.scripts[0].second.substr(0, 200);
-  EXPECT_EQ(ui.scripts[1].second, Cb(R"("cb_2_next", {data: {result: ")" + common::EncodeBase64("second") + R"(", exitCode: 0}})"));
+  EXPECT_EQ(ui.scripts[1].second,
+            Cb(R"("cb_2_next", {data: {result: ")" + common::EncodeBase64("second") + R"(", exitCode: 0}})"));
 
   // Only the exact "false" starts without waiting.
   ui.scripts.clear();
@@ -398,7 +419,8 @@ TEST_F(NativeOpsTest, CommandsAreAnsweredWithTheirWholeOutputAndExitCode) {
 
 TEST(LoaderStart, WindowStylesLimitsAndDataFolders) {
   LoaderSettings framed;
-  EXPECT_EQ(LoaderWindowFlags(framed), RT_WINDOW_INVISIBLE | RT_WINDOW_CENTERED | RT_WINDOW_SIZEABLE | RT_WINDOW_MINMAX);
+  EXPECT_EQ(LoaderWindowFlags(framed),
+            RT_WINDOW_INVISIBLE | RT_WINDOW_CENTERED | RT_WINDOW_SIZEABLE | RT_WINDOW_MINMAX);
   LoaderSettings own_bar;
   own_bar.titlebar = true;
   EXPECT_TRUE(LoaderWindowFlags(own_bar) & RT_WINDOW_BORDERLESS);
@@ -417,8 +439,8 @@ TEST(LoaderStart, WindowStylesLimitsAndDataFolders) {
 
   struct Case {
     std::string name, folder;
-  } cases[] = {{"My App", "My App"}, {"a/b\\c", "a_b_c"}, {"..", "Quorlin app"}, {"", "Quorlin app"},
-               {"tab\there", "tab_here"}, {"Café", "Café"}};
+  } cases[] = {{"My App", "My App"}, {"a/b\\c", "a_b_c"},       {"..", "Quorlin app"},
+               {"", "Quorlin app"},  {"tab\there", "tab_here"}, {"Café", "Café"}};
   for (const auto& c : cases) EXPECT_EQ(LoaderDataFolderName(c.name), c.folder) << c.name;
 }
 

@@ -38,7 +38,11 @@ private:
   std::string path_;
 };
 
-const std::string kLoader = std::string("\x7f" "ELF", 4) + std::string(100, '\0') + "loader code";
+const std::string kLoader = std::string(
+                                "\x7f"
+                                "ELF",
+                                4) +
+                            std::string(100, '\0') + "loader code";
 const std::string kMeta =
     R"({"appName":"My_App_","embedded":true,"window":{"w":1280,"h":720,"minW":400,"minH":300,"maxW":8192,"maxH":8192},)"
     R"("titlebar":{"available":true,"radiusTL":12.9,"radiusTR":12,"radiusBR":0,"radiusBL":0,"maxBtn":"btn_max","minBtn":"",)"
@@ -72,7 +76,8 @@ TEST(PayloadFooter, OffsetAndLengthAreCheckedAgainstTheFile) {
 }
 
 TEST(PayloadContainer, TakesTextsAndResourcesByTheirByteLengths) {
-  const std::string block = Container(R"({"appName":"Café"})", "<p>é</p>", {{"Fonts/a.woff2", std::string("\0\1\2", 3)}, {"", ""}});
+  const std::string block =
+      Container(R"({"appName":"Café"})", "<p>é</p>", {{"Fonts/a.woff2", std::string("\0\1\2", 3)}, {"", ""}});
   PayloadContainer container;
   ASSERT_EQ(ParseContainer(block, container), PayloadError::None);
   EXPECT_EQ(container.meta, R"({"appName":"Café"})");
@@ -85,12 +90,14 @@ TEST(PayloadContainer, TakesTextsAndResourcesByTheirByteLengths) {
 
 TEST(PayloadContainer, EveryCutOfAValidContainerIsRefused) {
   // Any truncation lands inside some length's bytes: none may be read past the block (ASan watches).
-  const std::string block = Container(kMeta, "<html><body>x</body></html>", {{"a.png", "PNGDATA"}, {"b/c.js", "var x;"}});
+  const std::string block =
+      Container(kMeta, "<html><body>x</body></html>", {{"a.png", "PNGDATA"}, {"b/c.js", "var x;"}});
   for (size_t length = 0; length < block.size(); ++length) {
     // A copy of exactly `length` bytes, so a read past it is a heap overflow.
     const std::vector<char> cut(block.begin(), block.begin() + static_cast<long>(length));
     PayloadContainer container;
-    EXPECT_EQ(ParseContainer(std::string_view(cut.data(), cut.size()), container), PayloadError::BadContainer) << length;
+    EXPECT_EQ(ParseContainer(std::string_view(cut.data(), cut.size()), container), PayloadError::BadContainer)
+        << length;
   }
 }
 
@@ -140,8 +147,10 @@ TEST(PayloadMeta, SettingsOverDefaults) {
       {R"({"appName":"Ünïcødé 名"})", "Ünïcødé 名", 1920, 1080, 0, 8192, false, false},
       {R"({"window":{"w":0,"h":-5}})", "Quorlin app", 1920, 1080, 0, 8192, false, false},
       {R"({"window":{"w":"800","h":"600"}})", "Quorlin app", 1920, 1080, 0, 8192, false, false},
-      {R"({"window":{"w":1280.9,"h":720.2,"minW":-3.7,"maxW":1e300}})", "Quorlin app", 1280, 720, -3, 2147483647, false, false},
-      {R"({"appName":5,"window":7,"titlebar":{"available":1},"transparentBg":"yes"})", "", 1920, 1080, 0, 8192, false, false},
+      {R"({"window":{"w":1280.9,"h":720.2,"minW":-3.7,"maxW":1e300}})", "Quorlin app", 1280, 720, -3, 2147483647, false,
+       false},
+      {R"({"appName":5,"window":7,"titlebar":{"available":1},"transparentBg":"yes"})", "", 1920, 1080, 0, 8192, false,
+       false},
       {R"({"titlebar":{"available":true},"transparentBg":true})", "Quorlin app", 1920, 1080, 0, 8192, true, true},
   };
   for (const auto& c : cases) {
@@ -155,7 +164,7 @@ TEST(PayloadMeta, SettingsOverDefaults) {
     EXPECT_EQ(s.transparent, c.transparent) << c.meta;
   }
   const LoaderSettings full = ReadLoaderSettings(kMeta);
-  EXPECT_EQ(full.radius_tl, 12);   // fractions are cut toward zero
+  EXPECT_EQ(full.radius_tl, 12);  // fractions are cut toward zero
   EXPECT_EQ(full.max_button, "btn_max");
   EXPECT_EQ(full.min_button, "");
   EXPECT_EQ(full.close_button, "btn_close");
@@ -184,15 +193,15 @@ TEST(PageBuffer, PortRewriteAndTheCutBeforeTheBodyEnd) {
       {"a body end inside the last script, the page's own before it",
        "<body><script>a()</script></body><script>var s = '</body>';</script>",
        "<body><script>a()</script></body><script>var s = '</body>';</script>"},
-      {"a page that ends inside a script with a body end in it",
-       "<script>a()</script>\n<script>var s = '</body>'",
+      {"a page that ends inside a script with a body end in it", "<script>a()</script>\n<script>var s = '</body>'",
        "<script>a()</script>\n<script>var s = '</body>'"},
   };
   for (const Case& c : cases) EXPECT_EQ(BuildHtmlBuffer(c.html, 56790), c.expected) << c.what;
 }
 
 TEST(ExtractPayloadFromFile, ReadsTheAppendedPayloadAndFillsTheTable) {
-  const std::string html = "<html><body><img src='http://localhost:56789/images/logo.png'><script>go()</script>\n</body></html>";
+  const std::string html =
+      "<html><body><img src='http://localhost:56789/images/logo.png'><script>go()</script>\n</body></html>";
   const std::string container = Container(kMeta, html,
                                           {{"images/logo.png", "first"},
                                            {"logo.png", "PNG"},
@@ -208,7 +217,7 @@ TEST(ExtractPayloadFromFile, ReadsTheAppendedPayloadAndFillsTheTable) {
   EXPECT_EQ(payload.settings.width, 1280);
   EXPECT_TRUE(payload.settings.titlebar);
   ASSERT_NE(payload.resources.find("images/logo.png"), nullptr);
-  EXPECT_EQ(*payload.resources.find("images/logo.png"), "second");   // the later entry wins
+  EXPECT_EQ(*payload.resources.find("images/logo.png"), "second");  // the later entry wins
   EXPECT_EQ(*payload.resources.find("images/café 1.png"), "accent");
 
   FinishPayload(payload, 56801);
@@ -216,12 +225,11 @@ TEST(ExtractPayloadFromFile, ReadsTheAppendedPayloadAndFillsTheTable) {
   EXPECT_EQ(*payload.resources.find("app.html"),
             "<html><body><img src='http://127.0.0.1:56801/images/logo.png'><script>go()</script></body></html>");
 
-  const std::vector<std::string> expected_start = {"ExtractPayload start: " + exe.path(),
-                                                   "file size: " + std::to_string(kLoader.size() + container.size() + 24),
-                                                   "magic: QORLNPAK",
-                                                   "payload offset=" + std::to_string(kLoader.size()) +
-                                                       " length=" + std::to_string(container.size()),
-                                                   "payload read OK"};
+  const std::vector<std::string> expected_start = {
+      "ExtractPayload start: " + exe.path(), "file size: " + std::to_string(kLoader.size() + container.size() + 24),
+      "magic: QORLNPAK",
+      "payload offset=" + std::to_string(kLoader.size()) + " length=" + std::to_string(container.size()),
+      "payload read OK"};
   ASSERT_GE(log.size(), expected_start.size());
   EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 5), expected_start);
   EXPECT_EQ(log.back(), "ExtractPayload done");
@@ -250,7 +258,8 @@ TEST(ExtractPayloadFromFile, TheIconEndsWhereThePayloadBegins) {
     LoaderPayload payload;
     std::vector<std::string> log;
     ASSERT_EQ(ExtractPayload(exe.path(), payload, [&](const std::string& line) { log.push_back(line); }),
-              PayloadError::None) << c.what;
+              PayloadError::None)
+        << c.what;
     EXPECT_EQ(payload.settings.title, "My_App_") << c.what;
     ASSERT_EQ(payload.icons.size(), c.images) << c.what;
     if (c.images) {
@@ -312,7 +321,7 @@ TEST(GoldenPayload, TheEditorsPayloadReadsBackAsWritten) {
   EXPECT_EQ(s.min_width, meta["window"]["minW"].get<int>());
   EXPECT_EQ(s.max_height, meta["window"]["maxH"].get<int>());
   EXPECT_EQ(s.titlebar, meta["titlebar"]["available"].get<bool>());
-  EXPECT_EQ(s.radius_br, static_cast<int>(meta["titlebar"]["radiusBR"].get<double>()));   // 6.5 reads as 6
+  EXPECT_EQ(s.radius_br, static_cast<int>(meta["titlebar"]["radiusBR"].get<double>()));  // 6.5 reads as 6
   EXPECT_EQ(s.max_button, meta["titlebar"]["maxBtn"].get<std::string>());
   EXPECT_EQ(s.close_button, meta["titlebar"]["closeBtn"].get<std::string>());
   EXPECT_EQ(s.transparent, meta["transparentBg"].get<bool>());

@@ -74,7 +74,9 @@ protected:
     fs::remove_all(root_, ignored);
   }
 
-  static void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
 
   std::optional<Reply> Ask(const std::string& request, bool head = false) {
     RawClient client(server_->port());
@@ -207,7 +209,8 @@ TEST_F(LoaderServerTest, APeerThatLeavesInTheMiddleOfAReplyHarmsNothing) {
   for (int i = 0; i < 4; ++i) {
     const int fd = ConnectLoopback(server_->port());
     ASSERT_GE(fd, 0);
-    const std::string request = "GET /Videos/long.webm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n\r\n";
+    const std::string request =
+        "GET /Videos/long.webm HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server_->port()) + "\r\n\r\n";
     ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
     char chunk[4096];
     ASSERT_GT(::recv(fd, chunk, sizeof chunk, 0), 0);
@@ -228,7 +231,7 @@ TEST_F(LoaderServerTest, AGigabyteVideoIsStreamedWithBoundedMemory) {
   {
     const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);   // sparse: no disk is used
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);  // sparse: no disk is used
     ::close(fd);
   }
   const long before = ResidentKiB();

@@ -65,7 +65,9 @@ std::string Png(int w, int h, const std::function<int(int, int)>& alpha, bool wi
 std::string Bmp(int w, int h, int bpp, const std::function<int(int, int)>& alpha) {
   const int stride = ((bpp * w + 31) / 32) * 4;
   std::string b(54 + size_t(stride) * h, '\0');
-  auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF); };
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+  };
   b[0] = 'B', b[1] = 'M';
   put32(2, uint32_t(b.size()));
   put32(10, 54);
@@ -101,19 +103,20 @@ Mask Rounded(int w, int h, int tl, int tr, int br, int bl) {
 
 TEST(WindowRegion, RoundedBoxesKeepThePixelsInsideTheirCorners) {
   const Mask r10(Region(R"({"rects":[{"x":0,"y":0,"w":100,"h":50,"r":10}]})", {}, 100, 50));
-  EXPECT_EQ(r10.inset(0), 7);     // the first row of a radius-10 corner
+  EXPECT_EQ(r10.inset(0), 7);  // the first row of a radius-10 corner
   EXPECT_EQ(r10.inset(9), 0);
   EXPECT_EQ(r10.inset(49), 7);
   for (int y = 0; y < 50; ++y)
     for (int x = 0; x < 100; ++x) {
-      ASSERT_EQ(r10.at(x, y), r10.at(99 - x, y));   // symmetric both ways
+      ASSERT_EQ(r10.at(x, y), r10.at(99 - x, y));  // symmetric both ways
       ASSERT_EQ(r10.at(x, y), r10.at(x, 49 - y));
     }
   EXPECT_FALSE(r10.at(0, 0));
-  EXPECT_TRUE(r10.at(3, 3));   // inside the circle around (10, 10)
+  EXPECT_TRUE(r10.at(3, 3));  // inside the circle around (10, 10)
   EXPECT_EQ(r10, Rounded(100, 50, 10, 10, 10, 10));
 
-  for (const char* square : {R"({"rects":[{"x":0,"y":0,"w":100,"h":50,"r":0}]})", R"({"rects":[{"x":0,"y":0,"w":100,"h":50}]})"})
+  for (const char* square :
+       {R"({"rects":[{"x":0,"y":0,"w":100,"h":50,"r":0}]})", R"({"rects":[{"x":0,"y":0,"w":100,"h":50}]})"})
     EXPECT_EQ(Region(square, {}, 100, 50).count(), 5000) << square;
 
   // Corners that differ are cut each on its own.
@@ -168,18 +171,22 @@ TEST(WindowRegion, AlphaAboveTenIsOpaqueAndPicturesAreStretchedToTheirBox) {
 
 TEST(WindowRegion, NineSliceKeepsTheBorderAndStretchesTheHole) {
   // A 30 x 30 frame: a 10-pixel opaque border round a see-through centre.
-  const auto frame = Pictures({{"f.png", Png(30, 30, [](int x, int y) {
-                                  return x < 10 || y < 10 || x >= 20 || y >= 20 ? 255 : 0;
-                                })}});
+  const auto frame =
+      Pictures({{"f.png", Png(30, 30, [](int x, int y) { return x < 10 || y < 10 || x >= 20 || y >= 20 ? 255 : 0; })}});
   // At dpr 2 the border is 20 device pixels wide; the hole fills the rest of the 100 x 80 box.
-  const Mask m = Region(R"({"images":[{"x":0,"y":0,"w":100,"h":80,"src":"f.png","slice":"10","dpr":2}]})", frame, 100, 80);
+  const Mask m =
+      Region(R"({"images":[{"x":0,"y":0,"w":100,"h":80,"src":"f.png","slice":"10","dpr":2}]})", frame, 100, 80);
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 100; ++x) ASSERT_EQ(m.at(x, y), x < 20 || y < 20 || x >= 80 || y >= 60) << x << "," << y;
   // "bw" in pixels times dpr; "auto" is the slice.
-  const Mask bw = Region(R"({"images":[{"x":0,"y":0,"w":100,"h":80,"src":"f.png","slice":"10 fill","bw":"5px","dpr":2}]})", frame, 100, 80);
+  const Mask bw =
+      Region(R"({"images":[{"x":0,"y":0,"w":100,"h":80,"src":"f.png","slice":"10 fill","bw":"5px","dpr":2}]})", frame,
+             100, 80);
   EXPECT_TRUE(bw.at(9, 40));
   EXPECT_FALSE(bw.at(10, 40));
-  EXPECT_EQ(Region(R"({"images":[{"x":0,"y":0,"w":100,"h":80,"src":"f.png","slice":"10","bw":"auto","dpr":2}]})", frame, 100, 80), m);
+  EXPECT_EQ(Region(R"({"images":[{"x":0,"y":0,"w":100,"h":80,"src":"f.png","slice":"10","bw":"auto","dpr":2}]})", frame,
+                   100, 80),
+            m);
 }
 
 TEST(WindowRegion, SliceAndWidthTexts) {
@@ -188,9 +195,14 @@ TEST(WindowRegion, SliceAndWidthTexts) {
     const char* text;
     Four insets;
   } slices[] = {
-      {"10", {10, 10, 10, 10}},       {"10 20", {10, 20, 10, 20}},      {"10 20 30", {10, 20, 30, 20}},
-      {"10 20 30 40", {10, 20, 30, 40}}, {"25% fill", {50, 25, 50, 25}}, {"FILL 5", {5, 5, 5, 5}},
-      {"", {0, 0, 0, 0}},             {"0 7", {0, 7, 0, 7}},
+      {"10", {10, 10, 10, 10}},
+      {"10 20", {10, 20, 10, 20}},
+      {"10 20 30", {10, 20, 30, 20}},
+      {"10 20 30 40", {10, 20, 30, 40}},
+      {"25% fill", {50, 25, 50, 25}},
+      {"FILL 5", {5, 5, 5, 5}},
+      {"", {0, 0, 0, 0}},
+      {"0 7", {0, 7, 0, 7}},
   };
   for (const Slice& s : slices) EXPECT_EQ(SliceInsets(s.text, 100, 200), s.insets) << s.text;
   const Four insets{10, 20, 10, 20};
@@ -198,7 +210,10 @@ TEST(WindowRegion, SliceAndWidthTexts) {
     const char* text;
     Four widths;
   } widths[] = {
-      {"", {20, 40, 20, 40}}, {"auto", {20, 40, 20, 40}}, {"50%", {50, 100, 50, 100}}, {"8px 4px", {16, 8, 16, 8}},
+      {"", {20, 40, 20, 40}},
+      {"auto", {20, 40, 20, 40}},
+      {"50%", {50, 100, 50, 100}},
+      {"8px 4px", {16, 8, 16, 8}},
   };
   for (const Width& w : widths) EXPECT_EQ(SliceWidths(w.text, insets, 200, 100, 2), w.widths) << w.text;
 }
@@ -206,8 +221,8 @@ TEST(WindowRegion, SliceAndWidthTexts) {
 TEST(WindowRegion, InsetsLargerThanThePictureReadNothingOutsideIt) {
   const auto small = Pictures({{"s.png", Png(20, 20, [](int, int) { return 255; })}});
   for (const char* slice : {"100", "15 15 15 15", "-50", "1000% fill"}) {
-    const std::string message = std::string(R"({"images":[{"x":0,"y":0,"w":64,"h":48,"src":"s.png","slice":")") + slice +
-                                R"(","bw":"3 400 2 1","dpr":2}]})";
+    const std::string message = std::string(R"({"images":[{"x":0,"y":0,"w":64,"h":48,"src":"s.png","slice":")") +
+                                slice + R"(","bw":"3 400 2 1","dpr":2}]})";
     const auto spans = TransparentRegion(message, small);
     ASSERT_TRUE(spans) << slice;
     for (const RegionRect& r : *spans) EXPECT_TRUE(r.x >= 0 && r.x + r.w <= 64 && r.y >= 0 && r.y + r.h <= 48) << slice;
@@ -215,11 +230,11 @@ TEST(WindowRegion, InsetsLargerThanThePictureReadNothingOutsideIt) {
 }
 
 TEST(WindowRegion, PictureFormats) {
-  const auto opaque = [](int, int) { return 0; };   // alpha bytes never written for pictures without alpha
+  const auto opaque = [](int, int) { return 0; };  // alpha bytes never written for pictures without alpha
   struct Case {
     const char* what;
     std::string bytes;
-    int64_t area;   // of a 10 x 10 box; -1: not decoded, so the whole box
+    int64_t area;  // of a 10 x 10 box; -1: not decoded, so the whole box
   } cases[] = {
       {"RGB PNG without alpha", Png(5, 5, opaque, false), 100},
       {"24-bit BMP", Bmp(5, 5, 24, opaque), 100},
@@ -231,7 +246,8 @@ TEST(WindowRegion, PictureFormats) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DecodeAlphaImage(c.bytes).has_value(), c.area >= 0) << c.what;
-    const auto spans = TransparentRegion(R"({"images":[{"x":0,"y":0,"w":10,"h":10,"src":"p"}]})", Pictures({{"p", c.bytes}}));
+    const auto spans =
+        TransparentRegion(R"({"images":[{"x":0,"y":0,"w":10,"h":10,"src":"p"}]})", Pictures({{"p", c.bytes}}));
     EXPECT_EQ(Area(*spans), c.area < 0 ? 100 : c.area) << c.what;
   }
 }
@@ -244,8 +260,9 @@ TEST(WindowRegion, MessagesThatAreNotJsonKeepTheShapeAndEmptyOnesHideEverything)
   // Fractions are cut toward zero; texts read as 0.
   EXPECT_EQ(*TransparentRegion(R"({"rects":[{"x":1.9,"y":"7","w":10.99,"h":2}]})", {}), (RegionSpans{{1, 0, 10, 2}}));
   // A picture nobody can supply is its whole box.
-  EXPECT_EQ(*TransparentRegion(R"({"images":[{"x":3,"y":4,"w":5,"h":6,"src":"http://example.com/x.png"}]})", Pictures({})),
-            (RegionSpans{{3, 4, 5, 6}}));
+  EXPECT_EQ(
+      *TransparentRegion(R"({"images":[{"x":3,"y":4,"w":5,"h":6,"src":"http://example.com/x.png"}]})", Pictures({})),
+      (RegionSpans{{3, 4, 5, 6}}));
 }
 
 TEST(WindowRegion, PicturesComeFromTheLoadersOwnServerAddresses) {

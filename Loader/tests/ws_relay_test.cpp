@@ -22,7 +22,7 @@ class ScriptedServer : public RtServer {
 public:
   struct Conn {
     std::string inbound, outbound;
-    size_t room = SIZE_MAX;   // bytes the peer still takes; 0 stalls every send
+    size_t room = SIZE_MAX;  // bytes the peer still takes; 0 stalls every send
     bool ended = false, closed = false;
   };
 
@@ -177,7 +177,7 @@ TEST_F(RelayCoreTest, AFrameThatCameWithTheRequestIsRelayedAtOnce) {
 
 TEST_F(RelayCoreTest, MessagesOfEveryLengthFormReachTheOthersButNeverTheSender) {
   open(1), open(2), open(3);
-  connect(4);   // no handshake yet: gets nothing
+  connect(4);  // no handshake yet: gets nothing
   for (const size_t length : {size_t{0}, size_t{125}, size_t{126}, size_t{65535}, size_t{65536}}) {
     const std::string text(length, 'q');
     feed(1, ClientFrame(1, true, text));
@@ -232,7 +232,7 @@ TEST_F(RelayCoreTest, FaultyFramesCloseTheClientWithTheirStatus) {
   struct Case {
     const char* what;
     std::string bytes;
-    std::string answer;   // what the client is told before it is closed
+    std::string answer;  // what the client is told before it is closed
   } cases[] = {
       {"a ping longer than 125 bytes", ClientFrame(9, true, std::string(126, 'p')), WsCloseFrame(1002)},
       {"an unfinished ping", ClientFrame(9, false, "p"), WsCloseFrame(1002)},
@@ -240,8 +240,8 @@ TEST_F(RelayCoreTest, FaultyFramesCloseTheClientWithTheirStatus) {
       {"a frame above the limit", ClientFrame(1, true, std::string(1001, 'x')), WsCloseFrame(1009)},
       {"a frame that only announces a huge length", std::string("\x81\xFF\x00\x00\x00\x01\x00\x00\x00\x00", 10),
        WsCloseFrame(1009)},
-      {"a message above the limit", ClientFrame(1, false, std::string(600, 'x')) + ClientFrame(0, true, std::string(600, 'y')),
-       WsCloseFrame(1009)},
+      {"a message above the limit",
+       ClientFrame(1, false, std::string(600, 'x')) + ClientFrame(0, true, std::string(600, 'y')), WsCloseFrame(1009)},
       {"a length with its top bit set", std::string("\x81\xFF\x80\x00\x00\x00\x00\x00\x00\x05", 10) + "abcd", ""},
   };
   int conn = 100;
@@ -259,7 +259,7 @@ TEST_F(RelayCoreTest, FaultyFramesCloseTheClientWithTheirStatus) {
 
 TEST_F(RelayCoreTest, AStalledClientIsDroppedWhileTheOthersReceive) {
   open(1), open(2), open(3);
-  server.conns[2].room = 3;   // takes three bytes, then nothing
+  server.conns[2].room = 3;  // takes three bytes, then nothing
   const auto start = std::chrono::steady_clock::now();
   feed(1, ClientFrame(1, true, "for everyone"));
   const auto waited = std::chrono::steady_clock::now() - start;
@@ -327,9 +327,9 @@ TEST(WsRelayStart, PortsAsked) {
   });
   const int first = relay.WsServer_Start(0);
   EXPECT_GT(first, 0);
-  EXPECT_EQ(relay.WsServer_Start(9100), first);   // running: the running port, nothing restarted
+  EXPECT_EQ(relay.WsServer_Start(9100), first);  // running: the running port, nothing restarted
   relay.WsServer_Stop();
-  relay.WsServer_Stop();                           // stopped: nothing
+  relay.WsServer_Stop();  // stopped: nothing
   EXPECT_EQ(relay.port(), 0);
   EXPECT_GT(relay.WsServer_Start(-5), 0);
   EXPECT_EQ(asked, (std::vector<int>{8080, 8080}));

@@ -29,7 +29,9 @@ std::string GroupEntry(unsigned char width, uint32_t size, uint16_t id) {
   return e;
 }
 
-std::string Trailer(std::string_view block) { return std::string(block.substr(block.size() - common::kResourceTrailerSize)); }
+std::string Trailer(std::string_view block) {
+  return std::string(block.substr(block.size() - common::kResourceTrailerSize));
+}
 
 TEST(ProgramResources, AWrittenIconReadsBackAsOneIconFilePerImage) {
   const std::string small = "PIXELS-16";
@@ -136,7 +138,8 @@ TEST(ProgramResources, WhatPassesTheLimitsIsNotWritten) {
   const size_t room = common::kResourceBlockLimit - common::kResourceTrailerSize - common::kResourceEntrySize;
   EXPECT_TRUE(common::WriteResourceBlock({{3, 1, 0, std::string(room, 'x')}}));  // exactly the limit
   EXPECT_FALSE(common::WriteResourceBlock({{3, 1, 0, std::string(room + 1, 'x')}}));
-  EXPECT_FALSE(common::WriteResourceBlock(std::vector<ProgramResource>(common::kResourceMaxEntries + 1, {3, 1, 0, "x"})));
+  EXPECT_FALSE(
+      common::WriteResourceBlock(std::vector<ProgramResource>(common::kResourceMaxEntries + 1, {3, 1, 0, "x"})));
   EXPECT_TRUE(common::WriteResourceBlock(std::vector<ProgramResource>(common::kResourceMaxEntries, {3, 1, 0, "x"})));
 }
 

@@ -16,8 +16,8 @@ TEST(JsString, EscapesEverythingThatCouldEndTheLiteralOrTheScript) {
       {"line\u2028sep\u2029", R"("line\u2028sep\u2029")"},
       {"ünïcødé ✓ 😀", "\"ünïcødé ✓ 😀\""},
       {"bad\xff\xc3", R"("bad\ufffd\ufffd")"},
-      {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},   // an encoded surrogate is not UTF-8
-      {"\xc0\xaf", R"("\ufffd\ufffd")"},             // nor is an overlong form
+      {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},  // an encoded surrogate is not UTF-8
+      {"\xc0\xaf", R"("\ufffd\ufffd")"},            // nor is an overlong form
   };
   for (const auto& c : cases) EXPECT_EQ(common::JsString(c.in), c.out) << c.in;
 }

@@ -7,7 +7,6 @@
 // Needs: nothing
 // Calls: getActiveTheme
 (function () {
-
 var QuorlinChart = (function () {
   var charts = {};
   var PALETTE = ['#3b82f6', '#ef4444', '#10b981', '#f59e0b', '#8b5cf6', '#ec4899', '#06b6d4', '#84cc16', '#f97316',

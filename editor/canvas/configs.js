@@ -6,7 +6,6 @@
 // Needs: _cssFontFamily, _fontSizeCss, _qlNum, gridLocales, resolveColor
 // Calls: getActiveTheme, I18n
 (function () {
-
 function _parseJson(text, fallback) {
   if (text && typeof text === 'object') return text;
   if (typeof text !== 'string' || !text.trim()) return fallback;

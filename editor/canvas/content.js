@@ -10,7 +10,6 @@
 //   _textShadowStyle, encodeUrl, escapeHtml, getGradientCSS
 // Calls: _blobSrcMap, transformSrcForPB
 (function () {
-
 var INLINE_EDIT_TYPES = Object.freeze(['heading', 'text', 'button', 'link', 'label', 'checkbox', 'radio', 'toggle',
   'alert', 'toggle-btn', 'list-item']);
 

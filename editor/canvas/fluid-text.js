@@ -5,7 +5,6 @@
 // Provides: fitAllFluidText, _fitFluidTextEl, _fluidRO, _fluidPadding, _fluidButtonLike, _fluidPass
 // Needs: applyTextOffsets
 (function () {
-
 var _fluidRO = null;
 // Counts the fitting passes: a pass whose design has been drawn again since stops between its chunks.
 var _fluidPass = 0;

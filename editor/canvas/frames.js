@@ -9,7 +9,6 @@
 //   _renderElementWrapper, _safeCssColour, escapeHtml, extendElementRenderer, getActiveTheme, getGradientCSS,
 //   getTextWithOffset, toggleAccordion
 (function () {
-
 var _SHADOW_CLASS_RE = /^(shadow|drop-shadow)(-|$)/;
 var _CORNER_CLASS_RE = /^rounded(-|$)/;
 var _OVERFLOW_CLASS_RE = /^overflow-/;

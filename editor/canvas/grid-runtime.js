@@ -18,7 +18,6 @@
 // Needs: nothing
 // Calls: _qlTableHeightChanged
 (function () {
-
 var _gridInstances = {};
 // Kept beside the instances, out of their keys: the full Grid.js configuration of each table (with the
 // index column) and its node.

@@ -9,7 +9,6 @@
 //   selectedIds, setElementProp
 // Calls: openCPForInlineText, renderComponentTree, renderProperties
 (function () {
-
 // The edit under way: {id, node (editable), container (mark), text, richText (as they were)}.
 var _inlineEdit = null;
 // What Alt+C hands the colour picker: the selected range, the edited node and the element's container.

@@ -8,7 +8,6 @@
 // Calls: _setDirty, renderCanvas, renderComponentTree, renderProperties
 // The snapping switch and step live with the snapping itself (editor/interaction/snap.js).
 (function () {
-
 var _inspectorSolo = false;
 var _inspectorSoloVisible = null;
 

@@ -5,7 +5,6 @@
 // Provides: initCharts, _qlTableHeightChanged
 // Needs: _findElement, QuorlinChart
 (function () {
-
 // On the canvas a click on a chart selects the element: the chart itself takes no events and shows no
 // tooltip.
 function initCharts() {

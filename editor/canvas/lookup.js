@@ -5,7 +5,6 @@
 // Provides: _qlLookupOf, _qlOverlayLookup, _qlWithLookup, _qlActiveLookup, _qlElById, _qlChildren
 // Needs: _findElement, elements
 (function () {
-
 // A lookup over a list of records: get(id) -> record, children(parentId) -> records in list order
 // (the top level under null). Made once; later changes to the list are not seen.
 function _qlLookupOf(list) {

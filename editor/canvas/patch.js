@@ -13,7 +13,6 @@
 //   canvasSettings, getActiveTheme, I18n, REQUEST_FIELDS, selectedIds, t, TOOLBOX_ITEMS
 // Calls: _blobSrcMap, _timelineHiddenIds, hasAnimTracks, timelineState
 (function () {
-
 // false: every drawing is whole (the render benchmark compares the two ways).
 var _qlPatchRenders = true;
 // What the content was last drawn from; null when unknown (the next drawing is whole).

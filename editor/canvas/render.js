@@ -15,7 +15,6 @@
 //   selectElement, startInlineEdit, startPivotDrag, startPositionDrag, startResize, updateCanvasHeaderTitle,
 //   updateElementCount, updateFloatAlignButtons
 (function () {
-
 var _renderGuard = false;
 var _draggingTableInput = false;
 var _inlineEditId = null;

@@ -30,7 +30,6 @@
 //   pivotOriginStr, renderElText, selectElement, showToast, t
 // Calls: startSplitResize
 (function () {
-
 // A label's click reaches its handler twice (the label, then the input it activates): only the input's
 // click is reported, after the input has changed.
 function _inputClick(code) { return 'if(event.target.tagName===\'INPUT\'){' + code + '}'; }

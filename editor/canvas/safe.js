@@ -5,7 +5,6 @@
 //   RICH_TEXT_TAGS
 // Needs: _safeCssColour, encodeUrl, escapeHtml
 (function () {
-
 // A free CSS value (a length, a keyword, a font name). Anything that could end the declaration or the
 // rule, open a comment, load a resource or leave a style element is refused as a whole.
 function _cssVal(value) {

@@ -7,7 +7,6 @@
 //   _iconClasses, _shadowColour, _pivotPct
 // Needs: _cssVal, _qlElById, _safeCssColour, _sanitizeRichText, escapeHtml, resolveColor
 (function () {
-
 function _qlNum(value, fallback) {
   if (value === null || value === undefined || value === '') return fallback;
   const n = Number(value);

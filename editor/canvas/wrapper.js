@@ -11,7 +11,6 @@
 // Calls: _inspectorSolo, _inspectorSoloVisible, _timelineHiddenIds, _tlWrapperStyleWhilePlaying (timeline
 //   playback), hasAnimTracks, startPivotDrag, startResize
 (function () {
-
 // Walks from the element to the top; true when it or an ancestor floats. Bounded by a visited set.
 function _wrapperFloatingContext(el) {
   const seen = new Set();

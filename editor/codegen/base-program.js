@@ -7,7 +7,6 @@
 // Provides: generateBasePb, generatePbpProject, _PB_EVENT_TYPES
 // Needs: canvasSettings, elements, pbCommentText, pbPlainLiteral, t
 (function () {
-
 // Which element types report which event (the first five need the element's "export events" flag).
 var _PB_EVENT_TYPES = {
   click: ['button', 'link', 'icon', 'image', 'alert', 'container', 'accordion', 'heading', 'text', 'list', 'canvas',

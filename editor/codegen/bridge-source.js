@@ -16,7 +16,6 @@
 //   pbAssetsSource, pbInitSource, pbTitlebarSource, PB_MEDIA_EXTENSIONS
 // Needs: pbLiteral, pbAppendLines, pbPlainLiteral
 (function () {
-
 var PB_MEDIA_EXTENSIONS = ['mp4', 'webm', 'ogg', 'ogv', 'avi', 'mov', 'mkv', 'mp3', 'wav', 'flac'];
 
 // Section 7: the handler's prototype, the globals and the one script-text escape.

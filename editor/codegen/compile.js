@@ -10,7 +10,6 @@
 // Needs: _qlAskHost, _qlHasHost, _qlSendToHost, _qlCompileSettings, _readCompileSettingsFromDom, pb_alert, showToast, t
 // Calls: _enableProjectButtons, _setDirty
 (function () {
-
 // Whether a compiler is there (the host's detect_pb answer, or a stored compiler path) and the home
 // folder the host found it in ("" when none or not asked).
 var _pbInstalled = false;

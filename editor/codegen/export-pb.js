@@ -13,7 +13,6 @@
 //   generateBasePb, generatePbpProject, obfuscateHtml, showToast, t
 // Calls: _qlDownloadText, generatePureBasicCode
 (function () {
-
 // The page the shown module was made from, and its title bar: Save copies the page's files and writes
 // the base program for the same design.
 var _pbLastPage = '';

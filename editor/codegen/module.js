@@ -18,7 +18,6 @@
 //   obfuscateHtml, _exportDesignMedia, _qrlResourceName, PB_MEDIA_EXTENSIONS, elements, canvasSettings, t
 // Calls: animations
 (function () {
-
 // The comment that opens each section, which tests and readers find the sections by.
 var PB_MODULE_SECTIONS = ['header', 'elements', 'setup', 'sizes', 'titlebar constants', 'shared', 'relay', 'bridge',
   'ui procedures', 'window utilities', 'server', 'init', 'data', 'titlebar'];

@@ -17,7 +17,6 @@
 // Provides: pbLiteral, pbPlainLiteral, pbCommentText, pbConstName, pbJsEsc, pbAppendLines, pbPad
 // Needs: nothing
 (function () {
-
 function pbLiteral(text) {
   let out = '';
   for (const ch of String(text)) {

@@ -8,7 +8,6 @@
 // Provides: _WS_SERVER_PB
 // Needs: nothing
 (function () {
-
 var _WS_SERVER_PB = `; ---- WebSocket relay (RFC 6455, text messages to every other client) ----
 #WS_GUID$ = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 #WS_MAX_HANDSHAKE = 8192

@@ -4,7 +4,6 @@
 // Provides: nothing
 // Needs: pbDefineUiBlock, pbUiPreludeSource, pbLiteral
 (function () {
-
 // The prelude and the script runner: the page gets the helpers with the first script it runs.
 var _PB_UI_CORE_SOURCE = [
   'Global UI_Prelude$',
@@ -450,5 +449,4 @@ pbDefineUiBlock(12, 'Link', 'link', [
     el.setAttribute('href', Url);
   }],
 ]);
-
 })();

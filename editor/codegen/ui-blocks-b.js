@@ -4,7 +4,6 @@
 // Provides: nothing
 // Needs: pbDefineUiBlock
 (function () {
-
 pbDefineUiBlock(13, 'Lists', 'select|list', [
   ['UI_SetListItems', 'ElementID$, Items$', function (Q, ElementID, Items) {
     var list = Items === '' ? [] : Items.split('|');
@@ -393,5 +392,4 @@ pbDefineUiBlock(24, 'Element tree', null, [
     Q.send(ElementID, 'getElementAt', ok ? c[Row * Cols + Col] || '' : '');
   }],
 ]);
-
 })();

@@ -22,7 +22,6 @@
 //   pbUiProcedureText, pbUiLibraryText, pbUiPreludeSource, _PB_UI_HELPERS
 // Needs: pbLiteral, pbJsEsc
 (function () {
-
 var PB_UI_BLOCKS = [];
 
 function pbDefineUiBlock(number, name, when, entries) {

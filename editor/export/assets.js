@@ -17,7 +17,6 @@
 // Needs: nothing
 // Calls: dbGet
 (function () {
-
 // Font files of each icon library's style sheet, by the sheet's folder under Fonts/.
 var EXPORT_ICON_FONT_FILES = {
   fontawesome: ['Fonts/fontawesome/webfonts/fa-brands-400.woff2', 'Fonts/fontawesome/webfonts/fa-regular-400.woff2',

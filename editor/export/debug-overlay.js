@@ -12,7 +12,6 @@
 // Creates: __QUORLIN_DEBUG_OVERLAY, __QUORLIN_FLOW_TRACE, __QUORLIN_DBG_RING, __QUORLIN_DBG_EARLY, __QUORLIN_FLOW_DBG, _qlDbgDump, _qlDbgClear
 //   (in exported pages)
 (function () {
-
 var _QL_DEBUG_STYLE = [
   '#quorlin-debug-toggle{position:fixed;right:14px;bottom:14px;width:30px;height:30px;border-radius:50%;border:0;display:flex;align-items:center;',
   'justify-content:center;background:rgba(30,30,40,0.55);color:#e5e7eb;opacity:0.45;z-index:2147483647;cursor:pointer;font-size:16px;padding:0}',

@@ -6,7 +6,6 @@
 // Provides: _exportDesignMedia, _exportShippablePath
 // Needs: _rendererOf, elements, extendElementRenderer
 (function () {
-
 extendElementRenderer('image', { media: ['src'] });
 extendElementRenderer('avplayer', { media: ['src', 'poster'] });
 extendElementRenderer('container', { media: ['bgImage'] });

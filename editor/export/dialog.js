@@ -21,7 +21,6 @@
 // Calls: _qlDownloadText, _qlHasHost, _browseCompilerPath, _qrlAppName, buildStandaloneExe, generatePureBasicCode,
 //   _pbExportModule, _pbRestoreExportOptions, _pbSaveExport, _pbSaveHostlessExtras, _pbTitlebarConfig, _usedLocalFonts
 (function () {
-
 var currentExportMode = 'html';
 var _lastExportContent = '';
 // The host answers an icon (or compiler) request by calling this with the chosen path ("" for none).

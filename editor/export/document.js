@@ -43,7 +43,6 @@
 // Calls: _flowEditor, _pendingFlowImport, _quorlFlowPlanKit, _quorlPlanElementFlowClone, _quorlPlanElementFlowDelete,
 //   _quorlFlowPortClassFor, _usedLocalFonts, getLocalFontFaces
 (function () {
-
 var _exportLastNeeds = null;
 
 var _EXPORT_JUSTIFY = { 'justify-start': 'flex-start', 'justify-center': 'center', 'justify-end': 'flex-end',

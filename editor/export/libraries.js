@@ -9,7 +9,6 @@
 //   _exportUtilityEngineAddress, _exportUtilityEngineTags
 // Needs: _iconClasses, _qlFlowLiteral, elements, escapeHtml, EXPORT_UTILITY_CONFIG
 (function () {
-
 var EXPORT_PB_ORIGIN = 'http://localhost:56789/';
 
 // The prefix of every library and font address of a page in this mode.

@@ -15,7 +15,6 @@
 //   _qlAnimAttr, elements, encodeUrl, escapeHtml, extendElementRenderer, getGradientCSS, getTextWithOffset, pivotOriginStr
 // Calls: hasAnimTracks, transformSrcForPB
 (function () {
-
 var _EXPORT_SHADOW_RE = /^(shadow|drop-shadow)(-|$)/;
 var _EXPORT_CORNER_RE = /^rounded(-|$)/;
 var _EXPORT_OVERFLOW_RE = /^overflow-/;

@@ -12,7 +12,6 @@
 //   _QL_EXPORT_WINDOW_FOCUS, _QL_EXPORT_INITIAL_SCROLL, _QL_EXPORT_FLOATING_BLUR
 // Needs: _qlFunctionBody, _qlFlowCodeText
 (function () {
-
 var EXPORT_BLOCK_SLOTS = Object.freeze(['layout', 'components', 'image', 'splitter', 'accordion', 'contentscroll', 'titlebar', 'transparent',
   'lists', 'select', 'animation', 'utilities', 'seek', 'grid-init', 'chart-init', 'players']);
 var _exportBlockFillers = {};

@@ -8,7 +8,6 @@
 //   _exportThemes
 // Needs: _safeCssColour, _themeCssVars, canvasSettings, DEFAULT_THEMES, elements, getActiveTheme
 (function () {
-
 // name -> keyframe body. The looping component animations, then the content strips' scrolls.
 var EXPORT_KEYFRAMES = [
   ['wb-pulse', '0%, 100% { opacity: 1; } 50% { opacity: 0.3; }'],

@@ -9,7 +9,6 @@
 // Calls: _qlHasHost, _qlHostFetch, _qlSendToHost, copySessionImagesToProject,
 //   playTimeline
 (function () {
-
 // The address "pb" pages give every server resource; the program showing the page puts its own there.
 var PREVIEW_PB_ADDRESS = 'localhost:56789';
 // The capture that becomes the thumbnail: its scale, and when it is taken.

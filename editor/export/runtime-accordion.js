@@ -8,7 +8,6 @@
 // Provides: _QL_EXPORT_RT_ACCORDION
 // Needs: _qlFunctionBody, registerExportBlock
 (function () {
-
 var _QL_EXPORT_RT_ACCORDION = function () {
   (function () {
     function parts(id) {

@@ -19,7 +19,6 @@
 // Needs: _exportGlobalsText, _exportSourceText, _qlFlowLiteral, _qlFunctionBody, _qlWindowFunction, _qlWindowFunctionText,
 //   _QL_SHIM_HELPERS, _tlUserMuted, _UI_PROCEDURE_CATALOG, animations, ANIM_REGISTRY, registerExportBlock, THEME_TOKEN_TO_CSS_VAR
 (function () {
-
 // The timeline's frame writer and the canvas helpers it uses, carried into the page by name.
 var _QL_EXPORT_ANIM_WRITER = ['_qlNum', '_safeCssColour', '_colour', '_alphaColor', 'buildGradientCSS', '_shadowColour', '_boxShadowStyle',
   '_textShadowStyle', '_pivotPct', 'pivotOriginApplied', '_tlRotationContainer', '_tlNumberOr', '_tlPick', '_tlColour', '_TL_APPLIERS',

@@ -19,7 +19,6 @@
 // Creates: setQuorlinTheme, sendToPB, pb_event, __quorlinCustomEventBridgeInstalled, _qlNativeSeq, _qlNativeCallbacks,
 //   _qlNativeRequest, _qlNativeCallback, __qlEvalRun, pb_showAlert, _quorlinPageReadyFired (in the exported page only)
 (function () {
-
 var _QL_EXPORT_RT_BRIDGE = function () {
   (function () {
     var DIALOGS = { native_open_file_dialog: 1, native_save_file_dialog: 1 };

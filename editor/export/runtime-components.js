@@ -18,7 +18,6 @@
 // Creates: _checkCollapse, QuorlinSelect, QuorlinList, plyrPlayers, __qlPlyrIconUrl, __qlPlyrSprite, _seamlessScrolls, initSeamlessScroll,
 //   scrollContentStop, scrollContentPlay, scrollContentRestart, pb_renderImage (in exported pages)
 (function () {
-
 var _QL_EXPORT_RT_LAYOUT = function () {
   // An element with a collapse threshold hides while its wrapper's parent box is narrower or lower, and
   // comes back with the display it had.

@@ -11,7 +11,6 @@
 // Needs: _qlFunctionBody, registerExportBlock
 // Creates: qlDragStart (in the exported page only)
 (function () {
-
 var _QL_EXPORT_RT_SPLITTER = function () {
   (function () {
     window.qlDragStart = function (event, el) {

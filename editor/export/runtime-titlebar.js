@@ -14,7 +14,6 @@
 // Creates: moveWindow, resizeWindow, closeWindow, minimizeWindow, maximizeWindow (in the exported page only)
 // Needs: _qlFunctionBody, _qlFlowLiteral, registerExportBlock
 (function () {
-
 function _exportTitlebarConfig(elements, canvasSettings) {
   const bar = (elements || []).find(function (el) {
     return el && (el.type === 'container' || el.type === 'nineslice') && el.isTitlebar;

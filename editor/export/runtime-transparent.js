@@ -15,7 +15,6 @@
 //   (in the exported page only)
 // Needs: _qlFunctionBody, registerExportBlock
 (function () {
-
 var _QL_EXPORT_RT_TRANSPARENT = function () {
   (function () {
     function dpr() { return window.devicePixelRatio || 1; }

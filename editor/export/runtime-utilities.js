@@ -12,7 +12,6 @@
 // Needs: _qlFlowLiteral, _qlFunctionBody, _qlUtilityTokens, EXPORT_UTILITY_CONFIG, registerExportBlock
 // Creates: _qlUtilityEngineLoaded (in the exported page only)
 (function () {
-
 // Flow nodes that can put a class on an element that the export cannot know.
 var EXPORT_CLASS_CHANGING_NODES = Object.freeze(['Action_UI_AddClass', 'Action_UI_ToggleClass', 'Action_UI_SetIcon', 'Action_UI_SetAttribute',
   'FunctionJS']);

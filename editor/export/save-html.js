@@ -9,7 +9,6 @@
 //   collectEmbedAssets, currentProjectName, elements, showToast, t
 // Calls: _qlDownloadText, _qlHasHost, _qlHostFetch, _qlRoute
 (function () {
-
 // The base name of the written files: the name field, else the open project, else "interfaz".
 function _exportSaveName() {
   const field = document.getElementById('input-filename');

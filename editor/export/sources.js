@@ -6,7 +6,6 @@
 // Provides: EXPORT_PAGE_SOURCES, _exportLoadSources, _exportLoadedSource, _exportSourceText, _exportValueText, _exportGlobalsText
 // Needs: nothing
 (function () {
-
 // The files exported pages may carry whole, relative to the program folder (the media player's icon
 // sprite among them: a page opened from the disk cannot fetch it from a file).
 var EXPORT_PAGE_SOURCES = Object.freeze(['editor/timeline/evaluate.js', 'editor/canvas/grid-runtime.js', 'editor/canvas/chart-runtime.js',

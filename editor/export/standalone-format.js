@@ -18,7 +18,6 @@
 //   _resolveWindowRadii, _qrlTitlebarMeta, _qrlBuildMeta, _qrlResourceName, _qrlMediaEntryNames
 // Needs: canvasSettings, currentProjectName, elements
 (function () {
-
 var _STANDALONE_MAGIC = 'QORLNPAK';
 // The host route that serves the loader template (Linux programs carry no suffix).
 var _LOADER_FETCH_PATH = 'loader/quorlin_loader';

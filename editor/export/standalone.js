@@ -19,7 +19,6 @@
 // Calls: _qlAskHost, _qlFlowSourceGraph, _qlHostFetch, _qlSendToHost, showToast, t
 // Creates: _standaloneSavePath, _qlFlowCodeRewriter
 (function () {
-
 var _QRL_MEDIA_EXT_LIST = 'png|jpg|jpeg|gif|svg|webp|ico|bmp|mp3|wav|ogg|aac|m4a|flac|opus|mp4|webm|ogv|mov|m4v';
 var _QRL_MEDIA_EXT = new RegExp('\\.(?:' + _QRL_MEDIA_EXT_LIST + ')$', 'i');
 var _QRL_VIDEO_EXT = /\.(?:mp4|webm|ogv|mov|m4v)$/i;

@@ -11,7 +11,6 @@
 //   _exportUtilityClasses, _exportUtilityCss, _exportDropEngine, _exportEngineCode
 // Needs: nothing
 (function () {
-
 // The engine's configuration in exported pages: the theme's accents as colours.
 var EXPORT_UTILITY_CONFIG = { theme: { extend: { colors: { accent: 'var(--th-accent1)', accent2: 'var(--th-accent2)' } } } };
 

@@ -7,7 +7,6 @@
 // Provides: obfuscateHtml, _qrlBase64, _qrlDeflateRaw
 // Needs: nothing
 (function () {
-
 // Bytes -> standard Base64 (with "=" padding), in slices so large pages stay within call limits.
 function _qrlBase64(bytes) {
   let text = '';

@@ -5,7 +5,6 @@
 // "name:number", "name:select(a|b|c)", and "name:always" for a field that applies even when wired.
 // Provides: _UI_PROCEDURE_ROWS, _UI_PROCEDURE_TITLES, _UI_CHART_NODES, _UI_ID_PARAMS
 (function () {
-
 // Parameters that hold element ids (inspector pickers, id rewriting).
 var _UI_ID_PARAMS = Object.freeze(['elementId', 'sourceId', 'targetId']);
 

@@ -7,7 +7,6 @@
 // Needs: _qlFunctionBody, _UI_CHART_NODES, _UI_ID_PARAMS, _UI_PROCEDURE_BODIES, _UI_PROCEDURE_ROWS,
 //   _UI_PROCEDURE_TITLES
 (function () {
-
 function _qlDeepFreeze(value) {
   if (value && typeof value === 'object' && !Object.isFrozen(value)) {
     Object.freeze(value);

@@ -17,7 +17,6 @@
 //   _QL_FLOW_RT_START_NODES, _QL_FLOW_RT_STATE, _QL_FLOW_RT_SUBFLOW, _QL_FLOW_RT_UI_NODES, _QL_FLOW_RT_WALK,
 //   _resolveEl, _resolveWrap, _UI_PROCEDURE_CATALOG, _uiJsShim
 (function () {
-
 // The procedures whose colour argument may be a theme index (the node's "useThemeColor" box).
 var _FLOW_COLOUR_SETTERS = Object.freeze(['UI_SetBgColor', 'UI_SetTextColor', 'UI_SetBorderColor', 'UI_SetHoverBgColor',
   'UI_SetHoverTextColor', 'UI_SetActiveBgColor', 'UI_SetThumbColor', 'UI_SetActiveTrackColor', 'UI_SetInactiveTrackColor',

@@ -9,7 +9,6 @@
 // Provides: _UI_GETTER_CATALOG
 // Needs: _qlDeepFreeze
 (function () {
-
 var _UI_GETTER_CATALOG = _qlDeepFreeze([
   // name, output port, read kind, detail, extra fields, subtitle prefix
   ['BgColor', 'color', 'css', 'background-color', {}, 'GET BG'],

@@ -4,7 +4,6 @@
 // Provides: _NODE_HELP, _nodeHelpKey, _FLOW_GETTER_HELP_KEY
 // Needs: _qlDeepFreeze, _UI_PROCEDURE_CATALOG
 (function () {
-
 var _NODE_HELP = _qlDeepFreeze(Object.fromEntries(['Event_OnInit', 'Event_OnFrame', 'Event_OnClick', 'Event_OnInput',
   'Event_OnChange', 'Event_OnCellClick', 'Event_OnFocus', 'Event_OnBlur', 'Event_OnMouseDown', 'Event_OnMouseMove',
   'Event_OnMouseUp', 'Event_OnCustomReceive', 'Event_AddListener', 'Event_OnConsoleLog']

@@ -3,7 +3,6 @@
 // functions (their source text) into the flow script of previews and exported pages.
 // Provides: _resolveEl, _resolveWrap
 (function () {
-
 // The element "<id>"; else, inside the wrapper, its first text-like or form element; else the wrapper.
 function _resolveEl(id) {
   const key = id === undefined || id === null ? '' : String(id);

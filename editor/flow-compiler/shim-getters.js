@@ -6,7 +6,6 @@
 // Calls: _resolveEl, _resolveWrap
 // Creates: _qlColorCtx (a drawing context the colour getters measure colours with)
 (function () {
-
 // The theme colour variables in index order 0..15, as exported pages declare them.
 var _THEME_COLOR_VARS = Object.freeze(['--th-text1', '--th-text2', '--th-text3', '--th-accent1', '--th-accent2',
   '--th-accent3', '--th-bg-panel', '--th-bg-panel2', '--th-bg-panel3', '--th-surface', '--th-border', '--th-bg-page',
@@ -182,8 +181,8 @@ function _buildGetterShimFromCatalog() {
     };
     const read = {};
     for (const field of _QL_GETTER_READ_FIELDS) if (entry[field] !== undefined) read[field] = entry[field];
-    functions.push('window.' + entry.pb + ' = function (' + ['g'].concat(inputs).join(', ') + ') {\n  return _flowGetterRead('
-      + JSON.stringify(read) + ', [' + inputs.join(', ') + ']);\n};');
+    functions.push('window.' + entry.pb + ' = function (' + ['g'].concat(inputs).join(', ') + ') {\n  return _flowGetterRead(' +
+      JSON.stringify(read) + ', [' + inputs.join(', ') + ']);\n};');
   }
   const helpers = Object.entries(_QL_GETTER_HELPERS).map(([name, fn]) => _qlWindowFunction(name, fn));
   return ['window._THEME_COLOR_VARS = ' + JSON.stringify(_THEME_COLOR_VARS) + ';',

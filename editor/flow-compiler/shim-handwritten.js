@@ -5,7 +5,6 @@
 // Provides: _QL_SHIM_HANDWRITTEN
 // Needs: _qlDefineProcedureBodies
 (function () {
-
 var _QL_SHIM_HANDWRITTEN = Object.freeze({
   UI_EmitCustomEvent: function (g, eventName, payload) {
     if (typeof window.pb_event === 'function') {

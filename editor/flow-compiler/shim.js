@@ -9,7 +9,6 @@
 // Creates: QuorlinFlow (its `shim` map, when the page has none), UI_Alert (as every UI procedure and getter,
 //   by its name)
 (function () {
-
 // 1. The media source resolver first, then the helpers the procedures share.
 function _qlShimHelperBlock() {
   return Object.entries(_QL_SHIM_HELPERS).map(([name, fn]) => _qlWindowFunction(name, fn)).join('\n') + '\n';

@@ -7,7 +7,6 @@
 //   _flowNodeElement, _flowRenderedSize, _flowRunCommand, _flowSelectedNodes, _flowChildToContainer,
 //   _flowContainers, _flowGroupMembersDeep, _flowIsGroup, _flowRecalculateAllBoxes, _modKeys
 (function () {
-
 // The selected nodes of the active module that no selected group holds (at any depth).
 function _flowSelectionRoots(ids) {
   const data = _flowModuleData();

@@ -11,7 +11,6 @@
 //   _flowInsertCandidate, _flowCableIsFlow
 // Needs: _flowIsFlowOutputName, _flowIsFlowPortName, _flowPortNameOf, _flowSpliceFlowOutputs
 (function () {
-
 // The connection records of one port ([] when the node or port is missing).
 function _flowPortConnections(data, id, isOutput, port) {
   const node = data && data[String(id)];

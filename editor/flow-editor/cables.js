@@ -18,7 +18,6 @@
 //   _flowPanState, _flowFrame, _flowSnapState
 // Calls: _flowDropCableOnReroute, _flowRerouteAt
 (function () {
-
 // Port dots: header 30, rows 22, dots 12 high, centred on their row.
 var FLOW_ROW_TOP = 30;
 var FLOW_ROW_HEIGHT = 22;

@@ -13,7 +13,6 @@
 //   FLOW_SUPERNODE_PREFIX, showToast, t
 // Calls: updateFlowNodeCount
 (function () {
-
 var _flowClipboard = null;
 var _FLOW_PASTE_COOLDOWN_MS = 1000;
 

@@ -11,7 +11,6 @@
 //   _FLOW_VARIABLE_PORT_TYPES, FLOW_HOME_MODULE, showToast, t
 // Calls: _syncFunctionJSPorts
 (function () {
-
 var _FLOW_ELEMENT_ACCENT = '#06b6d4';
 var _FLOW_FALLBACK_ACCENT = '#4338ca';
 var _FLOW_MOUSE_FLAGS = ['exportMousedown', 'exportMouseup', 'exportMousemove', 'exportMouseenter', 'exportMouseleave'];
@@ -94,8 +93,8 @@ function addFlowNode(type, x, y, data) {
   if (_flowRefusesHere(type)) return null;
   const element = typeof type === 'string' && type.startsWith('Element_');
   const template = element ? null : _flowTemplatePortNames(type);
-  const counts = element ? { inputs: 0, outputs: 0 } : _flowPortCountsOf(type)
-    || (template ? { inputs: template.inputs.length, outputs: template.outputs.length } : null);
+  const counts = element ? { inputs: 0, outputs: 0 } : _flowPortCountsOf(type) ||
+    (template ? { inputs: template.inputs.length, outputs: template.outputs.length } : null);
   if (!counts || (!element && !template)) {
     console.warn('[flow] addFlowNode: unknown type:', type);
     showToast(t('flow.unknownType', { type: String(type) }), 'warning', 3000);

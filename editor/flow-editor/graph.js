@@ -19,7 +19,6 @@
 // Needs: _deepCopy, t, flowState, _flowOrphans, _flowContainers, _flowChildToContainer
 // Calls: _flowEditor, updateFlowNodeCount, _flowClearSelection, _flowContainerHtml
 (function () {
-
 var FLOW_HOME_MODULE = 'Home';
 var FLOW_SUPERNODE_PREFIX = 'supernode-';
 var FLOW_GROUP_KEY = '_groupId';

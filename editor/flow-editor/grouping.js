@@ -11,7 +11,6 @@
 //   _brightnessTextColour
 // Calls: updateFlowNodeCount
 (function () {
-
 var _FLOW_GROUP_PUSH_LIMIT = 60;
 var _FLOW_GROUP_GAP = 16;
 

@@ -10,7 +10,6 @@
 // Needs: FLOW_GROUP_KEY, _flowChildToContainer, _flowContainers, _flowEditor
 // Calls: _flowModuleData, _flowNodeElement, _flowRunCommand, _flowWireContainerEvents, _flowRefreshContainerHeader
 (function () {
-
 var FLOW_GROUP_HEADER = 38;
 var FLOW_GROUP_BORDER = 2;
 var FLOW_GROUP_PADDING = 16;

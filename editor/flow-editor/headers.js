@@ -11,7 +11,6 @@
 //   _FLOW_ELEMENT_ACCENT, _flowQueueCableRedraw, flowDrawToneWaveform, _flowFrame, elements, FLOW_HOME_MODULE, t, _brightnessTextColour
 // Calls: updateFlowNodeCount, _flowNodeLabels
 (function () {
-
 // The theme colour variables a colour field's index 0..15 names.
 var FLOW_THEME_COLOR_VARS = Object.freeze(['--th-text1', '--th-text2', '--th-text3', '--th-accent1', '--th-accent2',
   '--th-accent3', '--th-bg-panel', '--th-bg-panel2', '--th-bg-panel3', '--th-surface', '--th-border', '--th-bg-page',
@@ -58,7 +57,6 @@ function _flowSwatchColor(type, data, themeColor) {
   const spec = _flowSubtitleSpecs[type];
   return (spec && _flowHex(spec.accent)) || _FLOW_FALLBACK_ACCENT;
 }
-
 
 // The header summary of a node, from its data alone: {prefix, items: [{label, value, flag}], incomplete,
 // stale}. `ctx`: {label (catalogue label or ''), wired(name) -> bool, variables, constants (Sets of

@@ -16,7 +16,6 @@
 // Calls: updateFlowNodeCount, createFlowContainer, ungroupFlowContainer, copyFlowSelected, pasteFlowSelected, duplicateFlowSelected,
 //   _createSuperNodeFromSelection, _syncFlowGridTransform
 (function () {
-
 var _flowInstalledKeys = false;
 
 function _flowKeyTarget(el) {

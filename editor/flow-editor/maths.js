@@ -11,7 +11,6 @@
 //   _flowTidyPositions, _flowAutoPanStep, _flowGhostPath, _flowRectsIntersect, _flowPointSegmentDistance
 // Needs: nothing
 (function () {
-
 var FLOW_ZOOM_MIN = 0.05;
 var FLOW_ZOOM_MAX = 2.0;
 // The library's own zoom step; the wheel takes half of it.

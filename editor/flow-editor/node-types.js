@@ -6,7 +6,6 @@
 // Needs: _FLOW_BUILTIN_NODE_ROWS, _UI_GETTER_CATALOG, _UI_PROCEDURE_CATALOG
 // Calls: _flowEditor
 (function () {
-
 // The built-in node types in registration order (the node catalogue's rows).
 var _FLOW_BUILTIN_NODE_TYPES = Object.freeze(_FLOW_BUILTIN_NODE_ROWS.map((row) => row[0]));
 

@@ -12,7 +12,6 @@
 // Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette,
 //   renderFlowInspector, _flowRestoreFromData, updateAllFlowNodeTitles
 (function () {
-
 var _flowSearchBound = false;
 var _FLOW_ALIGN_BUTTONS = ['btn-flow-align-top', 'btn-flow-align-left', 'btn-flow-align-right', 'btn-flow-align-bottom',
   'btn-flow-distribute'];

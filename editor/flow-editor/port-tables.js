@@ -5,7 +5,6 @@
 // Provides: _FLOW_PORT_COUNTS, _FLOW_PORT_NAMES, _flowPortCountsOf, _flowPortNamesOf
 // Needs: _UI_GETTER_CATALOG
 (function () {
-
 // type inputs/outputs, as the graph library creates the node.
 var _FLOW_PORT_COUNTS = (function () {
   const rows = `Event_OnInit 0/1; Event_OnClick 0/2; Event_OnInput 0/3; Event_OnChange 0/3; Event_OnCellClick 0/4;

@@ -4,7 +4,6 @@
 // Provides: _syncFunctionJSPorts, _flowNodeNameLists
 // Needs: _flowEditor, _flowNodeRecord, _flowNodeElement, _flowTemplatePortNames, _flowAfterAddNode, _flowFrame
 (function () {
-
 // The name lists a node's ports follow: its own, or its type's when a list is missing (an empty list
 // stays empty only for the sub-flow bridges, which may have no port on a side).
 function _flowNodeNameLists(node) {

@@ -16,17 +16,16 @@
 // Needs: _flowIsFlowPortName, _flowNodeTypeKnown, _flowPortNameOf, _flowRegistryEntry, escapeHtml,
 //   FLOW_GROUP_KEY, FLOW_HOME_MODULE, FLOW_SUPERNODE_PREFIX, t, _brightnessTextColour
 (function () {
-
 // The header markup of a group: title, member count (filled when shown) and the ungroup button; a
 // "#rrggbb" title colour paints the bar, with dark text on light colours.
 function _flowContainerHtml(title, titleColor) {
   const colour = typeof titleColor === 'string' && /^#[0-9a-f]{6}$/i.test(titleColor) ? titleColor : '';
   const dark = _brightnessTextColour(colour) === '#000000';
-  return '<div class="container-header' + (dark ? ' flow-hdr-dark-text' : '') + '"'
-    + (colour ? ' style="background:' + colour + '"' : '') + '>'
-    + '<span class="container-title" spellcheck="false">' + escapeHtml(title === undefined || title === null ? '' : title)
-    + '</span><span class="container-children-count"></span>'
-    + '<button type="button" class="container-ungroup-btn">\u21AF</button></div>';
+  return '<div class="container-header' + (dark ? ' flow-hdr-dark-text' : '') + '"' +
+    (colour ? ' style="background:' + colour + '"' : '') + '>' +
+    '<span class="container-title" spellcheck="false">' + escapeHtml(title === undefined || title === null ? '' : title) +
+    '</span><span class="container-children-count"></span>' +
+    '<button type="button" class="container-ungroup-btn">\u21AF</button></div>';
 }
 
 var _flowIsObject = (v) => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
@@ -168,8 +167,8 @@ function _flowRepairCables(data, note) {
     const node = _flowOwn(data, String(id)) ? data[String(id)] : null;
     return node && _flowOwn(node[side], name) ? node[side][name] : null;
   };
-  const points = (list) => list.filter((p) => _flowIsObject(p) && typeof p.pos_x === 'number' && isFinite(p.pos_x)
-    && typeof p.pos_y === 'number' && isFinite(p.pos_y));
+  const points = (list) => list.filter((p) => _flowIsObject(p) && typeof p.pos_x === 'number' && isFinite(p.pos_x) &&
+    typeof p.pos_y === 'number' && isFinite(p.pos_y));
   // Entries that name a node and a port that exist; each cable once.
   for (const [id, node] of Object.entries(data)) {
     for (const [side, other, key] of [['outputs', 'inputs', 'output'], ['inputs', 'outputs', 'input']]) {

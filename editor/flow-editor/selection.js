@@ -20,7 +20,6 @@
 //   toggleFlowChrome, updateFlowAlignButtonsVisibility, _flowApplyLinkedGlow, _syncCanvasFromFlow, _flowFollowBegin,
 //   _flowFollowFrame, _flowFollowCommit
 (function () {
-
 var _flowSelectedNodes = new Set();
 var _flowSelectedCables = new Set();
 var _flowSelectedReroutes = new Set();

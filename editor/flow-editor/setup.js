@@ -23,7 +23,6 @@
 //   _flowInstallCables, _flowInstallKeys, _flowInstallSubflows, _flowInstallWaypoints, _wireFlowInspectorEvents, _flowApplyPortVisibility, _flowClearSelection, updateFlowNodeCount,
 //   _syncFlowGridTransform, _flowOnZoom
 (function () {
-
 var _flowBatchOp = false;
 // Until then (a time in ms) snapshots are refused: what a paste leaves settling adds no steps of its own.
 var _flowPasteCooldownUntil = 0;

@@ -16,7 +16,6 @@
 //   FLOW_SUPERNODE_PREFIX, showToast, t
 // Calls: updateFlowNodeCount, renderFlowInspector
 (function () {
-
 // The main graph's view while a sub-flow is open: {x, y, zoom} or null.
 var _flowHomeView = null;
 var _FLOW_SN_ENTRY_X = 40;

@@ -4,7 +4,6 @@
 // Provides: flowToneEnvelope, flowToneVisiblePeriods, flowToneSamples, flowToneParams, flowDrawToneWaveform
 // Needs: nothing
 (function () {
-
 function _flowToneNumber(v, fallback) {
   const n = typeof v === 'number' ? v : parseFloat(v);
   return Number.isFinite(n) ? n : fallback;

@@ -14,7 +14,6 @@
 //   _flowChildToContainer, _flowFrame, _flowRunCommand
 // Calls: _flowRecalculateContainerBbox, _flowRecalculateAllBoxes
 (function () {
-
 // A right-button pan in progress: {x, y} of the press, or null.
 var _flowPanState = null;
 // Snapping of one node drag: the primary, the moved ids, the cell per axis, the last previewed target.
@@ -142,9 +141,9 @@ function _syncFlowGridTransform() {
   }
   let svg = layer.firstElementChild;
   if (!svg) {
-    layer.innerHTML = '<svg class="flow-grid-svg" width="1" height="1" aria-hidden="true">'
-      + '<path class="flow-grid-thin" vector-effect="non-scaling-stroke"></path>'
-      + '<path class="flow-grid-bold" vector-effect="non-scaling-stroke"></path></svg>';
+    layer.innerHTML = '<svg class="flow-grid-svg" width="1" height="1" aria-hidden="true">' +
+      '<path class="flow-grid-thin" vector-effect="non-scaling-stroke"></path>' +
+      '<path class="flow-grid-bold" vector-effect="non-scaling-stroke"></path></svg>';
     svg = layer.firstElementChild;
   }
   svg.children[0].setAttribute('d', thin);

@@ -11,7 +11,6 @@
 //   _flowResolveConn, _flowSnapOffset,
 //   _flowRedrawCablesOf
 (function () {
-
 // The waypoint a selection key names: {cable, index, point}, or null.
 function _flowRerouteByKey(key) {
   const k = _flowParseRerouteKey(key);

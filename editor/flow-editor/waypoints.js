@@ -13,7 +13,6 @@
 //   _flowClearRerouteSelection, _flowIsBackgroundTarget
 // Calls: _flowCarrySelection
 (function () {
-
 // A dragged point lines up with a neighbour within this many screen pixels.
 var FLOW_WAYPOINT_SNAP = 8;
 // The drag of one waypoint: {svg, out, outPort, in, inPort, index, keep: {membership, junctionId}}.

@@ -16,7 +16,6 @@
 //   FLOW_PB_CONDITIONAL_NODES, FLOW_BROWSER_ONLY_NODES, FLOW_PB_ICONS, FLOW_BROWSER_ONLY_ICON,
 //   _ELEMENT_TYPE_LABELS, _FLOW_PALETTE_SECTIONS, _FLOW_PALETTE_LABELS, _FLOW_VARIABLE_PORT_TYPES
 (function () {
-
 // type, inputs, outputs, header colour, subtitle prefix, subtitle fields.
 var _FLOW_BUILTIN_NODE_ROWS = Object.freeze([
   ['Event_OnInit', '', 'flow_out', '#f59e0b', 'ON INIT', ''],

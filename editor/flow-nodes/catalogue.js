@@ -16,7 +16,6 @@
 //   _qlReportFailure, t
 // Calls: updateFlowNodeTitle, _flowApplyPortVisibility, _flowNodeLabels, _flowQueueCableRedraw
 (function () {
-
 // The subtitle specification of the template built last, until its registration stores it.
 var _pendingSubtitleSpec = null;
 // Node type -> subtitle specification.

@@ -10,7 +10,6 @@
 //   _flowQueueCableRedraw, _flowFrame, addFlowNode, _findElement
 // Calls: updateFlowNodeTitle, updateFlowNodeCount
 (function () {
-
 var _ELEMENT_EVENTS = Object.freeze({
   button: ['onClick'], link: ['onClick'],
   input: ['onClick', 'onInput', 'onChange', 'onFocus', 'onBlur', 'onKeyDown', 'onKeyUp'],

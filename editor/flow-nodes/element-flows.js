@@ -13,7 +13,6 @@
 //   _flowClearSelection, _flowInspectorHost, removeFromFlowContainer, _initFlowOnLoad, _deepCopy, FLOW_HOME_MODULE,
 // Calls: updateAllFlowNodeTitles, updateFlowNodeCount, renderFlowInspector, _flowRedrawCablesOf
 (function () {
-
 // The graph flows are in: the editor's when it holds any node, else the one waiting for it.
 function _quorlFlowReadGraph() {
   const editor = _flowEditor;

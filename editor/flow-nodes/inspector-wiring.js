@@ -16,7 +16,6 @@
 // Calls: updateAllFlowNodeTitles, updateFlowNodeTitle, _flowApplyPortVisibility, flowFocusNode, _flowGridCommit,
 //   renderCanvas, renderProperties, _flowFocusOnSelect
 (function () {
-
 var _FLOW_INSPECTOR_DELAY_MS = 200;
 var _flowInspectorTimer = null;
 var _syncingFlowCanvas = false;

@@ -19,7 +19,6 @@
 //   _syncFunctionJSPorts, openFunctionJSModal, openFunctionJSExternal, _nodeHelpKey, _ensureSpeechVoices,
 //   renderFlowVarManager
 (function () {
-
 var _FLOW_HEX = /^#[0-9a-fA-F]{6}$/;
 var _FLOW_FALLBACK_SWATCH = '#4338ca';
 

@@ -13,7 +13,6 @@
 //   addToFlowContainer, updateFlowNodeCount, _flowRefusesHere, _qlDropEffect, t
 // Calls: addFlowNode, _flowCanAddType, _dropElementToFlow
 (function () {
-
 // Node type -> the label its palette item shows.
 var _flowNodeLabels = {};
 var _FLOW_PALETTE_SUBGROUP_COLOR = '#cbd5e1';

@@ -16,7 +16,6 @@
 // Provides: _quorlFlowPlanKit, _quorlPlanElementFlowClone, _quorlPlanElementFlowDelete, _quorlFlowPortClassFor
 // Needs: nothing
 (function () {
-
 // The port class ("output_2", "input_1") of the port named `name` on a node, else `fallback`.
 function _quorlFlowPortClassFor(node, kind, name, fallback) {
   var side = kind === 'output' ? 'outputs' : 'inputs';

@@ -12,7 +12,6 @@
 //   _flowCommitData, saveHistoryState, t
 // Calls: updateFlowNodeTitle, renderFlowInspector
 (function () {
-
 var FNJS_SIZE_KEY = 'quorlin_functionjs_fontsize';
 var FNJS_FAMILY_KEY = 'quorlin_functionjs_fontfamily';
 var _FNJS_SIZE_DEFAULT = 13;

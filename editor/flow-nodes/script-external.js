@@ -9,7 +9,6 @@
 //   checkFunctionJSSyntax, currentProjectName, saveHistoryState, showToast, t, _qlSendToHost
 // Calls: _qlHasHost, _qlHostFetch
 (function () {
-
 // The file of a node: {folder, file, subPath}. The project part keeps letters, digits, "_", "-", "." and
 // blanks ("untitled" when nothing is left), the node part letters, digits, "_" and "-".
 function _fnjsExternalPath(project, nodeId) {

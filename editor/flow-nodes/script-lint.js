@@ -5,7 +5,6 @@
 // Provides: _functionJSTokenize, checkFunctionJSIdentifiers, _FNJS_KEYWORDS, _fnjsKnownNames
 // Calls: _UI_PROCEDURE_CATALOG
 (function () {
-
 var _FNJS_KEYWORDS = new Set(('var let const function return if else for while do switch case break continue default new ' +
   'delete typeof instanceof in of class extends super this null undefined true false void yield async await try catch ' +
   'finally throw import export from as').split(' '));

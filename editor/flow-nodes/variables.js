@@ -11,7 +11,6 @@
 //   _flowEditBurst, _flowEndBurst, escapeHtml, saveHistoryState, t
 // Calls: updateAllFlowNodeTitles, updateFlowNodeTitle, openCPForFlowVar
 (function () {
-
 var _FLOW_VAR_NODE_TYPES = ['Data_GetVariable', 'Action_SetVariable', 'Action_MathVariable'];
 var _FLOW_CONST_NODE_TYPES = ['Data_GetConstant'];
 var _flowVarFilterText = '';

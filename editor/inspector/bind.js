@@ -16,7 +16,6 @@
 //   applyCanvasSettings, renameElementId, renderCanvas, renderProperties, resetRichText, setElementProp, setLinked, setupScrubFields,
 //   syncThemeSelToValue, updateIconPreview
 (function () {
-
 var _lastInspectorProp = null;
 var _inspectorClickTracked = false;
 var _inspListenersInstalled = false;

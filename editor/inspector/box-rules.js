@@ -9,7 +9,6 @@
 // Calls: _EVENT_FLAG, _syncElementFlowNodeOutputs, renderCanvas, renderComponentTree, renderProperties,
 //   supportedEventsForType
 (function () {
-
 function _inspEventsOfType(type) {
   if (typeof supportedEventsForType === 'function') return supportedEventsForType(type) || [];
   return (_INSP_TYPE_EVENTS[type] || []).concat(_INSP_MOUSE_EVENTS);

@@ -8,7 +8,6 @@
 // Needs: _inspSessionField, _inspSnapshotOnce, applyCanvasSettings, canvasSettings
 // Calls: renderCanvas, updateCanvasLimitBtn
 (function () {
-
 // The smallest window a minimum may ask for: below it the title-bar buttons no longer fit.
 var CANVAS_MIN_LIMIT_PX = 66;
 // The largest limit: no screen is wider or taller.

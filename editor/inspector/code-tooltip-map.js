@@ -8,7 +8,6 @@
 // Provides: PB_INSPECTOR_MAP
 // Needs: nothing
 (function () {
-
 var PB_INSPECTOR_MAP = (function () {
   const map = {
     // Content.

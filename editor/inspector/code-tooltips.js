@@ -6,7 +6,6 @@
 // Needs: PB_INSPECTOR_MAP, t
 // Calls: _findElement, selectedIds
 (function () {
-
 // Milliseconds: rest before showing, shown for, grace after leaving, copy feedback. Pixels: offset from
 // the pointer and the margin kept from the window's edges.
 var PB_TOOLTIP_TIMING = { showDelay: 1000, visibleFor: 3000, leaveDelay: 140, copiedFor: 1000, offset: 14, margin: 8 };

@@ -5,7 +5,6 @@
 //   INSPECTOR_RELAYOUT_PROPS, INSPECTOR_EVENT_BOXES, _INSP_TYPE_EVENTS, _INSP_MOUSE_EVENTS
 // Calls: _inspAll, _inspCommon, _inspParent
 (function () {
-
 // Hidden before every refresh: several of these sit outside props-form, so hiding the form alone
 // would leave them on screen.
 var INSPECTOR_ALWAYS_HIDDEN = [

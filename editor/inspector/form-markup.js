@@ -8,7 +8,6 @@
 // Needs: _qlMarkup, THEME_COLOR_KEYS
 // Calls: INSPECTOR_EVENT_BOXES, _INSP_MOUSE_EVENTS (form-data.js; generators run at start-up)
 (function () {
-
 // The label of each colour row (its key is "inspector." + the property).
 var INSPECTOR_COLOUR_LABELS = {
   textColor: 'Color del texto', bgColor: 'Color de fondo', borderColor: 'Color del borde',

@@ -11,7 +11,6 @@
 //   _safeCssColour, saveHistoryState, t
 // Calls: buildGradientCSS, renderCanvas
 (function () {
-
 function defaultGradient(type, angle) {
   return { enabled: true, type: type || 'linear', angle: angle === undefined ? 180 : angle,
     stops: [{ color: '#ffffff', position: 0 }, { color: '#000000', position: 100 }] };

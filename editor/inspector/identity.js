@@ -8,7 +8,6 @@
 //   saveHistoryState, selectedIds, selectElement, showToast, t
 // Calls: _propagateIdToFlow, _propagateIdToTimeline, renderCanvas, renderProperties
 (function () {
-
 var INSPECTOR_NAME_RE = /^[A-Za-z_][A-Za-z0-9_]*$/;
 
 // "my group" -> "my_group", "2col" -> "_2col"; '' when nothing usable is left.

@@ -5,7 +5,6 @@
 // Provides: getInspectorEnum, invalidateInspectorEnum, validateEnumProp
 // Needs: nothing
 (function () {
-
 // Built on first use; dropped by invalidateInspectorEnum when an option list changes at run time.
 var _inspectorEnumCache = null;
 

@@ -9,7 +9,6 @@
 //   sizeLimitProblem, showToast, t
 // Calls: CANVAS_LIMIT_MAX_PX, canvasLimitValue (canvas-form.js, loaded later), renderProperties
 (function () {
-
 // Rule makers. number: min..max (`whole`: integers only); length: per unit [min, max], `words` taken as
 // typed (auto); duration: seconds min..max, also written in ms.
 function _numberRule(min, max, whole) { return { kind: 'number', min: min, max: max, whole: !!whole }; }

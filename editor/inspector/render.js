@@ -12,7 +12,6 @@
 //   renderChartSeriesEditor, renderGradientUI, renderTableColumnsEditor, syncCanvasCustomInput,
 //   syncCustomInput, syncThemeSelToValue, toggleTableHeight, toggleTablePageSize, updateIconPreview
 (function () {
-
 function _inspEl(id) { return document.getElementById(id); }
 
 // Hidden means both the class and an inline display of none, so utility-class rules and the

@@ -14,7 +14,6 @@
 // Calls: _canvasFormScrub, _canvasFormScrubEnd, _draggingTableInput, _snapVal, handleCustomInput,
 //   numberFieldRange, renderCanvas, saveTableFeatures
 (function () {
-
 var SCRUB_THRESHOLD_PX = 3;
 var SCRUB_PX_PER_STEP = 5;
 

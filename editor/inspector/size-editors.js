@@ -9,7 +9,6 @@
 //   elements, saveHistoryState, showToast, t
 // Calls: renderCanvas, renderProperties
 (function () {
-
 // New shares of the siblings of an element set to v % in a stretch-children parent: what is left
 // (100 - v, at least 0) is shared in proportion to their current shares; a sibling without a number
 // counts as an equal part of what is left; all-zero shares split it equally. Stored with one decimal.

@@ -11,7 +11,6 @@
 //   INSPECTOR_DEFAULTS, saveHistoryState, t
 // Calls: renderCanvas, renderProperties
 (function () {
-
 // Properties the user switched on for animation in this session (the timeline offers them first).
 var _clickedAnimProps = [];
 
@@ -42,7 +41,7 @@ function _updateShadow(kind, session) {
     const field = _shadowField(kind, part);
     let value = field ? String(field.value ?? '').trim() : '';
     if (part === 'Color') value = parseHexColour(value) || (value ? null : spec.defaults.Color);
-    if (value === '' ) value = spec.defaults[part];
+    if (value === '') value = spec.defaults[part];
     values[kind + part] = value;
   });
   if (values[kind + 'Color'] === null) return;

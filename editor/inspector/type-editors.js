@@ -11,7 +11,6 @@
 // Calls: _isAudioSource, deleteSelected, QuorlinChart, renderCanvas, renderChartLabelsEditor,
 //   renderChartSeriesEditor, renderProperties
 (function () {
-
 var _GROUP_TYPES = ['radio', 'toggle-btn', 'accordion'];
 
 // Marks `el`; when it is marked and belongs to a named group, the group's other members are unmarked.

@@ -4,7 +4,6 @@
 // Provides: _qlDragMoved
 // Needs: saveHistoryState
 (function () {
-
 // state.moved says whether the drag has moved yet. False while the pointer is still on its press point;
 // at the first movement the snapshot is taken and onStart runs (once), then true from there on.
 function _qlDragMoved(state, dx, dy, onStart) {

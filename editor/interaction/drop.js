@@ -13,7 +13,6 @@
 //   showToast, t
 // Calls: _catalogueEntry, renderProperties
 (function () {
-
 var ACCEPTS_CHILDREN = ['container', 'accordion', 'contentscroll', 'list', 'nineslice'];
 var _cdiGhost = null;
 var _cdiHiddenIds = [];

@@ -5,7 +5,6 @@
 //   qlShiftAnchor, posDragSnapDelta, qlSplitClamp, qlDistribute, qlDistributeAxis, qlAlignDeltas,
 //   qlPivotFromDrag, qlSharedSize, qlInsertBefore, qlRectInside, qlParseLength
 (function () {
-
 var MIN_ELEMENT_SIZE = 20;
 
 // "12px" / "-3.5%" -> {n, unit}; anything else -> null.

@@ -6,7 +6,6 @@
 //   qlDistributeAxis, qlRectInside, renderCanvas, saveHistoryState, selectedIds, t
 // Calls: renderProperties
 (function () {
-
 var _qlMarquee = { tracking: false, dragging: false, justDragged: false, x0: 0, y0: 0, additive: false };
 
 function _qlMarqueeRect() {

@@ -6,7 +6,6 @@
 //   qlShiftAnchor, renderCanvas, selectedIds
 // Calls: _dropElementToFlow, _flowClientToInternal, renderProperties
 (function () {
-
 var _qlPosDrag = null;
 var _qlIgnoreCanvasClickUntil = 0;
 

@@ -7,7 +7,6 @@
 //   qlScaleAnchorShift, qlSplitClamp, renderCanvas, rotObserver, saveHistoryState, selectedIds, selectElement
 // Calls: applyAccordionStates, renderProperties, updateFloatingSelectionBox
 (function () {
-
 var _qlResizeState = null;
 var _qlPivotState = null;
 var _qlAccordionRedrawAt = 0;

@@ -4,7 +4,6 @@
 //   _snapVal (v), _modKeys, _qlCtrlDown, _lastMouseX, _lastMouseY
 // Calls: _styleHeaderButton, selectedIds, updateFloatingSelectionBox
 (function () {
-
 var _SNAP_STEPS = [5, 10, 20, 50];
 
 function _qlStoredSnapStep() {

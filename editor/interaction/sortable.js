@@ -5,7 +5,6 @@
 // Needs: _childrenIndex, _collectBreadthFirst, _findElement, _qlCanvasTouched, _qlNum, _withRenderHeld, elements,
 //   moveElementTo, renderCanvas, saveHistoryState, selectedIds, t
 (function () {
-
 function _qlListRecord(node) {
   const id = node && node.getAttribute ? node.getAttribute('data-ql-list') : null;
   return id ? _findElement(id) : null;

@@ -8,7 +8,6 @@
 // Calls: _cdiEndDrag, createCustomComponent (takes its own snapshot, which merges with ours), exportComponents,
 //   importComponents, promptDeleteComponent
 (function () {
-
 var WRAPPING_TYPES = ['container', 'accordion', 'nineslice'];
 var _cdiDragInfo = null;
 

@@ -3,7 +3,6 @@
 // Needs: _ancestorIds, _findElement, _qlCallIfDefined, _setDirty, elements, saveHistoryState, selectedIds
 // Calls: _selectForKeyboard, renderCanvas, renderProperties, sendToPB
 (function () {
-
 // The checked state is saved with the project, so a change marks it dirty (no undo step).
 function _handleToggleBtnClick(id, event) {
   const el = _findElement(id);

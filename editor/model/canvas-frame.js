@@ -1,7 +1,6 @@
 // The canvas frame's observer that keeps rotated content sized to its wrapper.
 // Provides: rotObserver (null where the browser has no ResizeObserver), _skipRotObserver
 (function () {
-
 // Set by resizes and drags, which size the content themselves.
 var _skipRotObserver = false;
 

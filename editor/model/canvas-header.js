@@ -7,7 +7,6 @@
 // Page ids: canvas-header-content (the strip), canvas-header-title, btn-undo (with the divider before it),
 //   btn-redo, zoom-container.
 (function () {
-
 var _HEADER_STRIP_ID = 'canvas-header-content';
 var _headerWheelState = {};
 var _headerStripObserved = false;

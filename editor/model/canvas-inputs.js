@@ -4,7 +4,6 @@
 //   handleCanvasCustomInput, syncCanvasCustomInput, getDPR, cssToDisplay, displayToCss
 // Needs: _setShown, applyCanvasSettings, canvasSettings, saveHistoryState, t
 (function () {
-
 var _CANVAS_LIMIT_INPUTS = {
   minW: 'input-canvas-min-w', minH: 'input-canvas-min-h', maxW: 'input-canvas-max-w', maxH: 'input-canvas-max-h',
 };

@@ -10,7 +10,6 @@
 // Page ids: canvas, canvas-content, canvas-container, canvas-resize-handle, canvas-custom-dim,
 //   section-canvas-windowRadius, wrap-canvas-transparent-bg and the input-canvas-* fields.
 (function () {
-
 var CANVAS_PADDING_CSS = Object.freeze({
   'p-0': '0px', 'p-1': '0.25rem', 'p-2': '0.5rem', 'p-4': '1rem', 'p-6': '1.5rem', 'p-8': '2rem', 'p-12': '3rem',
   'p-16': '4rem',

@@ -3,7 +3,6 @@
 // Provides: TOOLBOX_ITEMS
 // Needs: baseProps
 (function () {
-
 var TOOLBOX_ITEMS = Object.freeze([
   ['container', 'ph-bounding-box', 'Contenedor', {
     width: '', height: '', padding: 'p-2', layout: 'flex-col', justify: 'justify-start', items: 'items-stretch',

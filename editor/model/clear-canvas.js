@@ -5,7 +5,6 @@
 // Calls: _clearFlowState, _clearTimelineState, _flowEditor, _pendingFlowImport, applyCanvasSettings,
 //   renderCanvas, renderProperties
 (function () {
-
 // The flow graph counts too: the editor's, or a loaded project's graph still waiting for it.
 function _flowHomeHasNodes() {
   const editor = typeof _flowEditor !== 'undefined' && _flowEditor ? _flowEditor : null;

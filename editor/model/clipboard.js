@@ -5,7 +5,6 @@
 //   CONTAINER_LIKE_TYPES, elements, generateId, saveHistoryState, selectedIds, showToast, t
 // Calls: _cloneTimelineTracksOnDuplicate, _placeFloatingDuplicates, renderCanvas, renderProperties
 (function () {
-
 // Deep copies of a pre-order group with new ids; the root goes under rootParentId, every other copy
 // under the copy of its parent. A copied page keeps page mode but gets a page id of its own.
 function _cloneGroup(group, rootParentId, idMap) {

@@ -4,7 +4,6 @@
 //   REQUEST_FIELDS, selectElement, TOOLBOX_ITEMS
 // Calls: t
 (function () {
-
 var _TRANSLATED_DEFAULT_FIELDS = ['text', 'placeholder', 'listItems', 'alt'];
 
 // A type's name as the toolbox shows it, in the active language; the type itself when it has none.

@@ -1,7 +1,6 @@
 // Showing and hiding page regions that the model drives.
 // Provides: _setShown, _isShown
 (function () {
-
 // The skeleton hides regions with the hidden attribute, utility-class markup with the class
 // "hidden"; both are set together so either kind of markup follows.
 function _setShown(el, shown) {

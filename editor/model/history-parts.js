@@ -10,7 +10,6 @@
 //   _tlSolo, activeAnimationId, animations, applyFlowSettings, flowSettings, _initFlowOnLoad,
 //   renderFlowInspector, renderTimelineTracks, stopTimeline, timelineState, updatePlayheadUI
 (function () {
-
 // Set while a snapshot's flow graph is imported, so the flow editor's change listeners stay silent.
 var _restoringFlow = false;
 

@@ -16,7 +16,6 @@
 // Themes are part of every step; after a step is applied the theme store is rewritten from it, so
 // undo never leaves the editor showing one set of themes and the store holding another.
 (function () {
-
 var historyStack = [];
 var redoStack = [];
 var MAX_HISTORY = 50;

@@ -9,7 +9,6 @@
 // Calls: _deleteElementFromTimeline, _quorlDeleteFlowSubgraphInEditor, applyCanvasSettings, renderCanvas,
 //   renderProperties, updateAllFlowNodeTitles
 (function () {
-
 var LOREM_IPSUM = 'Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor ' +
   'incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ' +
   'ullamco laboris nisi ut aliquip ex ea commodo consequat.';

@@ -8,7 +8,6 @@
 // These take no undo step, but pageMode, pageId and editorHidden are saved with the project, so
 // each change marks it dirty.
 (function () {
-
 function activatePageMode(record) {
   if (!record) return;
   record.pageMode = true;

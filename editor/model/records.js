@@ -2,7 +2,6 @@
 // Provides: TYPE_PREFIXES, generateId, baseProps, REQUEST_FIELDS, CONTAINER_LIKE_TYPES, LIST_WRAPPABLE_TYPES,
 //   _deepCopy
 (function () {
-
 // Element id prefixes. chart and canvas have none (their ids begin "el_"); label, file and divider
 // are kept for ids of older documents although the toolbox no longer offers them.
 var TYPE_PREFIXES = Object.freeze({

@@ -5,7 +5,6 @@
 // Calls: _syncCPButtonsToSelection, _syncFlowFromCanvas, _syncValueField, activeAnimationId, animations,
 //   renderCanvas, renderProperties, renderTimelineTracks, setActiveAnimation, startInlineEdit
 (function () {
-
 function _hasKeyframesFor(animation, id) {
   const tracks = animation && animation.tracks && animation.tracks[id];
   if (!tracks || typeof tracks !== 'object') return false;

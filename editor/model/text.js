@@ -1,7 +1,6 @@
 // Text helpers shared by every page subsystem.
 // Provides: escapeHtml, encodeUrl
 (function () {
-
 // Escapes text for an HTML text node or a quoted attribute. The order matters: "&" first, so the
 // entities written by the later steps are not escaped twice.
 function escapeHtml(text) {

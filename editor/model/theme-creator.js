@@ -10,7 +10,6 @@
 //   THEME_COLOR_KEYS, _relativeLuminance
 // Calls: applyCanvasSettings, populateThemeSelects, renderCanvas
 (function () {
-
 var _themeLiveRenderTimer = null;
 // An open colour edit: {theme, key, origin, snapped}. The live preview changes the theme before
 // the commit; the commit puts the origin back for a moment so the undo step holds the old colour.

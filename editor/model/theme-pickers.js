@@ -6,7 +6,6 @@
 //   themeTokenLabel, themeTokenToValue
 // Calls: _inspPaintSwatch, _lastInspectorProp, ANIMATABLE_PROPS, renderCanvas, t
 (function () {
-
 var _TCP_OPENS_UP = ['activeBgColor', 'checkedText', 'splitHoverColor'];
 var _tcpOutsideListener = false;
 

@@ -5,7 +5,6 @@
 // Needs: _deepCopy, canvasSettings, DEFAULT_THEMES
 // Calls: _qlOnStartup
 (function () {
-
 var THEME_STORE_KEY = 'quorlin_themes';
 
 // Index of the theme that came with an opened project and is not in the store; -1 = none.

@@ -2,7 +2,6 @@
 // pickers and the CSS variables that carry the active theme into exported pages.
 // Provides: THEME_COLOR_KEYS, DEFAULT_THEMES, THEME_TOKENS, THEME_TOKEN_TO_CSS_VAR, THEME_COLOR_FIELDS
 (function () {
-
 // The sixteen tokens in the order of the theme editor's colour buttons.
 var THEME_COLOR_KEYS = [
   'textPrimary', 'textSecondary', 'textMod2', 'accentPrimary', 'accentSecondary', 'accentMod2',

@@ -4,7 +4,6 @@
 //   _brightnessTextColour, _safeCssColour, applyThemeCSSVars, themeTokenLabel
 // Needs: canvasSettings, DEFAULT_THEMES, escapeHtml, t, THEME_COLOR_KEYS, THEME_TOKEN_TO_CSS_VAR, THEME_TOKENS
 (function () {
-
 function getActiveTheme() {
   const themes = canvasSettings && Array.isArray(canvasSettings.themes) ? canvasSettings.themes : [];
   return themes[canvasSettings.activeTheme || 0] || DEFAULT_THEMES[0];

@@ -5,7 +5,6 @@
 //   LIST_WRAPPABLE_TYPES
 // Calls: renderCanvas
 (function () {
-
 function insertElementInArray(record, insertBeforeId) {
   const at = insertBeforeId ? _elementIndex(insertBeforeId) : -1;
   if (at === -1) elements.push(record);

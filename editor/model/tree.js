@@ -6,7 +6,6 @@
 // Documents come from disk and from other people, so a parentId chain may loop. Every walk here
 // remembers what it has visited and stops at a repeat, so a cycle can never hang the page.
 (function () {
-
 function _findElement(id) {
   if (id === null || id === undefined) return undefined;
   for (let i = 0; i < elements.length; i++) if (elements[i].id === id) return elements[i];

@@ -9,7 +9,6 @@
 // Needs: _inspSelectedRecords, _setDirty, escapeHtml, resolveColor, t
 // Calls: openCP, QuorlinChart
 (function () {
-
 var CHART_LABEL_PALETTE = ['#3b82f6', '#ef4444', '#10b981', '#f59e0b', '#8b5cf6', '#ec4899', '#06b6d4', '#84cc16',
   '#f97316', '#6366f1'];
 var CHART_UNRESOLVED_HEX = '#3b82f6';

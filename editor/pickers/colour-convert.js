@@ -6,7 +6,6 @@
 //   cpRgbToHex, CP_DEFAULT_HEX
 // Needs: nothing
 (function () {
-
 var CP_DEFAULT_HEX = '808080';
 
 function _cpHexDigits(text) {

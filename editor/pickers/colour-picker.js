@@ -12,7 +12,6 @@
 //   hsvToHex, t
 // Calls: _lastInspectorProp, ANIMATABLE_PROPS
 (function () {
-
 var CP_SLOTS_KEY = 'quorlin_custom_colors';
 var CP_SLOT_COUNT = 12;
 var CP_WIDTH = 240;

@@ -14,7 +14,6 @@
 //   getActiveTheme, handleGradientStopColorChange, QuorlinChart, renderCanvas, renderFlowInspector, resetRichText,
 //   setElementProp, syncThemeSelToValue, updateFlowNodeTitle, updateThemeColor, updateThemeColorLive
 (function () {
-
 var CP_CHART_DEFAULT_HEX = '3B82F6';
 
 function _cpFirstSelected() {

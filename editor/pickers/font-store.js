@@ -9,7 +9,6 @@
 // (kept before the host had a store, or on a port the host never saw) is taken over when it is read.
 // Provides: FONT_DB_NAME, FONT_DB_VERSION, FONT_DB_STORE, openFontDB, dbPut, dbGet
 (function () {
-
 var FONT_DB_NAME = 'quorlin_fonts';
 var FONT_DB_VERSION = 2;
 var FONT_DB_STORE = 'handles';

@@ -6,7 +6,6 @@
 //   _iconFullClass, _iconShortName
 // Needs: nothing
 (function () {
-
 // key -> name shown, stylesheet (under the fonts base), base class, styles [label, class], the pattern of an
 // icon class in the stylesheet (its first group is the class), and the tag an exported page loads it by.
 var ICON_LIBS_UPDATED = {

@@ -11,7 +11,6 @@
 //   selectedIds, t
 // Calls: _setDirty, renderCanvas
 (function () {
-
 var cachedIcons = {};
 var currentIconLibrary = 'phosphor';
 var currentIconVariant = '';

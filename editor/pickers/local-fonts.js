@@ -11,7 +11,6 @@
 //   selectFontsDirectory, tryAutoLoadFonts
 // Needs: _projectDirHandle, dbGet, dbPut, elements, pb_alert, t
 (function () {
-
 var FONT_FILE_PATTERN = /\.(ttf|otf|woff2?)$/i;
 var FONT_SELECT_IDS = ['input-fontFamily', 'input-headerFontFamily', 'input-tableHeaderFontFamily'];
 

@@ -8,7 +8,6 @@
 // Needs: _blobSrcMap, _findElement, _qlDialogShell, escapeHtml, pickLocalImageSlice, saveHistoryState, selectedIds, t
 // Calls: renderCanvas, setElementProp
 (function () {
-
 var _ninesliceModalElId = null;
 var _ninesliceState = { naturalW: 0, naturalH: 0, dispW: 0, dispH: 0 };
 var _ninesliceDrag = null;

@@ -7,7 +7,6 @@
 // Needs: _qlReportFailure
 // Calls: _qlOnStartup
 (function () {
-
 var INSPECTOR_SECTION_ANIM_MS = 700;
 var _INSPECTOR_COLLAPSED_KEY = 'quorlin_inspector_collapsed';
 

@@ -8,7 +8,6 @@
 //   dropUnchangedHistoryStep, escapeHtml, saveHistoryState, selectedIds, setupColWidthDrag, t
 // Calls: renderCanvas
 (function () {
-
 // The columns of a table record, or null when its text does not parse to a list.
 function _tableColumnsOf(el) {
   try {
@@ -53,8 +52,8 @@ function renderTableColumnsEditor(cols) {
         '"><i class="ph ph-trash"></i></button></div>' +
       '<div class="ql-insp-row">' +
       '<select class="ql-insp-select ql-table-col-align" data-col-prop="align" title="' + escapeHtml(t('inspector.textAlign')) + '">' + _TABLE_ALIGNS.map(function (a) {
-        return '<option value="' + a[0] + '"' + (a[0] === align ? ' selected' : '') + '>' + escapeHtml(t(a[1])) + '</option>';
-      }).join('') + '</select>' +
+      return '<option value="' + a[0] + '"' + (a[0] === align ? ' selected' : '') + '>' + escapeHtml(t(a[1])) + '</option>';
+    }).join('') + '</select>' +
       '<label class="ql-insp-check"><input type="checkbox" data-col-prop="sortable"' + (c.sortable !== false ? ' checked' : '') + '> ' +
         escapeHtml(t('inspector.tableCol.sortable')) + '</label>' +
       '<label class="ql-insp-check"><input type="checkbox" data-col-prop="filterable"' + (c.filterable !== false ? ' checked' : '') + '> ' +

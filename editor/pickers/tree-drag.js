@@ -7,7 +7,6 @@
 //   moveElementTo, saveHistoryState, selectedIds
 // Calls: renderCanvas, renderComponentTree, renderProperties
 (function () {
-
 // The types a row can be dropped into.
 var _TREE_CONTAINER_TYPES = ['container', 'accordion', 'contentscroll', 'list', 'nineslice'];
 

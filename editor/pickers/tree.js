@@ -11,7 +11,6 @@
 // Calls: _enterCanvas, _selectForKeyboard, deleteSelected, treeDragStart, treeDragOver, treeDragLeave,
 //   treeDrop, treeDragEnd
 (function () {
-
 // Ids of the elements whose children are hidden; for the editor's lifetime, never stored.
 var collapsedTreeNodes = new Set();
 

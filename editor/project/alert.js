@@ -3,7 +3,6 @@
 // Provides: pb_alert
 // Needs: _qlCloseOnEscape, _qlDialogButton, _qlDialogShell, t
 (function () {
-
 var _QL_ALERT_ICONS = {
   info: ['ph-info', '#60a5fa'], success: ['ph-check-circle', '#34d399'],
   warning: ['ph-warning', '#fbbf24'], error: ['ph-x-circle', '#f87171'],

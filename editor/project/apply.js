@@ -14,7 +14,6 @@
 //   loadProjectImages, renderCanvas, renderProperties, renderTimelineTracks, toggleFlowMode,
 //   _qlSyncNameField, updateAllFlowNodeTitles, updateHistoryButtons, updatePlayheadUI
 (function () {
-
 var _QL_FLOW_GRID_SIZES = [8, 16, 32, 64];
 
 // Media of one project never shows in another.

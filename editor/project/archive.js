@@ -7,7 +7,6 @@
 // Needs: _isDirty, _loadProjectFromTemp, _pendingConfirmAction, _qlConfirmProject, _qlHasHost,
 //   _qlSendToHost, _runPendingConfirm, currentProjectName, saveProject, showToast, t
 (function () {
-
 // The lasting notice between a Start and its Done or Error.
 var _qlZipToastDismiss = null;
 

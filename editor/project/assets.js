@@ -10,7 +10,6 @@
 //   _QL_IMAGE_PROPS, currentProjectName, elements, showToast, t
 // Calls: dbGet, dbPut
 (function () {
-
 // The libraries an exported page may load: file in Libraries/, cache key, source beside the program,
 // and which fact of the last export asks for it (none: always).
 var _QL_ASSET_LIBRARIES = [

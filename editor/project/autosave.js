@@ -5,7 +5,6 @@
 // Needs: _isDirty, currentProjectName
 // Calls: saveProject
 (function () {
-
 var _AUTOSAVE_INTERVAL_MS = 300000;
 var _QL_AUTOSAVE_KEY = 'quorlin_autosave_enabled';
 var _QL_AUTOSAVE_ON = ['bg-emerald-700', 'hover:bg-emerald-600', 'text-white', 'border-emerald-600'];

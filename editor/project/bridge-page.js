@@ -4,7 +4,6 @@
 //   _qlProjectExists, _newProjectName, _checkNewResult
 // Needs: _qlSendToHost
 (function () {
-
 var _QL_DIALOG_WAIT_MS = 30000;
 var _QL_CHECK_WAIT_MS = 5000;
 

@@ -3,7 +3,6 @@
 // Needs: _toolboxEnabled, currentProjectName, t
 // Calls: _qlAutosaveFollowProject, renderToolbox
 (function () {
-
 var _QL_PROJECT_BUTTONS = ['btn-save-project', 'btn-save-as-project', 'btn-export-html', 'btn-export-pb',
   'btn-export-standalone', 'btn-export-webapp', 'btn-export-zip', 'btn-preview'];
 

@@ -8,7 +8,6 @@
 // Calls: _clearFlowState, _clearTimelineState, _qlContinueNewProject, activeAnimationId, animations,
 //   applyCanvasSettings, renderCanvas, renderComponentTree, renderProperties
 (function () {
-
 function closeProject() {
   if (_isDirty) {
     _qlConfirmProject('confirm-close-project-modal',

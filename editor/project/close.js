@@ -3,7 +3,6 @@
 // Provides: _pbConfirmClose
 // Needs: _qlDialogButton, _qlDialogShell, _qlSendToHost, t
 (function () {
-
 function _pbCloseModalRemove() {
   document.getElementById('_pb_close_modal')?.remove();
 }

@@ -14,7 +14,6 @@
 //   insertElementInArray, saveHistoryState, selectedIds, selectElement, showToast, t, TOOLBOX_ITEMS
 // Calls: renderCanvas, renderComponentTree, renderProperties, renderToolbox
 (function () {
-
 var _QL_COMPONENTS_KEY = 'quorlin_custom_components';
 var componentToDelete = null;
 

@@ -5,7 +5,6 @@
 // Provides: _qlConfirmProject, _qlHideConfirm, _pendingConfirmAction, _runPendingConfirm
 // Needs: _qlDialogButton, _qlDialogShell, t
 (function () {
-
 var _pendingConfirmAction = null;
 
 function _qlHideConfirm(id) {

@@ -4,7 +4,6 @@
 // Calls: _setDirty
 // It wraps _setDirty (editor/model/state.js), through which every change announces itself.
 (function () {
-
 var _qlEdits = 0;
 
 // Every change announces itself through _setDirty, also while the project is already dirty.

@@ -11,7 +11,6 @@
 // migration) and written back unchanged, so a save never drops them; the flow graph is the flow
 // model's to give.
 (function () {
-
 var _QL_COMPILE_FLAGS = ['subsystem', 'optimizer', 'icon', 'xp', 'administrator', 'user', 'dpiaware',
   'dllprotection', 'ucrt', 'constant'];
 var _QL_COMPILE_FLAGS_ON = ['optimizer', 'xp', 'dpiaware'];

@@ -6,7 +6,6 @@
 //   _qlSetOpenProjectName, currentProjectName, saveProject, showToast, t
 // Calls: executeCloseProject
 (function () {
-
 var _QL_DELETE_WAIT_MS = 5000;
 var _QL_DELETE_POLL_MS = 150;
 

@@ -13,7 +13,6 @@
 //   showToast, t
 // Calls: renderCanvas, renderProperties
 (function () {
-
 var _blobSrcMap = new Map();
 
 // Element properties that hold a picture of the project.

@@ -8,7 +8,6 @@
 // Needs: t, _LEGACY_DEFAULTS_BY_TYPE, _NEW_EVENT_FLAGS
 // Calls: TOOLBOX_ITEMS
 (function () {
-
 var _QL_MOUSE_FLAGS = ['exportMousedown', 'exportMouseup', 'exportMouseenter', 'exportMouseleave', 'exportMousemove'];
 function _qlEventFlagNames() {
   return _NEW_EVENT_FLAGS;

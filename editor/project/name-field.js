@@ -7,7 +7,6 @@
 // Provides: _qlSyncNameField, _qlWireNameField
 // Needs: _qlHasHost, _qlRenameProject, currentProjectName
 (function () {
-
 var _qlNameRenaming = false;
 
 function _qlNameField() {

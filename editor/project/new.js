@@ -10,7 +10,6 @@
 //   buildFirstProjectDocument, closeProject, currentProjectName, selectedIds, showToast, t
 // Calls: copySessionImagesToProject, renderCanvas, renderComponentTree, renderProperties
 (function () {
-
 var _QL_NEW_FOLDER_WAIT_MS = 5000;
 var _QL_NEW_FOLDER_POLL_MS = 100;
 

@@ -6,7 +6,6 @@
 // Needs: _applyProjectData, _isDirty, _pendingConfirmAction, _qlConfirmProject, _qlHasHost, _qlHostFetch,
 //   _qlResyncName, _qlSendToHost, _runPendingConfirm, currentProjectName, showToast, t
 (function () {
-
 function openProject() {
   if (_isDirty && currentProjectName) {
     _pendingConfirmAction = executeLoadProject;

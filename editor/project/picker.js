@@ -7,7 +7,6 @@
 //   _renameFromPickerName, currentProjectName, showToast, t
 // Calls: _qlDeleteOnHost, changeProjectsFolder, executeCloseProject
 (function () {
-
 function _closeProjectPicker() {
   document.getElementById('_pb_picker_modal')?.remove();
 }

@@ -10,7 +10,6 @@
 //   currentProjectName, elements, showToast, t
 // Calls: _projectDirHandle, copySessionImagesToProject
 (function () {
-
 // A project name whose staged document the host is about to announce only to follow the page.
 var _qlResyncName = '';
 

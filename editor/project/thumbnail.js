@@ -9,7 +9,6 @@
 //   _qlThumbnailRunning, _qlWhenIdle, _qlPaintNode
 // Needs: _qlEditCount, _qlSendToHost, currentProjectName, elements
 (function () {
-
 // Input counts as recent for this long; a slice starts only after it.
 var QL_THUMBNAIL_QUIET_MS = 1000;
 // The time one slice of painting takes at most (a node started is finished).

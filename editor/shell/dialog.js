@@ -5,7 +5,6 @@
 // when the top-most dialog keeps its own handler, the key is left to it.
 // Provides: _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog
 (function () {
-
 // A backdrop with the given id holding an empty card; not yet in the document.
 function _qlDialogShell(id, { role = 'dialog', cardClass = '', ariaModal = true } = {}) {
   const modal = document.createElement('div');

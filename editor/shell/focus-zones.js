@@ -10,7 +10,6 @@
 // Calls: renderProperties, renderComponentTree, _syncFlowFromCanvas, _syncCPButtonsToSelection,
 //   updateFloatingSelectionBox, updateFloatAlignButtons, _refreshInspectorSolo
 (function () {
-
 var _QL_FIELD = 'input, textarea, select, [contenteditable=""], [contenteditable="true"]';
 
 // Whether an element is, or lies inside, a field that keeps its own keys.

@@ -11,7 +11,6 @@
 // Provides: _qlMarkup, _qlExpandMarkup, _qlInsertFragments
 // Needs: _qlReportFailure
 (function () {
-
 var _qlMarkupGenerators = Object.create(null);
 
 // Registers the generator of <ql-NAME>: fn(attrs, content) -> markup; attrs maps names to their source

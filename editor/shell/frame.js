@@ -7,7 +7,6 @@
 // Calls: applyCanvasSettings, canvasSettings, renderCanvas, saveHistoryState, selectedIds, selectElement,
 //   updateFloatingSelectionBox, updateHoverBox
 (function () {
-
 var _hoveredElId = null;
 // A time until which a click on the canvas background does not clear the selection (set by drags).
 var _canvasClickSuppressUntil = 0;

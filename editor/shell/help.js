@@ -8,7 +8,6 @@
 //   closeAbout, _qlHelpPageFor, _qlHelpPageUrl, _qlOverlayOpen
 // Needs: t, I18n, SHORTCUTS_SECTIONS, _KBD_LABEL, QL_SHORTCUT_GESTURES, QL_SHORTCUT_MODIFIERS, _qlReportFailure
 (function () {
-
 var QL_OVERLAY_Z = 10001;
 var QL_HELP_FALLBACK_LANG = 'en';
 // The open overlays, the last opened on top; Escape closes the top one.

@@ -3,7 +3,6 @@
 // failure that is not allowed to stop the caller, and sending a message to the host.
 // Provides: _qlCallIfDefined, _qlReportFailure, _qlSendToHost, _qlStrict
 (function () {
-
 // The test harnesses set this before any script runs: a failure that the page only logs is then thrown,
 // so that a broken or misspelt hook fails the test instead of passing unnoticed.
 var _qlStrict = window._qlStrict === true;

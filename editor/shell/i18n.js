@@ -9,7 +9,6 @@
 //   renderProperties, renderShortcutsModal, renderTimelineTracks, renderToolbox, selectedIds, updateFlowNodeCount
 // After a switch of language it dispatches the window event "ql-langchange" (detail: the code).
 (function () {
-
 var QL_LANG_CODES = ['es', 'en', 'fr', 'it', 'de', 'zh', 'ru'];
 var QL_LANG_STORAGE_KEY = 'quorlin_lang';
 var QL_MANIFEST_FALLBACK = [{ code: 'es', name: 'Español' }, { code: 'en', name: 'English' }];

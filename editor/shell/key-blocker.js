@@ -2,7 +2,6 @@
 // outside text), at the capture phase of every key event, before any page handler sees them.
 // Provides: _suppressNextKeyupForFind
 (function () {
-
 var _suppressNextKeyupForFind = null;
 
 function _qlIsTextTarget(el) {

@@ -10,7 +10,6 @@
 //   _qlLaterNext
 // Needs: _qlReportFailure
 (function () {
-
 // True once every script of the page has run.
 var _qlLaterLoaded = true;
 var _qlLaterUrl = '';

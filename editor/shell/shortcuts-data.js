@@ -8,7 +8,6 @@
 // combination, alt?: another combination, desc: translation key}. A token is a key name, "Ctrl",
 // "Shift", "Alt" (shown translated), a character, or a gesture (QL_SHORTCUT_GESTURES, shown translated).
 (function () {
-
 var _KBD_LABEL = {
   ArrowLeft: '←',
   ArrowRight: '→',

@@ -10,7 +10,6 @@
 //   _FLOW_SUPER_NODES_ENABLED, setLayoutDir, setCanvasLayoutDir, adjustPadding, moveSelected, deleteSelected,
 //   _flowPointerOverPanel
 (function () {
-
 // key: {key, ctrl, shift, alt}; where: {text, overFlow, selected, inCanvas}. The action's name, or null.
 function _qlShortcutAction(k, where) {
   if (where.text) return null;
@@ -90,7 +89,6 @@ function _qlRunShortcut(ev) {
     return;
   }
   if (_QL_SHORTCUT_RUN[action]() !== false) ev.preventDefault();
-
 }
 
 document.addEventListener('keydown', _qlRunShortcut);

@@ -3,7 +3,6 @@
 // Needs: _qlSendToHost
 // Calls: _clearDirty, _qlMaybeWelcome
 (function () {
-
 var _isDebugMode = false;
 var _splashGone = false;
 

@@ -27,7 +27,6 @@
 //               applyFlowSettings, initPBTooltips, initPbDetection and _flowPreloadLibrary (the flow
 //               panel's graph library)
 (function () {
-
 var _canvasReady = false;
 
 var _qlStartupHooks = Object.create(null);

@@ -4,7 +4,6 @@
 // those colour the user's design (editor/model/themes.js).
 // Provides: setEditorTheme, syncEditorThemeButtons, QL_EDITOR_THEME_KEY
 (function () {
-
 var QL_EDITOR_THEME_KEY = 'quorlin_editor_theme';
 var QL_THEME_BUTTON_ACTIVE = ['bg-amber-600', 'text-white'];
 var QL_THEME_BUTTON_IDLE = ['text-amber-500', 'hover:text-amber-300', 'hover:bg-slate-800'];

@@ -4,7 +4,6 @@
 // Needs: t
 // Calls: escapeHtml, pb_alert
 (function () {
-
 var _lastToastDismiss = null;
 
 var QL_TOAST_STYLES = {

@@ -3,7 +3,6 @@
 // Provides: _quorlinTraceStart, _quorlinTrace
 // Needs: t
 (function () {
-
 var QL_TRACE_EVERY_MS = 500;
 // A post the host leaves unanswered is given up after this long, so it cannot hold a connection for ever.
 var QL_TRACE_TIMEOUT_MS = 5000;

@@ -4,7 +4,6 @@
 // Needs: _qlSendToHost, _splashGone, t
 // Calls: _canvasReady, currentProjectName, newProject, openProject
 (function () {
-
 var _welcomeShown = false;
 var _lastProject = '';
 

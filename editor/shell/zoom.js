@@ -6,7 +6,6 @@
 //   updateZoomIndicator, buildZoomDropdown, installZoomListeners, _onZoomChange, _qlWheelZoomStep
 // Needs: _qlSendToHost
 (function () {
-
 var currentZoom = 1.0;
 var ZOOM_MIN = 0.25;
 var ZOOM_MAX = 3.0;

@@ -10,7 +10,6 @@
 //   showToast, t, escapeHtml, _lastInspectorProp
 // Calls: renderProperties, _syncValueField
 (function () {
-
 function _tlEmptyValue(v) {
   return v === undefined || v === null || v === '';
 }

@@ -5,7 +5,6 @@
 //   _tlZoomAbout, _tlClampScroll, _TL_ZOOM_MAX, _TL_ZOOM_STEP
 // Needs: nothing
 (function () {
-
 var _TL_ZOOM_MAX = 20;
 var _TL_ZOOM_STEP = 1.15;
 

@@ -8,7 +8,6 @@
 //   _tlParseLength, _tlSortKeyframes
 // Needs: nothing
 (function () {
-
 // Two keyframes of one track closer than this are the same moment.
 var _TL_SAME_MOMENT = 0.001;
 

@@ -13,7 +13,6 @@
 //   selectTimelineTrack, _tlScrollTrackIntoView, _tlGeom (tracks.js), selectedIds, selectElement, _findElement,
 //   saveHistoryState, renderCanvas, t, _qlCallIfDefined
 (function () {
-
 // Snapping reaches this far on screen.
 var _TL_SNAP_PX = 8;
 

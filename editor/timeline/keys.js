@@ -7,7 +7,6 @@
 //   _tlPanelOpen (panel.js), deleteSelectedKeyframe, copySelectedKeyframes, pasteKeyframes, _tlSetPlayhead
 //   (keyframes.js), addKeyframeAtPlayhead, _tlLastPropOffered (capture.js), selectedIds, _findElement, showToast, t
 (function () {
-
 var _tlPointerOver = false;
 
 function _tlIsField(node) {

@@ -15,7 +15,6 @@
 // Calls: stopTimeline, renderTimelineTracks, _populateAnimationSelect, _syncTimelineToolbar, _tlPanelOpen,
 //   updatePlayheadUI
 (function () {
-
 function _tlDefaultAnimation() {
   return { id: 'anim_1', name: 'Animation 1', duration: 2.0, loop: true, autoRun: true, tracks: {}, muted: {} };
 }

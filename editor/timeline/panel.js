@@ -12,7 +12,6 @@
 // Calls: renderTimelineTracks, updatePlayheadUI, _syncValueField, _tlSyncEaseSelect, toggleFlowMode, _tlInstallTracks,
 //   _tlInstallValueField, _tlReapply
 (function () {
-
 // The easing drop-down: linear, the families with their variants, then step.
 var _TL_EASE_GROUPS = [
   ['Quad', ['ease-in', 'ease-out', 'ease-in-out']],

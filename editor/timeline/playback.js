@@ -13,7 +13,6 @@
 //   _qlNum (canvas), resolveColor, _qlCallIfDefined
 // Calls: _qlCanvasTouched, renderCanvas, updatePlayheadUI, _syncTimelineToolbar, _syncValueField
 (function () {
-
 // Key animation id + "::" + element id -> {property: value last applied}. Never saved.
 var _tlApplied = {};
 // The frame request and the clock of the playing animation.

@@ -6,7 +6,6 @@
 //   _TL_PROP_TO_CSS, _TL_WRAPPER_PROPS, _TL_TYPOGRAPHY_TYPES
 // Needs: _TL_UNITLESS_PROPS (evaluate.js)
 (function () {
-
 var _TL_TYPOGRAPHY_TYPES = ['heading', 'text', 'button', 'link', 'textarea', 'icon', 'checkbox', 'radio', 'toggle',
   'toggle-btn', 'select', 'alert', 'table', 'list'];
 

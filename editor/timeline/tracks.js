@@ -11,7 +11,6 @@
 //   renderCanvas, escapeHtml, t
 // Calls: startKeyframeDrag, _tlStartLanePress, _syncValueField, _tlStartRulerDrag
 (function () {
-
 // The lane's place in the panel body and its width, measured when the tracks are drawn, so that the
 // playhead moves each frame without a layout read.
 var _tlGeom = { laneLeft: 0, laneW: 0 };

@@ -10,7 +10,7 @@
 struct BridgeMessage {
   std::string id;
   std::string type;
-  std::string value;   // only a JSON string counts; "" for any other value
+  std::string value;  // only a JSON string counts; "" for any other value
 };
 
 // Reads the argument list of a pb_event call, whether the message was passed directly or inside a
@@ -18,10 +18,18 @@ struct BridgeMessage {
 std::optional<BridgeMessage> ParseBridgeArguments(std::string_view args_json);
 
 // The window-level types that the host handles in place, in the order they are tested.
-inline constexpr std::array<std::string_view, 12> kWindowLevelTypes = {
-    "page_ready",        "read_clipboard",   "open_external_url",       "save_thumbnail",
-    "export_components", "import_components", "zoom",                   "get_zoom",
-    "pick_screen_color", "standalone_save_request", "scrub_cursor_start", "scrub_cursor_end"};
+inline constexpr std::array<std::string_view, 12> kWindowLevelTypes = {"page_ready",
+                                                                       "read_clipboard",
+                                                                       "open_external_url",
+                                                                       "save_thumbnail",
+                                                                       "export_components",
+                                                                       "import_components",
+                                                                       "zoom",
+                                                                       "get_zoom",
+                                                                       "pick_screen_color",
+                                                                       "standalone_save_request",
+                                                                       "scrub_cursor_start",
+                                                                       "scrub_cursor_end"};
 
 class BridgeDispatcher {
 public:

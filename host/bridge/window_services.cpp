@@ -40,7 +40,8 @@ ExternalUrlKind ClassifyExternalUrl(const std::string& address) {
   if (colon == std::string::npos) return ExternalUrlKind::kRefused;
   const std::string scheme = rt_string_lower(text.substr(0, colon));
   const std::string rest = text.substr(colon + 1);
-  if ((scheme == "http" || scheme == "https") && rest.starts_with("//") && rest.size() > 2) return ExternalUrlKind::kWeb;
+  if ((scheme == "http" || scheme == "https") && rest.starts_with("//") && rest.size() > 2)
+    return ExternalUrlKind::kWeb;
   if (scheme == "mailto" && !rest.empty()) return ExternalUrlKind::kMail;
   return ExternalUrlKind::kRefused;
 }
@@ -106,14 +107,11 @@ void WindowServices::open_external_url(const std::string& address) {
   }
   const std::string url = rt_string_trim(address);
   switch (ClassifyExternalUrl(url)) {
-    case ExternalUrlKind::kRefused:
-      HostLog("external address refused: " + url);
-      return;
+    case ExternalUrlKind::kRefused: HostLog("external address refused: " + url); return;
     case ExternalUrlKind::kMail:
       if (!ui_.open_with_desktop(url)) HostLog("no program took the address " + url);
       return;
-    case ExternalUrlKind::kWeb:
-      break;
+    case ExternalUrlKind::kWeb: break;
   }
   int x = 0, y = 0, width = 0, height = 0;
   ui_.main_window_frame(x, y, width, height);
@@ -158,16 +156,17 @@ void WindowServices::get_zoom() {
 
 void WindowServices::standalone_save_request(const std::string& application_name) {
   // A build that named its own path (the server took it) counts as the last build.
-  if (const std::string built = HostState().standalone_save_path(); IsAcceptedAbsolutePath(built) && built.back() != '/')
+  if (const std::string built = HostState().standalone_save_path();
+      IsAcceptedAbsolutePath(built) && built.back() != '/')
     last_build_folder_ = rt_path_dir_part(built);
   const ProjectsPlace place = HostState().projects_place();
   const std::string project = GetCurrentProject();
   std::string folder = last_build_folder_;
   if (!IsFolder(folder) && IsPlainName(project)) folder = place.folder_of(project);
   if (!IsFolder(folder)) folder = place.folder;
-  std::string path = ui_.save_file_dialog("Save the standalone application",
-                                          folder + FileNameFrom(application_name, "application"),
-                                          "Programs|*|All files|*");
+  std::string path =
+      ui_.save_file_dialog("Save the standalone application", folder + FileNameFrom(application_name, "application"),
+                           "Programs|*|All files|*");
   if (!path.empty() && !common::IsUtf8(path)) {
     ui_.eval_script(0, common::NotUtf8PathToastScript(path));
     path.clear();

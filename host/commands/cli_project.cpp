@@ -44,7 +44,8 @@ std::optional<CliProject> ReadCommandLineProject(const std::string& argument, st
   struct stat info {};
   if (!input || ::fstat(input.get(), &info) != 0) return fail("the file cannot be read");
   if (!S_ISREG(info.st_mode)) return fail("it is not a regular file");
-  if (static_cast<uint64_t>(info.st_size) > kProjectDocumentLimit) return fail("the file is too large for a project document");
+  if (static_cast<uint64_t>(info.st_size) > kProjectDocumentLimit)
+    return fail("the file is too large for a project document");
   std::string& document = project.document;
   document.resize(static_cast<size_t>(info.st_size));
   size_t got = 0;
@@ -66,9 +67,10 @@ std::optional<CliProject> ReadCommandLineProject(const std::string& argument, st
 }
 
 std::string CliProjectScript(const std::string& name, const std::string& document) {
-  return "window._cliProjectJson = JSON.parse(" + common::JsString(document) + ");\n"
-         "window._cliProjectName = " + common::JsString(name) + ";\n" +
-         common::JsCallIfDefined("_loadProjectFromCLI", {});
+  return "window._cliProjectJson = JSON.parse(" + common::JsString(document) +
+         ");\n"
+         "window._cliProjectName = " +
+         common::JsString(name) + ";\n" + common::JsCallIfDefined("_loadProjectFromCLI", {});
 }
 
 std::string DeliverCommandLineProject(const CliProject& project, HostUi& ui) {
@@ -76,16 +78,17 @@ std::string DeliverCommandLineProject(const CliProject& project, HostUi& ui) {
   std::string existing;
   if (rt_file_read_all(ProjectDocumentPath(name), existing) && existing != project.document) {
     const bool replace = ui.ask_yes_no(
-        "Open project", "A project named \"" + name + "\" already exists in the projects folder.\n\n"
-                        "Replace it with the opened file?\n(No keeps it and opens the file under a new name.)");
+        "Open project", "A project named \"" + name +
+                            "\" already exists in the projects folder.\n\n"
+                            "Replace it with the opened file?\n(No keeps it and opens the file under a new name.)");
     if (!replace) name = FreeProjectName(name);
   }
   const std::string folder = ProjectFolderPath(name);
   const bool ok = MakeProjectFolder(folder) && rt_file_write_atomic(ProjectDocumentPath(name), project.document);
   if (!ok) {
     HostLog("command-line project not copied: " + ProjectDocumentPath(name));
-    ui.message("Open project", "The project \"" + name + "\" could not be copied into the projects folder:\n" +
-                                   ProjectsFolder());
+    ui.message("Open project",
+               "The project \"" + name + "\" could not be copied into the projects folder:\n" + ProjectsFolder());
     return {};
   }
   SetCurrentProject(name);

@@ -7,8 +7,8 @@
 
 struct CliProject {
   std::string source_path;
-  std::string name;       // the file name without ".qui"
-  std::string document;   // the bytes as read
+  std::string name;      // the file name without ".qui"
+  std::string document;  // the bytes as read
 };
 
 // Reads the file when it is a project document (extension ".qui" in any case). nullopt for any other

@@ -35,7 +35,7 @@ void EditorCommands::handle(const std::string& id, const std::string& type, cons
   else if (type == "change_projects_folder") change_projects_folder();
   else if (type == "load") load();
   else if (type == "load_project") load_project(value);
-  else if (type == "export_pb" || type == "export_html") return;   // the page saved an export: nothing to do
+  else if (type == "export_pb" || type == "export_html") return;  // the page saved an export: nothing to do
   else if (type == "confirm_close") {
     // Anything but "yes" keeps the editor running.
     if (value == "yes") loop_.request_quit();
@@ -52,8 +52,8 @@ void EditorCommands::handle(const std::string& id, const std::string& type, cons
 }
 
 void EditorCommands::toast(const std::string& text, const char* kind, int milliseconds) {
-  ui_.eval_script(0, "if (typeof showToast === 'function') showToast(" + common::JsString(text) + ", " + common::JsString(kind) +
-                         ", " + std::to_string(milliseconds) + ");");
+  ui_.eval_script(0, "if (typeof showToast === 'function') showToast(" + common::JsString(text) + ", " +
+                         common::JsString(kind) + ", " + std::to_string(milliseconds) + ");");
 }
 
 std::string EditorCommands::chosen_utf8_path(const std::string& path) {

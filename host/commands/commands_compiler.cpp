@@ -34,9 +34,7 @@ std::string JoinForLog(const std::string& program, const std::vector<std::string
 
 }  // namespace
 
-std::string EditorCommands::compiler_home() {
-  return compiler_home_.empty() ? LocateCompilerHome() : compiler_home_;
-}
+std::string EditorCommands::compiler_home() { return compiler_home_.empty() ? LocateCompilerHome() : compiler_home_; }
 
 void EditorCommands::detect_compiler() {
   compiler_home_ = LocateCompilerHome();
@@ -51,7 +49,8 @@ void EditorCommands::detect_compiler() {
 void EditorCommands::compiler_requester() {
   const std::string home = compiler_home();
   const std::string folder = home.empty() ? kDefaultCompilerHome : home;
-  const std::string chosen = chosen_utf8_path(ui_.open_file_dialog("Choose the compiler", folder + kCompilerProgram, kCompilerPattern));
+  const std::string chosen =
+      chosen_utf8_path(ui_.open_file_dialog("Choose the compiler", folder + kCompilerProgram, kCompilerPattern));
   if (chosen.empty()) HostLog("compiler requester cancelled");
   // A compiler inside the installation is reported relative to it: run_compiler resolves it there again.
   ui_.eval_script(0, common::JsCallIfDefined("window._compilerPath", {PathRelativeToHome(chosen, folder)}));
@@ -59,7 +58,8 @@ void EditorCommands::compiler_requester() {
 
 void EditorCommands::icon_requester() {
   const std::string home = compiler_home();
-  const std::string chosen = chosen_utf8_path(ui_.open_file_dialog("Choose an icon", home.empty() ? kDefaultCompilerHome : home, kIconPattern));
+  const std::string chosen = chosen_utf8_path(
+      ui_.open_file_dialog("Choose an icon", home.empty() ? kDefaultCompilerHome : home, kIconPattern));
   if (chosen.empty()) HostLog("icon requester cancelled");
   // The whole path: the compiler runs in the project's folder and the loader's icon patch takes a bare
   // name from another folder, so a shortened path would name another file.
@@ -70,7 +70,8 @@ void EditorCommands::run_compiler(const std::string& value) {
   HostLog("run_compiler: " + value);
   const auto failed = [this](const std::string& reason, const std::string& detail, const std::string& output) {
     HostLog("compile failed (" + reason + "): " + detail);
-    ui_.eval_script(0, common::JsCallIfDefined("window._pbRunFailed", {reason, detail, OutputTail(output, kReportedOutputBytes)}));
+    ui_.eval_script(
+        0, common::JsCallIfDefined("window._pbRunFailed", {reason, detail, OutputTail(output, kReportedOutputBytes)}));
   };
   const CompileRequest request = ParseCompileRequest(value);
   const ProjectsPlace place = HostState().projects_place();
@@ -79,8 +80,8 @@ void EditorCommands::run_compiler(const std::string& value) {
   const std::string source = folder + request.base + ".pb";
   if (!ProjectPathInside(place, source) || !common::IsServableFile(source)) return failed("source", source, "");
 
-  const std::string program =
-      ResolveCompilerProgram(request.compiler.empty() ? std::string(kCompilerProgram) : request.compiler, compiler_home());
+  const std::string program = ResolveCompilerProgram(
+      request.compiler.empty() ? std::string(kCompilerProgram) : request.compiler, compiler_home());
   const std::string built = folder + request.base;
   const std::vector<std::string> arguments = CompilerArguments(folder, request.base, request.flags);
   HostLog("compiler: " + JoinForLog(program, arguments) + " in " + common::JsString(folder));

@@ -45,9 +45,9 @@ bool RemoveAll(const std::string& path) {
 void EditorCommands::new_project_request() {
   const std::string chosen = chosen_utf8_path(ui_.save_file_dialog("New project", ProjectsFolder(), kProjectPattern));
   const auto answer = [&](const std::string& name, bool cancelled) {
-    ui_.eval_script(0, IfDefined("window._newProjectName", "window._newProjectName({name: " + common::JsString(name) +
-                                                               ", cancelled: " + (cancelled ? "true" : "false") +
-                                                               "})"));
+    ui_.eval_script(0,
+                    IfDefined("window._newProjectName", "window._newProjectName({name: " + common::JsString(name) +
+                                                            ", cancelled: " + (cancelled ? "true" : "false") + "})"));
   };
   if (chosen.empty()) return answer("", true);
   const std::string name = ProjectNameFromPath(chosen);
@@ -98,7 +98,8 @@ void EditorCommands::save_as(const std::string& old_name) {
     toast("\"" + old_name + "\" cannot be saved under another name.", "error", 4000);
     return;
   }
-  const std::string chosen = chosen_utf8_path(ui_.save_file_dialog("Save project as", ProjectsFolder() + old_name, kProjectPattern));
+  const std::string chosen =
+      chosen_utf8_path(ui_.save_file_dialog("Save project as", ProjectsFolder() + old_name, kProjectPattern));
   if (chosen.empty()) return;
   const std::string new_name = ProjectNameFromPath(chosen);
   if (!IsAcceptedAbsolutePath(chosen) || !IsPlainName(new_name)) {
@@ -111,7 +112,7 @@ void EditorCommands::save_as(const std::string& old_name) {
                                        ? current_document_
                                        : ProjectDocumentPath(old_name);
   const std::string new_projects = common::WithTrailingSlash(rt_path_dir_part(chosen));
-  const std::string new_folder = new_projects + new_name + "/";   // the same in both layouts
+  const std::string new_folder = new_projects + new_name + "/";  // the same in both layouts
   const bool same_place = new_folder == old_folder;
 
   // A copy into (or over) its own folder would never end or would destroy what it copies.
@@ -151,14 +152,13 @@ void EditorCommands::save_as(const std::string& old_name) {
 void EditorCommands::open_projects_folder() {
   const std::string current = GetCurrentProject();
   std::string target = ProjectsFolder();
-  if (IsPlainName(current) && rt_fs_file_size(ProjectFolderPath(current)) == -2)
-    target = ProjectFolderPath(current);
+  if (IsPlainName(current) && rt_fs_file_size(ProjectFolderPath(current)) == -2) target = ProjectFolderPath(current);
   if (!ui_.open_with_desktop(common::FileUri(target))) HostLog("no file browser took " + target);
 }
 
 void EditorCommands::change_projects_folder() {
   const std::string chosen = ui_.choose_folder_dialog("Projects folder", ProjectsFolder());
-  if (!IsAcceptedAbsolutePath(chosen)) return;   // "" when cancelled
+  if (!IsAcceptedAbsolutePath(chosen)) return;  // "" when cancelled
   SetProjectsFolder(chosen);
   // Also when the folder is unchanged: the page reopens its project picker on this answer.
   ui_.eval_script(0, common::JsCallIfDefined("_onProjectsFolderChanged", {ProjectsFolder()}));

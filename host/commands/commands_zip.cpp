@@ -34,7 +34,8 @@ void EditorCommands::export_project_zip(const std::string& page_project) {
   }
   // The page names the project it saved; another one must not be packed in its place.
   if (!page_project.empty() && page_project != name) {
-    toast("The project \"" + page_project + "\" is not the one the editor has open; nothing was exported.", "error", 6000);
+    toast("The project \"" + page_project + "\" is not the one the editor has open; nothing was exported.", "error",
+          6000);
     return;
   }
   const ProjectsPlace place = HostState().projects_place();
@@ -81,8 +82,8 @@ struct EditorCommands::ZipImport {
   uint64_t reported_files = 0;
 
   std::mutex mutex;
-  bool finished = false;       // guarded by mutex
-  ZipUnpack unpacked;          // written by the worker before finished
+  bool finished = false;  // guarded by mutex
+  ZipUnpack unpacked;     // written by the worker before finished
   std::string error, document;
   std::thread worker;
 
@@ -148,7 +149,8 @@ void EditorCommands::import_project_zip() {
     return;
   }
   if (!scan.refusal.empty()) {
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - chosen_at);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - chosen_at);
     HostLog("import_project_zip: refused in " + std::to_string(took.count()) + " ms: " + chosen + ": " + scan.refusal);
     toast("The zip cannot be imported:\n" + scan.refusal, "error", 8000);
     return;
@@ -164,7 +166,7 @@ void EditorCommands::import_project_zip() {
   if (place.folder.empty()) return toast("No projects folder is set.", "error", 5000);
   const bool exists = rt_fs_file_size(place.document_of(name)) > 0 || rt_fs_file_size(place.folder_of(name)) != -1;
   if (exists && !ui_.ask_yes_no("Replace project", "A project named \"" + name + "\" already exists in\n" +
-                                                      place.folder + "\n\nReplace it with the one in the zip?"))
+                                                       place.folder + "\n\nReplace it with the one in the zip?"))
     return;
 
   ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipStart", {}));
@@ -173,7 +175,8 @@ void EditorCommands::import_project_zip() {
   const std::string work = MakeWorkFolder(place.folder, "import");
   if (work.empty()) {
     HostLog("import_project_zip: no folder can be made in " + place.folder);
-    ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipError", {"no folder can be made in " + place.folder}));
+    ui_.eval_script(0,
+                    common::JsCallIfDefined("_onImportProjectZipError", {"no folder can be made in " + place.folder}));
     return;
   }
   // Unpacked off the UI thread: the window and the page's messages are served meanwhile, and the
@@ -201,8 +204,8 @@ void EditorCommands::zip_import_step() {
       // A long import shows how far it got, a few times a second.
       const auto now = std::chrono::steady_clock::now();
       const uint64_t files = job.progress.files.load(std::memory_order_relaxed);
-      if (now - job.started >= std::chrono::milliseconds(500) && now - job.reported_at >= std::chrono::milliseconds(250) &&
-          files != job.reported_files) {
+      if (now - job.started >= std::chrono::milliseconds(500) &&
+          now - job.reported_at >= std::chrono::milliseconds(250) && files != job.reported_files) {
         job.reported_at = now;
         job.reported_files = files;
         ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipProgress",

@@ -21,7 +21,7 @@ std::string FolderAboveProgramOnPath(const std::string& path_variable) {
     if (rt_fs_file_size(candidate) <= 0) continue;
     char resolved[PATH_MAX];
     if (!realpath(candidate.c_str(), resolved)) continue;
-    std::string above = rt_path_dir_part(resolved);             // ".../Compilers/"
+    std::string above = rt_path_dir_part(resolved);               // ".../Compilers/"
     above = rt_path_dir_part(above.substr(0, above.size() - 1));  // "..."
     if (!above.empty()) return above;
   }

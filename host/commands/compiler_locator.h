@@ -7,9 +7,9 @@
 inline constexpr const char* kCompilerProgram = "Compilers/pbcompiler";
 
 struct CompilerSearch {
-  std::string home_variable;                // the value of $QUORLIN_COMPILER_HOME
-  std::string path_variable;                // the value of $PATH
-  std::vector<std::string> fixed_folders;   // tried last, in order
+  std::string home_variable;               // the value of $QUORLIN_COMPILER_HOME
+  std::string path_variable;               // the value of $PATH
+  std::vector<std::string> fixed_folders;  // tried last, in order
 };
 
 // The places a normal run looks at: the variable, PATH, then ~/purebasic/, /opt/purebasic/ and

@@ -31,7 +31,8 @@ CompileRequest ParseCompileRequest(std::string_view value) {
   request.compiler = DecodeRequestField(value.substr(0, first));
   if (first == std::string_view::npos) return request;
   const size_t second = value.find('|', first + 1);
-  request.base = DecodeRequestField(value.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
+  request.base = DecodeRequestField(
+      value.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
   if (second != std::string_view::npos) request.flags = DecodeRequestField(value.substr(second + 1));
   return request;
 }

@@ -20,7 +20,8 @@ constexpr const char* kDefaultEditorName = "code";
 
 bool IsExecutableFile(const std::string& path) {
   struct stat info {};
-  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
 }
 
 // The first executable `name` in the absolute folders of `path_variable`.
@@ -38,9 +39,7 @@ std::string StringMember(const nlohmann::json& object, const char* name) {
 
 }  // namespace
 
-CodeEditorSearch DefaultCodeEditorSearch() {
-  return {rt_env_get("QUORLIN_CODE_EDITOR"), rt_env_get("PATH")};
-}
+CodeEditorSearch DefaultCodeEditorSearch() { return {rt_env_get("QUORLIN_CODE_EDITOR"), rt_env_get("PATH")}; }
 
 std::string LocateCodeEditor(const CodeEditorSearch& search) {
   if (!search.variable.empty()) {
@@ -71,14 +70,15 @@ void ExternalEditor::open(const std::string& value) {
     HostLog("external editor: refused path \"" + sub_path + "\"");
     return;
   }
-  if (rt_fs_file_size(path) <= 0) return;   // missing, a folder, or empty
+  if (rt_fs_file_size(path) <= 0) return;  // missing, a folder, or empty
 
   // The file as it is before the editor starts: whatever the editor writes, however soon, is a change.
   const int64_t modified = rt_fs_file_date_ns(path);
   const int64_t size = rt_fs_file_size(path);
   const std::string program = locate ? locate() : std::string();
   if (program.empty() || !start || !start(program, path)) {
-    HostLog(program.empty() ? "external editor: none found" : "external editor: \"" + program + "\" could not be started");
+    HostLog(program.empty() ? "external editor: none found"
+                            : "external editor: \"" + program + "\" could not be started");
     ui_.eval_script(0, common::JsCallIfDefined("window._fnjsExternalError", {node_id}));
     return;
   }

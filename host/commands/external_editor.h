@@ -11,8 +11,8 @@
 // The editor program the user named in $QUORLIN_CODE_EDITOR (a path, or a name looked up on PATH), else
 // "code" on PATH; "" when there is none. Only executable regular files count.
 struct CodeEditorSearch {
-  std::string variable;        // the value of $QUORLIN_CODE_EDITOR
-  std::string path_variable;   // the value of $PATH
+  std::string variable;       // the value of $QUORLIN_CODE_EDITOR
+  std::string path_variable;  // the value of $PATH
 };
 CodeEditorSearch DefaultCodeEditorSearch();
 std::string LocateCodeEditor(const CodeEditorSearch& search);
@@ -45,7 +45,7 @@ private:
   common::PageScriptUi& ui_;
   int timer_;
   struct Watch {
-    std::string file;      // full path; "" while nothing is watched
+    std::string file;  // full path; "" while nothing is watched
     std::string node_id;
     std::string sub_path;  // as the page named it
     int64_t modified_ns = 0;

@@ -36,7 +36,7 @@ bool CopyFolderContents(const std::string& from, const std::string& to, const st
   if (!fs::is_directory(to, error)) return false;
   bool ok = true;
   fs::directory_iterator it(from, error);
-  if (error) return !fs::exists(from);   // nothing to copy is no failure
+  if (error) return !fs::exists(from);  // nothing to copy is no failure
   for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
     if (name == skip) continue;
@@ -55,13 +55,13 @@ bool CopyFolderContents(const std::string& from, const std::string& to, const st
 bool FoldersOverlap(const std::string& a, const std::string& b) {
   std::error_code error;
   const fs::path pa = fs::weakly_canonical(a, error);
-  if (error) return true;   // unknown: refuse rather than risk copying a folder into itself
+  if (error) return true;  // unknown: refuse rather than risk copying a folder into itself
   const fs::path pb = fs::weakly_canonical(b, error);
   if (error) return true;
   const auto starts_with = [](const fs::path& whole, const fs::path& start) {
     auto w = whole.begin();
     for (const fs::path& part : start) {
-      if (part.empty()) continue;   // the empty last part of a path that ends with '/'
+      if (part.empty()) continue;  // the empty last part of a path that ends with '/'
       if (w == whole.end() || *w != part) return false;
       ++w;
     }

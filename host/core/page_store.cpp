@@ -42,7 +42,8 @@ std::string PageStore::handle(const std::string& args_json) const {
   if (op == "put" && args.size() == 3) {
     const std::string text = args[2].dump(-1, ' ', false, json::error_handler_t::replace);
     if (text.size() > kMaxValueBytes) return Error("the value is too large to keep");
-    if (!rt_dir_create(folder_) || !rt_file_write_atomic(file, text, 0600)) return Error("the value could not be written");
+    if (!rt_dir_create(folder_) || !rt_file_write_atomic(file, text, 0600))
+      return Error("the value could not be written");
     return json{{"ok", true}}.dump();
   }
   if (op == "remove" && args.size() == 2) {

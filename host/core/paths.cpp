@@ -40,7 +40,7 @@ std::string DocumentsFolderFromUserDirs() {
     }
     if (!closed) return {};
     if (value.rfind("$HOME", 0) == 0) {
-      value = home.substr(0, home.size() - 1) + value.substr(5);   // home ends with '/'
+      value = home.substr(0, home.size() - 1) + value.substr(5);  // home ends with '/'
     } else if (value.empty() || value[0] != '/') {
       return {};
     }

@@ -90,7 +90,8 @@ std::string FindProjectFile(const std::string& root, const std::string& project_
 }
 
 std::string FindProjectFolder(const std::string& root, const std::string& project_folder, const std::string& rel) {
-  if (rel.empty()) return common::StaysInside(root, project_folder) && IsFolder(project_folder) ? project_folder : std::string();
+  if (rel.empty())
+    return common::StaysInside(root, project_folder) && IsFolder(project_folder) ? project_folder : std::string();
   return FindInProject(root, project_folder, rel, IsFolder);
 }
 

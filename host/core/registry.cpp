@@ -22,10 +22,13 @@ json Load(const std::string& path) {
   if (!rt_file_read_all(path, text)) return json::object();
   json store = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (store.is_object()) return store;
-  const std::string aside = path + ".corrupt-" + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                    std::chrono::system_clock::now().time_since_epoch()).count());
+  const std::string aside = path + ".corrupt-" +
+                            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
   const bool kept = std::rename(path.c_str(), aside.c_str()) == 0;
-  HostLog("registry store " + path + " is not readable" + (kept ? "; kept as " + aside : "; it could not be moved aside"));
+  HostLog("registry store " + path + " is not readable" +
+          (kept ? "; kept as " + aside : "; it could not be moved aside"));
   return json::object();
 }
 
@@ -77,7 +80,7 @@ bool RegistryStore::write(const std::string& key_path, const std::string& value_
 
 bool RegistryStore::remove_key(const std::string& key_path) {
   const std::string key = NormalizeRegistryKeyPath(key_path);
-  if (key.empty()) return false;   // never the whole store
+  if (key.empty()) return false;  // never the whole store
   std::lock_guard lock(g_store_mutex);
   json store = Load(path_);
   const std::string below = key + '\\';

@@ -12,8 +12,8 @@ enum class RegistryRoot { kCurrentUser, kLocalMachine, kClassesRoot };
 std::string NormalizeRegistryKeyPath(const std::string& key_path);
 
 // One store file; every store of the program takes one lock around its read-modify-write, so the
-// UI thread and any other may use stores at once. The file layout: {"<key path>": {"<value name>": "<text>", ...}, ...}; the empty
-// value name is the key's default value.
+// UI thread and any other may use stores at once. The file layout: {"<key path>": {"<value name>": "<text>", ...},
+// ...}; the empty value name is the key's default value.
 class RegistryStore {
 public:
   explicit RegistryStore(std::string path) : path_(std::move(path)) {}

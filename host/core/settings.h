@@ -10,7 +10,7 @@ struct HostSettings {
   int64_t x = 0, y = 0, width = 1920, height = 1080;
   bool rectangle_accepted = false;
   double zoom = 1.0;
-  std::string projects_folder;   // "" when the file names none; otherwise ends with '/'
+  std::string projects_folder;  // "" when the file names none; otherwise ends with '/'
 };
 
 // Reads the first line of the settings text. The rectangle is tested against the primary screen.

@@ -12,8 +12,8 @@ inline constexpr uint64_t kProjectDocumentLimit = 256ull << 20;
 // In the default location each project folder holds its document; elsewhere the document lies
 // beside the project folder.
 struct ProjectsPlace {
-  std::string folder;            // ends with '/'; "" when none has been set
-  bool default_layout = false;   // the folder is exactly the default location
+  std::string folder;           // ends with '/'; "" when none has been set
+  bool default_layout = false;  // the folder is exactly the default location
 
   std::string folder_of(const std::string& name) const { return folder + name + "/"; }
   std::string document_of(const std::string& name) const {
@@ -61,6 +61,6 @@ void SetCurrentProject(const std::string& name);
 std::string LastProject();
 
 // HostState().projects_place()'s paths for a project, in the layout in force.
-std::string ProjectFolderPath(const std::string& name);     // ends with '/'
+std::string ProjectFolderPath(const std::string& name);  // ends with '/'
 std::string ProjectDocumentPath(const std::string& name);
 std::string ProjectThumbnailPath(const std::string& name);

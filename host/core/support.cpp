@@ -21,7 +21,7 @@ namespace {
 // ELF format has no version resource). The scan uses this very array as its needle, so the program
 // holds the marker bytes exactly once.
 __attribute__((section(".quorlin_version"), used)) const char kVersionMarker[] = "QLVERS\0" QUORLIN_VERSION;
-constexpr size_t kMarkerTagLength = 7;   // "QLVERS" and its zero byte
+constexpr size_t kMarkerTagLength = 7;  // "QLVERS" and its zero byte
 constexpr size_t kMaxVersionLength = 64;
 
 constexpr std::string_view kLogSeparator = " | ";
@@ -74,14 +74,14 @@ std::string ScanForVersion(const std::string& path) {
       const MarkerRead read = ReadVersionAt(data, hit + kMarkerTagLength, version);
       if (read == MarkerRead::Found) return version;
       if (read == MarkerRead::Incomplete) {
-        resume = hit;   // the version runs into the next block
+        resume = hit;  // the version runs into the next block
         break;
       }
     }
     // Keep what may still start a marker: an incomplete one, or a tag cut by the block end.
-    const size_t keep_from = resume != std::string::npos ? resume
+    const size_t keep_from = resume != std::string::npos      ? resume
                              : data.size() > kMarkerTagLength ? data.size() - (kMarkerTagLength - 1)
-                                                                : 0;
+                                                              : 0;
     data.erase(0, keep_from);
   }
   return {};

@@ -4,7 +4,7 @@
 #include <string_view>
 
 struct EmbeddedFile {
-  std::string_view key;    // "" for the start page; every file also under its path, e.g. "editor/shell/boot.js"
+  std::string_view key;  // "" for the start page; every file also under its path, e.g. "editor/shell/boot.js"
   std::string_view bytes;
 };
 

@@ -136,8 +136,7 @@ void ServeFileBranch(HttpExchange& exchange, const RouteContext& context) {
   FileBranchReply reply = ResolveFileBranch(exchange.request(), context);
   switch (reply.status) {
     case 200:
-    case 206:
-      break;
+    case 206: break;
     case 416: {
       HttpReplyHead head(416, 0);
       head.add("Content-Range", "bytes */" + DecimalText(reply.size));
@@ -145,9 +144,7 @@ void ServeFileBranch(HttpExchange& exchange, const RouteContext& context) {
       exchange.send_head(head);
       return;
     }
-    default:
-      exchange.reply(reply.status);
-      return;
+    default: exchange.reply(reply.status); return;
   }
 
   if (!exchange.send_head(ContentHead(reply))) return;

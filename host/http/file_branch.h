@@ -12,17 +12,17 @@
 
 // What the branch answers and where the bytes come from.
 struct FileBranchReply {
-  int status = 404;                 // 200, 206, 404, 416 or 500
+  int status = 404;  // 200, 206, 404, 416 or 500
   std::string_view content_type;
-  bool media = false;               // a media extension: ranges are honoured
-  uint64_t size = 0;                // of the whole file
-  uint64_t offset = 0;              // first byte sent
-  uint64_t length = 0;              // bytes sent
-  std::string_view memory;          // the packed file, when served from memory
-  FileHandle file;                  // the opened file, when served from disk
-  std::string path;                 // the file's path on disk ("" for memory)
-  bool cacheable = false;           // a library or font file of the program folder (kLibraryCacheControl)
-  bool start_page = false;          // the editor page itself (kStartPagePolicy)
+  bool media = false;       // a media extension: ranges are honoured
+  uint64_t size = 0;        // of the whole file
+  uint64_t offset = 0;      // first byte sent
+  uint64_t length = 0;      // bytes sent
+  std::string_view memory;  // the packed file, when served from memory
+  FileHandle file;          // the opened file, when served from disk
+  std::string path;         // the file's path on disk ("" for memory)
+  bool cacheable = false;   // a library or font file of the program folder (kLibraryCacheControl)
+  bool start_page = false;  // the editor page itself (kStartPagePolicy)
 };
 
 // The Cache-Control of the library and font files beside the program (Internal_lib/, Fonts/): their

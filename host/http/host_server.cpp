@@ -19,7 +19,9 @@ std::unique_ptr<RouteContext> Prepared(RouteContext context, int port) {
 
 HostHttpServer::HostHttpServer(std::unique_ptr<RtServer> listener, RouteContext context, HttpLimits limits)
     : context_(Prepared(std::move(context), listener ? listener->port() : 0)),
-      server_(std::move(listener), [routes = context_.get()](HttpExchange& exchange) { DispatchRequest(exchange, *routes); },
-              limits, "HostHttpServer") {}
+      server_(
+          std::move(listener),
+          [routes = context_.get()](HttpExchange& exchange) { DispatchRequest(exchange, *routes); }, limits,
+          "HostHttpServer") {}
 
 HostHttpServer::~HostHttpServer() { stop(); }

@@ -11,7 +11,7 @@ class HostHttpServer {
 public:
   // The context's port is set from the listener; its start_program defaults to a detached start.
   HostHttpServer(std::unique_ptr<RtServer> listener, RouteContext context, HttpLimits limits = {});
-  ~HostHttpServer();   // stop()
+  ~HostHttpServer();  // stop()
   HostHttpServer(const HostHttpServer&) = delete;
   HostHttpServer& operator=(const HostHttpServer&) = delete;
 

@@ -17,8 +17,8 @@
 // UI thread changes too (the projects folder, the open project, the standalone path) is read
 // through `state`, under its lock.
 struct RouteContext {
-  std::string program_dir;   // ends with '/'
-  std::string temp_dir;      // ends with '/'
+  std::string program_dir;  // ends with '/'
+  std::string temp_dir;     // ends with '/'
   HostShared* state = &HostState();
   // The packed editor page (FindEmbeddedFile in the program); none when empty.
   std::function<const EmbeddedFile*(std::string_view)> find_page;
@@ -43,8 +43,8 @@ struct RouteContext {
 
   // How long a route waits for a body to arrive in full, and the pause between save/'s attempts to
   // create its target (10 attempts in all).
-  int standalone_body_wait_ms = 30000;   // saveexe, saveasset/
-  int project_body_wait_ms = 10000;      // save/, preview
+  int standalone_body_wait_ms = 30000;  // saveexe, saveasset/
+  int project_body_wait_ms = 10000;     // save/, preview
   int save_retry_pause_ms = 100;
 };
 
@@ -54,7 +54,7 @@ struct HostRoute {
   std::string_view method;
   std::string_view target;  // the whole target when exact, else its beginning
   bool exact;
-  bool needs_token;         // refused unless the request carries the per-run token
+  bool needs_token;  // refused unless the request carries the per-run token
   void (*handle)(HttpExchange&, RouteContext&);
 };
 
@@ -70,9 +70,9 @@ std::span<const HostRoute> HostRouteTable();
 void DispatchRequest(HttpExchange& exchange, RouteContext& context);
 
 // Upload size limits (bytes): a larger declared body is refused with 413 before anything is written.
-inline constexpr uint64_t kStandaloneUploadLimit = 1ull << 30;  // saveexe, saveasset/
+inline constexpr uint64_t kStandaloneUploadLimit = 1ull << 30;          // saveexe, saveasset/
 inline constexpr uint64_t kProjectUploadLimit = kProjectDocumentLimit;  // save/
-inline constexpr uint64_t kPreviewUploadLimit = 64ull << 20;    // preview
+inline constexpr uint64_t kPreviewUploadLimit = 64ull << 20;            // preview
 
 // The preview page's file in the temporary folder, served back as "tmp/" + this name.
 inline constexpr const char* kPreviewFileName = "quorlin_preview.html";

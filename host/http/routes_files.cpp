@@ -30,7 +30,8 @@ IconPatchError IconPatchErrorFor(int code) {
     case 6: return {500, "Icon Unreadable", "The icon file could not be opened."};
     case 7: return {422, "Icon Not Usable", "The icon file must hold 1 to 64 images that lie within the file."};
     case 8: return {500, "Icon Patch Not Started", "The icon could not be put into the loader copy."};
-    case 9: return {500, "Icon Not Written", "The icon could not be written into the loader copy (it may be too large)."};
+    case 9:
+      return {500, "Icon Not Written", "The icon could not be written into the loader copy (it may be too large)."};
     case 10: return {500, "Patched Loader Unreadable", "The patched loader could not be read back."};
     default: return {500, "Icon Patch Failed", "There was not enough memory to patch the loader."};
   }
@@ -66,7 +67,8 @@ void ReplyIconPatchError(HttpExchange& exchange, int code) {
 void HandlePatchLoaderIcon(HttpExchange& exchange, RouteContext& context) {
   constexpr std::string_view kIconPath = "iconpath=";
   const std::string_view query = exchange.request().query;
-  const std::string icon = query.starts_with(kIconPath) ? common::UrlDecodePath(query.substr(kIconPath.size())) : std::string();
+  const std::string icon =
+      query.starts_with(kIconPath) ? common::UrlDecodePath(query.substr(kIconPath.size())) : std::string();
   // An absolute path, or a bare file name that the patch looks up in the compiler's folder.
   if (icon.empty() || !(IsAcceptedAbsolutePath(icon) || IsPlainName(icon))) {
     exchange.reply(403);

@@ -8,19 +8,19 @@
 #include "host/http/routes.h"
 #include "runtime/http.h"
 
-void HandleSaveExe(HttpExchange& exchange, RouteContext& context);      // POST saveexe
-void HandleSaveAsset(HttpExchange& exchange, RouteContext& context);    // POST saveasset/<rel>
-void HandleSave(HttpExchange& exchange, RouteContext& context);         // POST save/<name> or save/<project>/<rel>
-void HandlePreview(HttpExchange& exchange, RouteContext& context);      // POST preview
-void HandleRename(HttpExchange& exchange, RouteContext& context);       // POST rename/<old>/<new>
-void HandleProjectExists(HttpExchange& exchange, RouteContext& context);// GET pexists/<name>
+void HandleSaveExe(HttpExchange& exchange, RouteContext& context);        // POST saveexe
+void HandleSaveAsset(HttpExchange& exchange, RouteContext& context);      // POST saveasset/<rel>
+void HandleSave(HttpExchange& exchange, RouteContext& context);           // POST save/<name> or save/<project>/<rel>
+void HandlePreview(HttpExchange& exchange, RouteContext& context);        // POST preview
+void HandleRename(HttpExchange& exchange, RouteContext& context);         // POST rename/<old>/<new>
+void HandleProjectExists(HttpExchange& exchange, RouteContext& context);  // GET pexists/<name>
 void HandleBaseProgramExists(HttpExchange& exchange, RouteContext& context);  // GET pbexists/<name>
-void HandleFileExists(HttpExchange& exchange, RouteContext& context);   // GET fileexists/<project>/<rel>
-void HandleThumbnail(HttpExchange& exchange, RouteContext& context);    // GET thumb/<name>
-void HandlePatchLoaderIcon(HttpExchange& exchange, RouteContext& context);  // GET patchloadericon
-void HandleListFolder(HttpExchange& exchange, RouteContext& context);   // GET listdir/<dir>
-void HandleLoaderFile(HttpExchange& exchange, RouteContext& context);   // GET loader/<file>
-void HandleExternalFile(HttpExchange& exchange, RouteContext& context); // GET ext:/<absolute path>
+void HandleFileExists(HttpExchange& exchange, RouteContext& context);         // GET fileexists/<project>/<rel>
+void HandleThumbnail(HttpExchange& exchange, RouteContext& context);          // GET thumb/<name>
+void HandlePatchLoaderIcon(HttpExchange& exchange, RouteContext& context);    // GET patchloadericon
+void HandleListFolder(HttpExchange& exchange, RouteContext& context);         // GET listdir/<dir>
+void HandleLoaderFile(HttpExchange& exchange, RouteContext& context);         // GET loader/<file>
+void HandleExternalFile(HttpExchange& exchange, RouteContext& context);       // GET ext:/<absolute path>
 
 // The query of saveexe: "path=<encoded path>[&...]" or "autorun=1"; autorun also as the text after
 // the first "&". The path is decoded ("+" stays a plus, as in a path).

@@ -56,8 +56,10 @@ std::string SizeText(const std::string& path) {
 void HandleRename(HttpExchange& exchange, RouteContext& context) {
   const std::string_view rest = std::string_view(exchange.request().target).substr(std::string_view("rename/").size());
   const size_t slash = rest.find('/');
-  const std::string old_name = slash == std::string_view::npos ? std::string() : common::UrlDecode(rest.substr(0, slash));
-  const std::string new_name = slash == std::string_view::npos ? std::string() : common::UrlDecode(rest.substr(slash + 1));
+  const std::string old_name =
+      slash == std::string_view::npos ? std::string() : common::UrlDecode(rest.substr(0, slash));
+  const std::string new_name =
+      slash == std::string_view::npos ? std::string() : common::UrlDecode(rest.substr(slash + 1));
   const ProjectsPlace place = context.state->projects_place();
   const std::string names = "\"" + old_name + "\" cannot be renamed to \"" + new_name + "\"";
   if (old_name.empty() || new_name.empty()) {
@@ -98,7 +100,8 @@ void HandleRename(HttpExchange& exchange, RouteContext& context) {
     // The document lives beside the folder: both move, or neither.
     const std::string new_document = new_folder + ".qui";
     const bool has_folder = IsFolder(old_folder);
-    if (!common::IsServableFile(old_document) || Exists(new_document) || (has_folder && Exists(new_folder))) return fail();
+    if (!common::IsServableFile(old_document) || Exists(new_document) || (has_folder && Exists(new_folder)))
+      return fail();
     if (!MoveNoReplace(old_document, new_document)) return fail();
     if (has_folder && !MoveNoReplace(old_folder, new_folder)) {
       ::rename(new_document.c_str(), old_document.c_str());

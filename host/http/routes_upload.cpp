@@ -34,19 +34,15 @@ void ReplyNoSpace(HttpExchange& exchange, const std::string& target) {
 // is anything earlier uploads into that folder left behind. The rest of a body that was refused is
 // still taken (the dispatch asked for it), so a client that sends it all before it reads gets this
 // answer.
-void ReplyUploadFailure(HttpExchange& exchange, BodyStatus status, const TemporaryFile& file, const std::string& target) {
+void ReplyUploadFailure(HttpExchange& exchange, BodyStatus status, const TemporaryFile& file,
+                        const std::string& target) {
   switch (status) {
-    case BodyStatus::Complete:
-      return;
-    case BodyStatus::TooLarge:
-      exchange.reply(413, "The upload is larger than this route accepts.");
-      return;
+    case BodyStatus::Complete: return;
+    case BodyStatus::TooLarge: exchange.reply(413, "The upload is larger than this route accepts."); return;
     case BodyStatus::TimedOut:
       exchange.reply(408, "The upload did not arrive in full in time; nothing was written.");
       return;
-    case BodyStatus::Closed:
-      exchange.reply(400, "The upload ended early; nothing was written.");
-      return;
+    case BodyStatus::Closed: exchange.reply(400, "The upload ended early; nothing was written."); return;
     case BodyStatus::Stopped:
       if (IsNoSpace(file.error())) return ReplyNoSpace(exchange, target);
       exchange.reply(500, "The upload could not be written; nothing was changed.");
@@ -118,7 +114,8 @@ SaveExeQuery ParseSaveExeQuery(std::string_view query) {
   constexpr std::string_view kPath = "path=";
   if (query.starts_with(kPath)) {
     const size_t amp = query.find('&');
-    parsed.path = common::UrlDecodePath(query.substr(kPath.size(), amp == std::string_view::npos ? query.npos : amp - kPath.size()));
+    parsed.path = common::UrlDecodePath(
+        query.substr(kPath.size(), amp == std::string_view::npos ? query.npos : amp - kPath.size()));
     parsed.autorun = amp != std::string_view::npos && query.substr(amp + 1) == "autorun=1";
   } else {
     parsed.autorun = query == "autorun=1";
@@ -149,8 +146,9 @@ void HandleSaveExe(HttpExchange& exchange, RouteContext& context) {
 
   std::error_code error;
   if (fs::is_directory(target, error)) {
-    exchange.reply(409, target + " is a folder: end the path with \"/\" to save the program inside it, or give the "
-                                 "program's own file name.");
+    exchange.reply(409, target +
+                            " is a folder: end the path with \"/\" to save the program inside it, or give the "
+                            "program's own file name.");
     return;
   }
   const std::string folder = rt_path_dir_part(target);
@@ -166,22 +164,23 @@ void HandleSaveExe(HttpExchange& exchange, RouteContext& context) {
     RemoveUploadLeftovers(folder);
     return cannot_write(exchange, *file);
   }
-  ReceiveUpload(exchange, std::move(file), target, kStandaloneUploadLimit, context.standalone_body_wait_ms,
-                [&context, target, folder, autorun = query.autorun, cannot_write](HttpExchange& x, TemporaryFile& written) {
-                  if (!written.commit()) {
-                    RemoveUploadLeftovers(folder);
-                    return cannot_write(x, written);
-                  }
-                  context.standalone_output_folder = folder;
-                  context.standalone_output_program = target;
-                  x.reply(200, "ok");
-                  if (autorun) StartWrittenProgram(context, target, folder);
-                });
+  ReceiveUpload(
+      exchange, std::move(file), target, kStandaloneUploadLimit, context.standalone_body_wait_ms,
+      [&context, target, folder, autorun = query.autorun, cannot_write](HttpExchange& x, TemporaryFile& written) {
+        if (!written.commit()) {
+          RemoveUploadLeftovers(folder);
+          return cannot_write(x, written);
+        }
+        context.standalone_output_folder = folder;
+        context.standalone_output_program = target;
+        x.reply(200, "ok");
+        if (autorun) StartWrittenProgram(context, target, folder);
+      });
 }
 
 void HandleSaveAsset(HttpExchange& exchange, RouteContext& context) {
-  const std::string rel =
-      NormaliseSeparators(common::UrlDecodePath(std::string_view(exchange.request().target).substr(std::string_view("saveasset/").size())));
+  const std::string rel = NormaliseSeparators(
+      common::UrlDecodePath(std::string_view(exchange.request().target).substr(std::string_view("saveasset/").size())));
   const std::string folder = context.standalone_output_folder;
   if (folder.empty() || !common::IsSafeRelativePath(rel) || rel.back() == '/') {
     exchange.reply(403);
@@ -207,7 +206,8 @@ void HandleSaveAsset(HttpExchange& exchange, RouteContext& context) {
                     return static_cast<void>(x.reply(500, "The asset cannot be written at " + target + "."));
                   }
                   x.reply(200, "ok");
-                  if (autorun) StartWrittenProgram(context, context.standalone_output_program, context.standalone_output_folder);
+                  if (autorun)
+                    StartWrittenProgram(context, context.standalone_output_program, context.standalone_output_folder);
                 });
 }
 
@@ -229,7 +229,8 @@ std::string SaveTarget(std::string_view rest, const ProjectsPlace& place) {
 
 void HandleSave(HttpExchange& exchange, RouteContext& context) {
   const ProjectsPlace place = context.state->projects_place();
-  const std::string target = SaveTarget(std::string_view(exchange.request().target).substr(std::string_view("save/").size()), place);
+  const std::string target =
+      SaveTarget(std::string_view(exchange.request().target).substr(std::string_view("save/").size()), place);
   const std::string folder = rt_path_dir_part(target);
   if (target.empty() || !ProjectPathInside(place, folder) || !ProjectPathInside(place, target)) {
     exchange.reply(403);
@@ -247,7 +248,9 @@ void HandleSave(HttpExchange& exchange, RouteContext& context) {
   // The page shows this text: the sizes of the folder and of the target (-1 missing, -2 a folder).
   std::string folder_without_slash = folder;
   while (folder_without_slash.size() > 1 && folder_without_slash.back() == '/') folder_without_slash.pop_back();
-  const auto failure = [folder_without_slash, target] { return SizeText(folder_without_slash) + " | " + SizeText(target); };
+  const auto failure = [folder_without_slash, target] {
+    return SizeText(folder_without_slash) + " | " + SizeText(target);
+  };
   std::error_code error;
   if (!opened || fs::is_directory(target, error)) {
     file->discard();

@@ -102,7 +102,8 @@ std::optional<std::string> PatchLoaderIcon(const std::string& icon_path, const L
   try {
     // An icon given by its bare name comes from the outside compiler's folder.
     std::string icon = icon_path;
-    if (!icon.empty() && icon.find('/') == std::string::npos) icon = places.compiler_home.empty() ? "" : places.compiler_home + icon;
+    if (!icon.empty() && icon.find('/') == std::string::npos)
+      icon = places.compiler_home.empty() ? "" : places.compiler_home + icon;
     if (icon.empty() || rt_fs_file_size(icon) <= 0) return fail(kIconPatchNoIcon);
 
     const std::string template_path = places.program_dir + kLoaderTemplatePath;

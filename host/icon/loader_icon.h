@@ -31,14 +31,14 @@ bool EndResourceUpdate(ResourceUpdateHandle update, bool discard);
 
 // The icon patch's error codes; the patchloadericon route answers each with its own reply.
 enum IconPatchCode : int64_t {
-  kIconPatchNoMemory = 0,        // no code is set
-  kIconPatchNoIcon = 2,          // empty path; icon missing, empty or a folder
-  kIconPatchNoTemplate = 3,      // the loader template is missing or empty
+  kIconPatchNoMemory = 0,    // no code is set
+  kIconPatchNoIcon = 2,      // empty path; icon missing, empty or a folder
+  kIconPatchNoTemplate = 3,  // the loader template is missing or empty
   kIconPatchCopyFailed = 5,
   kIconPatchIconUnreadable = 6,
-  kIconPatchIconUnusable = 7,    // not 1 to 64 images, a directory or an image past the end of the file
+  kIconPatchIconUnusable = 7,  // not 1 to 64 images, a directory or an image past the end of the file
   kIconPatchBeginFailed = 8,
-  kIconPatchWriteFailed = 9,     // the icon is larger than a program's resources take, or the copy could not be written
+  kIconPatchWriteFailed = 9,  // the icon is larger than a program's resources take, or the copy could not be written
   kIconPatchReadBackFailed = 10,
 };
 

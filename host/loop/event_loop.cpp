@@ -45,12 +45,8 @@ bool HostLoop::on_event(const RtEvent& event) {
         ui_.remove_timer(kTimerUpdateCheck);
         start_update_check();
         break;
-      case kTimerZoomPoll:
-        poll_zoom();
-        break;
-      case kTimerScrubCursor:
-        scrub_step();
-        break;
+      case kTimerZoomPoll: poll_zoom(); break;
+      case kTimerScrubCursor: scrub_step(); break;
       case kTimerExternalEditor:
         if (external_editor_step) external_editor_step();
         else ui_.remove_timer(kTimerExternalEditor);
@@ -67,8 +63,7 @@ bool HostLoop::on_event(const RtEvent& event) {
         if (zip_import_step) zip_import_step();
         else ui_.remove_timer(kTimerZipImport);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (update_) poll_update();
@@ -103,7 +98,7 @@ void HostLoop::push_version() {
 void HostLoop::start_update_check() {
   if (update_) return;
   const std::string url = UpdateCheckUrl();
-  if (url.empty()) return;   // no update service configured: no check
+  if (url.empty()) return;  // no update service configured: no check
   update_ = start_update_request(url);
 }
 
@@ -126,7 +121,8 @@ void HostLoop::poll_zoom() {
   if (!(zoom == last_zoom_)) {
     last_zoom_ = zoom;
     const std::string text = rt_string_from_double(zoom, 2);
-    ui_.eval_script(0, "if (typeof window._onZoomChange === 'function') window._onZoomChange(" + common::JsString(text) + ");");
+    ui_.eval_script(
+        0, "if (typeof window._onZoomChange === 'function') window._onZoomChange(" + common::JsString(text) + ");");
   }
 }
 

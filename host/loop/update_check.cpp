@@ -71,7 +71,7 @@ bool ShouldAlertUpdate(std::string_view latest, std::string_view running) {
   // Only a version that can be compared may alert: an answer that is not a dotted number is ignored.
   if (!newer || !current) return false;
   for (size_t i = 0; i < newer->size(); ++i) {
-    if (i >= current->size()) return true;   // more non-zero parts after an equal prefix
+    if (i >= current->size()) return true;  // more non-zero parts after an equal prefix
     const int order = CompareNumbers((*newer)[i], (*current)[i]);
     if (order != 0) return order > 0;
   }

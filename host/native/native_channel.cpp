@@ -18,8 +18,8 @@ std::string PreviewSnapshotScript() {
   // What the design shows now, as JSON text: its title, address, inner size and markup.
   return "(function () { var v; try { v = JSON.stringify({title: document.title, url: location.href, "
          "width: window.innerWidth, height: window.innerHeight, html: document.documentElement.outerHTML}); } "
-         "catch (e) { v = " + common::JsString(kPreviewRelayFailed) + "; } " + PreviewMessage(kPreviewSnapshotReply, "v") +
-         "; })();";
+         "catch (e) { v = " +
+         common::JsString(kPreviewRelayFailed) + "; } " + PreviewMessage(kPreviewSnapshotReply, "v") + "; })();";
 }
 
 std::string PreviewEvalScript(const std::string& code) {
@@ -47,13 +47,15 @@ void NativeChannel::handle(int gadget, const std::string& type, const std::strin
   } else if (type == common::kReadFile) {
     const common::NativeFileRead read = common::ReadFileForPage(request.text("path"));
     ui_.eval_script(gadget, read.error.empty()
-                                ? common::NativeDataReply(id, {common::ReplyText("content", common::EncodeBase64(read.bytes)),
-                                                       common::ReplyNumber("size", static_cast<int64_t>(read.bytes.size()))})
+                                ? common::NativeDataReply(
+                                      id, {common::ReplyText("content", common::EncodeBase64(read.bytes)),
+                                           common::ReplyNumber("size", static_cast<int64_t>(read.bytes.size()))})
                                 : common::NativeErrorReply(id, read.error));
   } else if (type == common::kWriteFile) {
     const common::NativeFileWrite write = common::WriteFileForPage(request.text("path"), request.text("content"));
     ui_.eval_script(gadget, write.error.empty()
-                                ? common::NativeDataReply(id, {common::ReplyNumber("bytesWritten", static_cast<int64_t>(write.written))})
+                                ? common::NativeDataReply(
+                                      id, {common::ReplyNumber("bytesWritten", static_cast<int64_t>(write.written))})
                                 : common::NativeErrorReply(id, write.error));
   } else if (type == common::kWsStart) {
     ui_.eval_script(gadget, common::NativeErrorReply(id, kWsNotAvailable));
@@ -64,7 +66,8 @@ void NativeChannel::handle(int gadget, const std::string& type, const std::strin
   } else if (type.starts_with(kAssistantPrefix)) {
     if (gadget != 0) ui_.eval_script(gadget, common::NativeErrorReply(id, "not allowed in the preview"));
     else if (!assistant_) ui_.eval_script(gadget, common::NativeErrorReply(id, "the assistant is not available yet"));
-    else if (!assistant_->handle(gadget, type, request)) ui_.eval_script(gadget, common::NativeErrorReply(id, "unknown request"));
+    else if (!assistant_->handle(gadget, type, request))
+      ui_.eval_script(gadget, common::NativeErrorReply(id, "unknown request"));
   } else if (type == kPreviewSnapshot) {
     preview_snapshot(request);
   } else if (type == kPreviewScript) {
@@ -95,8 +98,9 @@ void NativeChannel::run_command(int gadget, const common::NativeRequest& request
   if (command.empty()) {
     ui_.eval_script(gadget, common::NativeErrorReply(id, "empty command"));
   } else if (request.text("waitForResult") == "false") {
-    ui_.eval_script(gadget, common::CommandQueue::start_detached(command) ? common::NativeDataReply(id)
-                                                                  : common::NativeErrorReply(id, "failed to start command"));
+    ui_.eval_script(gadget, common::CommandQueue::start_detached(command)
+                                ? common::NativeDataReply(id)
+                                : common::NativeErrorReply(id, "failed to start command"));
   } else if (!commands_.push({command, id, gadget})) {
     ui_.eval_script(gadget, common::NativeErrorReply(id, "too many commands waiting"));
   }
@@ -164,5 +168,6 @@ void NativeChannel::answer_relay(PendingRelay& pending, const std::string& value
     return;
   }
   const bool snapshot = &pending == &snapshot_;
-  ui_.eval_script(0, common::NativeDataReply(id, {common::ReplyText(snapshot ? "snapshot" : "result", common::EncodeBase64(value))}));
+  ui_.eval_script(0, common::NativeDataReply(
+                         id, {common::ReplyText(snapshot ? "snapshot" : "result", common::EncodeBase64(value))}));
 }

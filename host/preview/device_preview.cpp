@@ -11,7 +11,8 @@ std::string PreviewLoadScript() {
     return "window.pb_event({id: 'quorlin', type: " + common::JsString(type) + ", value: " + value + "});";
   };
   return "(function () { if (typeof window.pb_event !== 'function') return; " + say(kPreviewLoading, "''") +
-         " var loaded = function () { " + say(kPreviewLoaded, "String(location.href)") + " };"
+         " var loaded = function () { " + say(kPreviewLoaded, "String(location.href)") +
+         " };"
          " if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', loaded);"
          " else loaded(); })();";
 }
@@ -19,8 +20,8 @@ std::string PreviewLoadScript() {
 void DevicePreview::open(const std::string& value) {
   int main_x = 0, main_y = 0, main_width = 0, main_height = 0;
   ui_.main_window_frame(main_x, main_y, main_width, main_height);
-  const PreviewGeometry g = ComputePreviewGeometry(ParsePreviewRequest(value), main_x, main_y, main_width,
-                                                   main_height, ui_.screen_height());
+  const PreviewGeometry g =
+      ComputePreviewGeometry(ParsePreviewRequest(value), main_x, main_y, main_width, main_height, ui_.screen_height());
   PreviewWindowSpec spec;
   spec.x = g.x;
   spec.y = g.y;

@@ -37,8 +37,8 @@ private:
   HostUi& ui_;
   NativeChannel& channel_;
   std::string page_url_;
-  bool open_ = false;   // from opening until on_close
-  bool page_ready_ = false;   // the page now shown has been parsed and its scripts have run
+  bool open_ = false;        // from opening until on_close
+  bool page_ready_ = false;  // the page now shown has been parsed and its scripts have run
 };
 
 // What the preview's web view runs at the start of each page: it tells the host when a page begins

@@ -6,7 +6,7 @@
 struct PreviewRequest {
   int min_width = 0, min_height = 0;
   int max_width = 8192, max_height = 8192;
-  int width = 0, height = 0;   // 0: the main window's inner size
+  int width = 0, height = 0;  // 0: the main window's inner size
 };
 
 // Member by member: a minimum below 0 is 0; a maximum that is not positive is 8192; a size is taken
@@ -15,8 +15,8 @@ struct PreviewRequest {
 PreviewRequest ParsePreviewRequest(const std::string& value);
 
 struct PreviewGeometry {
-  int x = 0, y = 0;             // outer position
-  int width = 0, height = 0;    // inner size
+  int x = 0, y = 0;           // outer position
+  int width = 0, height = 0;  // inner size
   int min_width = 0, min_height = 0, max_width = 8192, max_height = 8192;
   bool taller_than_screen = false;
 };

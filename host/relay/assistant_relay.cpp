@@ -59,7 +59,8 @@ std::vector<std::string> AiRelayHeaders(const AiProvider& provider, const std::s
 }
 
 int64_t AssistantRelay::SteadyMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 bool AssistantRelay::handle(int gadget, std::string_view type, const common::NativeRequest& request) {
@@ -68,22 +69,29 @@ bool AssistantRelay::handle(int gadget, std::string_view type, const common::Nat
     const std::string key = request.text("key");
     if (key.empty()) ui_.eval_script(gadget, common::NativeErrorReply(id, "no key given"));
     else if (!IsOneLine(key)) ui_.eval_script(gadget, common::NativeErrorReply(id, "the key must be one line of text"));
-    else ui_.eval_script(gadget, StoreValue(kAiKeyValue, key) ? common::NativeDataReply(id)
-                                                              : common::NativeErrorReply(id, "the key could not be stored"));
+    else
+      ui_.eval_script(gadget, StoreValue(kAiKeyValue, key)
+                                  ? common::NativeDataReply(id)
+                                  : common::NativeErrorReply(id, "the key could not be stored"));
   } else if (type == kAiSettingsRemove) {
     RegistryStore store(RegistryStorePath());
-    ui_.eval_script(gadget, store.remove_key(kAiSettingsKey) ? common::NativeDataReply(id)
-                                                             : common::NativeErrorReply(id, "the settings could not be removed"));
+    ui_.eval_script(gadget, store.remove_key(kAiSettingsKey)
+                                ? common::NativeDataReply(id)
+                                : common::NativeErrorReply(id, "the settings could not be removed"));
   } else if (type == kAiKeyStatus) {
     const std::string masked = MaskApiKey(ReadValue(kAiKeyValue));
-    ui_.eval_script(gadget, common::NativeDataReply(id, {common::ReplyMember{"hasKey", masked.empty() ? "false" : "true"},
+    ui_.eval_script(gadget,
+                    common::NativeDataReply(id, {common::ReplyMember{"hasKey", masked.empty() ? "false" : "true"},
                                                  common::ReplyText("masked", masked)}));
   } else if (type == kAiEndpointStore) {
     const std::string endpoint = request.text("endpoint");
-    if (!endpoint.empty() && (!IsOneLine(endpoint) || !(endpoint.starts_with("http://") || endpoint.starts_with("https://"))))
+    if (!endpoint.empty() &&
+        (!IsOneLine(endpoint) || !(endpoint.starts_with("http://") || endpoint.starts_with("https://"))))
       ui_.eval_script(gadget, common::NativeErrorReply(id, "the endpoint must be an http:// or https:// address"));
-    else ui_.eval_script(gadget, StoreValue(kAiEndpointValue, endpoint) ? common::NativeDataReply(id)
-                                                                        : common::NativeErrorReply(id, "the endpoint could not be stored"));
+    else
+      ui_.eval_script(gadget, StoreValue(kAiEndpointValue, endpoint)
+                                  ? common::NativeDataReply(id)
+                                  : common::NativeErrorReply(id, "the endpoint could not be stored"));
   } else if (type == kAiEndpointRead) {
     ui_.eval_script(gadget, common::NativeDataReply(id, {common::ReplyText("endpoint", ReadValue(kAiEndpointValue))}));
   } else if (type == kAiRelayStart) {
@@ -99,7 +107,8 @@ bool AssistantRelay::handle(int gadget, std::string_view type, const common::Nat
 void AssistantRelay::start(int gadget, const common::NativeRequest& request) {
   const AiProvider* provider = FindAiProvider(request.text("provider"));
   if (!provider) {
-    ui_.eval_script(gadget, common::NativeErrorReply(request.callback_id, "the provider must be openai, anthropic or ollama"));
+    ui_.eval_script(gadget,
+                    common::NativeErrorReply(request.callback_id, "the provider must be openai, anthropic or ollama"));
     return;
   }
   if (busy() || pending_.transfer) {
@@ -147,7 +156,8 @@ void AssistantRelay::poll() {
       end_relay([](const std::string& id) { return common::NativeErrorReply(id, "no endpoint for the provider"); });
       return;
     }
-    pending_.transfer = start_transfer(endpoint, pending_.body, AiRelayHeaders(*pending_.provider, ReadValue(kAiKeyValue)));
+    pending_.transfer =
+        start_transfer(endpoint, pending_.body, AiRelayHeaders(*pending_.provider, ReadValue(kAiKeyValue)));
     if (!pending_.transfer) {
       end_relay([](const std::string& id) { return common::NativeErrorReply(id, "the request could not be started"); });
       return;
@@ -161,8 +171,7 @@ void AssistantRelay::poll() {
     return;
   }
   switch (pending_.transfer->step()) {
-    case PostTransfer::Step::kRunning:
-      return;
+    case PostTransfer::Step::kRunning: return;
     case PostTransfer::Step::kFinished: {
       const long status = pending_.transfer->status();
       const std::string body = common::EncodeBase64(pending_.transfer->take_body());

@@ -48,9 +48,9 @@ inline constexpr const char* kAiEndpointValue = "Endpoint";
 struct AiProvider {
   std::string_view name;
   std::string_view default_endpoint;
-  std::string_view key_header;       // the header that carries the key
-  std::string_view key_prefix;       // written before the key in it
-  std::string_view extra_header;     // one more fixed header line sent with the key, or ""
+  std::string_view key_header;    // the header that carries the key
+  std::string_view key_prefix;    // written before the key in it
+  std::string_view extra_header;  // one more fixed header line sent with the key, or ""
 };
 inline constexpr AiProvider kAiProviders[] = {
     {"openai", "https://api.openai.com/v1/chat/completions", "Authorization", "Bearer ", ""},
@@ -101,7 +101,7 @@ private:
   int timer_;
   // AiRelayRequest: all of it is cleared together when the relay ends in any way.
   struct Pending {
-    std::string callback_id;   // "" = no relay
+    std::string callback_id;  // "" = no relay
     int gadget = 0;
     const AiProvider* provider = nullptr;
     std::string body;

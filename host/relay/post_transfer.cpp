@@ -76,7 +76,7 @@ size_t PostTransfer::OnData(char* data, size_t size, size_t count, void* self) {
   const size_t bytes = size * count;
   if (transfer->body_.size() + bytes > kMaxAnswerBytes) {
     transfer->too_large_ = true;
-    return 0;   // ends the transfer with a write error
+    return 0;  // ends the transfer with a write error
   }
   transfer->body_.append(data, bytes);
   return bytes;

@@ -47,7 +47,9 @@ public:
     close(listener_);
   }
 
-  std::string url(const std::string& path = "/v1/chat") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path = "/v1/chat") const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   void answer(int status, std::string body) {
     std::lock_guard lock(mutex_);
     status_ = status;
@@ -110,8 +112,9 @@ private:
     std::string reply;
     {
       std::lock_guard lock(mutex_);
-      reply = "HTTP/1.1 " + std::to_string(status_) + " Stub\r\nContent-Type: application/json\r\nContent-Length: " +
-              std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+      reply = "HTTP/1.1 " + std::to_string(status_) +
+              " Stub\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body_.size()) +
+              "\r\nConnection: close\r\n\r\n" + body_;
     }
     send(peer, reply.data(), reply.size(), MSG_NOSIGNAL);
   }
@@ -144,7 +147,8 @@ protected:
   ~Relay() override {
     // Whatever happened, the key never went into a page.
     for (const auto& script : ui_.scripts) EXPECT_EQ(script.find("SECRET"), std::string::npos) << script;
-    for (const auto& [gadget, script] : ui_.other_scripts) EXPECT_EQ(script.find("SECRET"), std::string::npos) << script;
+    for (const auto& [gadget, script] : ui_.other_scripts)
+      EXPECT_EQ(script.find("SECRET"), std::string::npos) << script;
   }
 
   // Sends a request from the editor and returns the scripts it ran at once.
@@ -170,7 +174,8 @@ protected:
     return {ui_.scripts.begin() + static_cast<long>(before), ui_.scripts.end()};
   }
   static std::string Success(const std::string& id, long status, const std::string& body) {
-    return common::NativeDataReply(id, {common::ReplyNumber("status", status), common::ReplyText("body", common::EncodeBase64(body))});
+    return common::NativeDataReply(
+        id, {common::ReplyNumber("status", status), common::ReplyText("body", common::EncodeBase64(body))});
   }
 
   TempHome home_;
@@ -183,37 +188,44 @@ protected:
 TEST(AssistantKeyMask, ShowsThreeAndFourCharactersOfLongKeysOnly) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},
-      {"abcdefghi", "abc…fghi"},           // 9 characters
-      {"abcdefgh", "••••••••"},            // 8: nothing of it shown
+      {"abcdefghi", "abc…fghi"},  // 9 characters
+      {"abcdefgh", "••••••••"},   // 8: nothing of it shown
       {"a", "••••••••"},
       {"sk-ñandú-0123456789", "sk-…6789"},
-      {"ключ-0123456789", "клю…6789"},     // characters, not bytes
+      {"ключ-0123456789", "клю…6789"},  // characters, not bytes
   };
   for (const auto& [key, masked] : cases) EXPECT_EQ(MaskApiKey(key), masked) << key;
 }
 
 TEST_F(Relay, KeyStatusAndEndpointGoThroughTheScriptEncoder) {
-  EXPECT_EQ(reply("native_ai_key_status"), common::NativeDataReply("cb_1_a", {common::ReplyMember{"hasKey", "false"}, common::ReplyText("masked", "")}));
+  EXPECT_EQ(reply("native_ai_key_status"), common::NativeDataReply("cb_1_a", {common::ReplyMember{"hasKey", "false"},
+                                                                              common::ReplyText("masked", "")}));
   EXPECT_EQ(reply("native_ai_key_store", {{"key", ""}}), common::NativeErrorReply("cb_1_a", "no key given"));
-  EXPECT_EQ(reply("native_ai_key_store", {{"key", "two\nlines"}}), common::NativeErrorReply("cb_1_a", "the key must be one line of text"));
+  EXPECT_EQ(reply("native_ai_key_store", {{"key", "two\nlines"}}),
+            common::NativeErrorReply("cb_1_a", "the key must be one line of text"));
   EXPECT_EQ(reply("native_ai_key_store", {{"key", "12345678"}}), common::NativeDataReply("cb_1_a"));
   EXPECT_EQ(reply("native_ai_key_status"),
-            common::NativeDataReply("cb_1_a", {common::ReplyMember{"hasKey", "true"}, common::ReplyText("masked", "••••••••")}));
+            common::NativeDataReply("cb_1_a",
+                                    {common::ReplyMember{"hasKey", "true"}, common::ReplyText("masked", "••••••••")}));
   // A quote and a backslash at either end cannot end the literal early.
   EXPECT_EQ(reply("native_ai_key_store", {{"key", "'\"\\SECRET-middle'\"\\"}}), common::NativeDataReply("cb_1_a"));
   EXPECT_EQ(reply("native_ai_key_status"),
-            common::NativeDataReply("cb_1_a", {common::ReplyMember{"hasKey", "true"}, common::ReplyText("masked", "'\"\\…e'\"\\")}));
+            common::NativeDataReply(
+                "cb_1_a", {common::ReplyMember{"hasKey", "true"}, common::ReplyText("masked", "'\"\\…e'\"\\")}));
   EXPECT_EQ(RegistryReadValue(RegistryRoot::kCurrentUser, kAiSettingsKey, kAiKeyValue), "'\"\\SECRET-middle'\"\\");
 
   const std::string endpoint = "https://chat.example/it's \\ here";
   EXPECT_EQ(reply("native_ai_endpoint_store", {{"endpoint", endpoint}}), common::NativeDataReply("cb_1_a"));
-  EXPECT_EQ(reply("native_ai_endpoint_read"), common::NativeDataReply("cb_1_a", {common::ReplyText("endpoint", endpoint)}));
+  EXPECT_EQ(reply("native_ai_endpoint_read"),
+            common::NativeDataReply("cb_1_a", {common::ReplyText("endpoint", endpoint)}));
   EXPECT_EQ(reply("native_ai_endpoint_store", {{"endpoint", "file:///etc/passwd"}}),
             common::NativeErrorReply("cb_1_a", "the endpoint must be an http:// or https:// address"));
-  EXPECT_EQ(reply("native_ai_endpoint_read"), common::NativeDataReply("cb_1_a", {common::ReplyText("endpoint", endpoint)}));
+  EXPECT_EQ(reply("native_ai_endpoint_read"),
+            common::NativeDataReply("cb_1_a", {common::ReplyText("endpoint", endpoint)}));
 
   EXPECT_EQ(reply("native_ai_settings_remove"), common::NativeDataReply("cb_1_a"));
-  EXPECT_EQ(reply("native_ai_key_status"), common::NativeDataReply("cb_1_a", {common::ReplyMember{"hasKey", "false"}, common::ReplyText("masked", "")}));
+  EXPECT_EQ(reply("native_ai_key_status"), common::NativeDataReply("cb_1_a", {common::ReplyMember{"hasKey", "false"},
+                                                                              common::ReplyText("masked", "")}));
   EXPECT_EQ(reply("native_ai_endpoint_read"), common::NativeDataReply("cb_1_a", {common::ReplyText("endpoint", "")}));
   EXPECT_EQ(reply("native_ai_no_such_request"), common::NativeErrorReply("cb_1_a", "unknown request"));
 }
@@ -221,7 +233,8 @@ TEST_F(Relay, KeyStatusAndEndpointGoThroughTheScriptEncoder) {
 TEST_F(Relay, AnswersOfAnyStatusAreSuccessesCarryingStatusAndBody) {
   ask("native_ai_key_store", {{"key", kKey}});
   ask("native_ai_endpoint_store", {{"endpoint", service_.url()}});
-  for (const auto& [status, body] : {std::pair{200, std::string(R"({"reply":"héllo"})")}, std::pair{401, std::string(R"({"error":"bad key"})")}}) {
+  for (const auto& [status, body] :
+       {std::pair{200, std::string(R"({"reply":"héllo"})")}, std::pair{401, std::string(R"({"error":"bad key"})")}}) {
     service_.answer(status, body);
     EXPECT_TRUE(ask("native_ai_relay_start", {{"provider", "openai"}, {"body", R"({"q":"ünï"})"}}, "cb_2_b").empty());
     EXPECT_EQ(ui_.timers[kTimerHttpRelay], 5);
@@ -265,10 +278,12 @@ TEST_F(Relay, AnEmptyEndpointTakesTheProvidersDefault) {
   };
   for (const char* provider : {"openai", "anthropic", "ollama"}) {
     ask("native_ai_relay_start", {{"provider", provider}, {"body", "{}"}});
-    EXPECT_EQ(run_relay(), std::vector<std::string>{common::NativeErrorReply("cb_1_a", "the request could not be started")});
+    EXPECT_EQ(run_relay(),
+              std::vector<std::string>{common::NativeErrorReply("cb_1_a", "the request could not be started")});
   }
-  EXPECT_EQ(urls, (std::vector<std::string>{"https://api.openai.com/v1/chat/completions", "https://api.anthropic.com/v1/messages",
-                                            "http://127.0.0.1:11434/api/chat"}));
+  EXPECT_EQ(urls,
+            (std::vector<std::string>{"https://api.openai.com/v1/chat/completions",
+                                      "https://api.anthropic.com/v1/messages", "http://127.0.0.1:11434/api/chat"}));
   EXPECT_EQ(service_.connections(), 0);
 }
 
@@ -296,14 +311,16 @@ TEST_F(Relay, ACancelBeforeTheFirstTickSendsNothing) {
   ask("native_ai_key_store", {{"key", kKey}});
   ask("native_ai_endpoint_store", {{"endpoint", service_.url()}});
   ask("native_ai_relay_start", {{"provider", "openai"}, {"body", "{}"}}, "cb_1_a");
-  EXPECT_EQ(ask("native_ai_relay_cancel", nlohmann::json::object(), "cb_2_b"),
-            (std::vector<std::string>{common::NativeErrorReply("cb_1_a", "cancelled"), common::NativeDataReply("cb_2_b")}));
+  EXPECT_EQ(
+      ask("native_ai_relay_cancel", nlohmann::json::object(), "cb_2_b"),
+      (std::vector<std::string>{common::NativeErrorReply("cb_1_a", "cancelled"), common::NativeDataReply("cb_2_b")}));
   EXPECT_FALSE(ui_.timers.count(kTimerHttpRelay));
   relay_.poll();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(service_.connections(), 0);
   // A cancel with nothing under way only answers itself.
-  EXPECT_EQ(ask("native_ai_relay_cancel", nlohmann::json::object(), "cb_3_c"), std::vector<std::string>{common::NativeDataReply("cb_3_c")});
+  EXPECT_EQ(ask("native_ai_relay_cancel", nlohmann::json::object(), "cb_3_c"),
+            std::vector<std::string>{common::NativeDataReply("cb_3_c")});
 }
 
 TEST_F(Relay, ACancelWhileWaitingEndsTheTransferAtOnce) {
@@ -316,8 +333,9 @@ TEST_F(Relay, ACancelWhileWaitingEndsTheTransferAtOnce) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_EQ(service_.requests().size(), 1u);
-  EXPECT_EQ(ask("native_ai_relay_cancel", nlohmann::json::object(), "cb_2_b"),
-            (std::vector<std::string>{common::NativeErrorReply("cb_1_a", "cancelled"), common::NativeDataReply("cb_2_b")}));
+  EXPECT_EQ(
+      ask("native_ai_relay_cancel", nlohmann::json::object(), "cb_2_b"),
+      (std::vector<std::string>{common::NativeErrorReply("cb_1_a", "cancelled"), common::NativeDataReply("cb_2_b")}));
   const auto closed = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!service_.client_left() && std::chrono::steady_clock::now() < closed)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -358,12 +376,16 @@ TEST_F(Relay, AFailedTransferIsAnError) {
 
 TEST_F(Relay, ThePreviewCannotUseTheAssistant) {
   ask("native_ai_key_store", {{"key", kKey}});
-  for (const char* type : {"native_ai_key_store", "native_ai_settings_remove", "native_ai_key_status", "native_ai_endpoint_store",
-                           "native_ai_endpoint_read", "native_ai_relay_start", "native_ai_relay_cancel"}) {
+  for (const char* type :
+       {"native_ai_key_store", "native_ai_settings_remove", "native_ai_key_status", "native_ai_endpoint_store",
+        "native_ai_endpoint_read", "native_ai_relay_start", "native_ai_relay_cancel"}) {
     ui_.other_scripts.clear();
-    channel_.handle(kPreviewGadget, type,
-                    Request("cb_9_z", {{"endpoint", service_.url()}, {"key", "x"}, {"provider", "openai"}, {"body", "{}"}}));
-    EXPECT_EQ(ui_.other_scripts, (std::vector<std::pair<int, std::string>>{{kPreviewGadget, common::NativeErrorReply("cb_9_z", "not allowed in the preview")}}))
+    channel_.handle(
+        kPreviewGadget, type,
+        Request("cb_9_z", {{"endpoint", service_.url()}, {"key", "x"}, {"provider", "openai"}, {"body", "{}"}}));
+    EXPECT_EQ(ui_.other_scripts,
+              (std::vector<std::pair<int, std::string>>{
+                  {kPreviewGadget, common::NativeErrorReply("cb_9_z", "not allowed in the preview")}}))
         << type;
   }
   EXPECT_FALSE(ui_.timers.count(kTimerHttpRelay));

@@ -36,13 +36,13 @@ TEST(Bridge, RoutesOnTheTypeAlone) {
     const char* route;
   } cases[] = {
       {R"([{"id":"quorlin","type":"get_zoom","value":""}])", "window:get_zoom:"},
-      {R"([[{"id":"quorlin","type":"get_zoom","value":""}]])", "window:get_zoom:"},   // passed inside an array
-      {R"([{"id":"_native","type":"zoom","value":"1.25"}])", "window:zoom:1.25"},     // any id
-      {R"([{"id":"quorlin","type":"zoom","value":1.5}])", "window:zoom:"},            // a number is no text
+      {R"([[{"id":"quorlin","type":"get_zoom","value":""}]])", "window:get_zoom:"},  // passed inside an array
+      {R"([{"id":"_native","type":"zoom","value":"1.25"}])", "window:zoom:1.25"},    // any id
+      {R"([{"id":"quorlin","type":"zoom","value":1.5}])", "window:zoom:"},           // a number is no text
       {R"([{"id":"quorlin","type":"page_ready"}])", "window:page_ready:"},
       {R"([{"id":"other","type":"native_read_file","value":"{}"}])", "native:0:native_read_file:{}"},
       {R"([{"id":"quorlin","type":"confirm_close","value":"yes"}])", "command:quorlin:confirm_close:yes"},
-      {R"([[[{"id":"quorlin","type":"zoom"}]]])", "command:::"},                      // only one level unwrapped
+      {R"([[[{"id":"quorlin","type":"zoom"}]]])", "command:::"},  // only one level unwrapped
       {R"([{"id":"_cliloader","type":"error","value":"x"}])", "dropped"},
       {R"([{"id":"quorlin","type":"native","value":""}])", "command:quorlin:native:"},
       {R"(not json)", "dropped"},

@@ -94,7 +94,7 @@ TEST_F(Commands, CommandsNotBuiltYetAnswerThePageAtOnceThroughWhatItWaitsOn) {
   const struct {
     const char* type;
     const char* value;
-    std::string answer;   // besides the notice
+    std::string answer;  // besides the notice
   } cases[] = {
       {"open_external_editor", R"({"subPath":"Demo.fnjs/n1.js","nodeId":"node 'one'"})",
        common::JsCallIfDefined("window._fnjsExternalError", {"node 'one'"})},
@@ -120,13 +120,14 @@ TEST_F(Commands, DetectPbReportsTheCompilerTheLocatorFinds) {
   setenv("QUORLIN_COMPILER_HOME", compiler_home.c_str(), 1);
   send("detect_pb");
   unsetenv("QUORLIN_COMPILER_HOME");
-  EXPECT_EQ(ui_.scripts.back(), "window._pbInstalled = 1; window._pbHome = " + common::JsString(compiler_home) + "; " + refresh);
+  EXPECT_EQ(ui_.scripts.back(),
+            "window._pbInstalled = 1; window._pbHome = " + common::JsString(compiler_home) + "; " + refresh);
 }
 
 TEST_F(Commands, ChangeProjectsFolderUsesAFolderChooserAndAnswersEvenWhenUnchanged) {
   const std::string chosen = home_.path("O'Brien \"projects\"") + "/";
   ui_.dialog_answers = {"", chosen, chosen};
-  send("change_projects_folder");                          // cancelled: no answer
+  send("change_projects_folder");  // cancelled: no answer
   EXPECT_TRUE(ui_.scripts.empty());
   EXPECT_EQ(ui_.dialogs.at(0), "folder|Projects folder|" + home_.projects() + "|");
 
@@ -144,7 +145,7 @@ TEST_F(Commands, OpenProjectsFolderShowsTheOpenProjectsFolderElseTheProjectsFold
   make_project("It's 50%");
   SetCurrentProject("It's 50%");
   send("open_projects_folder");
-  SetCurrentProject("Gone");                               // no folder: the projects folder again
+  SetCurrentProject("Gone");  // no folder: the projects folder again
   send("open_projects_folder");
   const std::string projects = "file://" + home_.projects();
   EXPECT_EQ(ui_.desktop_opened, (std::vector<std::string>{projects, projects + "It%27s%2050%25/", projects}));
@@ -153,9 +154,8 @@ TEST_F(Commands, OpenProjectsFolderShowsTheOpenProjectsFolderElseTheProjectsFold
 
 TEST(ProjectNames, AChosenPathNamesTheProjectWithoutItsDocumentExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a/b/Demo.qui", "Demo"}, {"/a/Demo.QUI", "Demo"},     {"Demo", "Demo"},
-      {"/a/my.v2", "my.v2"},     {"/a/it's.qui.qui", "it's.qui"}, {"/a/.qui", ""},
-      {"/a/b/", ""},
+      {"/a/b/Demo.qui", "Demo"},       {"/a/Demo.QUI", "Demo"}, {"Demo", "Demo"}, {"/a/my.v2", "my.v2"},
+      {"/a/it's.qui.qui", "it's.qui"}, {"/a/.qui", ""},         {"/a/b/", ""},
   };
   for (const auto& [path, name] : cases) EXPECT_EQ(ProjectNameFromPath(path), name) << path;
 }
@@ -171,7 +171,7 @@ TEST_P(BothLayouts, NewProjectRequestMovesTheProjectsFolderAndNewMakesTheProject
     EXPECT_NE(rt_file_read_first_line(HostSettingsPath()).find(target), std::string::npos);
   }
   const std::string name = target + "It's new";
-  EXPECT_TRUE(ui_.ran(", 0);"));                            // the lasting notice the page dismisses
+  EXPECT_TRUE(ui_.ran(", 0);"));  // the lasting notice the page dismisses
   EXPECT_EQ(ui_.scripts.back(), "if (typeof window._newProjectName === 'function') window._newProjectName({name: " +
                                     common::JsString(name) + ", cancelled: false});");
 
@@ -215,8 +215,8 @@ TEST_P(BothLayouts, CheckNewLooksForTheFolderOrForADocumentWithBytes) {
   write(ProjectDocumentPath("EmptyDocument"), "");
   make_project("Whole");
   const std::pair<const char*, bool> cases[] = {
-      {"Nothing", false},       {"FolderOnly", by_folder}, {"EmptyDocument", by_folder},
-      {"Whole", true},          {"Whole.qui", true},       {"..", false},
+      {"Nothing", false}, {"FolderOnly", by_folder}, {"EmptyDocument", by_folder},
+      {"Whole", true},    {"Whole.qui", true},       {"..", false},
       {"", false},
   };
   for (const auto& [name, exists] : cases) {
@@ -234,7 +234,7 @@ TEST_P(BothLayouts, LoadListsTheProjectsOfTheLayoutInNameOrder) {
 
   make_project("O'Brien \"x\"");
   make_project("Alpha");
-  fs::create_directories(ProjectsFolder() + "Alpha.fnjs");           // external code files, no project
+  fs::create_directories(ProjectsFolder() + "Alpha.fnjs");  // external code files, no project
   fs::create_directories(ProjectsFolder() + "NoDocument");
   write(ProjectsFolder() + "Empty.qui", "");
   write(ProjectsFolder() + "notes.txt", "x");
@@ -242,10 +242,12 @@ TEST_P(BothLayouts, LoadListsTheProjectsOfTheLayoutInNameOrder) {
   fs::create_directories(home_.path("outside"));
   fs::create_directory_symlink(home_.path("outside"), ProjectsFolder() + "LinkOut");
   send("load");
-  const std::string expected =
-      GetParam() == Layout::kDefault
-          ? "[" + common::JsString("Alpha") + ", " + common::JsString("NoDocument") + ", " + common::JsString("O'Brien \"x\"") + "]"
-          : "[{name: " + common::JsString("Alpha") + ", thumb: \"\"}, {name: " + common::JsString("O'Brien \"x\"") + ", thumb: \"\"}]";
+  const std::string expected = GetParam() == Layout::kDefault
+                                   ? "[" + common::JsString("Alpha") + ", " + common::JsString("NoDocument") + ", " +
+                                         common::JsString("O'Brien \"x\"") + "]"
+                                   : "[{name: " + common::JsString("Alpha") +
+                                         ", thumb: \"\"}, {name: " + common::JsString("O'Brien \"x\"") +
+                                         ", thumb: \"\"}]";
   EXPECT_EQ(ui_.scripts.back(), "if (typeof _showProjectPicker === 'function') _showProjectPicker(" + expected + ");");
 }
 
@@ -277,8 +279,9 @@ TEST_P(BothLayouts, DeleteRefusesEveryNameThatIsNoDirectChildOfTheProjectsFolder
   fs::create_directories(ProjectsFolder() + "A/b");
   write(ProjectsFolder() + "../beside.txt", "keep");
   const auto before = tree();
-  const std::string names[] = {"", ".", "..", "/", "A/..", "A/b", "../projects", "A\\..", std::string("A\0x", 3),
-                               std::string("\0", 1), "./A", "A/"};
+  const std::string names[] = {
+      "",    ".", "..", "/", "A/..", "A/b", "../projects", "A\\..", std::string("A\0x", 3), std::string("\0", 1),
+      "./A", "A/"};
   for (const std::string& name : names) {
     ui_.scripts.clear();
     send("delete", name);
@@ -312,7 +315,7 @@ TEST_P(BothLayouts, SaveAsCopiesTheProjectUnderANameWithAnApostropheAndTellsTheP
   send("load_project", "Old");
   ui_.scripts.clear();
   ui_.dialog_answers = {"", ProjectsFolder() + "Bob's app.qui"};
-  send("save_as", "Old");                                  // cancelled: nothing
+  send("save_as", "Old");  // cancelled: nothing
   EXPECT_TRUE(ui_.scripts.empty());
   EXPECT_EQ(ui_.dialogs.at(0), "save|Save project as|" + ProjectsFolder() + "Old|Quorlin projects|*.qui|All files|*");
 
@@ -321,7 +324,7 @@ TEST_P(BothLayouts, SaveAsCopiesTheProjectUnderANameWithAnApostropheAndTellsTheP
   EXPECT_EQ(TempHome::read(ProjectDocumentPath("Bob's app")), "{\"old\":1}");
   EXPECT_EQ(TempHome::read(ProjectFolderPath("Bob's app") + "images/pic.png"), "png");
   EXPECT_FALSE(fs::exists(ProjectFolderPath("Bob's app") + "Old.qui"));
-  EXPECT_EQ(TempHome::read(ProjectDocumentPath("Old")), "{\"old\":1}");   // the original stays
+  EXPECT_EQ(TempHome::read(ProjectDocumentPath("Old")), "{\"old\":1}");  // the original stays
   EXPECT_EQ(GetCurrentProject(), "Bob's app");
   EXPECT_EQ(LastProject(), "Bob's app");
   EXPECT_EQ(commands_.current_document(), ProjectDocumentPath("Bob's app"));
@@ -346,7 +349,7 @@ TEST_P(BothLayouts, SaveAsIntoTheProjectsOwnFolderIsRefusedBeforeAnythingChanges
   ui_.dialog_answers = {ProjectFolderPath("Old") + "Inner.qui", ProjectFolderPath("Old") + "images/Deeper",
                         projects + "..qui"};
   for (int i = 0; i < 3; ++i) send("save_as", "Old");
-  send("save_as", "");                                     // no project open: no dialog
+  send("save_as", "");  // no project open: no dialog
   send("save_as", "../x");
   EXPECT_EQ(ui_.dialogs.size(), 3u);
   EXPECT_EQ(toast_count(), 5u);

@@ -65,11 +65,11 @@ TEST_F(ZipCommands, ExportPacksTheOpenProjectWhereTheUserChose) {
   fs::create_directories(home_.path("out"));
   ui_.dialog_answers = {zip};
   send("export_project_zip", "Demo");
-  EXPECT_EQ(ui_.dialogs.at(0), "save|Export project|" + home_.root().string() + "/Demo.pqui|Quorlin project archives|*.pqui|Zip files|*.zip|All files|*");
+  EXPECT_EQ(ui_.dialogs.at(0), "save|Export project|" + home_.root().string() +
+                                   "/Demo.pqui|Quorlin project archives|*.pqui|Zip files|*.zip|All files|*");
   EXPECT_EQ(ui_.scripts, (std::vector<std::string>{common::JsCallIfDefined("_onExportProjectZipStart", {}),
                                                    common::JsCallIfDefined("_onExportProjectZipDone", {zip})}));
-  EXPECT_EQ(zipfix::Entries(zip),
-            (std::vector<std::string>{"f Demo.qui", "f Demo/Demo.qui", "f Demo/images/pic.png"}));
+  EXPECT_EQ(zipfix::Entries(zip), (std::vector<std::string>{"f Demo.qui", "f Demo/Demo.qui", "f Demo/images/pic.png"}));
 }
 
 TEST_F(ZipCommands, ExportRefusalsComeBeforeStartAndWriteNothing) {
@@ -104,7 +104,7 @@ TEST_F(ZipCommands, ExportRefusalsComeBeforeStartAndWriteNothing) {
 
   ui_.scripts.clear();
   SetCurrentProject("Demo");
-  send("export_project_zip", "Demo");   // the dialog cancelled
+  send("export_project_zip", "Demo");  // the dialog cancelled
   EXPECT_TRUE(ui_.scripts.empty());
 }
 
@@ -145,7 +145,8 @@ TEST_F(ZipCommands, ANewProjectIsImportedWithoutAQuestionAndListedByLoad) {
   EXPECT_TRUE(ui_.questions.empty());
   EXPECT_TRUE(ui_.ran(common::JsCallIfDefined("_onImportProjectZipDone", {"Fresh", "0"})));
   // Its standard folders are there although a zip never packs empty ones.
-  for (const char* sub : {"images", "Videos", "Libraries"}) EXPECT_TRUE(fs::is_directory(home_.projects() + "Fresh/" + sub)) << sub;
+  for (const char* sub : {"images", "Videos", "Libraries"})
+    EXPECT_TRUE(fs::is_directory(home_.projects() + "Fresh/" + sub)) << sub;
   ui_.scripts.clear();
   send("load");
   EXPECT_EQ(ui_.scripts.at(0).find("Fresh") != std::string::npos, true);
@@ -188,7 +189,7 @@ TEST_F(ZipCommands, ZipsWithoutAUsableProjectAreRefusedBeforeAnyQuestion) {
   rt_file_write_atomic(ProjectStagingPath(), "{\"staged\":\"Other\"}");
   const auto before = zipfix::Tree(home_.root());
   const std::vector<zipfix::Item> zips[] = {
-      {{"X/Demo.qui", 'f', kDocument}, {"X/a.png", 'f', "a"}},   // Demo's document lies in another folder
+      {{"X/Demo.qui", 'f', kDocument}, {"X/a.png", 'f', "a"}},  // Demo's document lies in another folder
       {{"...qui", 'f', kDocument}},
       {{"x/.qui", 'f', kDocument}},
       {{"a.txt", 'f', "a"}},
@@ -211,7 +212,7 @@ TEST_F(ZipCommands, ZipsWithoutAUsableProjectAreRefusedBeforeAnyQuestion) {
   send("import_project_zip");
   EXPECT_EQ(scripts_with("showToast("), 1u);
   ui_.scripts.clear();
-  send("import_project_zip");   // cancelled
+  send("import_project_zip");  // cancelled
   EXPECT_TRUE(ui_.scripts.empty());
   EXPECT_EQ(TempHome::read(ProjectStagingPath()), "{\"staged\":\"Other\"}");
 }
@@ -225,12 +226,15 @@ TEST_F(ZipCommands, ARefusedDocumentReplacesNothingAndSkippedEntriesAreCounted) 
   ui_.dialog_answers = {zip};
   send("import_project_zip");
   ASSERT_EQ(ui_.questions.size(), 1u);
-  EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("_onImportProjectZipError",
-      {"the project document in the zip cannot be opened (project.errorVersion)", "project.errorVersion", ""}));
+  EXPECT_EQ(ui_.scripts.back(),
+            common::JsCallIfDefined("_onImportProjectZipError",
+                                    {"the project document in the zip cannot be opened (project.errorVersion)",
+                                     "project.errorVersion", ""}));
   EXPECT_EQ(projects(), before);
 
   ui_.scripts.clear();
-  zipfix::Write(zip, {{"Demo.qui", 'f', kDocument}, {"../x", 'f', "x"}, {"Demo/l", 'l', "/etc/passwd"}, {"/abs", 'f', "x"}});
+  zipfix::Write(zip,
+                {{"Demo.qui", 'f', kDocument}, {"../x", 'f', "x"}, {"Demo/l", 'l', "/etc/passwd"}, {"/abs", 'f', "x"}});
   ui_.dialog_answers = {zip};
   send("import_project_zip");
   EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("_onImportProjectZipDone", {"Demo", "3"}));
@@ -242,9 +246,11 @@ TEST_F(ZipCommands, ARefusedDocumentReplacesNothingAndSkippedEntriesAreCounted) 
 // A zip whose directory declares too much is refused at once, before the question and before Start.
 TEST_F(ZipCommands, AZipBeyondTheLimitsIsRefusedBeforeTheQuestion) {
   const std::string zip = home_.path("many.zip");
-  const std::string command = "python3 -c 'import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], \"w\")\n"
-                              "z.writestr(\"Demo.qui\", \"{}\")\nfor i in range(100000): z.writestr(\"Demo/%d\" % i, \"\")\n"
-                              "z.close()' '" + zip + "'";
+  const std::string command =
+      "python3 -c 'import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], \"w\")\n"
+      "z.writestr(\"Demo.qui\", \"{}\")\nfor i in range(100000): z.writestr(\"Demo/%d\" % i, \"\")\n"
+      "z.close()' '" +
+      zip + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   const auto before = zipfix::Tree(home_.root());
   ui_.dialog_answers = {zip};

@@ -69,16 +69,19 @@ TEST(CompileRequest, FieldsFlagsAndProgramPaths) {
       {"   ", {}},
       {"/THREAD /OPTIMIZER /XP /DPIAWARE", {"/THREAD", "/OPTIMIZER", "/XP", "/DPIAWARE"}},
       {" /THREAD   /XP ", {"/THREAD", "/XP"}},
-      {R"(/THREAD /ICON "/home/a b/app.ico" /SUBSYSTEM "gtk2")", {"/THREAD", "/ICON", "/home/a b/app.ico", "/SUBSYSTEM", "gtk2"}},
+      {R"(/THREAD /ICON "/home/a b/app.ico" /SUBSYSTEM "gtk2")",
+       {"/THREAD", "/ICON", "/home/a b/app.ico", "/SUBSYSTEM", "gtk2"}},
       {R"(/SUBSYSTEM "" /XP)", {"/SUBSYSTEM", "/XP"}},
       {"/CONSTANT PB_Editor_BuildCount=1", {"/CONSTANT", "PB_Editor_BuildCount=1"}},
   };
   for (const auto& f : flags) EXPECT_EQ(SplitCompilerFlags(f.flags), f.want) << f.flags;
 
   EXPECT_EQ(ResolveCompilerProgram("Compilers/pbcompiler", "/home/u/pb/"), "/home/u/pb/Compilers/pbcompiler");
-  EXPECT_EQ(ResolveCompilerProgram("Compilers\\pbcompiler", ""), std::string(kDefaultCompilerHome) + "Compilers/pbcompiler");
+  EXPECT_EQ(ResolveCompilerProgram("Compilers\\pbcompiler", ""),
+            std::string(kDefaultCompilerHome) + "Compilers/pbcompiler");
   EXPECT_EQ(ResolveCompilerProgram("/usr/bin/pbcompiler", "/home/u/pb/"), "/usr/bin/pbcompiler");
-  EXPECT_EQ(CompilerArguments("/p/Demo/", "Demo", ""), (std::vector<std::string>{"/p/Demo/Demo.pb", "/EXE", "/p/Demo/Demo"}));
+  EXPECT_EQ(CompilerArguments("/p/Demo/", "Demo", ""),
+            (std::vector<std::string>{"/p/Demo/Demo.pb", "/EXE", "/p/Demo/Demo"}));
   EXPECT_EQ(PathRelativeToHome("/opt/pb/Compilers/pbcompiler", "/opt/pb/"), "Compilers/pbcompiler");
   EXPECT_EQ(PathRelativeToHome("/opt/pbx/pbcompiler", "/opt/pb/"), "/opt/pbx/pbcompiler");
   EXPECT_EQ(OutputTail("one\ntwo\nthree\n", 8), "three\n");
@@ -127,8 +130,10 @@ protected:
 TEST_F(CompilerCommands, ARelativeCompilerRunsUnderTheHomeInTheProjectFolderAndStartsTheNewProgram) {
   const std::string cwd = rt_dir_current();
   send("run_compiler", "Compilers/pbcompiler|Demo|/THREAD /OPTIMIZER /ICON \"/icons/my app.ico\"");
-  EXPECT_EQ(calls(compiler_home_), folder_.substr(0, folder_.size() - 1) + "\n[" + folder_ + "Demo.pb]\n[/THREAD]\n[/OPTIMIZER]\n"
-                                   "[/ICON]\n[/icons/my app.ico]\n[/EXE]\n[" + folder_ + "Demo]\n");
+  EXPECT_EQ(calls(compiler_home_), folder_.substr(0, folder_.size() - 1) + "\n[" + folder_ +
+                                       "Demo.pb]\n[/THREAD]\n[/OPTIMIZER]\n"
+                                       "[/ICON]\n[/icons/my app.ico]\n[/EXE]\n[" +
+                                       folder_ + "Demo]\n");
   EXPECT_EQ(rt_dir_current(), cwd) << "the host's own folder is unchanged";
   EXPECT_TRUE(appears(folder_ + "Demo.ran", 5000)) << "the program was started";
   EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::JsCallIfDefined("window._pbRunStarted", {folder_ + "Demo"})});
@@ -138,8 +143,8 @@ TEST_F(CompilerCommands, AnAbsoluteCompilerRunsAsItIsAndNoFlagsGiveNoEmptyArgume
   const std::string elsewhere = home_.path("other place/bin") + "/";
   install_fake(elsewhere + "pbc 'x'");
   send("run_compiler", elsewhere + "pbc 'x'|Demo|");
-  EXPECT_EQ(calls(home_.path("other place") + "/"), folder_.substr(0, folder_.size() - 1) + "\n[" + folder_ + "Demo.pb]\n[/EXE]\n[" +
-                                                        folder_ + "Demo]\n");
+  EXPECT_EQ(calls(home_.path("other place") + "/"),
+            folder_.substr(0, folder_.size() - 1) + "\n[" + folder_ + "Demo.pb]\n[/EXE]\n[" + folder_ + "Demo]\n");
   EXPECT_FALSE(fs::exists(compiler_home_ + "calls.txt"));
   EXPECT_TRUE(appears(folder_ + "Demo.ran", 5000));
 }
@@ -151,7 +156,9 @@ TEST_F(CompilerCommands, AFailedCompileStartsNothingAndReportsItsOutput) {
   home_.write("pb home/exit_code", "1");
   send("run_compiler", "Compilers/pbcompiler|Demo|/THREAD");
   ASSERT_EQ(ui_.scripts.size(), 1u);
-  EXPECT_EQ(ui_.scripts[0], common::JsCallIfDefined("window._pbRunFailed", {"exit", "1", "compiling " + folder_ + "Demo.pb\nerror: line 3: syntax\n"}));
+  EXPECT_EQ(ui_.scripts[0],
+            common::JsCallIfDefined("window._pbRunFailed",
+                                    {"exit", "1", "compiling " + folder_ + "Demo.pb\nerror: line 3: syntax\n"}));
   EXPECT_FALSE(appears(folder_ + "Demo.ran", 300));
 
   // Exit 0 without writing a program: the old one is still not started.
@@ -178,13 +185,15 @@ TEST_F(CompilerCommands, RequestsThatCannotRunAreReportedNotRun) {
     ui_.scripts.clear();
     send("run_compiler", c.value);
     ASSERT_EQ(ui_.scripts.size(), 1u) << c.value;
-    EXPECT_NE(ui_.scripts[0].find(std::string("window._pbRunFailed(\"") + c.reason + "\""), std::string::npos) << ui_.scripts[0];
+    EXPECT_NE(ui_.scripts[0].find(std::string("window._pbRunFailed(\"") + c.reason + "\""), std::string::npos)
+        << ui_.scripts[0];
   }
   EXPECT_FALSE(fs::exists(compiler_home_ + "calls.txt"));
 }
 
 TEST_F(CompilerCommands, RequestersReportTheChosenPathThroughTheOneEncoder) {
-  ui_.dialog_answers = {compiler_home_ + kCompilerProgram, "/usr/local/bin/pb'compiler", "", home_.path("it's \"mine\".ico")};
+  ui_.dialog_answers = {compiler_home_ + kCompilerProgram, "/usr/local/bin/pb'compiler", "",
+                        home_.path("it's \"mine\".ico")};
   send("compiler_requester");
   send("compiler_requester");
   send("compiler_requester");
@@ -195,7 +204,8 @@ TEST_F(CompilerCommands, RequestersReportTheChosenPathThroughTheOneEncoder) {
                              common::JsCallIfDefined("window._compilerPath", {""}),
                              common::JsCallIfDefined("window._compilerPath", {home_.path("it's \"mine\".ico")}),
                          }));
-  EXPECT_EQ(ui_.dialogs.at(0), "open|Choose the compiler|" + compiler_home_ + kCompilerProgram + "|Compiler|pbcompiler|All files|*");
+  EXPECT_EQ(ui_.dialogs.at(0),
+            "open|Choose the compiler|" + compiler_home_ + kCompilerProgram + "|Compiler|pbcompiler|All files|*");
   EXPECT_EQ(ui_.dialogs.at(3), "open|Choose an icon|" + compiler_home_ + "|Icons|*.ico|All files|*");
 }
 
@@ -216,7 +226,8 @@ TEST_F(CompilerCommands, AChosenFileWhoseNameIsNotUtf8IsRefusedWithAClearError) 
 
 TEST_F(CompilerCommands, RunPbpOpensTheIdeProjectWithTheDesktopsProgram) {
   send("run_pbp", "Demo");
-  EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::JsCallIfDefined("window._pbRunFailed", {"pbp", folder_ + "Demo.pbp", ""})});
+  EXPECT_EQ(ui_.scripts, std::vector<std::string>{
+                             common::JsCallIfDefined("window._pbRunFailed", {"pbp", folder_ + "Demo.pbp", ""})});
   EXPECT_TRUE(ui_.desktop_opened.empty());
   EXPECT_EQ(ui_.minimizes, 0);
 

@@ -29,7 +29,7 @@ TEST(VersionPush, WaitsForThePageAndPushesOnce) {
   loop.start(1.0);
   EXPECT_EQ(ui.timers.at(kTimerVersionPush), 400);
 
-  loop.on_event(Tick(kTimerVersionPush));      // page not ready at 400 ms: wait in 200 ms steps
+  loop.on_event(Tick(kTimerVersionPush));  // page not ready at 400 ms: wait in 200 ms steps
   EXPECT_FALSE(ui.timers.contains(kTimerVersionPush));
   EXPECT_EQ(ui.timers.at(kTimerVersionWait), 200);
   loop.on_event(Tick(kTimerVersionWait));
@@ -40,7 +40,7 @@ TEST(VersionPush, WaitsForThePageAndPushesOnce) {
   EXPECT_TRUE(ui.ran(kPush));
   EXPECT_FALSE(ui.timers.contains(kTimerVersionWait));
   ui.scripts.clear();
-  loop.on_event(Tick(kTimerVersionWait));      // a tick already queued pushes nothing more
+  loop.on_event(Tick(kTimerVersionWait));  // a tick already queued pushes nothing more
   loop.on_event(Tick(kTimerVersionPush));
   EXPECT_TRUE(ui.scripts.empty());
 }
@@ -71,7 +71,7 @@ TEST(CloseButton, AsksThePageUntilItConfirms) {
   HostLoop loop(ui, "1", "1");
   EditorCommands commands(ui, loop, "");
   EXPECT_TRUE(loop.on_event(Close()));
-  EXPECT_TRUE(loop.on_event(Close()));        // asked twice; the page shows its question once
+  EXPECT_TRUE(loop.on_event(Close()));  // asked twice; the page shows its question once
   EXPECT_EQ(ui.scripts.size(), 2u);
   EXPECT_TRUE(ui.ran("_pbConfirmClose()"));
   EXPECT_EQ(ui.activations, 2);
@@ -99,7 +99,7 @@ TEST(ZoomPoll, ReportsOnlyChangesWithADecimalPoint) {
   ui.scripts.clear();
   loop.on_event(Tick(kTimerZoomPoll));
   EXPECT_TRUE(ui.scripts.empty());
-  ui.zoom_factor = 0;                          // the web view is gone: told once
+  ui.zoom_factor = 0;  // the web view is gone: told once
   loop.on_event(Tick(kTimerZoomPoll));
   loop.on_event(Tick(kTimerZoomPoll));
   EXPECT_EQ(ui.scripts.size(), 1u);
@@ -127,8 +127,9 @@ public:
       if (c < 0) return;
       char buf[4096];
       [[maybe_unused]] auto n = read(c, buf, sizeof buf);
-      std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                          std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+      std::string reply =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body_.size()) +
+          "\r\nConnection: close\r\n\r\n" + body_;
       [[maybe_unused]] auto w = write(c, reply.data(), reply.size());
       close(c);
     });

@@ -52,7 +52,9 @@ protected:
     };
   }
 
-  std::string file(const std::string& sub_path, const std::string& bytes) { return home_.write("projects/" + sub_path, bytes); }
+  std::string file(const std::string& sub_path, const std::string& bytes) {
+    return home_.write("projects/" + sub_path, bytes);
+  }
 
   TempHome home_;
   FakeUi ui_;
@@ -211,7 +213,8 @@ TEST(ExternalEditorStart, TheEditorRunsDetachedLeavesNoChildAndItsSaveComesBack)
   editor.open(Request("It's.fnjs/5.js", "5"));
   unsetenv("QUORLIN_CODE_EDITOR");
   ASSERT_EQ(editor.watched_file(), path);
-  for (int i = 0; i < 200 && TempHome::read(path) != "new \"text\""; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 200 && TempHome::read(path) != "new \"text\""; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   editor.watch_step();
   EXPECT_EQ(ui.scripts, (std::vector<std::string>{SyncScript("5", "new \"text\"", "It's.fnjs/5.js")}));
   int status = 0;

@@ -12,12 +12,12 @@
 
 class FakeUi : public HostUi {
 public:
-  std::vector<std::string> scripts;           // scripts run in gadget 0
-  std::vector<std::pair<int, std::string>> other_scripts;   // (gadget, script) for other web views
-  std::map<int, int> timers;                  // id -> period
+  std::vector<std::string> scripts;                        // scripts run in gadget 0
+  std::vector<std::pair<int, std::string>> other_scripts;  // (gadget, script) for other web views
+  std::map<int, int> timers;                               // id -> period
   std::vector<std::string> questions;
   std::vector<std::string> messages;
-  std::vector<bool> message_above_window;   // whether the main window was shown under each message
+  std::vector<bool> message_above_window;  // whether the main window was shown under each message
   bool visible = false;
   int activations = 0;
   int minimizes = 0;
@@ -44,7 +44,7 @@ public:
   // The URL window.
   bool url_open = false;
   std::string url_shown;
-  std::vector<int> url_frame;                 // x, y, width, height
+  std::vector<int> url_frame;  // x, y, width, height
   int url_activations = 0;
   std::vector<std::string> desktop_opened;
 
@@ -52,7 +52,7 @@ public:
   // and the routine its page's pb_event calls.
   std::vector<PreviewWindowSpec> preview_openings;
   bool preview_exists = false;
-  bool preview_opens = true;   // false: the window cannot be made
+  bool preview_opens = true;  // false: the window cannot be made
   int preview_width = 0, preview_height = 0;
   std::string preview_title;
   std::function<void(const std::string&)> preview_page;
@@ -68,7 +68,10 @@ public:
     else other_scripts.emplace_back(gadget, script);
   }
   void show_main_window() override { visible = true; }
-  void activate_main_window() override { ++activations; visible = true; }
+  void activate_main_window() override {
+    ++activations;
+    visible = true;
+  }
   void minimize_main_window() override { ++minimizes; }
   bool main_window_visible() const override { return visible; }
   void main_window_frame(int& x, int& y, int& width, int& height) const override {
@@ -77,7 +80,10 @@ public:
   void add_timer(int id, int milliseconds) override { timers[id] = milliseconds; }
   void remove_timer(int id) override { timers.erase(id); }
   double zoom() const override { return zoom_factor; }
-  bool set_zoom(double factor) override { zoom_factor = factor; return true; }
+  bool set_zoom(double factor) override {
+    zoom_factor = factor;
+    return true;
+  }
   void post_main_close() override { ++close_posts; }
   bool ask_yes_no(const std::string&, const std::string& text) override {
     questions.push_back(text);

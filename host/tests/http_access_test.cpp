@@ -57,7 +57,8 @@ TEST(RequestSource, OnlyThisServersOwnAddressAndOriginPass) {
       {"same-site fetch (another port)", {{"Host", "127.0.0.1:4321"}, {"Sec-Fetch-Site", "same-site"}}, 403},
       {"unknown fetch site", {{"Host", "127.0.0.1:4321"}, {"Sec-Fetch-Site", "elsewhere"}}, 403},
   };
-  for (const Row& row : rows) EXPECT_EQ(common::CheckRequestSource(RequestWith(row.headers), 4321), row.status) << row.why;
+  for (const Row& row : rows)
+    EXPECT_EQ(common::CheckRequestSource(RequestWith(row.headers), 4321), row.status) << row.why;
 }
 
 TEST(RequestSource, TheTokenMustMatchExactly) {
@@ -77,7 +78,8 @@ TEST(RequestSource, TheTokenMustMatchExactly) {
       {"sent twice", {{"X-Quorlin-Token", "abc123"}, {"X-Quorlin-Token", "abc123"}}, "abc123", false},
       {"server without a token", {{"X-Quorlin-Token", ""}}, "", false},
   };
-  for (const Row& row : rows) EXPECT_EQ(common::HasHostToken(RequestWith(row.headers), row.expected), row.passes) << row.why;
+  for (const Row& row : rows)
+    EXPECT_EQ(common::HasHostToken(RequestWith(row.headers), row.expected), row.passes) << row.why;
 }
 
 // Everything below a folder, links not followed: what a refused request must leave exactly as it was.
@@ -122,7 +124,8 @@ protected:
         {"save document", [](const std::string& h) { return Post("/save/Demo", "X", h); }},
         {"save file", [](const std::string& h) { return Post("/save/Demo/images/forged.png", "X", h); }},
         {"preview", [](const std::string& h) { return Post("/preview", "X", h); }},
-        {"patchloadericon", [&](const std::string& h) { return Get("/patchloadericon?iconpath=" + root_ + "/icon.ico", h); }},
+        {"patchloadericon",
+         [&](const std::string& h) { return Get("/patchloadericon?iconpath=" + root_ + "/icon.ico", h); }},
         {"listdir", [](const std::string& h) { return Get("/listdir/images", h); }},
         {"rename", [](const std::string& h) { return Post("/rename/Demo/Forged", "", h); }},
     };
@@ -200,8 +203,8 @@ TEST_F(Forgery, ARefusedUploadLeavesTheConnectionUsable) {
   RawClient client(port_);
   ASSERT_TRUE(client.connected());
   const std::vector<std::string> refused = {
-      Post("/save/..", "FORGED DOCUMENT", kTokenLine),                     // refused name
-      Post("/trace", "debug trace text", ""),                               // no route
+      Post("/save/..", "FORGED DOCUMENT", kTokenLine),  // refused name
+      Post("/trace", "debug trace text", ""),           // no route
   };
   for (const std::string& request : refused) {
     client.send(request + Get("/images/photo.png"));
@@ -221,7 +224,7 @@ TEST_F(Forgery, ARefusedUploadLeavesTheConnectionUsable) {
 TEST_F(Forgery, ARequestNotLetInIsRefusedBeforeItsBodyAndItsConnectionEnds) {
   const auto before = Snapshot(root_);
   const std::vector<std::string> heads = {
-      "POST /save/Demo HTTP/1.1\r\nHost: @HOST@\r\n",                                 // no token
+      "POST /save/Demo HTTP/1.1\r\nHost: @HOST@\r\n",                                  // no token
       "POST /saveexe HTTP/1.1\r\nHost: @HOST@\r\n" + kTokenLine + "Origin: null\r\n",  // foreign origin
       "POST /preview HTTP/1.1\r\nHost: evil.example\r\n" + kTokenLine,                 // rebound name
   };

@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Routes,
                          });
 
 TEST_P(Routes, SaveWritesTheDocumentWhereTheLayoutKeepsIt) {
-  for (const auto& [encoded, name] : {std::pair{"Fresh"s, "Fresh"s}, {"Caf%C3%A9", "Caf\xC3\xA9"}, {"My+Project", "My Project"},
+  for (const auto& [encoded, name] : {std::pair{"Fresh"s, "Fresh"s},
+                                      {"Caf%C3%A9", "Caf\xC3\xA9"},
+                                      {"My+Project", "My Project"},
                                       {"O'Brien%20%22x%22", "O'Brien \"x\""}}) {
     const auto reply = Upload("/save/" + encoded, "{\"doc\":\"" + encoded + "\"}");
     ASSERT_TRUE(reply) << encoded;
@@ -134,8 +136,10 @@ TEST_P(Routes, ARenameThatCannotCompleteMovesNothing) {
   // Elsewhere than the default location a document beside the folders is in the way too.
   const std::string taken_document = layout_ == Layout::Default ? "Taken/Taken.qui" : "Taken.qui";
   const Row rows[] = {
-      {"the new name is taken by a folder", [&] { fs::create_directories(projects_ + "Taken"); }, "/rename/Demo/Taken", 409},
-      {"the new name is taken by a document", [&] { Write(projects_ + taken_document, "other"); }, "/rename/Demo/Taken", 409},
+      {"the new name is taken by a folder", [&] { fs::create_directories(projects_ + "Taken"); }, "/rename/Demo/Taken",
+       409},
+      {"the new name is taken by a document", [&] { Write(projects_ + taken_document, "other"); }, "/rename/Demo/Taken",
+       409},
       {"no such project", [] {}, "/rename/Nope/Other", 409},
       {"the same name", [] {}, "/rename/Demo/Demo", 409},
       {"an empty new name", [] {}, "/rename/Demo/", 400},
@@ -275,10 +279,10 @@ TEST_P(Routes, OnlyLibraryAndFontFilesOfTheProgramAreCacheable) {
       {Get("/Internal_lib/chartjs/chart.umd.min.js?t=5"), 200, cached},
       {Get("/Fonts/phosphor/regular/style.css"), 200, cached},
       {Get("/Fonts/phosphor/regular/style.css", "", "HEAD"), 200, cached},
-      {Get("/Fonts/mine.woff2"), 200, "no-store"},         // the open project's file
-      {Get("/Internal_lib/mine.js"), 200, "no-store"},     // the open project's file
+      {Get("/Fonts/mine.woff2"), 200, "no-store"},      // the open project's file
+      {Get("/Internal_lib/mine.js"), 200, "no-store"},  // the open project's file
       {Get("/Libraries/plyr.css"), 200, cached},
-      {Get("/Libraries/tailwind.min.js"), 200, "no-store"}, // the open project's copy
+      {Get("/Libraries/tailwind.min.js"), 200, "no-store"},  // the open project's copy
       {Get("/Images/logo.png"), 200, "no-store"},
       {Get("/images/photo.png"), 200, "no-store"},
       {Get("/tmp/quorlin_project.json"), 200, "no-store"},
@@ -329,7 +333,7 @@ TEST_P(Routes, ProjectFilesAreFoundWhateverTheCaseOfTheirSubFolder) {
   };
   const Row rows[] = {
       {"/images/photo.png", 200, "PHOTO"},
-      {"/Images/photo.png", 200, "PHOTO"},    // the program's Images/ lacks it: the project's images/ has it
+      {"/Images/photo.png", 200, "PHOTO"},  // the program's Images/ lacks it: the project's images/ has it
       {"/IMAGES/photo.png", 200, "PHOTO"},
       {"/Images/logo.png", 200, "PROGRAM LOGO"},  // the program folder still comes first
       {"/Images/empty.png", 404, ""},
@@ -350,7 +354,8 @@ TEST_P(Routes, LoaderAndAbsoluteFilesAreServedWhole) {
   EXPECT_EQ(Send(Get("/loader/missing"))->status, 404);
 
   Write(root_ + "/media folder/song.mp3", "MP3 BYTES");
-  for (const std::string& target : {"/ext:/" + root_ + "/media%20folder/song.mp3", "/ext:/%2F" + root_.substr(1) + "%2Fmedia%20folder%2Fsong.mp3"}) {
+  for (const std::string& target : {"/ext:/" + root_ + "/media%20folder/song.mp3",
+                                    "/ext:/%2F" + root_.substr(1) + "%2Fmedia%20folder%2Fsong.mp3"}) {
     const auto reply = Send(Get(target));
     ASSERT_TRUE(reply) << target;
     EXPECT_EQ(reply->status, 200) << target;
@@ -443,8 +448,7 @@ TEST_P(Routes, SaveExeWritesAProgramAndItsAssetsBesideIt) {
   ASSERT_EQ(Upload("/saveasset/Libraries/tailwind.min.js", "LIB")->status, 200);
   EXPECT_EQ(Read(root_ + "/dist dir/Libraries/tailwind.min.js"), "LIB");
   // Both folders were noted before anything was written there: a crash would leave nothing for good.
-  EXPECT_EQ(Read(root_ + "/data/upload-folders"),
-            root_ + "/dist dir/" + '\0' + root_ + "/dist dir/Libraries/" + '\0');
+  EXPECT_EQ(Read(root_ + "/data/upload-folders"), root_ + "/dist dir/" + '\0' + root_ + "/dist dir/Libraries/" + '\0');
 
   // Without a path the remembered one is used again; the save dialog may have chosen another since.
   ASSERT_EQ(Upload("/saveexe", "PROGRAM V2")->status, 200);
@@ -475,7 +479,8 @@ TEST_P(Routes, AutorunStartsTheWrittenProgramItselfWithoutAShell) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(Read(marker), program);  // started by its own path, in its own folder
   for (const auto& entry : fs::recursive_directory_iterator(root_))
-    EXPECT_TRUE(entry.path().filename() != "pwned" && entry.path().filename() != "tick" && entry.path().filename() != "sub")
+    EXPECT_TRUE(entry.path().filename() != "pwned" && entry.path().filename() != "tick" &&
+                entry.path().filename() != "sub")
         << entry.path();
   // The program is nobody's child here: nothing is left to reap.
   int status = 0;
@@ -494,7 +499,8 @@ TEST_P(Routes, TheProgramStartsWithItsLastFileWhenThatCarriesTheStart) {
   // The program says whether its file was there when it started.
   const std::string folder = root_ + "/with files";
   const std::string program = folder + "/App";
-  const std::string script = "#!/bin/sh\n[ -f \"$PWD/Libraries/lib.js\" ] && printf yes > started || printf no > started\n";
+  const std::string script =
+      "#!/bin/sh\n[ -f \"$PWD/Libraries/lib.js\" ] && printf yes > started || printf no > started\n";
   ASSERT_EQ(Upload("/saveexe?path=" + Encode(program), script)->status, 200);
   ASSERT_EQ(Upload("/saveasset/images/a.png", "PNG")->status, 200);
   EXPECT_FALSE(fs::exists(folder + "/started"));
@@ -567,13 +573,15 @@ class FullDisk {
 public:
   explicit FullDisk(const std::string& path) : path_(path) {
     fs::create_directories(path);
-    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=256k none '" + path + "' 2>/dev/null").c_str()) != 0) return;
+    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=256k none '" + path + "' 2>/dev/null").c_str()) != 0)
+      return;
     mounted_ = true;
     // What is left is less than any upload of the tests.
     std::ofstream(path + "/filler", std::ios::binary) << std::string(200 * 1024, 'f');
   }
   ~FullDisk() {
-    if (mounted_) [[maybe_unused]] int ignored = std::system(("umount '" + path_ + "'").c_str());
+    if (mounted_) [[maybe_unused]]
+      int ignored = std::system(("umount '" + path_ + "'").c_str());
   }
   bool mounted() const { return mounted_; }
 
@@ -652,53 +660,83 @@ TEST_P(Routes, NoPathLeadsOutOfItsFolder) {
 
   const std::vector<std::pair<std::string, std::string>> posts = {
       // save/, the document
-      {"save: parent", "/save/.."}, {"save: encoded parent", "/save/%2e%2e"}, {"save: dot", "/save/."},
+      {"save: parent", "/save/.."},
+      {"save: encoded parent", "/save/%2e%2e"},
+      {"save: dot", "/save/."},
       {"save: encoded slash", "/save/a%2Fb"},
-      {"save: backslash", "/save/a%5Cb"}, {"save: absolute", "/save/%2F" + root_rel + "%2Foutside%2Fx"},
-      {"save: NUL", "/save/a%00b"}, {"save: empty", "/save/"},
+      {"save: backslash", "/save/a%5Cb"},
+      {"save: absolute", "/save/%2F" + root_rel + "%2Foutside%2Fx"},
+      {"save: NUL", "/save/a%00b"},
+      {"save: empty", "/save/"},
       // save/, a project file
-      {"save file: parent", "/save/Demo/../../x.txt"}, {"save file: encoded parent", "/save/Demo/%2e%2e/%2e%2e/x.txt"},
+      {"save file: parent", "/save/Demo/../../x.txt"},
+      {"save file: encoded parent", "/save/Demo/%2e%2e/%2e%2e/x.txt"},
       {"save file: backslash parent", "/save/Demo/..%5C..%5Cx.txt"},
       {"save file: absolute", "/save/Demo/%2F" + root_rel + "%2Foutside%2Fx.txt"},
-      {"save file: NUL", "/save/Demo/a%00b.txt"}, {"save file: parent as project", "/save/..%2Fx/y.txt"},
-      {"save file: linked project", "/save/Linked/x.txt"}, {"save file: link inside", "/save/Demo/out/x.txt"},
+      {"save file: NUL", "/save/Demo/a%00b.txt"},
+      {"save file: parent as project", "/save/..%2Fx/y.txt"},
+      {"save file: linked project", "/save/Linked/x.txt"},
+      {"save file: link inside", "/save/Demo/out/x.txt"},
       {"save file: empty", "/save/Demo/"},
       // saveasset/
-      {"saveasset: parent", "/saveasset/../x"}, {"saveasset: encoded parent", "/saveasset/%2e%2e/x"},
-      {"saveasset: backslash parent", "/saveasset/..%5Cx"}, {"saveasset: absolute", "/saveasset/%2F" + root_rel + "%2Fx"},
-      {"saveasset: NUL", "/saveasset/a%00b"}, {"saveasset: link", "/saveasset/link/x.txt"}, {"saveasset: empty", "/saveasset/"},
+      {"saveasset: parent", "/saveasset/../x"},
+      {"saveasset: encoded parent", "/saveasset/%2e%2e/x"},
+      {"saveasset: backslash parent", "/saveasset/..%5Cx"},
+      {"saveasset: absolute", "/saveasset/%2F" + root_rel + "%2Fx"},
+      {"saveasset: NUL", "/saveasset/a%00b"},
+      {"saveasset: link", "/saveasset/link/x.txt"},
+      {"saveasset: empty", "/saveasset/"},
       // rename/
-      {"rename: to parent", "/rename/Demo/.."}, {"rename: from parent", "/rename/../Demo2"},
-      {"rename: encoded parent", "/rename/Demo/%2e%2e"}, {"rename: encoded slash", "/rename/Demo/a%2Fb"},
-      {"rename: out by steps", "/rename/Demo/..%2F..%2Fescaped"}, {"rename: absolute", "/rename/Demo/%2F" + root_rel + "%2Fescaped"},
-      {"rename: NUL", "/rename/Demo/a%00b"}, {"rename: backslash", "/rename/Demo/a%5Cb"},
+      {"rename: to parent", "/rename/Demo/.."},
+      {"rename: from parent", "/rename/../Demo2"},
+      {"rename: encoded parent", "/rename/Demo/%2e%2e"},
+      {"rename: encoded slash", "/rename/Demo/a%2Fb"},
+      {"rename: out by steps", "/rename/Demo/..%2F..%2Fescaped"},
+      {"rename: absolute", "/rename/Demo/%2F" + root_rel + "%2Fescaped"},
+      {"rename: NUL", "/rename/Demo/a%00b"},
+      {"rename: backslash", "/rename/Demo/a%5Cb"},
       {"rename: linked project", "/rename/Linked/Moved"},
       // saveexe's own path
-      {"saveexe: relative", "/saveexe?path=relative%2Fapp"}, {"saveexe: parent", "/saveexe?path=%2F" + root_rel + "%2Fdist%2F..%2Fapp2"},
-      {"saveexe: NUL", "/saveexe?path=%2F" + root_rel + "%2Fdist%2Fa%00b"}, {"saveexe: folder", "/saveexe?path=%2F" + root_rel + "%2Fdist%2F"},
+      {"saveexe: relative", "/saveexe?path=relative%2Fapp"},
+      {"saveexe: parent", "/saveexe?path=%2F" + root_rel + "%2Fdist%2F..%2Fapp2"},
+      {"saveexe: NUL", "/saveexe?path=%2F" + root_rel + "%2Fdist%2Fa%00b"},
+      {"saveexe: folder", "/saveexe?path=%2F" + root_rel + "%2Fdist%2F"},
   };
   const std::vector<std::pair<std::string, std::string>> gets = {
-      {"pexists: parent", "/pexists/.."}, {"pexists: encoded parent", "/pexists/%2e%2e"},
-      {"pexists: absolute", "/pexists/%2F" + root_rel}, {"pexists: NUL", "/pexists/Demo%00"}, {"pexists: link", "/pexists/Linked"},
-      {"pbexists: parent", "/pbexists/.."}, {"pbexists: link", "/pbexists/Linked"},
+      {"pexists: parent", "/pexists/.."},
+      {"pexists: encoded parent", "/pexists/%2e%2e"},
+      {"pexists: absolute", "/pexists/%2F" + root_rel},
+      {"pexists: NUL", "/pexists/Demo%00"},
+      {"pexists: link", "/pexists/Linked"},
+      {"pbexists: parent", "/pbexists/.."},
+      {"pbexists: link", "/pbexists/Linked"},
       {"fileexists: parent", "/fileexists/Demo/../../outside/secret.txt"},
       {"fileexists: encoded parent", "/fileexists/Demo/%2e%2e/%2e%2e/outside/secret.txt"},
       {"fileexists: parent as project", "/fileexists/..%2Foutside/secret.txt"},
-      {"fileexists: linked project", "/fileexists/Linked/secret.txt"}, {"fileexists: link inside", "/fileexists/Demo/out/secret.txt"},
+      {"fileexists: linked project", "/fileexists/Linked/secret.txt"},
+      {"fileexists: link inside", "/fileexists/Demo/out/secret.txt"},
       {"fileexists: absolute", "/fileexists/Demo/%2F" + root_rel + "%2Foutside%2Fsecret.txt"},
       {"fileexists: NUL", "/fileexists/Demo/images/photo.png%00"},
       {"fileexists: backslash parent", "/fileexists/Demo/..%5C..%5Coutside%5Csecret.txt"},
-      {"thumb: parent", "/thumb/.."}, {"thumb: link", "/thumb/Linked"}, {"thumb: encoded parent", "/thumb/%2e%2e%2Foutside"},
-      {"listdir: parent", "/listdir/.."}, {"listdir: encoded parent", "/listdir/%2e%2e"}, {"listdir: link", "/listdir/out"},
-      {"listdir: absolute", "/listdir/%2F" + root_rel}, {"listdir: NUL", "/listdir/images%00"},
+      {"thumb: parent", "/thumb/.."},
+      {"thumb: link", "/thumb/Linked"},
+      {"thumb: encoded parent", "/thumb/%2e%2e%2Foutside"},
+      {"listdir: parent", "/listdir/.."},
+      {"listdir: encoded parent", "/listdir/%2e%2e"},
+      {"listdir: link", "/listdir/out"},
+      {"listdir: absolute", "/listdir/%2F" + root_rel},
+      {"listdir: NUL", "/listdir/images%00"},
       {"listdir: backslash parent", "/listdir/..%5C.."},
-      {"loader: encoded parent", "/loader/%2e%2e%2Fsecret.txt"}, {"loader: link", "/loader/out"},
-      {"loader: NUL", "/loader/quorlin_loader%00"}, {"loader: backslash", "/loader/..%5Cquorlin_loader"},
+      {"loader: encoded parent", "/loader/%2e%2e%2Fsecret.txt"},
+      {"loader: link", "/loader/out"},
+      {"loader: NUL", "/loader/quorlin_loader%00"},
+      {"loader: backslash", "/loader/..%5Cquorlin_loader"},
       {"ext: parent", "/ext:/" + root_ + "/program/../outside/secret.txt"},
       {"ext: encoded parent", "/ext:/" + root_ + "/program/%2e%2e/outside/secret.txt"},
       {"ext: NUL", "/ext:/" + root_ + "/outside/secret.txt%00.png"},
       {"ext: backslash parent", "/ext:/" + root_ + "/program%5C..%5Coutside%5Csecret.txt"},
-      {"file: project link", "/out/secret.txt"}, {"file: program link", "/linkout/secret.txt"},
+      {"file: project link", "/out/secret.txt"},
+      {"file: program link", "/linkout/secret.txt"},
       {"file: temporary link", "/tmp/linkout/secret.txt"},
       {"patchloadericon: relative", "/patchloadericon?iconpath=..%2Fx.ico"},
       {"patchloadericon: parent", "/patchloadericon?iconpath=%2Fa%2F..%2Fb.ico"},
@@ -708,13 +746,16 @@ TEST_P(Routes, NoPathLeadsOutOfItsFolder) {
   const auto snapshot = [this] {
     std::map<std::string, std::string> entries;
     for (auto it = fs::recursive_directory_iterator(root_); it != fs::recursive_directory_iterator(); ++it)
-      entries[it->path().string()] = it->is_symlink() ? "link" : it->is_regular_file() ? "file:" + Read(it->path()) : "folder";
+      entries[it->path().string()] = it->is_symlink()        ? "link"
+                                     : it->is_regular_file() ? "file:" + Read(it->path())
+                                                             : "folder";
     return entries;
   };
   const auto before = snapshot();
   const auto check = [](const std::string& why, const std::optional<Reply>& reply) {
     ASSERT_TRUE(reply) << why;
-    EXPECT_FALSE(reply->status / 100 == 2 && reply->body != "false") << why << ": " << reply->status << " " << reply->body;
+    EXPECT_FALSE(reply->status / 100 == 2 && reply->body != "false")
+        << why << ": " << reply->status << " " << reply->body;
     EXPECT_EQ(reply->body.find("SECRET"), std::string::npos) << why;
   };
   for (const auto& [why, target] : posts) check(why, Upload(target, "PAYLOAD"));

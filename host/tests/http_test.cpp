@@ -157,22 +157,46 @@ TEST(MimeTable, ThePageAndItsMediaGetTheirTypeFamily) {
     bool media;
   };
   const Row rows[] = {
-      {"lib.js", "text/javascript", false}, {"mod.mjs", "text/javascript", false}, {"a.css", "text/css", false},
-      {"p.json", "application/json", false}, {"help.html", "text/html", false}, {"old.HTM", "text/html", false},
-      {"f.woff2", "font/", false},           {"f.woff", "font/", false},          {"f.ttf", "font/", false},
-      {"f.otf", "font/", false},             {"i.png", "image/png", false},       {"i.JPG", "image/jpeg", false},
-      {"i.jpeg", "image/jpeg", false},       {"i.gif", "image/gif", false},       {"i.svg", "image/svg+xml", false},
-      {"i.webp", "image/webp", false},       {"favicon.ico", "image/", false},    {"t.txt", "text/plain", false},
-      {"m.wasm", "application/wasm", false}, {"v.mp4", "video/", true},           {"v.webm", "video/", true},
-      {"v.ogv", "video/", true},             {"v.mov", "video/", true},           {"v.mkv", "video/", true},
-      {"a.mp3", "audio/", true},             {"a.OGG", "audio/", true},           {"a.wav", "audio/", true},
-      {"a.m4a", "audio/", true},             {"a.flac", "audio/", true},          {"v.avi", "video/x-msvideo", true},
-      {"a.aac", "audio/aac", false},         {"a.opus", "audio/opus", false},
-      {"README", "application/octet-stream", false}, {"x.tar.gz", "application/octet-stream", false},
-      {"trailing.", "application/octet-stream", false}, {"", "application/octet-stream", false},
+      {"lib.js", "text/javascript", false},
+      {"mod.mjs", "text/javascript", false},
+      {"a.css", "text/css", false},
+      {"p.json", "application/json", false},
+      {"help.html", "text/html", false},
+      {"old.HTM", "text/html", false},
+      {"f.woff2", "font/", false},
+      {"f.woff", "font/", false},
+      {"f.ttf", "font/", false},
+      {"f.otf", "font/", false},
+      {"i.png", "image/png", false},
+      {"i.JPG", "image/jpeg", false},
+      {"i.jpeg", "image/jpeg", false},
+      {"i.gif", "image/gif", false},
+      {"i.svg", "image/svg+xml", false},
+      {"i.webp", "image/webp", false},
+      {"favicon.ico", "image/", false},
+      {"t.txt", "text/plain", false},
+      {"m.wasm", "application/wasm", false},
+      {"v.mp4", "video/", true},
+      {"v.webm", "video/", true},
+      {"v.ogv", "video/", true},
+      {"v.mov", "video/", true},
+      {"v.mkv", "video/", true},
+      {"a.mp3", "audio/", true},
+      {"a.OGG", "audio/", true},
+      {"a.wav", "audio/", true},
+      {"a.m4a", "audio/", true},
+      {"a.flac", "audio/", true},
+      {"v.avi", "video/x-msvideo", true},
+      {"a.aac", "audio/aac", false},
+      {"a.opus", "audio/opus", false},
+      {"README", "application/octet-stream", false},
+      {"x.tar.gz", "application/octet-stream", false},
+      {"trailing.", "application/octet-stream", false},
+      {"", "application/octet-stream", false},
   };
   for (const Row& row : rows) {
-    EXPECT_TRUE(common::HostMimeType(row.segment).starts_with(row.family)) << row.segment << ": " << common::HostMimeType(row.segment);
+    EXPECT_TRUE(common::HostMimeType(row.segment).starts_with(row.family))
+        << row.segment << ": " << common::HostMimeType(row.segment);
     EXPECT_EQ(common::HostIsMediaFile(row.segment), row.media) << row.segment;
   }
 }
@@ -211,9 +235,7 @@ protected:
   // A client that asks for a reply far larger than the socket buffers and reads none of it.
   std::unique_ptr<RawClient> ReaderThatTakesNothing() {
     const std::string huge = program_ + "media/huge.mp4";
-    {
-      std::ofstream(huge, std::ios::binary).put('x');
-    }
+    { std::ofstream(huge, std::ios::binary).put('x'); }
     fs::resize_file(huge, 256u * 1024 * 1024);
     auto reader = std::make_unique<RawClient>(port_);
     EXPECT_TRUE(reader->connected());
@@ -263,11 +285,11 @@ struct FileCase {
   const char* name;
   std::string request;
   int status;
-  std::string body;                  // expected body (HEAD: expected Content-Length from it)
-  std::string content_range = "";    // "" = the header is absent
-  std::string type_family = "";      // "" = not checked
+  std::string body;                // expected body (HEAD: expected Content-Length from it)
+  std::string content_range = "";  // "" = the header is absent
+  std::string type_family = "";    // "" = not checked
   bool project_open = false;
-  bool cacheable = false;            // a library or font file: cached for good
+  bool cacheable = false;  // a library or font file: cached for good
 };
 
 void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
@@ -314,16 +336,17 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"packed_file_by_path", Get("/editor/shell/boot.js"), 200, kBootScript, "", "text/javascript"},
         FileCase{"packed_file_by_last_segment", Get("/any/where/favicon.ico?v=2"), 200, kFavicon, "", "image/"},
         FileCase{"program_folder_file", Get("/Internal_lib/lib.js"), 200, kLibrary, "", "text/javascript", false, true},
-        FileCase{"encoded_name_outside_ascii", Get("/Fonts/caf%C3%A9%20b%2Bc.txt"), 200, kAccent, "", "text/plain", false, true},
-        FileCase{"plus_in_a_path_is_a_plus", Get("/Fonts/caf%C3%A9%20b+c.txt"), 200, kAccent, "", "text/plain", false, true},
+        FileCase{"encoded_name_outside_ascii", Get("/Fonts/caf%C3%A9%20b%2Bc.txt"), 200, kAccent, "", "text/plain",
+                 false, true},
+        FileCase{"plus_in_a_path_is_a_plus", Get("/Fonts/caf%C3%A9%20b+c.txt"), 200, kAccent, "", "text/plain", false,
+                 true},
         FileCase{"temporary_folder", Get("/tmp/quorlin_project.json"), 200, kStaged, "", "application/json"},
         FileCase{"bigger_than_one_piece", Get("/media/big.webm"), 200, kBig, "", "video/"},
         FileCase{"head_of_a_file", Get("/notes.txt", "", "HEAD"), 200, kNotes, "", "text/plain"},
         FileCase{"head_of_the_start_page", Get("/", "", "HEAD"), 200, kStartPage},
         FileCase{"missing_file", Get("/missing.js"), 404, ""},
         FileCase{"head_of_a_missing_file", Get("/missing.js", "", "HEAD"), 404, ""},
-        FileCase{"empty_file", Get("/empty.txt"), 404, ""},
-        FileCase{"folder", Get("/Images"), 404, ""},
+        FileCase{"empty_file", Get("/empty.txt"), 404, ""}, FileCase{"folder", Get("/Images"), 404, ""},
         FileCase{"folder_with_slash_is_not_the_start_page", Get("/Images/"), 404, ""},
         FileCase{"temporary_folder_itself", Get("/tmp/"), 404, ""},
         FileCase{"project_file_without_open_project", Get("/images/photo.png"), 404, ""},
@@ -361,28 +384,26 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"range_on_an_empty_media_file", Get("/media/empty.mp4", "Range: bytes=0-\r\n"), 404, ""},
         FileCase{"not_a_media_extension_gets_the_whole_file", Get("/notes.txt", "Range: bytes=0-9\r\n"), 200, kNotes},
         FileCase{"unknown_unit_gets_the_whole_file", Get("/media/clip.mp4", "Range: items=0-9\r\n"), 200, kClip},
-        FileCase{"several_ranges_get_the_whole_file", Get("/media/clip.mp4", "Range: bytes=0-1,5-6\r\n"), 200,
-                 kClip}),
+        FileCase{"several_ranges_get_the_whole_file", Get("/media/clip.mp4", "Range: bytes=0-1,5-6\r\n"), 200, kClip}),
     FileCaseName);
 
 // Each of these would reach secret.txt beside the program folder, or a file through a cut name, if
 // its check were missing.
-INSTANTIATE_TEST_SUITE_P(
-    Traversal, FileBranch,
-    ::testing::Values(
-        FileCase{"parent_step", Get("/../secret.txt"), 404, ""},
-        FileCase{"parent_step_inside", Get("/Images/../../secret.txt"), 404, ""},
-        FileCase{"encoded_dots", Get("/%2e%2e/secret.txt"), 404, ""},
-        FileCase{"encoded_dots_and_slashes", Get("/Images%2F..%2F..%2Fsecret.txt"), 404, ""},
-        FileCase{"one_dot_encoded", Get("/.%2E/secret.txt"), 404, ""},
-        FileCase{"through_the_temporary_folder", Get("/tmp/../secret.txt"), 404, ""},
-        FileCase{"nul_cuts_the_name", Get("/notes.txt%00.png"), 404, ""},
-        FileCase{"escape_without_digits_is_a_nul", Get("/notes.txt%zz"), 404, ""},
-        FileCase{"backslash", Get("/..\\secret.txt"), 404, ""},
-        FileCase{"encoded_backslash", Get("/..%5Csecret.txt"), 404, ""},
-        FileCase{"encoded_absolute", Get("/%2Fetc%2Fpasswd"), 404, ""},
-        FileCase{"double_slash_absolute", Get("//etc/passwd"), 404, ""}),
-    FileCaseName);
+INSTANTIATE_TEST_SUITE_P(Traversal, FileBranch,
+                         ::testing::Values(FileCase{"parent_step", Get("/../secret.txt"), 404, ""},
+                                           FileCase{"parent_step_inside", Get("/Images/../../secret.txt"), 404, ""},
+                                           FileCase{"encoded_dots", Get("/%2e%2e/secret.txt"), 404, ""},
+                                           FileCase{"encoded_dots_and_slashes", Get("/Images%2F..%2F..%2Fsecret.txt"),
+                                                    404, ""},
+                                           FileCase{"one_dot_encoded", Get("/.%2E/secret.txt"), 404, ""},
+                                           FileCase{"through_the_temporary_folder", Get("/tmp/../secret.txt"), 404, ""},
+                                           FileCase{"nul_cuts_the_name", Get("/notes.txt%00.png"), 404, ""},
+                                           FileCase{"escape_without_digits_is_a_nul", Get("/notes.txt%zz"), 404, ""},
+                                           FileCase{"backslash", Get("/..\\secret.txt"), 404, ""},
+                                           FileCase{"encoded_backslash", Get("/..%5Csecret.txt"), 404, ""},
+                                           FileCase{"encoded_absolute", Get("/%2Fetc%2Fpasswd"), 404, ""},
+                                           FileCase{"double_slash_absolute", Get("//etc/passwd"), 404, ""}),
+                         FileCaseName);
 
 TEST_F(ServerTest, OnlyTheEditorPageCarriesItsContentSecurityPolicy) {
   for (const char* target : {"/", "/?t=5"}) {
@@ -709,7 +730,8 @@ TEST_F(ServerTest, WhateverFillsTheTableThePageStillGetsIn) {
     std::string request;  // each connection of the crowd sends this and nothing more
   };
   const Flood floods[] = {
-      {"GETs whose declared body trickles", "GET /notes.txt HTTP/1.1\r\nHost: @HOST@\r\nContent-Length: 1048576\r\n\r\nx"},
+      {"GETs whose declared body trickles",
+       "GET /notes.txt HTTP/1.1\r\nHost: @HOST@\r\nContent-Length: 1048576\r\n\r\nx"},
       {"authorised saves whose body trickles",
        "POST /save/Demo/flood.bin HTTP/1.1\r\nHost: @HOST@\r\n" + kTokenLine + "Content-Length: 1048576\r\n\r\nx"},
       {"readers of a large file that take nothing", Get("/media/huge.mp4")},

@@ -59,7 +59,7 @@ using FolderGraph = std::map<std::string, std::map<std::string, std::string>>;
 
 // A loop of folders ("a -> b -> a", each step with its include), or "" when there is none.
 std::string FindLoop(const FolderGraph& graph) {
-  std::map<std::string, int> state;   // 0 unseen, 1 on the current path, 2 done
+  std::map<std::string, int> state;  // 0 unseen, 1 on the current path, 2 done
   std::vector<std::string> path;
   std::string loop;
   const auto visit = [&](const auto& self, const std::string& folder) -> bool {
@@ -117,9 +117,10 @@ TEST(Layout, TheLoopFinderFindsALoopAndOnlyALoop) {
   graph["host/c"]["host/b"] = "c.cpp includes host/b/b.h";
   EXPECT_EQ(FindLoop(graph), "");
   graph["host/a"]["host/c"] = "a.cpp includes host/c/c.h";
-  EXPECT_EQ(FindLoop(graph), "host/a -> host/c (a.cpp includes host/c/c.h)\n"
-                             "host/c -> host/b (c.cpp includes host/b/b.h)\n"
-                             "host/b -> host/a (b.cpp includes host/a/a.h)\n");
+  EXPECT_EQ(FindLoop(graph),
+            "host/a -> host/c (a.cpp includes host/c/c.h)\n"
+            "host/c -> host/b (c.cpp includes host/b/b.h)\n"
+            "host/b -> host/a (b.cpp includes host/a/a.h)\n");
 }
 
 TEST(Layout, NoHostFolderIncludesFromAFolderThatIncludesFromIt) {
@@ -136,7 +137,8 @@ TEST(Layout, TheLoaderLinksNothingOfTheEditorHost) {
   for (std::string line; std::getline(lines, line);) {
     line = line.substr(0, line.find('#'));
     for (size_t at = line.find("host_"); at != std::string::npos; at = line.find("host_", at + 1)) {
-      const bool starts_word = at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_');
+      const bool starts_word =
+          at == 0 || !(std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_');
       if (starts_word) named += line + "\n";
     }
   }

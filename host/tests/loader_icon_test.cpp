@@ -32,7 +32,9 @@ std::string Read(const std::string& path) {
 std::string U16(uint32_t n) { return {static_cast<char>(n & 0xff), static_cast<char>((n >> 8) & 0xff)}; }
 std::string U32(uint64_t n) { return U16(n & 0xffff) + U16((n >> 16) & 0xffff); }
 
-const std::string kProgram = "\x7f" "ELF fake loader code and data";
+const std::string kProgram =
+    "\x7f"
+    "ELF fake loader code and data";
 
 // A program; with `existing`, followed by a resource block that holds them.
 std::string FakeTemplate(const std::vector<common::ProgramResource>& existing = {}) {
@@ -64,13 +66,15 @@ std::string Ico(const std::vector<Image>& images, int count = -1) {
   return out;
 }
 
-std::string WithField(std::string ico, size_t at, const std::string& bytes) { return ico.replace(at, bytes.size(), bytes); }
+std::string WithField(std::string ico, size_t at, const std::string& bytes) {
+  return ico.replace(at, bytes.size(), bytes);
+}
 
 class LoaderIcon : public ::testing::Test {
 protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("quorlin-icon-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     places_.program_dir = root_.string() + "/program/";
     places_.temp_dir = root_.string() + "/tmp/";
@@ -130,7 +134,8 @@ TEST_F(LoaderIcon, IconFileChecksGiveTheirCodes) {
       {"a head shorter than six bytes", Icon(std::string("\0\0\1\0", 4)), 7},
       {"offset + size past 32 bits", Icon(WithField(one, entry + 8, U32(0x20) + U32(0xfffffff0))), 7},
       {"an image of no bytes", Icon(WithField(one, entry + 8, U32(0))), 7},
-      {"an image larger than a program's resources take", Icon(Ico({{0, std::string(common::kResourceBlockLimit, 'x')}})), 9},
+      {"an image larger than a program's resources take",
+       Icon(Ico({{0, std::string(common::kResourceBlockLimit, 'x')}})), 9},
       {"an empty icon file", Icon(""), 2},
       {"a folder", root_.string() + "/icons", 2},
       {"a missing file", root_.string() + "/icons/missing.ico", 2},
@@ -147,7 +152,8 @@ TEST_F(LoaderIcon, IconFileChecksGiveTheirCodes) {
 
 TEST_F(LoaderIcon, ThePatchedCopyIsTheTemplateFollowedByTheIcon) {
   std::vector<Image> images;
-  for (int i = 0; i < 64; ++i) images.push_back({static_cast<unsigned char>(i == 0 ? 0 : i), "IMG" + std::to_string(i)});
+  for (int i = 0; i < 64; ++i)
+    images.push_back({static_cast<unsigned char>(i == 0 ? 0 : i), "IMG" + std::to_string(i)});
   const std::string icon = Ico(images);
   const Outcome o = Patch(Icon(icon));
   ASSERT_TRUE(o.bytes);
@@ -160,8 +166,8 @@ TEST_F(LoaderIcon, ThePatchedCopyIsTheTemplateFollowedByTheIcon) {
   EXPECT_EQ(resources->back().data.size(), 902u);  // 6 + 14 x 64
   size_t image_bytes = 0;
   for (const Image& image : images) image_bytes += image.data.size();
-  EXPECT_EQ(patched.size(), template_.size() + image_bytes + 902 + 65 * common::kResourceEntrySize +
-                                common::kResourceTrailerSize);
+  EXPECT_EQ(patched.size(),
+            template_.size() + image_bytes + 902 + 65 * common::kResourceEntrySize + common::kResourceTrailerSize);
 
   const auto files = common::IconFilesFromResources(*resources);
   ASSERT_EQ(files.size(), 64u);

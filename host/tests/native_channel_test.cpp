@@ -19,7 +19,7 @@ namespace {
 
 struct FakePreview : PreviewLink {
   bool open = false;
-  bool ready = true;   // its page is there
+  bool ready = true;  // its page is there
   int closes = 0;
   bool preview_open() const override { return open; }
   bool preview_ready() const override { return open && ready; }
@@ -69,7 +69,11 @@ protected:
 
 TEST(NativeBase64, EncodesWithPaddingAndDecodesBack) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"M", "TQ=="}, {"Ma", "TWE="}, {"Man", "TWFu"}, {std::string("\0\xff\xfe", 3), "AP/+"},
+      {"", ""},
+      {"M", "TQ=="},
+      {"Ma", "TWE="},
+      {"Man", "TWFu"},
+      {std::string("\0\xff\xfe", 3), "AP/+"},
       {"any carnal pleasure.", "YW55IGNhcm5hbCBwbGVhc3VyZS4="},
   };
   for (const auto& [bytes, text] : cases) {
@@ -88,8 +92,13 @@ TEST(NativeRequestForm, OnlyWellFormedCallbackIdsAreAccepted) {
 
 TEST_F(Channel, RequestsWithoutAWellFormedIdOrOfAnotherKindGetNoReply) {
   const std::string values[] = {
-      "", "not json", R"({"data":"{}"})", R"({"cbId":7})", R"(["cb_1_2"])",
-      R"({"cbId":"x');window.pb_event({type:'delete'});//","data":"{}"})", R"({"cbId":"cb_1_2\"","data":"{}"})",
+      "",
+      "not json",
+      R"({"data":"{}"})",
+      R"({"cbId":7})",
+      R"(["cb_1_2"])",
+      R"({"cbId":"x');window.pb_event({type:'delete'});//","data":"{}"})",
+      R"({"cbId":"cb_1_2\"","data":"{}"})",
   };
   for (int gadget : {0, 1})
     for (const auto& value : values) channel_.handle(gadget, "native_ws_stop", value);
@@ -123,14 +132,16 @@ TEST_F(Channel, FileReadsAnswerContentAndSizeOrTheReason) {
     std::string path;
     std::string reply;
   } cases[] = {
-      {file, common::NativeDataReply("cb_1_a", {common::ReplyText("content", common::EncodeBase64(bytes)), common::ReplyNumber("size", 37)})},
-      {home_.path("link"), common::NativeDataReply("cb_1_a", {common::ReplyText("content", common::EncodeBase64(bytes)), common::ReplyNumber("size", 37)})},
+      {file, common::NativeDataReply("cb_1_a", {common::ReplyText("content", common::EncodeBase64(bytes)),
+                                                common::ReplyNumber("size", 37)})},
+      {home_.path("link"), common::NativeDataReply("cb_1_a", {common::ReplyText("content", common::EncodeBase64(bytes)),
+                                                              common::ReplyNumber("size", 37)})},
       {empty, common::NativeDataReply("cb_1_a", {common::ReplyText("content", ""), common::ReplyNumber("size", 0)})},
       {"", common::NativeErrorReply("cb_1_a", "file not found")},
       {home_.path("missing"), common::NativeErrorReply("cb_1_a", "file not found")},
       {home_.root().string(), common::NativeErrorReply("cb_1_a", "file not found")},
-      {fifo, common::NativeErrorReply("cb_1_a", "file not found")},   // would block for ever
-      {"/dev/zero", common::NativeErrorReply("cb_1_a", "file not found")},   // would stream for ever
+      {fifo, common::NativeErrorReply("cb_1_a", "file not found")},         // would block for ever
+      {"/dev/zero", common::NativeErrorReply("cb_1_a", "file not found")},  // would stream for ever
   };
   for (const auto& c : cases) EXPECT_EQ(reply("native_read_file", {{"path", c.path}}), c.reply) << c.path;
 }
@@ -148,11 +159,13 @@ TEST_F(Channel, FileWritesDecodeFirstAndLeaveTheFileAloneWhenTheyCannot) {
     const char* name;
     std::string content;
     std::string reply;
-    std::string after;   // the file's content afterwards
+    std::string after;  // the file's content afterwards
   } cases[] = {
-      {"bytes", common::EncodeBase64(bytes), common::NativeDataReply("cb_1_a", {common::ReplyNumber("bytesWritten", 11)}), bytes},
+      {"bytes", common::EncodeBase64(bytes),
+       common::NativeDataReply("cb_1_a", {common::ReplyNumber("bytesWritten", 11)}), bytes},
       {"unpadded", "TWE", common::NativeDataReply("cb_1_a", {common::ReplyNumber("bytesWritten", 2)}), "Ma"},
-      {"empty content empties the file", "", common::NativeDataReply("cb_1_a", {common::ReplyNumber("bytesWritten", 0)}), ""},
+      {"empty content empties the file", "",
+       common::NativeDataReply("cb_1_a", {common::ReplyNumber("bytesWritten", 0)}), ""},
       {"not Base64", "this is not base64!", common::NativeErrorReply("cb_1_a", "invalid content"), "old content"},
       {"blanks inside", "TW Fu", common::NativeErrorReply("cb_1_a", "invalid content"), "old content"},
       {"impossible length", "TWFuT", common::NativeErrorReply("cb_1_a", "invalid content"), "old content"},
@@ -191,21 +204,24 @@ TEST_F(Channel, FileWritesCreateReplaceKeepTheModeFollowLinksAndReportWhatCannot
 
 TEST_F(Channel, FileDialogsAnswerThePathChosenOrEmptyWhenCancelledOrAnErrorForANameThatIsNotUtf8) {
   const std::string odd = "/home/o'brien/a \"b\"\\c\nd.txt";
-  const std::string latin1 = "/home/u/caf\xE9.txt";   // a name the page could not send back
+  const std::string latin1 = "/home/u/caf\xE9.txt";  // a name the page could not send back
   ui_.dialog_answers = {odd, "", "/tmp/saved.txt", latin1, latin1};
   EXPECT_EQ(reply("native_open_file_dialog", {{"filter", "Text | *.txt | All | *.*"}, {"defaultName", "a.txt"}}),
             common::NativeDataReply("cb_1_a", {common::ReplyText("path", odd)}));
-  EXPECT_EQ(reply("native_open_file_dialog", nlohmann::json::object()), common::NativeDataReply("cb_1_a", {common::ReplyText("path", "")}));
+  EXPECT_EQ(reply("native_open_file_dialog", nlohmann::json::object()),
+            common::NativeDataReply("cb_1_a", {common::ReplyText("path", "")}));
   EXPECT_EQ(reply("native_save_file_dialog", {{"defaultName", "out.txt"}}),
             common::NativeDataReply("cb_1_a", {common::ReplyText("path", "/tmp/saved.txt")}));
   for (const char* type : {"native_open_file_dialog", "native_save_file_dialog"})
     EXPECT_EQ(reply(type, nlohmann::json::object()),
-              common::NativeErrorReply("cb_1_a", "the name of the chosen file is not UTF-8 text, so a page cannot use it: "
-                                         "/home/u/caf\xEF\xBF\xBD.txt (rename the file and choose it again)"));
+              common::NativeErrorReply("cb_1_a",
+                                       "the name of the chosen file is not UTF-8 text, so a page cannot use it: "
+                                       "/home/u/caf\xEF\xBF\xBD.txt (rename the file and choose it again)"));
   EXPECT_EQ(ui_.dialogs.size(), 5u);
   ui_.dialogs.resize(3);
-  EXPECT_EQ(ui_.dialogs, (std::vector<std::string>{"open|Open file|a.txt|Text|*.txt|All|*", "open|Open file||All files|*",
-                                                   "save|Save file|out.txt|All files|*"}));
+  EXPECT_EQ(ui_.dialogs,
+            (std::vector<std::string>{"open|Open file|a.txt|Text|*.txt|All|*", "open|Open file||All files|*",
+                                      "save|Save file|out.txt|All files|*"}));
 }
 
 TEST(NativeDialogFilter, PagesFiltersBecomeDialogPatterns) {
@@ -225,12 +241,14 @@ TEST(NativeDialogFilter, PagesFiltersBecomeDialogPatterns) {
 TEST_F(Channel, FixedAnswersAndRequestsNoHostServesHere) {
   EXPECT_EQ(reply("native_ws_start", {{"port", 9000}}), common::NativeErrorReply("cb_1_a", kWsNotAvailable));
   EXPECT_EQ(reply("native_ws_stop", nlohmann::json::object()), common::NativeDataReply("cb_1_a"));
-  EXPECT_EQ(reply("native_no_such_thing", nlohmann::json::object()), common::NativeErrorReply("cb_1_a", "unknown request"));
+  EXPECT_EQ(reply("native_no_such_thing", nlohmann::json::object()),
+            common::NativeErrorReply("cb_1_a", "unknown request"));
   EXPECT_EQ(reply("native_ai_relay_start", nlohmann::json::object()),
             common::NativeErrorReply("cb_1_a", "the assistant is not available yet"));
   // The preview runs the design's code: the assistant's requests are refused there.
   channel_.handle(kPreviewGadget, "native_ai_endpoint_store", Request("cb_5_e", {{"endpoint", "http://evil"}}));
-  EXPECT_EQ(ui_.scripts_in(kPreviewGadget), std::vector<std::string>{common::NativeErrorReply("cb_5_e", "not allowed in the preview")});
+  EXPECT_EQ(ui_.scripts_in(kPreviewGadget),
+            std::vector<std::string>{common::NativeErrorReply("cb_5_e", "not allowed in the preview")});
 }
 
 TEST_F(Channel, CommandsNotWaitedForStartAtOnceAndAnswerAnEmptyObject) {
@@ -243,8 +261,10 @@ TEST_F(Channel, CommandsNotWaitedForStartAtOnceAndAnswerAnEmptyObject) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(std::filesystem::exists(marker));
 
-  EXPECT_EQ(reply("native_run_command", {{"command", ""}, {"waitForResult", "false"}}), common::NativeErrorReply("cb_1_a", "empty command"));
-  EXPECT_EQ(reply("native_run_command", {{"waitForResult", "true"}}), common::NativeErrorReply("cb_1_a", "empty command"));
+  EXPECT_EQ(reply("native_run_command", {{"command", ""}, {"waitForResult", "false"}}),
+            common::NativeErrorReply("cb_1_a", "empty command"));
+  EXPECT_EQ(reply("native_run_command", {{"waitForResult", "true"}}),
+            common::NativeErrorReply("cb_1_a", "empty command"));
 }
 
 TEST_F(Channel, WaitedCommandsAreAllAnsweredInTurnWithTheirWholeOutputAndExitCode) {
@@ -256,7 +276,10 @@ TEST_F(Channel, WaitedCommandsAreAllAnsweredInTurnWithTheirWholeOutputAndExitCod
     int exit_code;
   } cases[] = {
       {"cb_1_a", {{"command", "printf 'out '; printf 'err' >&2; exit 3"}, {"waitForResult", "true"}}, "out err", 3},
-      {"cb_2_a", {{"command", "head -c 2097152 /dev/zero | tr '\\0' 'x'"}, {"waitForResult", ""}}, std::string(2097152, 'x'), 0},
+      {"cb_2_a",
+       {{"command", "head -c 2097152 /dev/zero | tr '\\0' 'x'"}, {"waitForResult", ""}},
+       std::string(2097152, 'x'),
+       0},
       {"cb_3_a", {{"command", "printf 'caf\\303\\251 \\047quoted\\047'"}}, "caf\xc3\xa9 'quoted'", 0},
       {"cb_4_a", {{"command", "no-such-program-here"}, {"waitForResult", "FALSE"}}, "", 127},
   };
@@ -267,11 +290,13 @@ TEST_F(Channel, WaitedCommandsAreAllAnsweredInTurnWithTheirWholeOutputAndExitCod
   run_commands();
   ASSERT_EQ(ui_.scripts.size(), 4u);
   for (size_t i = 0; i < 3; ++i)
-    EXPECT_EQ(ui_.scripts[i], common::NativeDataReply(cases[i].id, {common::ReplyText("result", common::EncodeBase64(cases[i].output)),
-                                                            common::ReplyNumber("exitCode", cases[i].exit_code)}))
+    EXPECT_EQ(ui_.scripts[i],
+              common::NativeDataReply(cases[i].id, {common::ReplyText("result", common::EncodeBase64(cases[i].output)),
+                                                    common::ReplyNumber("exitCode", cases[i].exit_code)}))
         << cases[i].id;
   // The shell's own complaint is the output of a command it cannot find.
-  EXPECT_NE(ui_.scripts[3].find("_qlNativeCallback(\"cb_4_a\", {data: {result: \""), std::string::npos) << ui_.scripts[3];
+  EXPECT_NE(ui_.scripts[3].find("_qlNativeCallback(\"cb_4_a\", {data: {result: \""), std::string::npos)
+      << ui_.scripts[3];
   EXPECT_NE(ui_.scripts[3].find("exitCode: 127"), std::string::npos) << ui_.scripts[3];
 }
 
@@ -282,14 +307,16 @@ TEST_F(Channel, AWaitedCommandFromThePreviewIsAnsweredThereAndRunawayOutputIsCut
   run_commands();
   EXPECT_EQ(ui_.scripts_in(kPreviewGadget),
             std::vector<std::string>{common::NativeDataReply(
-                "cb_1_p", {common::ReplyText("result", common::EncodeBase64("preview\n")), common::ReplyNumber("exitCode", 0)})});
+                "cb_1_p",
+                {common::ReplyText("result", common::EncodeBase64("preview\n")), common::ReplyNumber("exitCode", 0)})});
   EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::NativeErrorReply("cb_2_e", "command output too large")});
 }
 
 TEST_F(Channel, TheQueueRefusesCommandsBeyondItsLimit) {
   for (size_t i = 0; i < common::kCommandQueueLimit; ++i)
     EXPECT_TRUE(channel_.commands().push({"true", "cb_" + std::to_string(i) + "_q", 0}));
-  EXPECT_EQ(reply("native_run_command", {{"command", "true"}}), common::NativeErrorReply("cb_1_a", "too many commands waiting"));
+  EXPECT_EQ(reply("native_run_command", {{"command", "true"}}),
+            common::NativeErrorReply("cb_1_a", "too many commands waiting"));
 }
 
 TEST_F(Channel, SnapshotRelayAnswersTheEditorOnceAndANewRequestSupersedesAPendingOne) {
@@ -299,14 +326,16 @@ TEST_F(Channel, SnapshotRelayAnswersTheEditorOnceAndANewRequestSupersedesAPendin
   preview_.open = true;
   EXPECT_TRUE(ask("native_preview_snapshot", {}, "cb_1_s").empty());
   EXPECT_EQ(ui_.scripts_in(kPreviewGadget), std::vector<std::string>{PreviewSnapshotScript()});
-  EXPECT_EQ(ask("native_preview_snapshot", {}, "cb_2_s"), std::vector<std::string>{common::NativeErrorReply("cb_1_s", "superseded")});
+  EXPECT_EQ(ask("native_preview_snapshot", {}, "cb_2_s"),
+            std::vector<std::string>{common::NativeErrorReply("cb_1_s", "superseded")});
   EXPECT_EQ(channel_.snapshot_pending(), "cb_2_s");
 
   ui_.scripts.clear();
   const std::string snapshot = R"({"title":"Demo","html":"<p>caf\u00e9</p>"})";
   channel_.answer_snapshot(snapshot);
-  channel_.answer_snapshot(snapshot);   // nothing pending any more: dropped
-  EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::NativeDataReply("cb_2_s", {common::ReplyText("snapshot", common::EncodeBase64(snapshot))})});
+  channel_.answer_snapshot(snapshot);  // nothing pending any more: dropped
+  EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::NativeDataReply(
+                             "cb_2_s", {common::ReplyText("snapshot", common::EncodeBase64(snapshot))})});
 
   for (const std::string& failed : {std::string(), std::string(kPreviewRelayFailed)}) {
     ask("native_preview_snapshot", {}, "cb_3_s");
@@ -327,14 +356,16 @@ TEST_F(Channel, EvaluationRelayRunsTheDecodedCodeInThePreviewAndAnswersInTheEdit
             std::vector<std::string>{common::NativeErrorReply("cb_1_v", "superseded")});
   ui_.scripts.clear();
   channel_.answer_evaluation(R"({"ok":true,"result":"Demo"})");
-  EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::NativeDataReply(
-                             "cb_2_v", {common::ReplyText("result", common::EncodeBase64(R"({"ok":true,"result":"Demo"})"))})});
+  EXPECT_EQ(ui_.scripts,
+            std::vector<std::string>{common::NativeDataReply(
+                "cb_2_v", {common::ReplyText("result", common::EncodeBase64(R"({"ok":true,"result":"Demo"})"))})});
   EXPECT_TRUE(channel_.evaluation_pending().empty());
 
   EXPECT_EQ(reply("native_preview_eval", {{"code", ""}}), common::NativeErrorReply("cb_1_a", "no code"));
   EXPECT_EQ(reply("native_preview_eval", {{"code", "not base64!"}}), common::NativeErrorReply("cb_1_a", "no code"));
   preview_.open = false;
-  EXPECT_EQ(reply("native_preview_eval", {{"code", common::EncodeBase64("1")}}), common::NativeErrorReply("cb_1_a", "preview not open"));
+  EXPECT_EQ(reply("native_preview_eval", {{"code", common::EncodeBase64("1")}}),
+            common::NativeErrorReply("cb_1_a", "preview not open"));
   EXPECT_TRUE(channel_.evaluation_pending().empty());
 }
 

@@ -59,13 +59,13 @@ TEST_F(PageReadyTest, TheLastProjectComesFromTheStoreAnEarlierRunLeft) {
   EXPECT_TRUE(ui_.ran(R"(_onLastProject("Earlier"))"));
 
   ui_.scripts.clear();
-  SetCurrentProject("Later");                // the next run's page_ready offers this one instead
+  SetCurrentProject("Later");  // the next run's page_ready offers this one instead
   write("projects/Later.qui", "{}");
   services.page_ready();
   EXPECT_TRUE(ui_.ran(R"(_onLastProject("Later"))"));
   EXPECT_EQ(RegistryReadValue(RegistryRoot::kCurrentUser, "\\Software\\Quorlin\\", "LastProject"), "Later");
 
-  ui_.scripts.clear();                       // a name the store holds but no page could have sent
+  ui_.scripts.clear();  // a name the store holds but no page could have sent
   RegistryWriteString(kHostRegistryKey, kLastProjectValue, "../projects/Later");
   services.page_ready();
   EXPECT_TRUE(ui_.scripts.empty());
@@ -90,10 +90,10 @@ TEST_F(PageReadyTest, CommandLineProjectIsDeliveredAfterThePageIsReady) {
   EXPECT_TRUE(fs::is_directory(root_ / "projects" / "Demo" / "images"));
   EXPECT_EQ(GetCurrentProject(), "Demo");
   EXPECT_TRUE(ui_.ran(CliProjectScript("Demo", doc)));
-  EXPECT_FALSE(ui_.ran("_onLastProject"));   // the page opens it itself, once
+  EXPECT_FALSE(ui_.ran("_onLastProject"));  // the page opens it itself, once
 
   ui_.scripts.clear();
-  services.page_ready();                     // a reload does not deliver it again
+  services.page_ready();  // a reload does not deliver it again
   EXPECT_FALSE(ui_.ran("_cliProjectJson"));
 }
 
@@ -117,7 +117,7 @@ TEST_F(PageReadyTest, CommandLineProjectAsksBeforeReplacingADifferentDocument) {
   rt_file_read_all(ProjectDocumentPath("Demo"), kept);
   EXPECT_EQ(kept, project->document);
 
-  ui_.questions.clear();                     // the same document again: nothing to ask
+  ui_.questions.clear();  // the same document again: nothing to ask
   EXPECT_EQ(DeliverCommandLineProject(*project, ui_), "Demo");
   EXPECT_TRUE(ui_.questions.empty());
 }

@@ -19,8 +19,11 @@ json Call(const PageStore& store, const json& args) { return json::parse(store.h
 TEST(PageStore, KeepsEachValueAsSentAcrossStoresOfTheSameFolder) {
   TempHome home;
   const std::string folder = home.path("data/quorlin/page-store/");
-  const json meta = json::array({{{"family", "It's \"Q\" \\ é"}, {"dirName", "It's_Q"}, {"fileName", "q.woff2"},
-                                  {"weight", "400"}, {"italic", false}}});
+  const json meta = json::array({{{"family", "It's \"Q\" \\ é"},
+                                  {"dirName", "It's_Q"},
+                                  {"fileName", "q.woff2"},
+                                  {"weight", "400"},
+                                  {"italic", false}}});
   const json cache = {{"Fonts/It's_Q/q.woff2", "V09GMg=="}};
   {
     PageStore store(folder);
@@ -40,7 +43,7 @@ TEST(PageStore, KeepsEachValueAsSentAcrossStoresOfTheSameFolder) {
   EXPECT_EQ(Call(again, {"get", "fontMeta"}), json({{"found", false}}));
   EXPECT_EQ(Call(again, {"remove", "fontMeta"}), json({{"ok", true}}));
 
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat((folder + "fontDataCache.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -51,9 +54,21 @@ TEST(PageStore, RefusesCallsAndKeysOutsideItsFormChangingNothing) {
   PageStore store(folder);
   ASSERT_EQ(Call(store, {"put", "kept", 1}), json({{"ok", true}}));
   const std::string refused[] = {
-      "", "not json", "{}", "[]", "[\"get\"]", R"(["get", 7])", R"(["get", ""])", R"(["get", "../kept"])",
-      R"(["get", "a/b"])", R"(["get", ".hidden"])", R"(["get", "9lives"])", R"(["put", "kept"])",
-      R"(["put", "kept", 2, 3])", R"(["drop", "kept"])", R"(["get", "kept", "extra"])",
+      "",
+      "not json",
+      "{}",
+      "[]",
+      "[\"get\"]",
+      R"(["get", 7])",
+      R"(["get", ""])",
+      R"(["get", "../kept"])",
+      R"(["get", "a/b"])",
+      R"(["get", ".hidden"])",
+      R"(["get", "9lives"])",
+      R"(["put", "kept"])",
+      R"(["put", "kept", 2, 3])",
+      R"(["drop", "kept"])",
+      R"(["get", "kept", "extra"])",
       R"(["get", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"])",
   };
   for (const std::string& args : refused) {
@@ -62,7 +77,8 @@ TEST(PageStore, RefusesCallsAndKeysOutsideItsFormChangingNothing) {
   }
   EXPECT_EQ(Call(store, {"get", "kept"}), json({{"found", true}, {"value", 1}}));
   std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files.push_back(entry.path().filename().string());
   EXPECT_EQ(files, std::vector<std::string>{"kept.json"});
 }
 

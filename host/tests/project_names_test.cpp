@@ -23,7 +23,8 @@ std::string EncodeUriComponent(const std::string& text) {
   std::string out;
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || kKept.find(c) != std::string::npos) {
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+        kKept.find(c) != std::string::npos) {
       out += c;
     } else {
       static const char* kHex = "0123456789ABCDEF";
@@ -67,7 +68,7 @@ const NameRow kNames[] = {
     {"...", true},
     {"a b  c ", true},
     {Repeat("\xC3\xA9", 100), true},  // 200 bytes
-    {Repeat("x", 300), false},         // longer than any file name the system takes
+    {Repeat("x", 300), false},        // longer than any file name the system takes
 };
 
 class ProjectNames : public LoopbackServer, public ::testing::WithParamInterface<LoopbackServer::Layout> {
@@ -152,8 +153,7 @@ TEST_P(ProjectNames, NewRenameAndSaveFollowTheSameRule) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(projects_)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, layout_ == Layout::Default ? std::vector<std::string>{"Demo"}
-                                             : std::vector<std::string>{"Demo.qui"});
+  EXPECT_EQ(left, layout_ == Layout::Default ? std::vector<std::string>{"Demo"} : std::vector<std::string>{"Demo.qui"});
 }
 
 }  // namespace

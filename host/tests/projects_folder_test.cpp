@@ -24,10 +24,10 @@ TEST(ProjectsFolder, MovingItRewritesOnlyTheFolderMemberAndKeepsTheLayoutRuleExa
   EXPECT_TRUE(IsDefaultProjectsFolder());
   EXPECT_EQ(ProjectDocumentPath("Demo"), DefaultProjectsFolder() + "Demo/Demo.qui");
 
-  SetProjectsFolder(DefaultProjectsFolder());               // unchanged: nothing written
+  SetProjectsFolder(DefaultProjectsFolder());  // unchanged: nothing written
   EXPECT_EQ(rt_file_read_first_line(settings), line);
 
-  SetProjectsFolder((home / "elsewhere").string());           // a trailing '/' is added
+  SetProjectsFolder((home / "elsewhere").string());  // a trailing '/' is added
   EXPECT_EQ(ProjectsFolder(), (home / "elsewhere").string() + "/");
   EXPECT_FALSE(IsDefaultProjectsFolder());
   EXPECT_EQ(ProjectDocumentPath("Demo"), ProjectsFolder() + "Demo.qui");

@@ -18,7 +18,7 @@ std::string Read(const RegistryStore& store, const std::string& key, const std::
 }
 
 int Mode(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
@@ -26,9 +26,12 @@ int Mode(const std::string& path) {
 
 TEST(RegistryStore, KeyPathsWithAndWithoutSeparatorsNameTheSameKey) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Software\\Quorlin", "Software\\Quorlin"},   {"\\Software\\Quorlin\\", "Software\\Quorlin"},
-      {"/Software/Quorlin/", "Software\\Quorlin"},  {"Software\\\\Quorlin", "Software\\Quorlin"},
-      {"\\", ""},                                    {"", ""},
+      {"Software\\Quorlin", "Software\\Quorlin"},
+      {"\\Software\\Quorlin\\", "Software\\Quorlin"},
+      {"/Software/Quorlin/", "Software\\Quorlin"},
+      {"Software\\\\Quorlin", "Software\\Quorlin"},
+      {"\\", ""},
+      {"", ""},
   };
   for (const auto& [path, normal] : cases) EXPECT_EQ(NormalizeRegistryKeyPath(path), normal) << path;
 
@@ -42,7 +45,7 @@ TEST(RegistryStore, KeyPathsWithAndWithoutSeparatorsNameTheSameKey) {
 
 TEST(RegistryStore, ValuesRoundTripAndDeletingAKeyTakesWhatIsBelowIt) {
   TempHome home;
-  RegistryStore store(home.path("config/quorlin/registry.json"));   // the folder is made on the first write
+  RegistryStore store(home.path("config/quorlin/registry.json"));  // the folder is made on the first write
   ASSERT_TRUE(store.write("Software\\Quorlin", "", "default"));
   ASSERT_TRUE(store.write("Software\\Quorlin", "Name", "first"));
   ASSERT_TRUE(store.write("Software\\Quorlin", "Name", "second"));
@@ -104,7 +107,7 @@ TEST(RegistryStore, TheHostStoreLivesInTheConfigurationFolderAndMachineKeysReadE
   EXPECT_EQ(RegistryReadValue(RegistryRoot::kClassesRoot, "Software\\Quorlin", "LastProject", true), "");
   RegistryDeleteKey("Software");
   EXPECT_EQ(RegistryReadValue(RegistryRoot::kCurrentUser, "Software\\Quorlin", "LastProject"), "");
-  RegistryDeleteKey("Software\\Missing");   // reports nothing, changes nothing
+  RegistryDeleteKey("Software\\Missing");  // reports nothing, changes nothing
 }
 
 TEST(CompilerLocator, TakesTheFirstCandidateThatHoldsTheCompilerProgram) {
@@ -113,7 +116,7 @@ TEST(CompilerLocator, TakesTheFirstCandidateThatHoldsTheCompilerProgram) {
   install("env-home");
   install("path-home");
   install("fixed-b");
-  home.write("empty-program/" + std::string(kCompilerProgram), "");      // an empty file is no program
+  home.write("empty-program/" + std::string(kCompilerProgram), "");  // an empty file is no program
   home.write("no-compiler/readme", "x");
   fs::create_directories(home.root() / "bin");
   fs::create_symlink(home.root() / "path-home" / kCompilerProgram, home.root() / "bin" / "pbcompiler");
@@ -126,11 +129,12 @@ TEST(CompilerLocator, TakesTheFirstCandidateThatHoldsTheCompilerProgram) {
     std::string found;
   } cases[] = {
       {env, path_var, fixed, home.path("env-home") + "/"},
-      {home.path("no-compiler"), path_var, fixed, home.path("path-home") + "/"},   // skipped: no program
+      {home.path("no-compiler"), path_var, fixed, home.path("path-home") + "/"},  // skipped: no program
       {home.path("empty-program"), "", fixed, home.path("fixed-b") + "/"},
-      {"relative/folder", "bin", fixed, home.path("fixed-b") + "/"},              // relative places are not trusted
+      {"relative/folder", "bin", fixed, home.path("fixed-b") + "/"},  // relative places are not trusted
       {"", "", {home.path("fixed-a")}, ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(LocateCompilerHome(CompilerSearch{c.variable, c.path, c.fixed}), c.found) << c.variable << " | " << c.path;
+    EXPECT_EQ(LocateCompilerHome(CompilerSearch{c.variable, c.path, c.fixed}), c.found)
+        << c.variable << " | " << c.path;
 }

@@ -33,7 +33,7 @@ TEST_F(Scrub, HorizontalMovementReachesThePageAndThePointerReturnsAfterFortyPixe
   move_to(500, 300);
   loop_.start_scrub();
   EXPECT_EQ(ui_.timers.at(kTimerScrubCursor), 8);
-  tick();                                   // the capture starts where the pointer is now
+  tick();  // the capture starts where the pointer is now
   EXPECT_TRUE(ui_.cursor_hidden);
   EXPECT_TRUE(deltas().empty());
 
@@ -42,13 +42,11 @@ TEST_F(Scrub, HorizontalMovementReachesThePageAndThePointerReturnsAfterFortyPixe
     std::vector<int> deltas;
     bool warped;
   } steps[] = {
-      {530, 300, {30}, false},
-      {530, 300, {}, false},                 // no movement, no script
-      {520, 300, {-10}, false},
-      {560, 300, {40}, true},                // 60 from the origin: back to it
-      {500, 300, {}, false},                 // the warp is not movement
-      {500, 305, {}, false},                 // vertical movement is never reported
-      {500, 360, {}, true},                  // ... but still brings the pointer back
+      {530, 300, {30}, false},  {530, 300, {}, false},   // no movement, no script
+      {520, 300, {-10}, false}, {560, 300, {40}, true},  // 60 from the origin: back to it
+      {500, 300, {}, false},                             // the warp is not movement
+      {500, 305, {}, false},                             // vertical movement is never reported
+      {500, 360, {}, true},                              // ... but still brings the pointer back
       {441, 300, {-59}, true},
   };
   for (const auto& step : steps) {
@@ -64,7 +62,7 @@ TEST_F(Scrub, HorizontalMovementReachesThePageAndThePointerReturnsAfterFortyPixe
 
   loop_.end_scrub();
   move_to(600, 300);
-  tick();                                   // ending: the cursor comes back, the timer stops
+  tick();  // ending: the cursor comes back, the timer stops
   EXPECT_TRUE(deltas().empty());
   EXPECT_FALSE(ui_.cursor_hidden);
   EXPECT_FALSE(timer_running());
@@ -108,12 +106,12 @@ TEST_F(Scrub, APointerThatCannotBeReadEndsTheCaptureButNeverStrandsAHiddenCursor
   tick();
   ASSERT_TRUE(ui_.cursor_hidden);
   ui_.pointer_readable = false;
-  tick();                                   // a failed read mid-capture: nothing this tick
+  tick();  // a failed read mid-capture: nothing this tick
   EXPECT_TRUE(timer_running());
   loop_.start_scrub();
-  tick();                                   // a restart that cannot read the pointer...
+  tick();  // a restart that cannot read the pointer...
   EXPECT_TRUE(ui_.cursor_hidden);
-  tick();                                   // ...still shows the cursor at the next tick
+  tick();  // ...still shows the cursor at the next tick
   EXPECT_FALSE(ui_.cursor_hidden);
   EXPECT_FALSE(timer_running());
 }
@@ -127,9 +125,9 @@ TEST_F(Scrub, ACaptureEndsAtTheFirstTickWithNoButtonHeldEvenWhenTheEndMessageIsL
   tick();
   EXPECT_EQ(deltas(), std::vector<int>{20});
 
-  ui_.button_down = false;                  // released where the page never heard of it
+  ui_.button_down = false;  // released where the page never heard of it
   move_to(380, 200);
-  tick();                                   // this tick ends the capture and shows the cursor at once
+  tick();  // this tick ends the capture and shows the cursor at once
   EXPECT_TRUE(deltas().empty());
   EXPECT_FALSE(ui_.cursor_hidden);
   EXPECT_FALSE(timer_running());
@@ -137,9 +135,9 @@ TEST_F(Scrub, ACaptureEndsAtTheFirstTickWithNoButtonHeldEvenWhenTheEndMessageIsL
   move_to(500, 200);
   tick();
   EXPECT_TRUE(deltas().empty());
-  EXPECT_EQ(ui_.warps.size(), warps);       // the pointer is free
+  EXPECT_EQ(ui_.warps.size(), warps);  // the pointer is free
 
-  loop_.start_scrub();                      // a start with no button held never hides the cursor
+  loop_.start_scrub();  // a start with no button held never hides the cursor
   tick();
   EXPECT_FALSE(ui_.cursor_hidden);
   EXPECT_FALSE(timer_running());

@@ -37,31 +37,52 @@ struct ReadCase {
 
 TEST(SettingsReading, EachStoredTextReadsAsExpected) {
   const ReadCase cases[] = {
-      {"all six members", R"("x":10,"y":20,"w":1280,"h":800,"zoom":1.25,"projectsFolder":"/home/u/Documents/Quorlin/"})",
-       {10, 20, 1280, 800, true}, 1.25, "/home/u/Documents/Quorlin/"},
+      {"all six members",
+       R"("x":10,"y":20,"w":1280,"h":800,"zoom":1.25,"projectsFolder":"/home/u/Documents/Quorlin/"})",
+       {10, 20, 1280, 800, true},
+       1.25,
+       "/home/u/Documents/Quorlin/"},
       {"an empty line keeps every default", "", kDefaultRectangle, 1.0, ""},
-      {"width and height below their minimums", R"("x":0,"y":0,"w":700,"h":500,"zoom":1.00})",
-       {0, 0, 800, 600, true}, 1.0, ""},
+      {"width and height below their minimums",
+       R"("x":0,"y":0,"w":700,"h":500,"zoom":1.00})",
+       {0, 0, 800, 600, true},
+       1.0,
+       ""},
       {"a maximised frame at x = -8 is off the screen", R"("x":-8,"y":0,"w":1280,"h":800})", kDefaultRectangle, 1.0,
        ""},
       {"y at the screen height is off the screen", R"("x":0,"y":1080,"w":1280,"h":800})", kDefaultRectangle, 1.0, ""},
       {"x at the screen width is off the screen", R"("x":1920,"y":0,"w":1280,"h":800})", kDefaultRectangle, 1.0, ""},
-      {"the last pixel row is still on the screen", R"("x":1919,"y":1079,"w":1280,"h":800})",
-       {1919, 1079, 1280, 800, true}, 1.0, ""},
+      {"the last pixel row is still on the screen",
+       R"("x":1919,"y":1079,"w":1280,"h":800})",
+       {1919, 1079, 1280, 800, true},
+       1.0,
+       ""},
       {"three window keys are not enough", R"("x":10,"y":20,"w":1280,"zoom":2.00})", kDefaultRectangle, 2.0, ""},
       {"zoom below the minimum", R"("zoom":0.05,"projectsFolder":"/p/"})", kDefaultRectangle, 0.1, "/p/"},
       {"zoom above the maximum", R"("zoom":25.00,"projectsFolder":"/p/"})", kDefaultRectangle, 10.0, "/p/"},
-      {"zoom as the last member: the closing text is dropped", R"("x":1,"y":2,"w":900,"h":700,"zoom":1.75})",
-       {1, 2, 900, 700, true}, 1.75, ""},
+      {"zoom as the last member: the closing text is dropped",
+       R"("x":1,"y":2,"w":900,"h":700,"zoom":1.75})",
+       {1, 2, 900, 700, true},
+       1.75,
+       ""},
       {"zoom at the very end loses its last character", R"("zoom":2.25)", kDefaultRectangle, 2.2, ""},
       {"blanks around the zoom", R"("zoom": 1.50 ,"x":0})", kDefaultRectangle, 1.5, ""},
       {"a comma is not a decimal separator", R"("zoom":1,25,"x":0})", kDefaultRectangle, 1.0, ""},
-      {"unreadable numbers read as 0, then the minimums", R"("x":a,"y":b,"w":c,"h":d,"zoom":e,"projectsFolder":"/p/"})",
-       {0, 0, 800, 600, true}, 0.1, "/p/"},
-      {"only ten characters after a key are a number", R"("x":0,"y":0,"w":123456789012345,"h":800})",
-       {0, 0, 1234567890, 800, true}, 1.0, ""},
-      {"members in another order", R"("projectsFolder":"/data/q/","h":700,"w":900,"zoom":3.00,"y":5,"x":6})",
-       {6, 5, 900, 700, true}, 3.0, "/data/q/"},
+      {"unreadable numbers read as 0, then the minimums",
+       R"("x":a,"y":b,"w":c,"h":d,"zoom":e,"projectsFolder":"/p/"})",
+       {0, 0, 800, 600, true},
+       0.1,
+       "/p/"},
+      {"only ten characters after a key are a number",
+       R"("x":0,"y":0,"w":123456789012345,"h":800})",
+       {0, 0, 1234567890, 800, true},
+       1.0,
+       ""},
+      {"members in another order",
+       R"("projectsFolder":"/data/q/","h":700,"w":900,"zoom":3.00,"y":5,"x":6})",
+       {6, 5, 900, 700, true},
+       3.0,
+       "/data/q/"},
       {"a folder without its final slash gets one", R"("zoom":1.00,"projectsFolder":"/home/u/Projects"})",
        kDefaultRectangle, 1.0, "/home/u/Projects/"},
       {"a folder with blanks and accents is taken as written",
@@ -73,8 +94,8 @@ TEST(SettingsReading, EachStoredTextReadsAsExpected) {
       {"a backslash and a line break in the folder, as this version writes them",
        R"("projectsFolder":"/home/u/a\u005Cb\u000Ac/"})", kDefaultRectangle, 1.0, "/home/u/a\\b\nc/"},
       {"escapes in either case", R"("projectsFolder":"/p/\u005c\u002f/"})", kDefaultRectangle, 1.0, "/p/\\//"},
-      {"what is no escape of ours stays as written",
-       R"("projectsFolder":"/p/\u00E9\u00\u12345\x/"})", kDefaultRectangle, 1.0, R"(/p/\u00E9\u00\u12345\x/)"},
+      {"what is no escape of ours stays as written", R"("projectsFolder":"/p/\u00E9\u00\u12345\x/"})",
+       kDefaultRectangle, 1.0, R"(/p/\u00E9\u00\u12345\x/)"},
       {"an empty folder value is not recognised", R"("zoom":1.00,"projectsFolder":""})", kDefaultRectangle, 1.0, ""},
       {"a folder without its closing quote is not recognised", R"("projectsFolder":"/home/u/Pro)", kDefaultRectangle,
        1.0, ""},
@@ -111,7 +132,7 @@ TEST(WindowPlacement, TheWindowIsBroughtInsideTheWorkArea) {
     WorkArea area;
     int64_t x, y, width, height;
   };
-  const auto first = [] { return HostSettings{}; };   // no accepted rectangle: 0, 0, 1920, 1080
+  const auto first = [] { return HostSettings{}; };  // no accepted rectangle: 0, 0, 1920, 1080
   const auto saved = [](int64_t x, int64_t y, int64_t w, int64_t h) {
     HostSettings s;
     s.x = x, s.y = y, s.width = w, s.height = h, s.rectangle_accepted = true;
@@ -167,7 +188,7 @@ TEST(SettingsWriting, WhatShutdownWritesReadsBack) {
   } cases[] = {
       {10, 20, 1280, 800, 1.25, "/home/u/Documents/Quorlin/"},
       {0, 0, 800, 600, 0.1, "/p/"},
-      {1919, 1079, 3000, 2000, 10.0, "/home/u/a, b: c/"},   // separators inside the folder
+      {1919, 1079, 3000, 2000, 10.0, "/home/u/a, b: c/"},  // separators inside the folder
       // Characters that would end the value or the line, and a folder that looks like members.
       {10, 20, 1280, 800, 1.25, "/home/u/Bob \"B\" files/"},
       {10, 20, 1280, 800, 1.25, "/home/u/back\\slash\\/"},
@@ -176,8 +197,8 @@ TEST(SettingsWriting, WhatShutdownWritesReadsBack) {
       {10, 20, 1280, 800, 1.25, "/home/u/\\u0022 as text/"},
   };
   for (const Case& c : cases) {
-    const HostSettings read =
-        ParseHostSettings(FormatHostSettings(c.x, c.y, c.width, c.height, c.zoom, c.folder), kScreenWidth, kScreenHeight);
+    const HostSettings read = ParseHostSettings(FormatHostSettings(c.x, c.y, c.width, c.height, c.zoom, c.folder),
+                                                kScreenWidth, kScreenHeight);
     EXPECT_TRUE(read.rectangle_accepted);
     EXPECT_EQ(read.x, c.x);
     EXPECT_EQ(read.y, c.y);
@@ -194,8 +215,8 @@ TEST(ProjectsFolderRecording, RewritesOnlyWhatItShould) {
     std::string before, after;
   } cases[] = {
       {"an empty file gets only the folder member", "", R"({"projectsFolder":"/new/"})"},
-      {"the value is replaced, keeping one closing quote",
-       R"("x":1,"zoom":1.00,"projectsFolder":"/old/longer/path/"})", R"("x":1,"zoom":1.00,"projectsFolder":"/new/"})"},
+      {"the value is replaced, keeping one closing quote", R"("x":1,"zoom":1.00,"projectsFolder":"/old/longer/path/"})",
+       R"("x":1,"zoom":1.00,"projectsFolder":"/new/"})"},
       {"a shorter old value", R"("projectsFolder":"/a/","x":1})", R"("projectsFolder":"/new/","x":1})"},
       {"an empty old value", R"("zoom":1.00,"projectsFolder":""})", R"("zoom":1.00,"projectsFolder":"/new/"})"},
       {"a value without its closing quote stays as it was", R"("x":1,"projectsFolder":"/old)",
@@ -283,7 +304,7 @@ TEST_F(SettingsFile, RoundTripKeepsADecimalPointUnderACommaLocale) {
   std::snprintf(printed, sizeof printed, "%.2f", 1.25);
   ASSERT_STREQ(printed, "1,25") << "the locale is not in effect, the test would prove nothing";
 
-  const std::string path = dir_ + "config/quorlin/settings.txt";   // the folder does not exist yet
+  const std::string path = dir_ + "config/quorlin/settings.txt";  // the folder does not exist yet
   ASSERT_TRUE(WriteHostSettings(path, 10, 20, 1280, 800, 1.25, "/home/u/Documents/Quorlin/"));
   bool ok = false;
   const std::string line = rt_file_read_first_line(path, &ok);
@@ -315,7 +336,8 @@ TEST_F(SettingsFile, WritingReplacesTheWholeLineAndReportsFailure) {
   fs::create_directory(dir_ + "settings.txt.d");
   EXPECT_FALSE(WriteHostSettings(dir_ + "settings.txt.d", 0, 0, 800, 600, 1.0, "/p/")) << "a folder stands there";
   EXPECT_TRUE(WriteHostSettings(dir_ + "settings.txt", 0, 0, 800, 600, 1.0, "/p/"));
-  EXPECT_EQ(rt_file_read_first_line(dir_ + "settings.txt"), R"("x":0,"y":0,"w":800,"h":600,"zoom":1.00,"projectsFolder":"/p/"})");
+  EXPECT_EQ(rt_file_read_first_line(dir_ + "settings.txt"),
+            R"("x":0,"y":0,"w":800,"h":600,"zoom":1.00,"projectsFolder":"/p/"})");
 }
 
 using Locations = HostFiles;
@@ -329,7 +351,7 @@ TEST_F(Locations, FollowTheXdgFolders) {
   EXPECT_EQ(common::DataDir(), dir_ + "data/quorlin/");
 
   unsetenv("XDG_CONFIG_HOME");
-  setenv("XDG_DATA_HOME", "relative/data", 1);   // relative values are ignored by the convention
+  setenv("XDG_DATA_HOME", "relative/data", 1);  // relative values are ignored by the convention
   EXPECT_EQ(HostSettingsPath(), dir_ + "home/.config/quorlin/settings.txt");
   EXPECT_EQ(common::DataDir(), dir_ + "home/.local/share/quorlin/");
 }
@@ -355,8 +377,9 @@ TEST_F(Locations, TheDefaultProjectsFolderIsInTheDocumentsFolder) {
     std::string folder;
   } cases[] = {
       {"no user-dirs file", std::nullopt, home + "/Documents/Quorlin/"},
-      {"a folder below $HOME", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                               "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+      {"a folder below $HOME",
+       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+       "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
        home + "/Dokumente/Quorlin/"},
       {"an absolute folder", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n", "/srv/docs/Quorlin/"},
       {"escaped characters", "XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", home + "/My \"Docs\"/Quorlin/"},

@@ -139,8 +139,8 @@ TEST_F(VersionLookup, FindsTheFirstWellFormedMarker) {
 
 TEST_F(VersionLookup, AFileWithoutAMarkerIsRetriedThenFallsBack) {
   const std::vector<int> schedule = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
-  for (const std::string& path : {Put("plain", "no marker here"), Put("unended", Tag() + "1.2"),
-                                  dir_ + "missing", dir_}) {
+  for (const std::string& path :
+       {Put("plain", "no marker here"), Put("unended", Tag() + "1.2"), dir_ + "missing", dir_}) {
     RecordedWaits waits;
     EXPECT_EQ(ReadFileVersionString(path, waits.recorder()), "0.0.0") << path;
     EXPECT_EQ(waits.waits, schedule) << path;

@@ -47,10 +47,10 @@ std::vector<std::string> Files(const fs::path& root) {
 
 TEST(Base64, DecodesStandardTextAndRefusesTheRest) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"", std::string()},          {"TQ==", std::string("M")},   {"TQ", std::string("M")},
-      {"TWE=", std::string("Ma")},  {"TWFu", std::string("Man")}, {"+/+/", std::string("\xfb\xff\xbf", 3)},
-      {"TWF", std::string("Ma")},   {"T", std::nullopt},          {"TQ=", std::nullopt},
-      {"TW-u", std::nullopt},       {"TW u", std::nullopt},       {"TWFu|", std::nullopt},
+      {"", std::string()},         {"TQ==", std::string("M")},   {"TQ", std::string("M")},
+      {"TWE=", std::string("Ma")}, {"TWFu", std::string("Man")}, {"+/+/", std::string("\xfb\xff\xbf", 3)},
+      {"TWF", std::string("Ma")},  {"T", std::nullopt},          {"TQ=", std::nullopt},
+      {"TW-u", std::nullopt},      {"TW u", std::nullopt},       {"TWFu|", std::nullopt},
   };
   for (const auto& [text, bytes] : cases) EXPECT_EQ(common::DecodeBase64(text), bytes) << text;
 }
@@ -63,12 +63,12 @@ TEST(Thumbnail, OnlyAGoodPngUnderAValidNameReplacesTheProjectsPicture) {
   const auto written = Files(home.root());
 
   const std::string refused[] = {
-      "Demo" + Base64(kPngB),                      // no "|"
-      "Demo|",                                      // no data
-      "Demo|@@@@",                                  // not Base64: the earlier picture stays
-      "Demo|" + Base64("GIF89a not a png"),         // not a PNG
-      "Demo|" + Base64(kPngB) + "|",                // the data follows the last "|": none here
-      "../Demo|" + Base64(kPngB),                   // names that leave the projects folder
+      "Demo" + Base64(kPngB),                // no "|"
+      "Demo|",                               // no data
+      "Demo|@@@@",                           // not Base64: the earlier picture stays
+      "Demo|" + Base64("GIF89a not a png"),  // not a PNG
+      "Demo|" + Base64(kPngB) + "|",         // the data follows the last "|": none here
+      "../Demo|" + Base64(kPngB),            // names that leave the projects folder
       "..|" + Base64(kPngB),
       "a/b|" + Base64(kPngB),
       "|" + Base64(kPngB),
@@ -92,7 +92,7 @@ TEST(Thumbnail, ANameWithQuotesAndBlanksGetsItsOwnFolderInEitherLayout) {
   ASSERT_TRUE(SaveProjectThumbnail(name + "|" + Base64(kPngA)));
   EXPECT_EQ(TempHome::read(home.projects() + name + "/.thumbnail.png"), kPngA);
 
-  HostState().set_projects_folder(DefaultProjectsFolder());   // the default location, inside the temporary home
+  HostState().set_projects_folder(DefaultProjectsFolder());  // the default location, inside the temporary home
   ASSERT_TRUE(SaveProjectThumbnail(name + "|" + Base64(kPngB)));
   EXPECT_EQ(TempHome::read(DefaultProjectsFolder() + name + "/.thumbnail.png"), kPngB);
 }

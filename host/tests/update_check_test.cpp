@@ -17,10 +17,10 @@ TEST(LatestVersion, IsTheTrimmedVersionMemberOfTheReply) {
       {R"({"name":"Quorlin","version":" 2.0 \n","url":"https://example.invalid/"})", "2.0"},
       {R"({ "version" : "1.10" })", "1.10"},
       {R"({"version":""})", ""},
-      {R"({"version":1.2})", ""},                      // not text
-      {R"({"latest":{"version":"9.9"}})", ""},         // only the top-level member counts
+      {R"({"version":1.2})", ""},               // not text
+      {R"({"latest":{"version":"9.9"}})", ""},  // only the top-level member counts
       {R"(["version","1.0"])", ""},
-      {R"({"version":"1.2.3")", ""},                   // cut short
+      {R"({"version":"1.2.3")", ""},  // cut short
       {"<html>502 Bad Gateway</html>", ""},
       {"", ""},
   };
@@ -35,20 +35,20 @@ TEST(UpdateAlert, OnlyAStrictlyNewerVersionAlerts) {
   } cases[] = {
       {"0.2.0", "0.1.0", true},
       {"1.0", "0.9.9", true},
-      {"1.10", "1.9", true},           // numbers, not text
+      {"1.10", "1.9", true},  // numbers, not text
       {"1.2.1", "1.2", true},
       {"1.2.0.0.1", "1.2", true},
-      {"01.3", "1.2", true},           // leading zeros do not count
-      {"100000000000000000000001.0", "100000000000000000000000.9", true},   // longer than any integer type
-      {"0.1.0", "0.1.0", false},       // the same version
-      {"1.2", "1.2.0", false},         // the same version written differently
+      {"01.3", "1.2", true},                                               // leading zeros do not count
+      {"100000000000000000000001.0", "100000000000000000000000.9", true},  // longer than any integer type
+      {"0.1.0", "0.1.0", false},                                           // the same version
+      {"1.2", "1.2.0", false},                                             // the same version written differently
       {"1.2.0", "1.2", false},
-      {"0.0.9", "0.1.0", false},       // older answers never alert
+      {"0.0.9", "0.1.0", false},  // older answers never alert
       {"1.9", "1.10", false},
       {"", "0.1.0", false},
       {"  ", "0.1.0", false},
-      {"2.0", "0.1.0-dev", false},     // a development build never asks
-      {"2.0-dev", "0.1.0", false},     // not a plain dotted number
+      {"2.0", "0.1.0-dev", false},  // a development build never asks
+      {"2.0-dev", "0.1.0", false},  // not a plain dotted number
       {"v2.0", "0.1.0", false},
       {"2..0", "0.1.0", false},
       {"2.0.", "0.1.0", false},
@@ -56,7 +56,8 @@ TEST(UpdateAlert, OnlyAStrictlyNewerVersionAlerts) {
       {" 0.2.0 ", "0.1.0", true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ShouldAlertUpdate(c.latest, c.running), c.alert) << '"' << c.latest << "\" against \"" << c.running << '"';
+    EXPECT_EQ(ShouldAlertUpdate(c.latest, c.running), c.alert)
+        << '"' << c.latest << "\" against \"" << c.running << '"';
   }
 }
 

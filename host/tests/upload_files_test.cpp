@@ -15,9 +15,14 @@ namespace fs = std::filesystem;
 
 TEST(UploadFiles, OnlyTheUploadPatternIsALeftover) {
   const std::pair<const char*, bool> names[] = {
-      {".ql-upload-a1B2c3.qltmp", true},  {".ql-upload-a1b2c3.qltmp.png", false}, {".ql-upload-.qltmp", false},
-      {".ql-upload-a1b2c3d.qltmp", false}, {"ql-upload-a1b2c3.qltmp", false},     {".Demo.qui.a1b2c3.qltmp", false},
-      {"photo.qltmp", false},              {"", false},
+      {".ql-upload-a1B2c3.qltmp", true},
+      {".ql-upload-a1b2c3.qltmp.png", false},
+      {".ql-upload-.qltmp", false},
+      {".ql-upload-a1b2c3d.qltmp", false},
+      {"ql-upload-a1b2c3.qltmp", false},
+      {".Demo.qui.a1b2c3.qltmp", false},
+      {"photo.qltmp", false},
+      {"", false},
   };
   for (const auto& [name, leftover] : names) EXPECT_EQ(IsUploadTemporaryName(name), leftover) << name;
 }

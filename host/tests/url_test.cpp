@@ -28,28 +28,29 @@ TEST_P(UrlDecodeTable, DecodesAsThePageEncodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UrlDecodeTable,
-    ::testing::Values(
-        DecodeCase{"plain_text_is_unchanged", "Images/logo.png", "Images/logo.png"},
-        DecodeCase{"plus_is_a_blank", "my+project", "my project"},
-        DecodeCase{"encoded_plus_stays_a_plus", "a%2Bb", "a+b"},
-        DecodeCase{"escapes_in_either_case", "%2f%2F%41", "//A"},
-        DecodeCase{"two_byte_character", "Caf%C3%A9", "Caf\xC3\xA9"},
-        DecodeCase{"three_byte_character", "%E2%82%AC", "\xE2\x82\xAC"},
-        DecodeCase{"four_byte_character", "%F0%9F%98%80", "\xF0\x9F\x98\x80"},
-        DecodeCase{"raw_utf8_passes", "Caf\xC3\xA9", "Caf\xC3\xA9"},
-        DecodeCase{"lone_percent_at_end_is_dropped", "100%", "100"},
-        DecodeCase{"percent_with_one_character_left_drops_only_the_percent", "100%4", "1004"},
-        DecodeCase{"second_character_not_hex_keeps_the_first_digit", "%4G!", "\x04!"},
-        DecodeCase{"no_hex_digit_gives_a_zero_byte", "a%zzb", "a\0b"s},
-        DecodeCase{"first_character_not_hex_gives_a_zero_byte", "%G4", "\0"s},
-        DecodeCase{"percent_after_percent_is_read_as_a_digit_pair", "%%41", "\0"s "1"},
-        DecodeCase{"encoded_dots", "%2e%2e%2Fsecret", "../secret"},
-        DecodeCase{"byte_that_is_not_utf8", "%FF", kReplacement},
-        DecodeCase{"truncated_sequence", "a%C3", "a" + kReplacement},
-        // Overlong forms of "." must not become a real "..".
-        DecodeCase{"overlong_dot_is_replaced", "%C0%AE%C0%AE", kReplacement + kReplacement + kReplacement +
-                                                                 kReplacement},
-        DecodeCase{"surrogate_is_replaced", "%ED%A0%80", kReplacement + kReplacement + kReplacement}),
+    ::testing::Values(DecodeCase{"plain_text_is_unchanged", "Images/logo.png", "Images/logo.png"},
+                      DecodeCase{"plus_is_a_blank", "my+project", "my project"},
+                      DecodeCase{"encoded_plus_stays_a_plus", "a%2Bb", "a+b"},
+                      DecodeCase{"escapes_in_either_case", "%2f%2F%41", "//A"},
+                      DecodeCase{"two_byte_character", "Caf%C3%A9", "Caf\xC3\xA9"},
+                      DecodeCase{"three_byte_character", "%E2%82%AC", "\xE2\x82\xAC"},
+                      DecodeCase{"four_byte_character", "%F0%9F%98%80", "\xF0\x9F\x98\x80"},
+                      DecodeCase{"raw_utf8_passes", "Caf\xC3\xA9", "Caf\xC3\xA9"},
+                      DecodeCase{"lone_percent_at_end_is_dropped", "100%", "100"},
+                      DecodeCase{"percent_with_one_character_left_drops_only_the_percent", "100%4", "1004"},
+                      DecodeCase{"second_character_not_hex_keeps_the_first_digit", "%4G!", "\x04!"},
+                      DecodeCase{"no_hex_digit_gives_a_zero_byte", "a%zzb", "a\0b"s},
+                      DecodeCase{"first_character_not_hex_gives_a_zero_byte", "%G4", "\0"s},
+                      DecodeCase{"percent_after_percent_is_read_as_a_digit_pair", "%%41",
+                                 "\0"s
+                                 "1"},
+                      DecodeCase{"encoded_dots", "%2e%2e%2Fsecret", "../secret"},
+                      DecodeCase{"byte_that_is_not_utf8", "%FF", kReplacement},
+                      DecodeCase{"truncated_sequence", "a%C3", "a" + kReplacement},
+                      // Overlong forms of "." must not become a real "..".
+                      DecodeCase{"overlong_dot_is_replaced", "%C0%AE%C0%AE",
+                                 kReplacement + kReplacement + kReplacement + kReplacement},
+                      DecodeCase{"surrogate_is_replaced", "%ED%A0%80", kReplacement + kReplacement + kReplacement}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The relative-path check and the one name rule, side by side: every name from a page, a request, a
@@ -58,7 +59,7 @@ struct PathCase {
   const char* name;
   std::string path;
   common::PathCheck relative;  // CheckRelativePath
-  bool plain_name;     // IsPlainName
+  bool plain_name;             // IsPlainName
 };
 
 void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
@@ -93,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"nul_cuts_nothing", "notes.txt\0.png"s, common::PathCheck::Nul, false},
         PathCase{"line_break_in_name", "new\nline", common::PathCheck::Ok, false},
         PathCase{"tab_in_name", "tab\there", common::PathCheck::Ok, false},
-        PathCase{"delete_character_in_name", "a\x7F" "b", common::PathCheck::Ok, false},
+        PathCase{"delete_character_in_name",
+                 "a\x7F"
+                 "b",
+                 common::PathCheck::Ok, false},
         // The forms a request uses, checked after decoding as every route does.
         PathCase{"encoded_parent", common::UrlDecode("%2e%2e%2Fsecret.txt"), common::PathCheck::ParentStep, false},
         PathCase{"encoded_absolute", common::UrlDecode("%2Fetc%2Fpasswd"), common::PathCheck::Absolute, false},
@@ -107,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Utf8, IsCheckedStrictlyAndRepairedForShowing) {
   const std::pair<std::string, bool> cases[] = {
-      {"plain", true}, {"Ünï cödé Ω 漢字 😀", true}, {"\xC3", false}, {"\xC0\xAF", false},   // overlong "/"
+      {"plain", true},         {"Ünï cödé Ω 漢字 😀", true}, {"\xC3", false}, {"\xC0\xAF", false},  // overlong "/"
       {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xFF", false}, {"a\x80", false},
   };
   for (const auto& [text, ok] : cases) {

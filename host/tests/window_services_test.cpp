@@ -35,32 +35,38 @@ protected:
 
 TEST_F(Services, ZoomIsAppliedOnlyWithinItsRangeAndReadBackWithTwoDecimals) {
   const std::pair<const char*, double> cases[] = {
-      {"1.25", 1.25}, {"0.1", 0.1}, {"10", 10.0},  {"0.09", 10.0}, {"10.5", 10.0},
-      {"abc", 10.0},  {"", 10.0},   {"-1", 10.0},  {"2.50", 2.5},
+      {"1.25", 1.25}, {"0.1", 0.1}, {"10", 10.0}, {"0.09", 10.0}, {"10.5", 10.0},
+      {"abc", 10.0},  {"", 10.0},   {"-1", 10.0}, {"2.50", 2.5},
   };
   for (const auto& [value, zoom] : cases) {
     send("zoom", value);
     EXPECT_DOUBLE_EQ(ui_.zoom_factor, zoom) << value;
   }
-  bridge_.handle(R"([{"id":"quorlin","type":"zoom","value":1.5}])");   // a number is no text: ignored
+  bridge_.handle(R"([{"id":"quorlin","type":"zoom","value":1.5}])");  // a number is no text: ignored
   EXPECT_DOUBLE_EQ(ui_.zoom_factor, 2.5);
 
   send("zoom", "1.25");
   send("get_zoom", "");
   EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("window._onZoomChange", {"1.25"}));
-  ui_.zoom_factor = 0;   // no web view: the page is told 0.00 and ignores it
+  ui_.zoom_factor = 0;  // no web view: the page is told 0.00 and ignores it
   send("get_zoom", "");
   EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("window._onZoomChange", {"0.00"}));
 }
 
 TEST_F(Services, ExternalAddressesOpenOnlyForWebAndMailSchemes) {
   const std::pair<const char*, ExternalUrlKind> cases[] = {
-      {"https://example.org/a?b=c", ExternalUrlKind::kWeb}, {"HTTP://example.org", ExternalUrlKind::kWeb},
-      {"  http://x  ", ExternalUrlKind::kWeb},              {"mailto:someone@example.org", ExternalUrlKind::kMail},
-      {"file:///etc/passwd", ExternalUrlKind::kRefused},    {"javascript:alert(1)", ExternalUrlKind::kRefused},
-      {"data:text/html,hi", ExternalUrlKind::kRefused},     {"http:no-host", ExternalUrlKind::kRefused},
-      {"https://", ExternalUrlKind::kRefused},              {"example.org", ExternalUrlKind::kRefused},
-      {"mailto:", ExternalUrlKind::kRefused},               {"http://a\nb", ExternalUrlKind::kRefused},
+      {"https://example.org/a?b=c", ExternalUrlKind::kWeb},
+      {"HTTP://example.org", ExternalUrlKind::kWeb},
+      {"  http://x  ", ExternalUrlKind::kWeb},
+      {"mailto:someone@example.org", ExternalUrlKind::kMail},
+      {"file:///etc/passwd", ExternalUrlKind::kRefused},
+      {"javascript:alert(1)", ExternalUrlKind::kRefused},
+      {"data:text/html,hi", ExternalUrlKind::kRefused},
+      {"http:no-host", ExternalUrlKind::kRefused},
+      {"https://", ExternalUrlKind::kRefused},
+      {"example.org", ExternalUrlKind::kRefused},
+      {"mailto:", ExternalUrlKind::kRefused},
+      {"http://a\nb", ExternalUrlKind::kRefused},
   };
   for (const auto& [address, kind] : cases) EXPECT_EQ(ClassifyExternalUrl(address), kind) << address;
 
@@ -90,15 +96,15 @@ TEST_F(Services, TheUrlWindowIsCentredKeepsItsAddressAndClosesOnEscOrItsCloseBut
   EXPECT_EQ(ui_.url_shown, "https://second.example/");
   loop_.on_event({RT_EVENT_CLOSE, kUrlWindow, 0});
   EXPECT_FALSE(ui_.url_open);
-  EXPECT_EQ(ui_.close_posts, 0);   // the editor itself is not asked to close
+  EXPECT_EQ(ui_.close_posts, 0);  // the editor itself is not asked to close
 }
 
 TEST_F(Services, ComponentsAreExportedAsTheTextGivenAndImportedAsTheFirstLine) {
   const std::string components = R"({"version":1,"components":[{"name":"Card \"A\" \\ é"}]})";
   ui_.dialog_answers = {"", home_.path("out/missing-folder/x.quicomp"), home_.path("mine.quicomp")};
-  send("export_components", components);                     // cancelled: nothing written, nothing said
+  send("export_components", components);  // cancelled: nothing written, nothing said
   EXPECT_TRUE(ui_.scripts.empty());
-  send("export_components", components);                     // the folder does not exist
+  send("export_components", components);  // the folder does not exist
   ASSERT_EQ(ui_.scripts.size(), 1u);
   EXPECT_NE(ui_.scripts[0].find("'error'"), std::string::npos);
   send("export_components", components);
@@ -106,7 +112,7 @@ TEST_F(Services, ComponentsAreExportedAsTheTextGivenAndImportedAsTheFirstLine) {
   EXPECT_NE(ui_.scripts.back().find("toast.exportSuccess"), std::string::npos);
   EXPECT_EQ(ui_.dialogs.size(), 3u);
   EXPECT_TRUE(ui_.dialogs[0].starts_with("save|")) << ui_.dialogs[0];
-  send("export_components", "");                             // nothing to export: no dialog
+  send("export_components", "");  // nothing to export: no dialog
   EXPECT_EQ(ui_.dialogs.size(), 3u);
 
   ui_.scripts.clear();
@@ -137,7 +143,8 @@ TEST_F(Services, TheStandaloneSavePathIsRememberedForTheUploadOrReportedCancelle
   EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("window._standaloneSavePath", {chosen}));
 
   send("standalone_save_request", "");
-  EXPECT_TRUE(ui_.dialogs.at(1).starts_with("save|Save the standalone application|" + home_.root().string() + "/application|"))
+  EXPECT_TRUE(
+      ui_.dialogs.at(1).starts_with("save|Save the standalone application|" + home_.root().string() + "/application|"))
       << ui_.dialogs[1];
   EXPECT_EQ(HostState().standalone_save_path(), "");
   EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("window._standaloneSavePath", {"cancelled"}));
@@ -154,7 +161,7 @@ TEST_F(Services, TheStandaloneSavePathIsRememberedForTheUploadOrReportedCancelle
 // project's folder, else the projects folder; never the program's own folder.
 TEST_F(Services, TheStandaloneSaveDialogOpensInTheLastBuildFolderElseTheProjectsFolder) {
   const auto folder_shown = [&] {
-    const std::string& dialog = ui_.dialogs.back();   // "save|title|<folder>/App|pattern"
+    const std::string& dialog = ui_.dialogs.back();  // "save|title|<folder>/App|pattern"
     const size_t start = dialog.find('|', 5) + 1;
     return dialog.substr(start, dialog.find("/App|") + 1 - start);
   };
@@ -186,7 +193,7 @@ TEST_F(Services, ClipboardAndThumbnailAndScrubMessagesReachTheirServices) {
   send("read_clipboard", "");
   EXPECT_EQ(ui_.scripts.back(), "window._clipboardText = " + common::JsString(ui_.clipboard) + ";");
 
-  send("save_thumbnail", "Demo|iVBORw0KGgo=");                // the signature alone is a PNG start
+  send("save_thumbnail", "Demo|iVBORw0KGgo=");  // the signature alone is a PNG start
   EXPECT_TRUE(std::filesystem::exists(ProjectThumbnailPath("Demo")));
 
   send("scrub_cursor_start", "10,20");
@@ -197,16 +204,18 @@ TEST_F(Services, AScreenPickAnswersOnlyAPickedColourAndGivesTheEditorBackItsWind
   struct Case {
     RtScreenPick result;
     const char* hex;
-    const char* script;   // "" = nothing is sent
+    const char* script;  // "" = nothing is sent
     int activations;
   };
   const Case cases[] = {
-      {RtScreenPick::kPicked, "FF0000", "if (typeof window._applyPickedColor === 'function') window._applyPickedColor(\"FF0000\");", 1},
-      {RtScreenPick::kPicked, "0a0b0c", "if (typeof window._applyPickedColor === 'function') window._applyPickedColor(\"0A0B0C\");", 1},
-      {RtScreenPick::kPicked, "12345", "", 1},            // never anything but six digits
+      {RtScreenPick::kPicked, "FF0000",
+       "if (typeof window._applyPickedColor === 'function') window._applyPickedColor(\"FF0000\");", 1},
+      {RtScreenPick::kPicked, "0a0b0c",
+       "if (typeof window._applyPickedColor === 'function') window._applyPickedColor(\"0A0B0C\");", 1},
+      {RtScreenPick::kPicked, "12345", "", 1},  // never anything but six digits
       {RtScreenPick::kPicked, "'+x+'", "", 1},
-      {RtScreenPick::kCancelled, "", "", 1},              // Esc or a right click
-      {RtScreenPick::kUnavailable, "", "", 0},            // no overlay was shown: nothing to give back
+      {RtScreenPick::kCancelled, "", "", 1},    // Esc or a right click
+      {RtScreenPick::kUnavailable, "", "", 0},  // no overlay was shown: nothing to give back
   };
   for (const Case& c : cases) {
     ui_.scripts.clear();

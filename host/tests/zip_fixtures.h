@@ -15,7 +15,7 @@ namespace zipfix {
 
 struct Item {
   std::string name;
-  char type = 'f';     // 'f' file, 'd' folder, 'l' symbolic link (data = where it leads)
+  char type = 'f';  // 'f' file, 'd' folder, 'l' symbolic link (data = where it leads)
   std::string data;
 };
 

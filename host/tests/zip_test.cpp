@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -67,9 +66,9 @@ TEST_P(ProjectZip, ExportPacksTheDocumentTwiceThenEveryRegularFileInNameOrder) {
   write("Demo/images/b.png", "png");
   write("Demo/.thumbnail.png", "thumb");
   write("Demo/sub/deep/a.bin", zipfix::Binary(3000));
-  write("Demo/sub/Demo.qui", "an old copy of the document");          // never packed by the walk
-  write("Demo/images/.ql-upload-a1B2c3.qltmp", "half an upload");    // nor an upload on its way
-  fs::create_directories(projects() + "Demo/empty");                 // no entry for an empty folder
+  write("Demo/sub/Demo.qui", "an old copy of the document");       // never packed by the walk
+  write("Demo/images/.ql-upload-a1B2c3.qltmp", "half an upload");  // nor an upload on its way
+  fs::create_directories(projects() + "Demo/empty");               // no entry for an empty folder
   fs::create_symlink(home_.path("outside"), projects() + "Demo/link");
   home_.write("outside/secret.txt", "secret");
   const std::string zip = home_.path("out/Demo.pqui");
@@ -147,19 +146,29 @@ TEST_P(ProjectZip, HostileZipsNeverWriteOutsideTheProjectNorDeleteOnFailure) {
   struct Case {
     const char* what;
     std::vector<zipfix::Item> items;
-    bool imports;                 // the project N is replaced
-    std::map<std::string, std::string> files;   // files of N afterwards (when imported), besides its document
+    bool imports;                              // the project N is replaced
+    std::map<std::string, std::string> files;  // files of N afterwards (when imported), besides its document
   };
   const std::string abs_target = home_.path("outside/abs.txt");
   const Case cases[] = {
-      {"parent steps", {{"N.qui", 'f', kDocument}, {"../x", 'f', "x"}, {"N/../../x", 'f', "x"}, {"N/a/../../../x", 'f', "x"},
-                        {"N/ok.txt", 'f', "ok"}}, true, {{"ok.txt", "ok"}}},
+      {"parent steps",
+       {{"N.qui", 'f', kDocument},
+        {"../x", 'f', "x"},
+        {"N/../../x", 'f', "x"},
+        {"N/a/../../../x", 'f', "x"},
+        {"N/ok.txt", 'f', "ok"}},
+       true,
+       {{"ok.txt", "ok"}}},
       {"absolute names", {{"N.qui", 'f', kDocument}, {abs_target, 'f', "x"}, {"/N/x", 'f', "x"}}, true, {}},
-      {"a link, then a file through it", {{"N.qui", 'f', kDocument}, {"N/link", 'l', outside}, {"N/link/x.txt", 'f', "x"}},
-       true, {{"link/x.txt", "x"}}},
+      {"a link, then a file through it",
+       {{"N.qui", 'f', kDocument}, {"N/link", 'l', outside}, {"N/link/x.txt", 'f', "x"}},
+       true,
+       {{"link/x.txt", "x"}}},
       {"a link to a file", {{"N.qui", 'f', kDocument}, {"N/passwd", 'l', "/etc/passwd"}}, true, {}},
-      {"backslashes and empty segments", {{"N.qui", 'f', kDocument}, {"N\\..\\..\\x", 'f', "x"}, {"N//x", 'f', "x"},
-                                          {"N/./x", 'f', "x"}}, true, {}},
+      {"backslashes and empty segments",
+       {{"N.qui", 'f', kDocument}, {"N\\..\\..\\x", 'f', "x"}, {"N//x", 'f', "x"}, {"N/./x", 'f', "x"}},
+       true,
+       {}},
       {"other projects' files", {{"N.qui", 'f', kDocument}, {"Other/x", 'f', "x"}, {"Other.qui", 'f', "y"}}, true, {}},
       {"a control character", {{"N.qui", 'f', kDocument}, {"N/a\nb", 'f', "x"}}, true, {}},
       {"the document is a link", {{"N.qui", 'l', "/etc/passwd"}}, false, {}},
@@ -212,13 +221,16 @@ TEST_P(ProjectZip, LimitsRefuseAZipBeforeAnythingIsReplaced) {
   write_document("N", R"({"version":2,"old":true})");
   const auto before = zipfix::Tree(projects());
   const std::string zip = home_.path("big.zip");
-  zipfix::Write(zip, {{"N.qui", 'f', kDocument}, {"N/a.bin", 'f', std::string(4000, 'a')}, {"N/b.bin", 'f', std::string(4000, 'b')}});
+  zipfix::Write(
+      zip,
+      {{"N.qui", 'f', kDocument}, {"N/a.bin", 'f', std::string(4000, 'a')}, {"N/b.bin", 'f', std::string(4000, 'b')}});
   const ZipLimits limits[] = {{.entry_bytes = 3999}, {.total_bytes = 8000}, {.entries = 2}};
   for (const ZipLimits& limit : limits) {
     EXPECT_NE(import(zip, limit), "");
     EXPECT_EQ(zipfix::Tree(projects()), before);
   }
-  EXPECT_EQ(import(zip, {.entry_bytes = 4000, .total_bytes = 8000 + std::string_view(kDocument).size(), .entries = 3}), "");
+  EXPECT_EQ(import(zip, {.entry_bytes = 4000, .total_bytes = 8000 + std::string_view(kDocument).size(), .entries = 3}),
+            "");
 }
 
 TEST(ProjectZipScan, TheRootDocumentNamesTheProjectElseTheFirstOneInAFolder) {
@@ -236,7 +248,7 @@ TEST(ProjectZipScan, TheRootDocumentNamesTheProjectElseTheFirstOneInAFolder) {
       {{{"a.txt", 'f', ""}, {"b/", 'd', ""}}, "", false},
       {{{".qui", 'f', "{}"}}, "", false},
       {{{"...qui", 'f', "{}"}}, "", false},
-      {{{"a\\b.qui", 'f', "{}"}}, "b", false},   // read as a folder a, as the zip's maker meant
+      {{{"a\\b.qui", 'f', "{}"}}, "b", false},  // read as a folder a, as the zip's maker meant
   };
   for (const auto& c : cases) {
     const std::string zip = home.path("scan.zip");
@@ -255,14 +267,15 @@ TEST_P(ProjectZip, ZipsMadeByZipAndByPythonImport) {
   home_.write("made/Proj.qui", kDocument);
   home_.write("made/Proj/images/Ünï cödé.png", zipfix::Binary(5000));
   home_.write("made/Proj/Libraries/lib.js", "js");
-  const std::map<std::string, std::string> expected = {
-      {"images/Ünï cödé.png", zipfix::Binary(5000)}, {"Libraries/lib.js", "js"}};
+  const std::map<std::string, std::string> expected = {{"images/Ünï cödé.png", zipfix::Binary(5000)},
+                                                       {"Libraries/lib.js", "js"}};
   const std::string made = home_.path("made");
   const std::string commands[] = {
       "cd '" + made + "' && zip -q -r ../by-zip.zip Proj.qui Proj",
-      "cd '" + made + "' && python3 -c \"import zipfile, os\nwith zipfile.ZipFile('../by-python.zip', 'w', "
-                      "zipfile.ZIP_DEFLATED) as z:\n  for root, dirs, files in os.walk('.'):\n    for f in files:\n"
-                      "      p = os.path.join(root, f)[2:]\n      z.write(p, p)\"",
+      "cd '" + made +
+          "' && python3 -c \"import zipfile, os\nwith zipfile.ZipFile('../by-python.zip', 'w', "
+          "zipfile.ZIP_DEFLATED) as z:\n  for root, dirs, files in os.walk('.'):\n    for f in files:\n"
+          "      p = os.path.join(root, f)[2:]\n      z.write(p, p)\"",
   };
   for (const std::string& command : commands) ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (const char* zip : {"by-zip.zip", "by-python.zip"}) {
@@ -283,9 +296,10 @@ TEST_P(ProjectZip, OurZipsReadBackInPythonWithTheirNames) {
   const std::string zip = home_.path("u.pqui");
   ASSERT_EQ(WriteProjectZip(zip, "Ünï", ExportDocumentOf(place_, "Ünï"), place_.folder_of("Ünï")), "");
   const std::string listing = home_.path("names.txt");
-  const std::string command = "python3 -c \"import zipfile, sys\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
-                              "open(sys.argv[2], 'w', encoding='utf-8').write('|'.join(z.namelist()))\" '" +
-                              zip + "' '" + listing + "'";
+  const std::string command =
+      "python3 -c \"import zipfile, sys\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+      "open(sys.argv[2], 'w', encoding='utf-8').write('|'.join(z.namelist()))\" '" +
+      zip + "' '" + listing + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(TempHome::read(listing), "Ünï.qui|Ünï/Ünï.qui|Ünï/images/Ω.png");
 }
@@ -336,23 +350,26 @@ TEST_P(ProjectZip, ADocumentThePageCannotOpenReplacesNothing) {
     fs::remove(zip);
     EXPECT_EQ(zipfix::Tree(home_.root()), before);
   }
-  for (const char* fine : {R"({})", R"({"version":1})", R"({"version":2,"elements":[{"id":"a"},{"id":1}],"flow":null})"})
+  for (const char* fine :
+       {R"({})", R"({"version":1})", R"({"version":2,"elements":[{"id":"a"},{"id":1}],"flow":null})"})
     EXPECT_EQ(ProjectDocumentProblem(fine), "") << fine;
 }
 
 // FIFOs, devices and links made on Unix are never unpacked, not even as empty files; each is counted.
 TEST_P(ProjectZip, OnlyRegularFilesAreUnpackedAndTheRestIsCounted) {
   const std::string zip = home_.path("special.zip");
-  Python("import sys, zipfile\n"
-         "z = zipfile.ZipFile(sys.argv[1], \"w\")\n"
-         "z.writestr(\"N.qui\", \"{}\")\n"
-         "z.writestr(\"N/ok.txt\", \"ok\")\n"
-         "for name, mode in ((\"N/fifo\", 0o010644), (\"N/chr\", 0o020644), (\"N/blk\", 0o060644), (\"N/sock\", 0o140644), (\"N/link\", 0o120777)):\n"
-         "  info = zipfile.ZipInfo(name); info.create_system = 3; info.external_attr = mode << 16\n"
-         "  z.writestr(info, \"/etc/passwd\" if name == \"N/link\" else \"\")\n"
-         "z.writestr(\"../escape\", \"x\")\n"
-         "z.close()\n",
-         {zip});
+  Python(
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1], \"w\")\n"
+      "z.writestr(\"N.qui\", \"{}\")\n"
+      "z.writestr(\"N/ok.txt\", \"ok\")\n"
+      "for name, mode in ((\"N/fifo\", 0o010644), (\"N/chr\", 0o020644), (\"N/blk\", 0o060644), (\"N/sock\", "
+      "0o140644), (\"N/link\", 0o120777)):\n"
+      "  info = zipfile.ZipInfo(name); info.create_system = 3; info.external_attr = mode << 16\n"
+      "  z.writestr(info, \"/etc/passwd\" if name == \"N/link\" else \"\")\n"
+      "z.writestr(\"../escape\", \"x\")\n"
+      "z.close()\n",
+      {zip});
   ASSERT_EQ(import(zip), "");
   EXPECT_EQ(zipfix::Files(zipfix::Tree(projects() + "N")),
             (std::map<std::string, std::string>{{"N.qui", "{}"}, {"ok.txt", "ok"}}));
@@ -363,19 +380,21 @@ TEST_P(ProjectZip, OnlyRegularFilesAreUnpackedAndTheRestIsCounted) {
 // once, and the work folder stays empty.
 TEST_P(ProjectZip, TheDirectoryIsCheckedBeforeAnythingIsWritten) {
   const std::string many = home_.path("many.zip");
-  Python("import sys, zipfile\n"
-         "z = zipfile.ZipFile(sys.argv[1], \"w\")\n"
-         "z.writestr(\"N.qui\", \"{}\")\n"
-         "for i in range(100000): z.writestr(\"N/%d\" % i, \"\")\n"
-         "z.close()\n",
-         {many});
+  Python(
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1], \"w\")\n"
+      "z.writestr(\"N.qui\", \"{}\")\n"
+      "for i in range(100000): z.writestr(\"N/%d\" % i, \"\")\n"
+      "z.close()\n",
+      {many});
   const std::string zeros = home_.path("zeros.zip");
-  Python("import sys, zipfile\n"
-         "z = zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED)\n"
-         "z.writestr(\"N.qui\", \"{}\")\n"
-         "z.writestr(\"N/zeros.bin\", bytes(8 << 20))\n"
-         "z.close()\n",
-         {zeros});
+  Python(
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED)\n"
+      "z.writestr(\"N.qui\", \"{}\")\n"
+      "z.writestr(\"N/zeros.bin\", bytes(8 << 20))\n"
+      "z.close()\n",
+      {zeros});
   const struct {
     std::string zip;
     ZipLimits limits;
@@ -384,7 +403,7 @@ TEST_P(ProjectZip, TheDirectoryIsCheckedBeforeAnythingIsWritten) {
       {many, {}, "100001 entries"},
       {zeros, {.entry_bytes = 4 << 20}, "larger than a project file"},
       {zeros, {.total_bytes = 4 << 20}, "more than a project may hold"},
-      {zeros, {}, "ratio"},   // 8 MiB of zeros deflate to about 8 KiB
+      {zeros, {}, "ratio"},  // 8 MiB of zeros deflate to about 8 KiB
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refusal);
@@ -403,16 +422,17 @@ TEST_P(ProjectZip, TheDirectoryIsCheckedBeforeAnythingIsWritten) {
 // A directory that declares less than its entries hold is caught while writing.
 TEST_P(ProjectZip, ADirectoryThatLiesIsCaughtWhileWriting) {
   const std::string zip = home_.path("liar.zip");
-  Python("import sys, zipfile, struct\n"
-         "z = zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED)\n"
-         "z.writestr(\"N.qui\", \"{}\")\n"
-         "z.writestr(\"N/big.bin\", bytes(range(256)) * 8192)\n"
-         "z.close()\n"
-         "b = bytearray(open(sys.argv[1], \"rb\").read())\n"
-         "at = b.rfind(b\"PK\\x01\\x02\")\n"
-         "b[at + 24:at + 28] = struct.pack(\"<I\", 1000)\n"
-         "open(sys.argv[1], \"wb\").write(b)\n",
-         {zip});
+  Python(
+      "import sys, zipfile, struct\n"
+      "z = zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED)\n"
+      "z.writestr(\"N.qui\", \"{}\")\n"
+      "z.writestr(\"N/big.bin\", bytes(range(256)) * 8192)\n"
+      "z.close()\n"
+      "b = bytearray(open(sys.argv[1], \"rb\").read())\n"
+      "at = b.rfind(b\"PK\\x01\\x02\")\n"
+      "b[at + 24:at + 28] = struct.pack(\"<I\", 1000)\n"
+      "open(sys.argv[1], \"wb\").write(b)\n",
+      {zip});
   EXPECT_EQ(ScanProjectZip(zip, {.entry_bytes = 1 << 20}).refusal, "");
   const std::string work = MakeWorkFolder(projects(), "import");
   EXPECT_NE(UnpackProjectZip(zip, "N", work, {.entry_bytes = 1 << 20}).error, "");
@@ -458,8 +478,9 @@ TEST_P(ProjectZip, ACrashAfterTheNewFolderIsFinishedAtTheNextStart) {
   write("Other/Other.qui", kDocument);
 
   EXPECT_FALSE(RecoverInterruptedImports(projects()).empty());
-  EXPECT_EQ(zipfix::Files(zipfix::Tree(projects())),
-            (std::map<std::string, std::string>{{"N.qui", kDocument}, {"N/N.qui", kDocument},
-                                                {"N/images/new.png", "new"}, {"Other/Other.qui", kDocument}}));
+  EXPECT_EQ(
+      zipfix::Files(zipfix::Tree(projects())),
+      (std::map<std::string, std::string>{
+          {"N.qui", kDocument}, {"N/N.qui", kDocument}, {"N/images/new.png", "new"}, {"Other/Other.qui", kDocument}}));
   EXPECT_TRUE(RecoverInterruptedImports(projects()).empty());
 }

@@ -17,8 +17,8 @@ inline constexpr int kPreviewGadget = 1;
 inline constexpr int kPreviewWindowEscape = 2;
 
 struct PreviewWindowSpec {
-  int x = 0, y = 0;            // outer position
-  int width = 0, height = 0;   // inner size
+  int x = 0, y = 0;           // outer position
+  int width = 0, height = 0;  // inner size
   int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
   std::string title;
   std::string url;
@@ -34,9 +34,9 @@ public:
   virtual bool main_window_visible() const = 0;
   // Outer position and inner size of the main window.
   virtual void main_window_frame(int& x, int& y, int& width, int& height) const = 0;
-  virtual double zoom() const = 0;              // the editor web view's zoom; 0 when there is none
+  virtual double zoom() const = 0;  // the editor web view's zoom; 0 when there is none
   virtual bool set_zoom(double factor) = 0;
-  virtual void post_main_close() = 0;           // queues a close event for the main window
+  virtual void post_main_close() = 0;  // queues a close event for the main window
   virtual bool ask_yes_no(const std::string& title, const std::string& text) = 0;
   virtual void message(const std::string& title, const std::string& text) = 0;
 
@@ -48,7 +48,7 @@ public:
                                        const std::string& pattern) = 0;
   // A folder chooser starting in `start_folder`; the chosen folder ends with '/', "" when cancelled.
   virtual std::string choose_folder_dialog(const std::string& title, const std::string& start_folder) = 0;
-  virtual std::string clipboard_text() = 0;     // "" when the clipboard holds no text
+  virtual std::string clipboard_text() = 0;  // "" when the clipboard holds no text
 
   // The pointer in screen coordinates; false when it cannot be read.
   virtual bool pointer_position(int& x, int& y) = 0;
@@ -74,7 +74,7 @@ public:
   virtual bool open_preview_window(const PreviewWindowSpec& spec,
                                    std::function<void(const std::string& args_json)> on_message) = 0;
   virtual bool preview_window_exists() const = 0;
-  virtual void preview_window_size(int& width, int& height) const = 0;   // inner size
+  virtual void preview_window_size(int& width, int& height) const = 0;  // inner size
   virtual void set_preview_title(const std::string& title) = 0;
   virtual void close_preview_window() = 0;
   // The primary screen's height; 0 when it cannot be told.

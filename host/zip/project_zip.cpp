@@ -88,7 +88,7 @@ struct DirectoryRecord {
   std::string name;
   uint64_t packed = 0;
   uint64_t size = 0;
-  bool special = false;   // a Unix link, FIFO, device or socket: never unpacked
+  bool special = false;  // a Unix link, FIFO, device or socket: never unpacked
 };
 
 uint16_t Le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -141,7 +141,8 @@ std::string ReadDirectory(const std::string& zip_path, const ZipLimits& limits, 
     dir_offset = Le64(&z64[48]);
   }
   if (count > limits.entries) {
-    refusal = "the zip holds " + std::to_string(count) + " entries; a project may hold " + std::to_string(limits.entries);
+    refusal =
+        "the zip holds " + std::to_string(count) + " entries; a project may hold " + std::to_string(limits.entries);
     return {};
   }
   // A record takes at least 46 bytes.
@@ -291,7 +292,8 @@ bool PackDirectoryTree(archive* zip, const std::string& folder, const std::strin
     error = "cannot list " + folder + ": " + code.message();
     return false;
   }
-  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
   for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
     const fs::file_status status = entry.symlink_status(code);
@@ -481,7 +483,8 @@ ZipScan ScanProjectZip(const std::string& zip_path, const ZipLimits& limits) {
     return scan;
   }
   const std::string& name = root_found ? root_candidate : folder_candidate;
-  if ((!root_found && !folder_found) || !IsPlainName(name) || !common::IsUtf8(name) || name.starts_with(kHostWorkFolderPrefix))
+  if ((!root_found && !folder_found) || !IsPlainName(name) || !common::IsUtf8(name) ||
+      name.starts_with(kHostWorkFolderPrefix))
     return scan;
   scan.name = name;
   scan.has_document = std::any_of(regular_files.begin(), regular_files.end(), [&](const std::string& file) {
@@ -563,13 +566,9 @@ ZipUnpack UnpackProjectZip(const std::string& zip_path, const std::string& name,
       continue;
     }
     switch (WriteEntry(zip.get(), work_folder + rel, limits, total, result.error)) {
-      case WriteResult::Failed:
-        return result;
-      case WriteResult::Unwritable:
-        ++result.skipped;
-        continue;
-      case WriteResult::Written:
-        break;
+      case WriteResult::Failed: return result;
+      case WriteResult::Unwritable: ++result.skipped; continue;
+      case WriteResult::Written: break;
     }
     ++result.files;
     if (progress) progress->files.store(result.files, std::memory_order_relaxed);
@@ -611,7 +610,8 @@ std::string ProjectDocumentProblem(const std::string& text, std::string* id) {
     return depth.too_deep ? "project.errorNesting" : "project.errorNotDocument";
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (!doc.is_object()) return "project.errorNotDocument";
-  if (const auto v = doc.find("version"); v != doc.end() && (!v->is_number() || v->get<double>() > kProjectDocumentVersion))
+  if (const auto v = doc.find("version");
+      v != doc.end() && (!v->is_number() || v->get<double>() > kProjectDocumentVersion))
     return "project.errorVersion";
   const auto elements = doc.find("elements");
   if (elements != doc.end() && !elements->is_array()) return "project.errorElements";
@@ -626,7 +626,8 @@ std::string ProjectDocumentProblem(const std::string& text, std::string* id) {
     std::string text_id;
     if (element.is_object()) {
       const auto value = element.find("id");
-      if (value != element.end() && !value->is_null()) text_id = value->is_string() ? value->get<std::string>() : value->dump();
+      if (value != element.end() && !value->is_null())
+        text_id = value->is_string() ? value->get<std::string>() : value->dump();
     }
     if (text_id.empty() || !ids.insert(text_id).second) {
       if (id) *id = text_id;
@@ -670,8 +671,7 @@ std::string InstallUnpackedProject(const ProjectsPlace& place, const std::string
     if (!aside.empty()) {
       if (::rename((aside + "/" + name).c_str(), target.c_str()) != 0)
         HostLog("zip: the old project stays at " + aside + ": " + std::strerror(errno));
-      else
-        ::rmdir(aside.c_str());
+      else ::rmdir(aside.c_str());
     }
     return "the project \"" + name + "\" cannot be replaced: " + why;
   };
@@ -726,8 +726,7 @@ std::vector<std::string> RecoverInterruptedImports(const std::string& projects_f
     if (!Exists(pending)) continue;
     if (IsPlainName(project) && ::rename(pending.c_str(), (projects_folder + project + ".qui").c_str()) == 0)
       done.push_back("put the document of \"" + project + "\" beside its folder");
-    else
-      std::remove(pending.c_str());
+    else std::remove(pending.c_str());
   }
   for (const std::string& line : done) HostLog("import recovery: " + line);
   return done;

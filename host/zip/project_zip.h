@@ -34,11 +34,11 @@ inline constexpr const char* kBesideDocumentName = ".quorlin-document.qui.qltmp"
 // against what the zip's directory declares before anything is written, and again while writing
 // (a directory can lie).
 struct ZipLimits {
-  uint64_t entry_bytes = kProjectDocumentLimit;   // one unpacked file
-  uint64_t total_bytes = 4ull << 30;               // every unpacked file together
-  uint64_t entries = 100000;                       // entries in the zip, skipped ones included
-  uint64_t ratio = 1000;                           // unpacked to packed size of a file above 1 MiB (one
-                                                   // byte over and over is no real file)
+  uint64_t entry_bytes = kProjectDocumentLimit;  // one unpacked file
+  uint64_t total_bytes = 4ull << 30;             // every unpacked file together
+  uint64_t entries = 100000;                     // entries in the zip, skipped ones included
+  uint64_t ratio = 1000;                         // unpacked to packed size of a file above 1 MiB (one
+                                                 // byte over and over is no real file)
 };
 
 // Writes the zip of project `name` to `zip_path` (through a temporary file beside it, renamed into
@@ -78,16 +78,16 @@ inline constexpr int kProjectDocumentDepth = 200;
 
 // The outcome of an unpack.
 struct ZipUnpack {
-  std::string error;        // "" on success
-  std::string error_key;    // the page's message key when the document is what was refused
-  std::string error_id;     // the element id that message names, if any
-  uint64_t files = 0;       // files written
-  uint64_t skipped = 0;     // entries not written: unsafe names, links, devices, outside N/, other projects
+  std::string error;      // "" on success
+  std::string error_key;  // the page's message key when the document is what was refused
+  std::string error_id;   // the element id that message names, if any
+  uint64_t files = 0;     // files written
+  uint64_t skipped = 0;   // entries not written: unsafe names, links, devices, outside N/, other projects
 };
 // How an unpack running on a worker thread talks with the thread that started it.
 struct ZipProgress {
-  std::atomic<uint64_t> files{0};      // files written so far
-  std::atomic<bool> cancel{false};     // set by the other thread: the unpack stops with an error
+  std::atomic<uint64_t> files{0};   // files written so far
+  std::atomic<bool> cancel{false};  // set by the other thread: the unpack stops with an error
 };
 // Unpacks the files of project `name` from `zip_path` into `work_folder` (ending with '/', created
 // here and empty): N/<rel> to <rel>, the document (N.qui, else N/N.qui) to N.qui. Only regular files

@@ -52,7 +52,7 @@ bool WriteAll(int fd, std::string_view data) {
 // link), owned by us and closed to everyone else. Another local user could otherwise plant the
 // folder or a link and read or replace the fixed-name files the programs keep there.
 bool IsPrivateFolder(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return false;
   if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return false;
   if ((info.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
@@ -62,7 +62,7 @@ bool IsPrivateFolder(const std::string& path) {
 // The folder the private temporary folder is made in: someone who owns it, or may write it, could
 // swap our folder for theirs.
 bool IsClosedParent(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
          (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
@@ -85,14 +85,14 @@ std::string MakeTempDir() {
 }  // namespace
 
 int64_t rt_fs_file_size(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return -1;
   if (S_ISDIR(info.st_mode)) return -2;
   return static_cast<int64_t>(info.st_size);
 }
 
 int64_t rt_fs_file_date_ns(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (path.empty() || ::stat(path.c_str(), &info) != 0) return 0;
   return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
 }
@@ -146,7 +146,7 @@ bool rt_file_read_all(const std::string& path, std::string& out) {
   out.clear();
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return false;
-  struct stat info{};
+  struct stat info {};
   if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
   if (info.st_size > 0) out.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
@@ -166,7 +166,7 @@ std::string rt_file_read_first_line(const std::string& path, bool* ok) {
   if (ok) *ok = false;
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return {};
-  struct stat info{};
+  struct stat info {};
   if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) return {};
   if (ok) *ok = true;
   // Reads in blocks and stops at the first line end, so a huge file costs no more than its first line.

@@ -182,11 +182,11 @@ void RtCapturedProcess::drain() {
     } else if (got < 0 && errno == EINTR) {
       continue;
     } else {
-      if (got == 0) {   // every writer has closed the pipe
+      if (got == 0) {  // every writer has closed the pipe
         ::close(pipe_);
         pipe_ = -1;
       }
-      return;   // EAGAIN: nothing more for now
+      return;  // EAGAIN: nothing more for now
     }
   }
 }
@@ -208,7 +208,10 @@ bool RtCapturedProcess::poll(int wait_ms) {
     }
     if (done == pid_ || done < 0) {
       reaped_ = true;
-      exit_code_ = done < 0 ? -1 : WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+      exit_code_ = done < 0              ? -1
+                   : WIFEXITED(status)   ? WEXITSTATUS(status)
+                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                         : -1;
       // What the program wrote before it ended is in the pipe now; whatever it left running may keep
       // the pipe open, so nothing more is waited for.
       drain();

@@ -84,7 +84,8 @@ std::string rt_string_from_double(double value, int decimals) {
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   // The longest fixed form of a double is 309 integer digits, a sign and a point.
   std::string out(320 + static_cast<size_t>(decimals), '\0');
-  const auto [end, error] = std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, decimals);
+  const auto [end, error] =
+      std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, decimals);
   if (error != std::errc{}) return "0";
   out.resize(static_cast<size_t>(end - out.data()));
   // A small negative value rounded to zero reads "-0.00"; the sign carries no information there.

@@ -16,11 +16,11 @@ GdkDevice* pointer_device() {
 // The cursors a hidden window had before, to be put back: its own GDK window and every one inside it
 // (the web view keeps a window of its own and sets its cursor there).
 struct SavedCursor {
-  GdkWindow* window;   // referenced
-  GdkCursor* cursor;   // referenced, or nullptr for the parent's cursor
+  GdkWindow* window;  // referenced
+  GdkCursor* cursor;  // referenced, or nullptr for the parent's cursor
 };
 struct HiddenWindow {
-  GdkCursor* blank;    // referenced
+  GdkCursor* blank;  // referenced
   std::vector<SavedCursor> saved;
 };
 std::map<int, HiddenWindow>& hidden = *new std::map<int, HiddenWindow>;
@@ -49,7 +49,8 @@ std::string rt_clipboard_get_text() {
   if (!gdk_display_get_default()) return {};
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   // The UTF-8 bytes as the owner gave them: GTK's text conversion would turn CR LF into LF.
-  if (GtkSelectionData* data = gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern_static_string("UTF8_STRING"))) {
+  if (GtkSelectionData* data =
+          gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern_static_string("UTF8_STRING"))) {
     const gint length = gtk_selection_data_get_length(data);
     const auto* bytes = reinterpret_cast<const char*>(gtk_selection_data_get_data(data));
     std::string text = length > 0 && bytes ? std::string(bytes, static_cast<size_t>(length)) : std::string();
@@ -106,7 +107,10 @@ void rt_window_set_cursor_hidden(int number, bool hide) {
   if (!top) return;
   auto it = hidden.find(number);
   if (it == hidden.end())
-    it = hidden.emplace(number, HiddenWindow{gdk_cursor_new_for_display(gdk_window_get_display(top), GDK_BLANK_CURSOR), {}}).first;
+    it = hidden
+             .emplace(number,
+                      HiddenWindow{gdk_cursor_new_for_display(gdk_window_get_display(top), GDK_BLANK_CURSOR), {}})
+             .first;
   HiddenWindow& state = it->second;
   std::vector<GdkWindow*> windows;
   collect(top, windows);
@@ -114,7 +118,8 @@ void rt_window_set_cursor_hidden(int number, bool hide) {
   for (GdkWindow* window : windows) {
     GdkCursor* current = gdk_window_get_cursor(window);
     if (current == state.blank) continue;
-    auto saved = std::find_if(state.saved.begin(), state.saved.end(), [window](const SavedCursor& s) { return s.window == window; });
+    auto saved = std::find_if(state.saved.begin(), state.saved.end(),
+                              [window](const SavedCursor& s) { return s.window == window; });
     if (saved == state.saved.end()) {
       state.saved.push_back({GDK_WINDOW(g_object_ref(window)), nullptr});
       saved = state.saved.end() - 1;

@@ -8,8 +8,7 @@ namespace {
 
 int run_message_dialog(GtkMessageType type, GtkButtonsType buttons, const std::string& title, const std::string& text) {
   GtkWindow* parent = rt_gtk::dialog_parent();
-  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, buttons,
-                                             "%s", text.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, buttons, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   // Without a shown parent the box would otherwise open wherever the window manager likes.
   if (!parent) gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);

@@ -33,7 +33,7 @@ bool opens_outside(const std::string& target);
 
 enum class Navigation { kLoad, kOpenOutside, kRefuse };
 struct NavigationRequest {
-  std::string own_page;     // the address the program gave the view; "" before it gave one
+  std::string own_page;  // the address the program gave the view; "" before it gave one
   std::string target;
   bool new_window = false;  // a link with a target of its own, window.open
   bool by_user = false;     // started by the user's own click or key
@@ -78,7 +78,7 @@ struct ScreenCapture {
   cairo_surface_t* surface = nullptr;
   int width = 0, height = 0;
 };
-bool capture_screen(ScreenCapture& capture);   // false (and nothing held) when the screen could not be read
+bool capture_screen(ScreenCapture& capture);  // false (and nothing held) when the screen could not be read
 void release_capture(ScreenCapture& capture);
 void paint_pick_frame(cairo_t* cr, const ScreenCapture& capture, int mx, int my);
 

@@ -60,7 +60,8 @@ Navigation decide_navigation(const NavigationRequest& request) {
   // such an address is loaded here and held back once the top frame turns out to be the one going there.
   // An explicit about:blank is refused: a frame keeps the blank page it starts with, and the top frame
   // would show it before anything could hold it back.
-  if (is_web(scheme) || scheme == "data" || scheme == "blob" || request.target == "about:srcdoc") return Navigation::kLoad;
+  if (is_web(scheme) || scheme == "data" || scheme == "blob" || request.target == "about:srcdoc")
+    return Navigation::kLoad;
   return request.by_user && outside ? Navigation::kOpenOutside : Navigation::kRefuse;
 }
 

@@ -17,7 +17,9 @@ bool capture_screen(ScreenCapture& capture) {
   GdkWindow* root = gdk_get_default_root_window();
   capture.width = gdk_window_get_width(root);
   capture.height = gdk_window_get_height(root);
-  capture.pixbuf = capture.width > 0 && capture.height > 0 ? gdk_pixbuf_get_from_window(root, 0, 0, capture.width, capture.height) : nullptr;
+  capture.pixbuf = capture.width > 0 && capture.height > 0
+                       ? gdk_pixbuf_get_from_window(root, 0, 0, capture.width, capture.height)
+                       : nullptr;
   if (!capture.pixbuf) return false;
   capture.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, capture.width, capture.height);
   cairo_t* painter = cairo_create(capture.surface);
@@ -44,7 +46,7 @@ void paint_pick_frame(cairo_t* cr, const ScreenCapture& capture, int mx, int my)
   cairo_save(cr);
   cairo_rectangle(cr, lens.x, lens.y, kLensSize, kLensSize);
   cairo_clip(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);   // beyond the screen's edge
+  cairo_set_source_rgb(cr, 0, 0, 0);  // beyond the screen's edge
   cairo_paint(cr);
   cairo_translate(cr, lens.x, lens.y);
   cairo_scale(cr, kLensZoom, kLensZoom);
@@ -81,13 +83,13 @@ void paint_pick_frame(cairo_t* cr, const ScreenCapture& capture, int mx, int my)
 namespace {
 
 struct Pick {
-  rt_gtk::ScreenCapture screen;         // the frozen screen
+  rt_gtk::ScreenCapture screen;  // the frozen screen
   GtkWidget* window = nullptr;
   GMainLoop* loop = nullptr;
   RtScreenPick result = RtScreenPick::kCancelled;
   std::string hex;
-  int mx = -1, my = -1;                 // the pointer, in screen pixels
-  RtRect drawn;                         // what the last frame drew over the capture
+  int mx = -1, my = -1;  // the pointer, in screen pixels
+  RtRect drawn;          // what the last frame drew over the capture
 };
 
 void finish(Pick& pick, RtScreenPick result) {
@@ -159,9 +161,7 @@ gboolean on_grab_broken(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
-void show_for_grab(GdkSeat*, GdkWindow*, gpointer data) {
-  gtk_widget_show(static_cast<Pick*>(data)->window);
-}
+void show_for_grab(GdkSeat*, GdkWindow*, gpointer data) { gtk_widget_show(static_cast<Pick*>(data)->window); }
 
 }  // namespace
 
@@ -191,14 +191,17 @@ RtScreenPick rt_screen_pick_color(std::string& hex, std::string& why) {
   g_signal_connect(pick.window, "grab-broken-event", G_CALLBACK(on_grab_broken), &pick);
   gtk_widget_realize(pick.window);
   pointer_at(pick.mx, pick.my);
-  if (pick.mx >= 0) pick.drawn = rt_lens_damage(pick.mx, pick.my, rt_lens_layout(pick.mx, pick.my, pick.screen.width, pick.screen.height));
+  if (pick.mx >= 0)
+    pick.drawn =
+        rt_lens_damage(pick.mx, pick.my, rt_lens_layout(pick.mx, pick.my, pick.screen.width, pick.screen.height));
 
   GdkSeat* seat = gdk_display_get_default_seat(display);
   GdkCursor* blank = gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR);
   GdkWindow* overlay = gtk_widget_get_window(pick.window);
   gdk_window_set_cursor(overlay, blank);
   // The grab shows the popup first (it must be viewable to be grabbed).
-  const GdkGrabStatus grab = gdk_seat_grab(seat, overlay, GDK_SEAT_CAPABILITY_ALL, FALSE, blank, nullptr, show_for_grab, &pick);
+  const GdkGrabStatus grab =
+      gdk_seat_grab(seat, overlay, GDK_SEAT_CAPABILITY_ALL, FALSE, blank, nullptr, show_for_grab, &pick);
   RtScreenPick result = RtScreenPick::kUnavailable;
   if (grab == GDK_GRAB_SUCCESS) {
     pick.loop = g_main_loop_new(nullptr, FALSE);

@@ -90,7 +90,8 @@ void replace_all(std::string& text, const std::string& what, const std::string& 
 
 }  // namespace
 
-StorageMirror::StorageMirror(std::string file, std::string prefix) : file_(std::move(file)), prefix_(std::move(prefix)) {
+StorageMirror::StorageMirror(std::string file, std::string prefix)
+    : file_(std::move(file)), prefix_(std::move(prefix)) {
   std::string text;
   if (!rt_file_read_all(file_, text)) return;
   const json stored = json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -157,7 +158,8 @@ bool StorageMirror::apply(const std::string& report_json) {
     for (const auto& [key, value] : gone) remove(key, changed);
   } else if (op == "adopt" && held) {
     for (const auto& [key, value] : held->items())
-      if (value.is_string() && !items_.contains(key) && !removed_.contains(key)) set(key, value.get<std::string>(), changed);
+      if (value.is_string() && !items_.contains(key) && !removed_.contains(key))
+        set(key, value.get<std::string>(), changed);
   } else if (op == "sync" && held) {
     std::set<std::string> gone;
     for (const auto& [key, value] : items_)
@@ -185,7 +187,7 @@ std::string StorageMirror::start_script(const std::string& handler) const {
   std::string script = kSeedScript;
   replace_all(script, "%PREFIX%", as_script_json(prefix_));
   replace_all(script, "%HANDLER%", as_script_json(handler));
-  replace_all(script, "%STATE%", as_script_json(state));   // last: the state may hold the other markers
+  replace_all(script, "%STATE%", as_script_json(state));  // last: the state may hold the other markers
   return script;
 }
 
@@ -238,10 +240,11 @@ std::string rt_webview_mirrored_value(const std::string& file, const std::string
 bool rt_webview_mirror_local_storage(int gadget, const std::string& file, const std::string& prefix) {
   WebKitUserContentManager* content = rt_gtk::user_content(gadget);
   if (!content || file.empty()) return false;
-  if (g_object_get_data(G_OBJECT(content), kHandlerName)) return false;   // one mirror per view
+  if (g_object_get_data(G_OBJECT(content), kHandlerName)) return false;  // one mirror per view
   if (!rt_gtk::register_page_handler(content, kHandlerName)) return false;
   auto* mirror = new Mirror(file, prefix, content);
-  g_object_set_data_full(G_OBJECT(content), kHandlerName, mirror, [](gpointer data) { delete static_cast<Mirror*>(data); });
+  g_object_set_data_full(G_OBJECT(content), kHandlerName, mirror,
+                         [](gpointer data) { delete static_cast<Mirror*>(data); });
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(on_report), mirror);
   mirror->install_script();

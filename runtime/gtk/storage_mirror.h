@@ -41,7 +41,7 @@ private:
   std::string file_;
   std::string prefix_;
   std::map<std::string, std::string> items_;
-  std::set<std::string> removed_;   // removed by a page; kept out of every page seeded later
+  std::set<std::string> removed_;  // removed by a page; kept out of every page seeded later
 };
 
 }  // namespace rt_gtk

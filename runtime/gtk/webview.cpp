@@ -47,14 +47,14 @@ struct HeldNavigation {
 
 struct View {
   int gadget = -1;
-  WebKitWebView* view = nullptr;                 // owned by its window
-  WebKitUserContentManager* content = nullptr;   // our reference; one per view
+  WebKitWebView* view = nullptr;                // owned by its window
+  WebKitUserContentManager* content = nullptr;  // our reference; one per view
   std::map<std::string, std::unique_ptr<Binding>> bindings;
   std::string pending_uri;
   guint pending_source = 0;
-  bool web_pages = false;        // RT_WEBVIEW_WEB_PAGES
-  std::string own_page;          // the address the program gave the view
-  bool showing_own_page = false; // the page the top frame committed last is the own page
+  bool web_pages = false;         // RT_WEBVIEW_WEB_PAGES
+  std::string own_page;           // the address the program gave the view
+  bool showing_own_page = false;  // the page the top frame committed last is the own page
   std::optional<HeldNavigation> held;
 
   View() = default;
@@ -116,14 +116,15 @@ void open_if_followed(View* view, const std::string& target) {
   view->held.reset();
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   auto* view = static_cast<View*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     // The last word on the top frame: whatever went past the other checks is not shown.
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     const std::string target = request_uri(webkit_response_policy_decision_get_request(response));
     if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) {
-      if (view->held && view->held->target == target) view->held.reset();   // a frame's page after all
+      if (view->held && view->held->target == target) view->held.reset();  // a frame's page after all
       return FALSE;
     }
     if (may_show(*view, target)) return FALSE;
@@ -150,8 +151,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       webkit_policy_decision_ignore(decision);
       open_outside(request.target);
       return TRUE;
-    case rt_gtk::Navigation::kRefuse:
-      break;
+    case rt_gtk::Navigation::kRefuse: break;
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
@@ -166,7 +166,8 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
     open_if_followed(view, "");
   } else if (event == WEBKIT_LOAD_COMMITTED) {
     const char* uri = webkit_web_view_get_uri(web_view);
-    view->showing_own_page = !view->web_pages && !view->own_page.empty() && uri && rt_gtk::same_page(view->own_page, uri);
+    view->showing_own_page =
+        !view->web_pages && !view->own_page.empty() && uri && rt_gtk::same_page(view->own_page, uri);
   }
 }
 
@@ -174,7 +175,8 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
 // for a navigation that will be held back, the answer is to stay, and the user is never asked.
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   auto* view = static_cast<View*>(data);
-  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM || !view->held) return FALSE;
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM || !view->held)
+    return FALSE;
   webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
   open_if_followed(view, "");
   return TRUE;
@@ -298,8 +300,8 @@ WebKitWebContext* shared_context() {
     // The HTTP cache has a folder per version: library files are cached for good (the hosts mark them
     // immutable), so a new version must not find the previous version's copies.
     const std::string cache = base + "cache/" + RT_APP_VERSION;
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", (base + "data").c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", (base + "data").c_str(),
+                                                                        "base-cache-directory", cache.c_str(), nullptr);
     shared.context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
   }
@@ -560,8 +562,8 @@ void rt_webview_set_background_color(int gadget, uint32_t rgb) {
   if (!kept) {
     kept = g_new(GdkRGBA, 1);
     g_object_set_data_full(G_OBJECT(top), "rt-background-rgba", kept, g_free);
-    g_signal_connect(top, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer) { set_window_system_background(widget); }),
-                     nullptr);
+    g_signal_connect(top, "realize",
+                     G_CALLBACK(+[](GtkWidget* widget, gpointer) { set_window_system_background(widget); }), nullptr);
   }
   *kept = colour;
   if (gtk_widget_get_realized(top)) set_window_system_background(top);

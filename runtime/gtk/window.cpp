@@ -31,7 +31,7 @@ struct TopWindow {
   std::map<int, guint> timers;  // timer id -> GLib source id
   int last_width = 0;           // inner size last reported by a size event
   int last_height = 0;
-  std::function<void()> settled;   // rt_window_on_settled
+  std::function<void()> settled;  // rt_window_on_settled
   int settle_ms = 0;
   guint settle_source = 0;
   bool settle_connected = false;
@@ -92,8 +92,7 @@ void on_realize_without_minmax(GtkWidget* widget, gpointer) {
 
 gboolean on_timer(gpointer data) {
   const auto* tick = static_cast<TimerTick*>(data);
-  if (!rt_gtk::timer_tick_queued(tick->window, tick->id))
-    rt_gtk::raise_event({RT_EVENT_TIMER, tick->window, tick->id});
+  if (!rt_gtk::timer_tick_queued(tick->window, tick->id)) rt_gtk::raise_event({RT_EVENT_TIMER, tick->window, tick->id});
   return G_SOURCE_CONTINUE;
 }
 
@@ -157,8 +156,7 @@ bool rt_window_open(int number, int x, int y, int inner_width, int inner_height,
   if (flags & RT_WINDOW_TOOL) gtk_window_set_type_hint(gtk_window, GDK_WINDOW_TYPE_HINT_UTILITY);
   if (flags & RT_WINDOW_CENTERED)
     gtk_window_set_position(gtk_window, owner_window ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
-  else
-    gtk_window_move(gtk_window, x, y);
+  else gtk_window_move(gtk_window, x, y);
 
   g_signal_connect(window->widget, "delete-event", G_CALLBACK(on_delete), window.get());
   g_signal_connect_after(window->widget, "size-allocate", G_CALLBACK(on_size_allocate), window.get());
@@ -280,9 +278,9 @@ void rt_window_add_timer(int number, int id, int milliseconds) {
   TopWindow* window = find(number);
   if (!window) return;
   if (const auto it = window->timers.find(id); it != window->timers.end()) g_source_remove(it->second);
-  window->timers[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::max(milliseconds, 1)), on_timer,
-                                          new TimerTick{number, id},
-                                          [](gpointer data) { delete static_cast<TimerTick*>(data); });
+  window->timers[id] =
+      g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::max(milliseconds, 1)), on_timer,
+                         new TimerTick{number, id}, [](gpointer data) { delete static_cast<TimerTick*>(data); });
 }
 
 void rt_window_remove_timer(int number, int id) {
@@ -301,7 +299,8 @@ bool rt_window_set_icons(int number, const std::vector<std::string>& image_files
   GList* icons = nullptr;
   for (const std::string& bytes : image_files) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    const bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
+    const bool read =
+        gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr);
     if (gdk_pixbuf_loader_close(loader, nullptr) && read) {
       if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) icons = g_list_append(icons, g_object_ref(icon));
     }
@@ -349,10 +348,9 @@ void rt_window_begin_move(int number) {
 }
 
 void rt_window_begin_resize(int number, RtWindowEdge edge) {
-  static constexpr GdkWindowEdge kEdges[] = {GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_SOUTH,
-                                             GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_EAST,
-                                             GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH_EAST,
-                                             GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_SOUTH_EAST};
+  static constexpr GdkWindowEdge kEdges[] = {
+      GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_EAST,
+      GDK_WINDOW_EDGE_NORTH_WEST, GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_SOUTH_WEST, GDK_WINDOW_EDGE_SOUTH_EAST};
   TopWindow* window = find(number);
   int x = 0, y = 0;
   if (window && edge >= RT_EDGE_TOP && edge <= RT_EDGE_BOTTOM_RIGHT && pointer_root_position(window->widget, x, y))
@@ -380,7 +378,8 @@ gboolean on_settle_timeout(gpointer data) {
 gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
   auto* window = static_cast<TopWindow*>(data);
   if (window->settle_source) g_source_remove(window->settle_source);
-  window->settle_source = window->settled ? g_timeout_add(static_cast<guint>(window->settle_ms), on_settle_timeout, window) : 0;
+  window->settle_source =
+      window->settled ? g_timeout_add(static_cast<guint>(window->settle_ms), on_settle_timeout, window) : 0;
   return FALSE;
 }
 
@@ -398,7 +397,8 @@ void rt_window_set_shape(int number, const std::vector<RtRect>& rects) {
   for (const RtRect& r : rects) {
     if (r.width <= 0 || r.height <= 0) continue;
     // A device pixel that a logical one covers in part keeps the whole logical pixel.
-    const int x0 = static_cast<int>(std::floor(double(r.x) / scale)), y0 = static_cast<int>(std::floor(double(r.y) / scale));
+    const int x0 = static_cast<int>(std::floor(double(r.x) / scale)),
+              y0 = static_cast<int>(std::floor(double(r.y) / scale));
     const int x1 = static_cast<int>(std::ceil(double(r.x + r.width) / scale));
     const int y1 = static_cast<int>(std::ceil(double(r.y + r.height) / scale));
     logical.push_back({x0, y0, x1 - x0, y1 - y0});

@@ -38,7 +38,9 @@ void Release(std::string& buffer) {
 class HttpConnection::Exchange final : public HttpExchange {
 public:
   Exchange(HttpConnection& connection, HttpRequest request)
-      : connection_(connection), request_(std::move(request)), remaining_(request_.content_length),
+      : connection_(connection),
+        request_(std::move(request)),
+        remaining_(request_.content_length),
         is_head_(request_.method == "HEAD") {}
 
   const HttpRequest& request() const override { return request_; }
@@ -128,10 +130,10 @@ private:
 
   HttpConnection& connection_;
   HttpRequest request_;
-  uint64_t remaining_;        // body bytes not yet taken from the connection
+  uint64_t remaining_;  // body bytes not yet taken from the connection
   bool is_head_;
-  int64_t now_ = 0;           // the time of the step that runs the handler or `done`
-  bool running_ = false;      // the handler or `done` is on the stack
+  int64_t now_ = 0;       // the time of the step that runs the handler or `done`
+  bool running_ = false;  // the handler or `done` is on the stack
 
   bool body_requested_ = false;
   bool body_active_ = false;
@@ -140,7 +142,7 @@ private:
   BodySink sink_;
   BodyDone done_;
   bool continue_sent_ = false;
-  bool take_body_ = false;    // drain whatever the handler leaves of the body, whatever its size
+  bool take_body_ = false;  // drain whatever the handler leaves of the body, whatever its size
   bool draining_ = false;
   int64_t drain_deadline_ = 0;
 
@@ -276,7 +278,8 @@ int64_t HttpConnection::next_deadline() const {
   if (!output_empty()) next = last_progress_ + limits_.send_stall_ms;
   if (awaiting_input()) next = std::min(next, rate_window_start_ + limits_.rate_window_ms);
   if (phase_ == Phase::Waiting) {
-    next = std::min(next, head_started_ >= 0 ? head_started_ + limits_.head_deadline_ms : since_ + limits_.idle_limit_ms);
+    next =
+        std::min(next, head_started_ >= 0 ? head_started_ + limits_.head_deadline_ms : since_ + limits_.idle_limit_ms);
   } else if (phase_ == Phase::Serving && exchange_) {
     if (exchange_->body_active_) next = std::min(next, exchange_->body_deadline_);
     if (exchange_->draining_) next = std::min(next, exchange_->drain_deadline_);
@@ -315,8 +318,7 @@ void HttpConnection::advance(int64_t now) {
         Release(in_);
         if (output_empty()) phase_ = Phase::Done;
         return;
-      case Phase::Done:
-        return;
+      case Phase::Done: return;
     }
   }
 }

@@ -162,7 +162,8 @@ RequestHead ParseRequestHead(std::string_view bytes, size_t max_head) {
   const size_t end = rest.find("\r\n\r\n");
   // A line ended by a bare LF: some parsers take it for a line end and others do not, so a head
   // holding one could be read as two different requests. It is refused, and the connection with it.
-  if (const size_t bare = FindBareLineFeed(rest); bare != std::string_view::npos && (end == std::string_view::npos || bare < end)) {
+  if (const size_t bare = FindBareLineFeed(rest);
+      bare != std::string_view::npos && (end == std::string_view::npos || bare < end)) {
     head.state = RequestHead::State::Complete;
     head.length = skipped + bare + 1;
     head.error_status = 400;
@@ -223,8 +224,7 @@ HttpRange ParseRangeHeader(std::string_view value) {
   return range;
 }
 
-HttpReplyHead::HttpReplyHead(int status, uint64_t content_length)
-    : status_(status), content_length_(content_length) {}
+HttpReplyHead::HttpReplyHead(int status, uint64_t content_length) : status_(status), content_length_(content_length) {}
 
 HttpReplyHead& HttpReplyHead::add(std::string_view name, std::string_view value) {
   lines_ += name;
@@ -319,5 +319,6 @@ HttpByteSpan ResolveByteRange(const HttpRange& range, uint64_t size, bool honour
 }
 
 std::string ContentRangeText(const HttpByteSpan& span, uint64_t size) {
-  return "bytes " + DecimalText(span.offset) + "-" + DecimalText(span.offset + span.length - 1) + "/" + DecimalText(size);
+  return "bytes " + DecimalText(span.offset) + "-" + DecimalText(span.offset + span.length - 1) + "/" +
+         DecimalText(size);
 }

@@ -81,20 +81,13 @@ void HttpServer::Impl::run() {
     if (stop_flag) break;
     now = NowMs();
     switch (event.type) {
-      case RT_NET_CONNECT:
-        accept(event.client, now);
-        break;
-      case RT_NET_DATA:
-        on_readable(event.client, now);
-        break;
+      case RT_NET_CONNECT: accept(event.client, now); break;
+      case RT_NET_DATA: on_readable(event.client, now); break;
       case RT_NET_WRITABLE:
         if (connections_.count(event.client)) settle(event.client, now);
         break;
-      case RT_NET_CLOSED:
-        close(event.client);
-        break;
-      default:
-        break;
+      case RT_NET_CLOSED: close(event.client); break;
+      default: break;
     }
   }
   connections_.clear();
@@ -183,7 +176,7 @@ namespace {
 // A full table plus the program's own files must fit under the open-file limit; a desktop session
 // often starts programs with a soft limit of 1024 and a far higher hard one.
 void AllowOpenFiles(size_t wanted) {
-  rlimit limit {};
+  rlimit limit{};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return;
   limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min<rlim_t>(wanted, limit.rlim_max);
   ::setrlimit(RLIMIT_NOFILE, &limit);

@@ -108,7 +108,9 @@ bool send_activate(const std::string& path) {
 class Holder final : public RtSingleInstance {
 public:
   Holder(UniqueFd lock, std::string socket_path, UniqueFd listener, std::function<void()> on_activate)
-      : lock_(std::move(lock)), socket_path_(std::move(socket_path)), listener_(std::move(listener)),
+      : lock_(std::move(lock)),
+        socket_path_(std::move(socket_path)),
+        listener_(std::move(listener)),
         on_activate_(std::move(on_activate)) {
     if (listener_) thread_ = std::thread([this] { serve(); });
   }

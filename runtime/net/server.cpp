@@ -272,7 +272,8 @@ public:
       } else {
         const Client& client = clients_[k];
         if (client.dead) continue;
-        fds.push_back({client.fd.get(), static_cast<short>((client.read ? POLLIN : 0) | (client.write ? POLLOUT : 0)), 0});
+        fds.push_back(
+            {client.fd.get(), static_cast<short>((client.read ? POLLIN : 0) | (client.write ? POLLOUT : 0)), 0});
       }
       order.push_back(k);
     }

@@ -45,7 +45,7 @@ void answer_next_file_dialog(std::function<void(GtkFileChooser*, GtkDialog*)> an
         g_list_free(toplevels);
         if (++pending->ticks > 500 || (!dialog && pending->last_answer >= 0)) return G_SOURCE_REMOVE;
         if (!dialog) return G_SOURCE_CONTINUE;
-        if (pending->last_answer < 0) pending->last_answer = pending->ticks;   // let it settle first
+        if (pending->last_answer < 0) pending->last_answer = pending->ticks;  // let it settle first
         if (pending->ticks - pending->last_answer >= 10) {
           pending->last_answer = pending->ticks;
           pending->answer(GTK_FILE_CHOOSER(dialog), GTK_DIALOG(dialog));
@@ -79,7 +79,7 @@ TEST_F(Desktop, SaveDialogProposesTheDefaultPathAndGivesTheChosenOne) {
   std::filesystem::create_directories(folder);
   std::string seen_name, seen_folder, seen_filter;
   answer_next_file_dialog([&](GtkFileChooser* chooser, GtkDialog* dialog) {
-    if (!seen_name.empty()) return gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);   // a repeated answer
+    if (!seen_name.empty()) return gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT);  // a repeated answer
     g_autofree char* name = gtk_file_chooser_get_current_name(chooser);
     g_autofree char* current = gtk_file_chooser_get_current_folder(chooser);
     seen_name = name ? name : "";
@@ -99,7 +99,8 @@ TEST_F(Desktop, SaveDialogProposesTheDefaultPathAndGivesTheChosenOne) {
 
 TEST_F(Desktop, CancelledDialogsGiveNothing) {
   for (const bool saving : {false, true}) {
-    answer_next_file_dialog([](GtkFileChooser*, GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL); });
+    answer_next_file_dialog(
+        [](GtkFileChooser*, GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL); });
     const std::string chosen = saving ? rt_dialog_save_file("Save", "name.txt", "Text|*.txt", 0)
                                       : rt_dialog_open_file("Open", "", "Text|*.txt", 0);
     EXPECT_EQ(chosen, "") << saving;
@@ -135,7 +136,7 @@ TEST_F(Desktop, HiddenCursorIsBlankUntilTheEarlierOneIsBack) {
   gdk_window_set_cursor(window, arrow);
 
   rt_window_set_cursor_hidden(kWindow, true);
-  rt_window_set_cursor_hidden(kWindow, true);   // twice hidden, once restored
+  rt_window_set_cursor_hidden(kWindow, true);  // twice hidden, once restored
   ASSERT_NE(gdk_window_get_cursor(window), nullptr);
   EXPECT_EQ(gdk_cursor_get_cursor_type(gdk_window_get_cursor(window)), GDK_BLANK_CURSOR);
   rt_window_set_cursor_hidden(kWindow, false);

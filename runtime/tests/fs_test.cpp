@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
   std::_Exit(0);
 }();
 
-const ScratchRuntimeFolder kRuntimeFolder("rt-fs-runtime");   // after kTempDirHelper: a helper must keep its own setting
+const ScratchRuntimeFolder kRuntimeFolder("rt-fs-runtime");  // after kTempDirHelper: a helper must keep its own setting
 
 class Scratch : public ::testing::Test {
 protected:
@@ -93,7 +93,7 @@ TEST_F(ReadFile, FirstLineEndsAtAnyLineBreak) {
       {"", ""},
       {"\nsecond", ""},
       {"\"w\":1280,\"zoom\":1.25}\n", "\"w\":1280,\"zoom\":1.25}"},
-      {std::string(10000, 'a') + "\nb", std::string(10000, 'a')},   // longer than one read block
+      {std::string(10000, 'a') + "\nb", std::string(10000, 'a')},  // longer than one read block
       {"caf\xC3\xA9\n", "caf\xC3\xA9"},
   };
   for (const Case& c : cases) {
@@ -126,7 +126,7 @@ TEST_F(AtomicWrite, ReplacesTheFileAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(rt_file_write_atomic(path, "new", 0600));
   EXPECT_EQ(Read(path), "new");
   EXPECT_EQ(Names(), std::vector<std::string>{"settings.txt"});
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -135,7 +135,7 @@ TEST_F(AtomicWrite, CreatesAMissingFileWithTheRequestedMode) {
   const std::string path = dir_ + "program";
   ASSERT_TRUE(rt_file_write_atomic(path, std::string("\0\1", 2), 0755));
   EXPECT_EQ(rt_fs_file_size(path), 2);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
 }
@@ -228,7 +228,7 @@ TEST(PathParts, SplitAtTheLastSlashAndDot) {
   } cases[] = {
       {"/home/u/My Project.qui", "/home/u/", "My Project.qui", "qui"},
       {"/home/u/archive.tar.gz", "/home/u/", "archive.tar.gz", "gz"},
-      {"/home/u.d/README", "/home/u.d/", "README", ""},      // a dot in a folder is not an extension
+      {"/home/u.d/README", "/home/u.d/", "README", ""},  // a dot in a folder is not an extension
       {"name.QUI", "", "name.QUI", "QUI"},
       {"/folder/", "/folder/", "", ""},
       {"", "", "", ""},
@@ -299,7 +299,7 @@ protected:
     Scratch::TearDown();
   }
   static bool IsPrivate(const std::string& folder) {
-    struct stat info{};
+    struct stat info {};
     return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & 0777) == 0700 &&
            info.st_uid == geteuid();
   }

@@ -22,7 +22,7 @@ namespace {
 constexpr int kWindow = 1;
 constexpr int kGuardWindow = 90;  // its timer ends a wait that would otherwise block for ever
 constexpr int kGuardTimer = 999;
-constexpr int kPosted = 20001;    // an event code of the tests' own
+constexpr int kPosted = 20001;  // an event code of the tests' own
 
 class Gui : public testing::Test {
 protected:
@@ -330,9 +330,11 @@ TEST_F(WebView, FlatPaintingIsTheViewsOwnAndItsPagesStillRun) {
   EXPECT_FALSE(webkit_settings_get_media_playback_requires_user_gesture(flat));
   EXPECT_NE(webkit_settings_get_hardware_acceleration_policy(shared), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // A page that would be composited (a 3D transform, a layer hint) lays out and calls back as before.
-  rt_gadget_set_text(kGadget, page_url("addEventListener('load', () => { const d = document.createElement('div');"
-                                       "d.style.cssText = 'width:50px;height:20px;transform:rotateY(30deg);will-change:transform';"
-                                       "document.body.appendChild(d); window.probe('laid out', d.getBoundingClientRect().height); });"));
+  rt_gadget_set_text(
+      kGadget,
+      page_url("addEventListener('load', () => { const d = document.createElement('div');"
+               "d.style.cssText = 'width:50px;height:20px;transform:rotateY(30deg);will-change:transform';"
+               "document.body.appendChild(d); window.probe('laid out', d.getBoundingClientRect().height); });"));
   bind_probe();
   ASSERT_TRUE(wait_for_calls(1));
   EXPECT_EQ((*calls_)[0], R"(["laid out",20])");

@@ -311,7 +311,8 @@ TEST(HttpConnection, AFileReplyIsReadOnlyAsThePeerTakesIt) {
   const std::string file = path;
   HttpHandler handler = [&](HttpExchange& exchange) {
     HttpReplyHead head(200, content.size() - 10);
-    if (exchange.send_head(head)) exchange.send_file(FileHandle(::open(file.c_str(), O_RDONLY)), 10, content.size() - 10);
+    if (exchange.send_head(head))
+      exchange.send_file(FileHandle(::open(file.c_str(), O_RDONLY)), 10, content.size() - 10);
   };
   HttpLimits limits;
   HttpConnection connection(handler, limits, 0);

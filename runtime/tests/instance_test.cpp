@@ -157,7 +157,8 @@ TEST_F(SingleInstance, AFolderAnotherUserOwnsOrCanWriteIsPassedOverNotGivenUp) {
       {"the runtime folder belongs to another user", true, [&] { ASSERT_EQ(chown(dir_.c_str(), 65534, 65534), 0); }},
       {"everyone can write the runtime folder", true, [&] { ASSERT_EQ(chmod(dir_.c_str(), 0777), 0); }},
       {"its group can write the runtime folder", true, [&] { ASSERT_EQ(chmod(dir_.c_str(), 0770), 0); }},
-      {"another user took the folder's name in /tmp", false, [&] {
+      {"another user took the folder's name in /tmp", false,
+       [&] {
          fs::create_directories(tmp);
          ASSERT_EQ(chown(tmp.c_str(), 65534, 65534), 0);
        }},

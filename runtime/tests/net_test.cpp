@@ -42,7 +42,9 @@ public:
 
   bool connected() const { return connected_; }
   int fd() const { return fd_; }
-  void send(const std::string& bytes) { ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  }
   std::string receive(size_t length) {
     std::string bytes(length, '\0');
     size_t got = 0;
@@ -263,9 +265,10 @@ std::string Column6(const std::string& words, uint16_t port) {
 std::string Row(int slot, const std::string& local, const std::string& remote, const char* state, long uid,
                 unsigned long inode) {
   char text[320];
-  std::snprintf(text, sizeof text,
-                "%4d: %s %s %s 00000000:00000000 00:00000000 00000000 %5ld        0 %lu 1 0000000000000000 20 4 30 10 -1\n",
-                slot, local.c_str(), remote.c_str(), state, uid, inode);
+  std::snprintf(
+      text, sizeof text,
+      "%4d: %s %s %s 00000000:00000000 00:00000000 00000000 %5ld        0 %lu 1 0000000000000000 20 4 30 10 -1\n", slot,
+      local.c_str(), remote.c_str(), state, uid, inode);
   return text;
 }
 
@@ -280,20 +283,21 @@ TEST(PeerOwner, IsFoundInEitherTableAndNeverGuessed) {
   std::memcpy(&marker, marker_bytes, sizeof marker);
   char marker_word[9];
   std::snprintf(marker_word, sizeof marker_word, "%08X", marker);
-  const std::string mapped = std::string("0000000000000000") + marker_word + word;  // ::ffff:127.0.0.1
+  const std::string mapped = std::string("0000000000000000") + marker_word + word;   // ::ffff:127.0.0.1
   const std::string ipv6_loopback = "000000000000000000000000" + std::string(word);  // not a mapped address
 
   const uint16_t server = 54321;
   const std::string tcp =
       "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n" +
-      Row(0, Column(loopback, server), Column(0, 0), "0A", 1000, 100) +           // our listener
+      Row(0, Column(loopback, server), Column(0, 0), "0A", 1000, 100) +             // our listener
       Row(1, Column(loopback, 50000), Column(loopback, server), "01", 1001, 101) +  // a peer over IPv4
       Row(2, Column(loopback, server), Column(loopback, 50000), "01", 1000, 102) +  // our side of it
-      Row(3, Column(loopback, 50001), Column(loopback, server), "06", 0, 0) +     // time-wait: no owner
-      Row(4, Column(other, 50004), Column(loopback, server), "01", 1004, 104);    // another source address
+      Row(3, Column(loopback, 50001), Column(loopback, server), "06", 0, 0) +       // time-wait: no owner
+      Row(4, Column(other, 50004), Column(loopback, server), "01", 1004, 104);      // another source address
   const std::string tcp6 =
-      "  sl  local_address                         remote_address                        st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n" +
-      Row(0, Column6(mapped, 50002), Column6(mapped, server), "01", 1002, 105) +        // a peer over IPv6
+      "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
+      "tm->when retrnsmt   uid  timeout inode\n" +
+      Row(0, Column6(mapped, 50002), Column6(mapped, server), "01", 1002, 105) +  // a peer over IPv6
       Row(1, Column6(ipv6_loopback, 50003), Column6(ipv6_loopback, server), "01", 1003, 106);
 
   struct Case {
@@ -318,7 +322,8 @@ TEST(PeerOwner, IsFoundInEitherTableAndNeverGuessed) {
   // Without the IPv6 table the IPv6 peer is unknown, never let in by default.
   EXPECT_EQ(rt_net_socket_owner(tcp, "", loopback, 50002, loopback, server), std::nullopt);
   EXPECT_EQ(rt_net_socket_owner("", "", loopback, 50000, loopback, server), std::nullopt);
-  EXPECT_EQ(rt_net_socket_owner("garbage\nmore garbage\n1:", "\n\n1:", loopback, 50000, loopback, server), std::nullopt);
+  EXPECT_EQ(rt_net_socket_owner("garbage\nmore garbage\n1:", "\n\n1:", loopback, 50000, loopback, server),
+            std::nullopt);
 }
 
 // Connects to the listener from an IPv6 socket through ::ffff:127.0.0.1; -1 when it cannot.
@@ -352,7 +357,7 @@ TEST(NetServer, TheKernelIsAskedForTheOwnerOfOneSocket) {
     sockaddr_in6 address{};
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin6_port);   // the port sits at the same place in sockaddr_in
+    return ntohs(address.sin6_port);  // the port sits at the same place in sockaddr_in
   };
   const std::optional<long> probe = rt_net_ask_socket_owner(loopback, 1, loopback, port);
   if (!probe) GTEST_SKIP() << "this kernel answers no socket diagnostics (the tables are read instead)";
@@ -364,8 +369,9 @@ TEST(NetServer, TheKernelIsAskedForTheOwnerOfOneSocket) {
   for (const int fd : {own.fd(), mapped}) {
     const uint16_t peer_port = local_port_of(fd);
     EXPECT_EQ(rt_net_ask_socket_owner(loopback, peer_port, loopback, port), static_cast<long>(::geteuid()));
-    EXPECT_EQ(rt_net_socket_owner(ReadText("/proc/net/tcp"), ReadText("/proc/net/tcp6"), loopback, peer_port, loopback, port),
-              static_cast<long>(::geteuid()));
+    EXPECT_EQ(
+        rt_net_socket_owner(ReadText("/proc/net/tcp"), ReadText("/proc/net/tcp6"), loopback, peer_port, loopback, port),
+        static_cast<long>(::geteuid()));
     EXPECT_EQ(rt_net_ask_socket_owner(loopback, peer_port, loopback, static_cast<uint16_t>(port + 1)), -1L)
         << "the right peer port to another server";
   }
@@ -403,7 +409,7 @@ TEST(NetServer, OnlyTheOwningUserMayConnectOverIpv4OrIpv6) {
       timeval limit{3, 0};
       ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
       char byte;
-      ::_exit(::recv(fd, &byte, 1, 0) == 0 ? 0 : 5);   // 0: the server hung up at once
+      ::_exit(::recv(fd, &byte, 1, 0) == 0 ? 0 : 5);  // 0: the server hung up at once
     }
     bool connected = false;
     for (const auto until = Clock::now() + 1s; Clock::now() < until;)

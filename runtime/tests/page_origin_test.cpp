@@ -25,9 +25,9 @@ TEST(SamePage, SchemeHostPortAndPathWhateverTheQueryAndFragment) {
   } cases[] = {
       {kOwn, "http://127.0.0.1:41311/", true},
       {kOwn, "http://127.0.0.1:41311/?t=6#top", true},
-      {kOwn, "http://127.0.0.1:41311", true},                 // no path is "/"
+      {kOwn, "http://127.0.0.1:41311", true},  // no path is "/"
       {"HTTP://Example.COM/a", "http://example.com/a", true},
-      {"http://example.com/", "http://example.com:80/", true},  // the scheme's own port
+      {"http://example.com/", "http://example.com:80/", true},         // the scheme's own port
       {"https://example.com/", "https://example.com:443/x/..", true},  // dot segments resolved
       {kOwn, "http://127.0.0.1:41312/", false},
       {kOwn, "https://127.0.0.1:41311/", false},
@@ -162,10 +162,15 @@ constexpr const char* kFrameTries = R"JS(
 TEST_F(OwnPage, AFrameOfAnotherOriginFindsNoHandler) {
   // An opaque-origin frame (sandboxed srcdoc) and a data: frame, each of another origin than the page.
   std::string srcdoc = std::string("<script>") + kFrameTries + "</script>";
-  for (std::string::size_type at = 0; (at = srcdoc.find('"', at)) != std::string::npos; at += 6) srcdoc.replace(at, 1, "&quot;");
-  load("<script>var heard = 0; addEventListener('message', function (e) { probe('frame', e.data); });</script>"
-       "<iframe sandbox=\"allow-scripts\" srcdoc=\"" + srcdoc + "\"></iframe>"
-       "<iframe src=\"data:text/html,<script>" + std::string(kFrameTries) + "</script>\"></iframe>");
+  for (std::string::size_type at = 0; (at = srcdoc.find('"', at)) != std::string::npos; at += 6)
+    srcdoc.replace(at, 1, "&quot;");
+  load(
+      "<script>var heard = 0; addEventListener('message', function (e) { probe('frame', e.data); });</script>"
+      "<iframe sandbox=\"allow-scripts\" srcdoc=\"" +
+      srcdoc +
+      "\"></iframe>"
+      "<iframe src=\"data:text/html,<script>" +
+      std::string(kFrameTries) + "</script>\"></iframe>");
   ASSERT_TRUE(wait_for_calls(2, 500));
   ASSERT_EQ(calls_->size(), 2u) << testing::PrintToString(*calls_);
   for (const std::string& call : *calls_)
@@ -174,8 +179,7 @@ TEST_F(OwnPage, AFrameOfAnotherOriginFindsNoHandler) {
 
 TEST_F(OwnPage, TheTopFrameStaysOnItsPageWhateverAScriptAsks) {
   for (const char* elsewhere : {"http://127.0.0.1:1/elsewhere.html", "http://127.0.0.1:41311/tmp/quorlin_project.json",
-                                "data:text/html,<script>probe(1)<\\/script>", "file:///etc/hostname",
-                                "about:blank"}) {
+                                "data:text/html,<script>probe(1)<\\/script>", "file:///etc/hostname", "about:blank"}) {
     calls_->clear();
     load(std::string("<script>probe('loaded'); location = '") + elsewhere +
          "'; setTimeout(function () { probe('still here', location.href); }, 700);</script>");
@@ -187,9 +191,11 @@ TEST_F(OwnPage, TheTopFrameStaysOnItsPageWhateverAScriptAsks) {
 }
 
 TEST_F(OwnPage, APageRewrittenWithDocumentOpenKeepsItsBindings) {
-  load("<script>probe('first').then(function (answer) { document.open(); "
-       "document.write('<p>rewritten</p><scr' + 'ipt>probe(\\'after\\', ' + JSON.stringify(answer) + ').then(function (a) { probe(\\'again\\', a); });</scr' + 'ipt>'); "
-       "document.close(); });</script>");
+  load(
+      "<script>probe('first').then(function (answer) { document.open(); "
+      "document.write('<p>rewritten</p><scr' + 'ipt>probe(\\'after\\', ' + JSON.stringify(answer) + ').then(function "
+      "(a) { probe(\\'again\\', a); });</scr' + 'ipt>'); "
+      "document.close(); });</script>");
   ASSERT_TRUE(wait_for_calls(3));
   EXPECT_EQ(*calls_, (std::vector<std::string>{R"(["first"])", R"(["after","answer"])", R"(["again","answer"])"}));
 }

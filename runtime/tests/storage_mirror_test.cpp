@@ -50,18 +50,26 @@ TEST_F(MirrorFile, ReportsChangeTheFileAndTheFileDecidesWhatPagesGet) {
       {R"({"op":"set","key":"quorlin_a","value":"1"})", false, {{"quorlin_a", "1"}}, json::array()},
       {R"({"op":"set","key":"other","value":"x"})", false, {{"quorlin_a", "1"}}, json::array()},
       {R"({"op":"set","key":"quorlin_n","value":5})", false, {{"quorlin_a", "1"}}, json::array()},
-      {R"({"op":"set","key":"quorlin_b","value":"it's \"2\"\n\\"})", true,
-       {{"quorlin_a", "1"}, {"quorlin_b", "it's \"2\"\n\\"}}, json::array()},
+      {R"({"op":"set","key":"quorlin_b","value":"it's \"2\"\n\\"})",
+       true,
+       {{"quorlin_a", "1"}, {"quorlin_b", "it's \"2\"\n\\"}},
+       json::array()},
       {R"({"op":"remove","key":"quorlin_a"})", true, {{"quorlin_b", "it's \"2\"\n\\"}}, {"quorlin_a"}},
       {R"({"op":"remove","key":"quorlin_a"})", false, {{"quorlin_b", "it's \"2\"\n\\"}}, {"quorlin_a"}},
       // Adopted only when the file has never heard of the key: held or removed keys stay as they are.
-      {R"({"op":"adopt","items":{"quorlin_a":"old","quorlin_b":"old","quorlin_c":"3"}})", true,
-       {{"quorlin_b", "it's \"2\"\n\\"}, {"quorlin_c", "3"}}, {"quorlin_a"}},
-      {R"({"op":"set","key":"quorlin_a","value":"back"})", true,
-       {{"quorlin_a", "back"}, {"quorlin_b", "it's \"2\"\n\\"}, {"quorlin_c", "3"}}, json::array()},
+      {R"({"op":"adopt","items":{"quorlin_a":"old","quorlin_b":"old","quorlin_c":"3"}})",
+       true,
+       {{"quorlin_b", "it's \"2\"\n\\"}, {"quorlin_c", "3"}},
+       {"quorlin_a"}},
+      {R"({"op":"set","key":"quorlin_a","value":"back"})",
+       true,
+       {{"quorlin_a", "back"}, {"quorlin_b", "it's \"2\"\n\\"}, {"quorlin_c", "3"}},
+       json::array()},
       // What a page holds when it goes away: missing keys count as removed.
-      {R"({"op":"sync","items":{"quorlin_a":"back","quorlin_c":"4"}})", true,
-       {{"quorlin_a", "back"}, {"quorlin_c", "4"}}, {"quorlin_b"}},
+      {R"({"op":"sync","items":{"quorlin_a":"back","quorlin_c":"4"}})",
+       true,
+       {{"quorlin_a", "back"}, {"quorlin_c", "4"}},
+       {"quorlin_b"}},
       {R"({"op":"clear"})", true, json::object(), {"quorlin_a", "quorlin_b", "quorlin_c"}},
       {"not json", false, json::object(), {"quorlin_a", "quorlin_b", "quorlin_c"}},
       {R"({"op":"drop table"})", false, json::object(), {"quorlin_a", "quorlin_b", "quorlin_c"}},
@@ -70,7 +78,7 @@ TEST_F(MirrorFile, ReportsChangeTheFileAndTheFileDecidesWhatPagesGet) {
     EXPECT_EQ(mirror.apply(step.report), step.changed) << step.report;
     EXPECT_EQ(stored(), (json{{"items", step.items}, {"removed", step.removed}})) << step.report;
   }
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(file().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -180,7 +188,7 @@ TEST_F(MirrorView, PagesOnAnotherPortSeeTheSameKeysBeforeTheirFirstScript) {
     seed.apply(R"({"op":"set","key":"quorlin_a","value":"from the file"})");
   }
   ASSERT_TRUE(rt_webview_mirror_local_storage(kMirrored, file(), "quorlin_"));
-  EXPECT_FALSE(rt_webview_mirror_local_storage(kMirrored, file(), "quorlin_"));   // one mirror per view
+  EXPECT_FALSE(rt_webview_mirror_local_storage(kMirrored, file(), "quorlin_"));  // one mirror per view
   EXPECT_FALSE(rt_webview_mirror_local_storage(99, file(), "quorlin_"));
   // A key the origin held before any mirror existed.
   EXPECT_EQ(visit(kPlain, 41001, "localStorage.setItem('quorlin_old', 'legacy'); probe('set');"),
@@ -199,7 +207,7 @@ TEST_F(MirrorView, PagesOnAnotherPortSeeTheSameKeysBeforeTheirFirstScript) {
   EXPECT_EQ(visit(kMirrored, 41002, "probe(localStorage.getItem('plain')); localStorage.setItem('quorlin_a', 'on 2');"),
             R"([[null,"it's \"b\"\n\\","legacy"]])");
   ASSERT_TRUE(wait_for_calls(6));
-  EXPECT_EQ((*calls_)[5], "[null]");   // only the prefix travels
+  EXPECT_EQ((*calls_)[5], "[null]");  // only the prefix travels
   // Back on the first port, the change made on the second is there.
   EXPECT_EQ(visit(kMirrored, 41001), R"([["on 2","it's \"b\"\n\\","legacy"]])");
 }

@@ -102,7 +102,7 @@ private:
       Reply(client, "200 OK", method + " " + body);
     } else if (path == "/hang") {
       pollfd watched[2] = {{client, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-      poll(watched, 2, -1);   // until the client closes or the server stops
+      poll(watched, 2, -1);  // until the client closes or the server stops
     } else {
       Reply(client, "404 Not Found", "not here");
     }
@@ -111,8 +111,9 @@ private:
   }
 
   static void Reply(int client, const std::string& status, const std::string& body) {
-    const std::string reply = "HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string reply = "HTTP/1.1 " + status +
+                              "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + body;
     [[maybe_unused]] const ssize_t ignored = write(client, reply.data(), reply.size());
   }
 
@@ -120,7 +121,7 @@ private:
   int stop_[2] = {-1, -1};
   int port_ = 0;
   std::thread acceptor_;
-  std::vector<std::thread> handlers_;   // touched by the acceptor only until it is joined
+  std::vector<std::thread> handlers_;  // touched by the acceptor only until it is joined
   std::mutex mutex_;
   std::string last_request_;
   std::atomic<int> requests_seen_{0};
@@ -194,7 +195,7 @@ TEST(WebRequest, TransportFailuresAreFailures) {
   const std::string refused = "http://127.0.0.1:" + std::to_string(port) + "/ok";
   for (const std::string& url : {refused, std::string("file:///etc/hostname"), std::string("not a url")}) {
     RtWebRequestPtr request = rt_web_request(RT_WEB_GET, url, "");
-    if (!request) continue;   // refusing to start is a failure too
+    if (!request) continue;  // refusing to start is a failure too
     EXPECT_EQ(WaitForEnd(*request), RT_WEB_FAILURE) << url;
     EXPECT_EQ(rt_web_status(*request), 0) << url;
     EXPECT_EQ(rt_web_take_body(*request), "") << url;

@@ -22,15 +22,15 @@ static int in_full_folder(int fd) {
   const ssize_t n = readlink(link, path, sizeof path - 1);
   if (n <= 0) return 0;
   path[n] = '\0';
-  char *slash = strrchr(path, '/');
+  char* slash = strrchr(path, '/');
   if (!slash || (size_t)(slash + 1 - path) + sizeof kMarker > sizeof path) return 0;
   memcpy(slash + 1, kMarker, sizeof kMarker);
   return access(path, F_OK) == 0;
 }
 
-ssize_t write(int fd, const void *bytes, size_t count) {
-  static ssize_t (*next)(int, const void *, size_t);
-  if (!next) next = (ssize_t (*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
+ssize_t write(int fd, const void* bytes, size_t count) {
+  static ssize_t (*next)(int, const void*, size_t);
+  if (!next) next = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
   if (count > 0 && in_full_folder(fd)) {
     errno = ENOSPC;
     return -1;

@@ -60,12 +60,14 @@ static int show_patch(Display* d, char** argv) {
   XSetWindowAttributes attrs;
   attrs.override_redirect = True;
   attrs.background_pixel = colour;
-  Window w = XCreateWindow(d, DefaultRootWindow(d), atoi(argv[2]), atoi(argv[3]), (unsigned)atoi(argv[4]), (unsigned)atoi(argv[5]), 0,
-                           CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attrs);
+  Window w = XCreateWindow(d, DefaultRootWindow(d), atoi(argv[2]), atoi(argv[3]), (unsigned)atoi(argv[4]),
+                           (unsigned)atoi(argv[5]), 0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWOverrideRedirect | CWBackPixel, &attrs);
   XSelectInput(d, w, ExposureMask | VisibilityChangeMask);
   XMapRaised(d, w);
   XEvent ev;
-  do XNextEvent(d, &ev); while (ev.type != Expose);
+  do XNextEvent(d, &ev);
+  while (ev.type != Expose);
   XSync(d, False);
   printf("ready\n");
   fflush(stdout);
@@ -237,8 +239,10 @@ static int key_combo(Display* d, const char* combo) {
   char* part = buffer;
   for (char* plus; (plus = strchr(part, '+')) != NULL && count < 4; part = plus + 1) {
     *plus = '\0';
-    KeySym m = strcmp(part, "ctrl") == 0 ? XK_Control_L : strcmp(part, "shift") == 0 ? XK_Shift_L
-               : strcmp(part, "alt") == 0 ? XK_Alt_L : NoSymbol;
+    KeySym m = strcmp(part, "ctrl") == 0    ? XK_Control_L
+               : strcmp(part, "shift") == 0 ? XK_Shift_L
+               : strcmp(part, "alt") == 0   ? XK_Alt_L
+                                            : NoSymbol;
     if (m == NoSymbol) return 0;
     modifiers[count++] = XKeysymToKeycode(d, m);
   }
@@ -283,7 +287,8 @@ static Window dnd_target(Display* d, const DndAtoms* a, int x, int y) {
     int format;
     unsigned long n, after;
     unsigned char* data = NULL;
-    if (XGetWindowProperty(d, child, a->aware, 0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
+    if (XGetWindowProperty(d, child, a->aware, 0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+            Success &&
         type != None) {
       if (data) XFree(data);
       return child;
@@ -326,10 +331,11 @@ static void dnd_serve(Display* d, const DndAtoms* a, const DndOffer* offer, XSel
     Atom all[5];
     all[0] = a->targets;
     for (int i = 0; i < offer->count; i++) all[i + 1] = offer->types[i];
-    XChangeProperty(d, r->requestor, reply.property, XA_ATOM, 32, PropModeReplace, (unsigned char*)all, offer->count + 1);
+    XChangeProperty(d, r->requestor, reply.property, XA_ATOM, 32, PropModeReplace, (unsigned char*)all,
+                    offer->count + 1);
   } else if (found >= 0) {
-    XChangeProperty(d, r->requestor, reply.property, r->target, 8, PropModeReplace, (const unsigned char*)offer->data[found],
-                    (int)strlen(offer->data[found]));
+    XChangeProperty(d, r->requestor, reply.property, r->target, 8, PropModeReplace,
+                    (const unsigned char*)offer->data[found], (int)strlen(offer->data[found]));
   } else {
     reply.property = None;
   }
@@ -338,7 +344,8 @@ static void dnd_serve(Display* d, const DndAtoms* a, const DndOffer* offer, XSel
 }
 
 /* Waits up to `ms` for a client message of `type` to `source`, serving data requests meanwhile. */
-static int dnd_wait(Display* d, const DndAtoms* a, const DndOffer* offer, Window source, Atom type, int ms, XEvent* out) {
+static int dnd_wait(Display* d, const DndAtoms* a, const DndOffer* offer, Window source, Atom type, int ms,
+                    XEvent* out) {
   for (int waited = 0; waited < ms;) {
     while (XPending(d)) {
       XEvent e;
@@ -384,8 +391,9 @@ static int drag_and_drop(Display* d, int x, int y, const char* kind, const char*
   XChangeProperty(d, source, a.type_list, XA_ATOM, 32, PropModeReplace, (unsigned char*)offer.types, offer.count);
   XSetSelectionOwner(d, a.selection, source, CurrentTime);
   XSync(d, False);
-  dnd_send(d, target, a.enter, (long)source, (5L << 24) | (offer.count > 3 ? 1 : 0), offer.count > 0 ? (long)offer.types[0] : 0,
-           offer.count > 1 ? (long)offer.types[1] : 0, offer.count > 2 ? (long)offer.types[2] : 0);
+  dnd_send(d, target, a.enter, (long)source, (5L << 24) | (offer.count > 3 ? 1 : 0),
+           offer.count > 0 ? (long)offer.types[0] : 0, offer.count > 1 ? (long)offer.types[1] : 0,
+           offer.count > 2 ? (long)offer.types[2] : 0);
   /* A few positions, as a pointer that comes to rest: the target may ask for the data on the first. */
   XEvent status;
   int accepted = 0;
@@ -486,8 +494,8 @@ static XImage* window_band_on_screen(Display* d, Window w) {
   int rx, ry;
   XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
   const int band = attrs.height < 8 ? attrs.height : 8;
-  return XGetImage(d, DefaultRootWindow(d), rx, ry + (attrs.height - band) / 2, (unsigned)attrs.width, (unsigned)band, AllPlanes,
-                   ZPixmap);
+  return XGetImage(d, DefaultRootWindow(d), rx, ry + (attrs.height - band) / 2, (unsigned)attrs.width, (unsigned)band,
+                   AllPlanes, ZPixmap);
 }
 
 static int watch_shown(Display* d, const char* title, long ms) {
@@ -530,7 +538,8 @@ static int print_pixels(Display* d, const char* title, int count, char** points)
   if (!image) return 1;
   for (int i = 0; i + 1 < count; i += 2) {
     const int x = atoi(points[i]), y = atoi(points[i + 1]);
-    printf("%06lX\n", x >= 0 && y >= 0 && x < image->width && y < image->height ? XGetPixel(image, x, y) & 0xffffff : 0);
+    printf("%06lX\n",
+           x >= 0 && y >= 0 && x < image->width && y < image->height ? XGetPixel(image, x, y) & 0xffffff : 0);
   }
   XDestroyImage(image);
   return 0;
@@ -605,11 +614,12 @@ int main(int argc, char** argv) {
   } else if (argc == 7 && strcmp(argv[1], "patch") == 0) {
     status = show_patch(d, argv);
   } else {
-    fprintf(stderr, "usage: x11_input warp X Y | move X Y | click X Y | button N press|release|click | press N | release N |\n"
-                    "       type TEXT | key COMBO | down KEY | up KEY | position | cursor | watch X Y MS | grab X Y W H |\n"
-                    "       clipboard | patch X Y W H RRGGBB | shape TITLE | resize TITLE W H | pixels TITLE X Y ... |\n"
-                    "       shown TITLE MS |\n"
-                    "       drop X Y link|file|html VALUE\n");
+    fprintf(stderr,
+            "usage: x11_input warp X Y | move X Y | click X Y | button N press|release|click | press N | release N |\n"
+            "       type TEXT | key COMBO | down KEY | up KEY | position | cursor | watch X Y MS | grab X Y W H |\n"
+            "       clipboard | patch X Y W H RRGGBB | shape TITLE | resize TITLE W H | pixels TITLE X Y ... |\n"
+            "       shown TITLE MS |\n"
+            "       drop X Y link|file|html VALUE\n");
   }
   XCloseDisplay(d);
   return status;

@@ -6,7 +6,6 @@
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
 (function () {
-
 _qlDefineShimHelpers({
   // Calls the chart runtime's `method` with the element id first; undefined without the runtime.
   _qlpChart: function (method, id, args) {
@@ -68,5 +67,4 @@ _qlDefineProcedureBodies({
     return data === undefined ? '{}' : data;
   },
 });
-
 })();

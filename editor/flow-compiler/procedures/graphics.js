@@ -7,7 +7,6 @@
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
 // Calls: _blobSrcMap
 (function () {
-
 _qlDefineShimHelpers({
   _qlpContext: function (id) {
     var el = _qlpEl(id);
@@ -131,5 +130,4 @@ _qlDefineProcedureBodies({
     else if (op === 'scale') ctx.scale(_qlpNumber(sx, 1), _qlpNumber(sy, 1));
   },
 });
-
 })();

@@ -6,7 +6,6 @@
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
 (function () {
-
 _qlDefineShimHelpers({
   // Calls `method` of the table object with `args`; null when there is none.
   _qlpGrid: function (id, method, args) {
@@ -66,5 +65,4 @@ _qlDefineProcedureBodies({
     _qlpGrid(elementId, 'setPagination', [_qlpOn(enable), _qlpInt(pageSize, 10)]);
   },
 });
-
 })();

@@ -7,7 +7,6 @@
 // Provides: nothing
 // Needs: _qlDefineShimHelpers
 (function () {
-
 _qlDefineShimHelpers({
   // Media source of an image, a background or a player: data URLs and addresses with a scheme stay;
   // raw Base64 image data becomes a data URL; local paths (drive or absolute POSIX) go through the
@@ -117,5 +116,4 @@ _qlDefineShimHelpers({
     main.classList.toggle('floating-blur-active', shown);
   },
 });
-
 })();

@@ -11,7 +11,6 @@
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
 (function () {
-
 _qlDefineShimHelpers({
   _qlpList: function (id) {
     return _qlpElOrFirst(id, 'ul,ol,[data-ql-list]');
@@ -183,5 +182,4 @@ _qlDefineProcedureBodies({
     return item ? _qlpItemText(item) : '';
   },
 });
-
 })();

@@ -7,7 +7,6 @@
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
 (function () {
-
 _qlDefineShimHelpers({
   // The first image inside W|E, else W|E itself.
   _qlpImage: function (id) {
@@ -95,5 +94,4 @@ _qlDefineProcedureBodies({
     if (media) media.currentTime = _qlpNumber(seconds, 0);
   },
 });
-
 })();

@@ -7,7 +7,6 @@
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
 (function () {
-
 _qlDefineShimHelpers({
   // The wrapper of a page element (its nearest ancestor below the body whose id begins "wrap-"), or null.
   _qlpPageWrap: function (page) {
@@ -93,5 +92,4 @@ _qlDefineProcedureBodies({
     return _qlpRuntime('QuorlinAnim', 'getState', [_qlpText(animationName)], 'Stopped');
   },
 });
-
 })();

@@ -6,7 +6,6 @@
 // Provides: _UI_PROCEDURE_BODIES, _QL_SHIM_HELPERS, _qlDefineProcedureBodies, _qlDefineShimHelpers,
 //   _qlFunctionParams, _qlFunctionBody, _qlWindowFunctionText, _qlWindowFunction
 (function () {
-
 // pb -> the function whose body becomes the procedure (its parameters: g, then the entry's inputs).
 var _UI_PROCEDURE_BODIES = Object.create(null);
 // helper name -> function, in the order the shim writes them (before the procedures).

@@ -12,7 +12,6 @@
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
 (function () {
-
 _qlDefineShimHelpers({
   // Stores one state colour (data key `key`) and gives the element its pointer listeners on the first
   // call. An element the renderer drew with hover or press colours carries handlers of its own that read
@@ -209,5 +208,4 @@ _qlDefineProcedureBodies({
     });
   },
 });
-
 })();

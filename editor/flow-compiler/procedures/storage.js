@@ -6,7 +6,6 @@
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
 (function () {
-
 _qlDefineShimHelpers({
   // op "set" (the value as text: an object as JSON), "remove", "clear", else a read of the key; the read
   // value, "" otherwise and on errors.
@@ -36,5 +35,4 @@ _qlDefineProcedureBodies({
     return _qlpStorage('sessionStorage', _qlpText(op), key, value);
   },
 });
-
 })();

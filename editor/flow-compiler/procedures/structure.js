@@ -8,7 +8,6 @@
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers, t
 // Creates: __lastCopyIdMap (the ids of the last copy, for the page that ran it)
 (function () {
-
 _qlDefineShimHelpers({
   // Gives every element of a copy its new id and returns the map old id -> new id: the source's
   // wrapper and element get prefix + "_" + source id, every other id (wrapper or not) the prefix.
@@ -215,5 +214,4 @@ _qlDefineProcedureBodies({
     return pre + '_' + source;
   },
 });
-
 })();

@@ -11,7 +11,6 @@
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies, _qlDefineShimHelpers
 (function () {
-
 _qlDefineShimHelpers({
   // One style property (CSS name) of an element that may be missing.
   _qlpStyle: function (el, property, value) {
@@ -159,5 +158,4 @@ _qlDefineProcedureBodies({
     try { el.setAttribute(name, text); } catch (e) { /* not a valid attribute name */ }
   },
 });
-
 })();

@@ -4,7 +4,6 @@
 // Provides: nothing
 // Needs: _qlDefineProcedureBodies
 (function () {
-
 _qlDefineProcedureBodies({
   UI_SetText: function (g, elementId, text) {
     var el = _qlpElOrFirst(elementId, 'button,input,textarea,p,h1,h2,h3,h4,h5,h6,span');
@@ -65,5 +64,4 @@ _qlDefineProcedureBodies({
     window.alert(_qlpText(message));
   },
 });
-
 })();

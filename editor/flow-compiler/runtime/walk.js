@@ -259,8 +259,8 @@ var _QL_FLOW_RT_WALK = function (rt) {
   var _flowNestedRuns = 0;
 
   function _flowIsStackOverflow(error) {
-    return Boolean(error) && (error.name === 'RangeError' || error.name === 'InternalError')
-      && /call stack|recursion/i.test(String(error.message));
+    return Boolean(error) && (error.name === 'RangeError' || error.name === 'InternalError') &&
+      /call stack|recursion/i.test(String(error.message));
   }
 
   function _flowAbandon(reason, startId) {
