@@ -6,9 +6,10 @@
 //   opens in the desktop's default program; every other navigation of the top frame (a script's, a
 //   dropped link's or file's) is refused, before the page is asked whether it may be left;
 // - the handlers behind the bindings live in a script world of their own that exists in the top frame
-//   alone; the page's own script world reaches them through a message port that the world hands to the
-//   top frame at document start. A frame inside the page, of any origin, finds no handler, and a message
-//   is taken only while the top frame shows the own page.
+//   alone; the page's own script world calls them through an event on the top frame's window, which
+//   that world's listener takes at once, and gets the answers through a message port that the world
+//   hands to the top frame at document start. A frame inside the page, of any origin, finds no handler,
+//   and a message is taken only while the top frame shows the own page.
 #include "runtime/gtk/gui_internal.h"
 
 #include <cstdio>
@@ -198,39 +199,63 @@ constexpr const char* kWorldScript = R"JS((function () {
   var handlers = window.webkit && window.webkit.messageHandlers;
   if (!handlers || typeof MessageChannel !== "function") return;
   var channel = new MessageChannel(), port = channel.port1;
-  port.onmessage = function (event) {
-    var message = event.data || {};
+  // Names this world's port: a document.open() runs the start scripts again, and a call is this world's
+  // only when it comes from the page that holds this port.
+  var portName = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  var call = function (message) {
     var answer = function (reply) { reply.n = message.n; port.postMessage(reply); };
     var handler = handlers[message.name];
     if (!handler) { answer({error: "nothing is bound as " + message.name}); return; }
     handler.postMessage(message.payload).then(function (result) { answer({result: result}); },
       function (error) { answer({error: String(error && error.message || error)}); });
   };
+  port.onmessage = function (event) { call(event.data || {}); };
+  // A call comes as an event on the window, which reaches this listener at once with a copy of the
+  // message; it is taken (the default prevented) only when the copy could be made.
+  window.addEventListener("%EVENT%-call", function (event) {
+    var message = null;
+    try { message = event.detail; } catch (e) { /* not copyable into this world */ }
+    if (!message || typeof message !== "object" || message.port !== portName) return;
+    event.stopImmediatePropagation();
+    event.preventDefault();
+    call(message);
+  }, true);
   // Whichever of the two worlds starts second finds the other: the page's asks for the port when it
   // starts, and this one offers it at once.
-  var offer = function () { window.dispatchEvent(new MessageEvent("%EVENT%", {ports: [channel.port2]})); };
+  var offer = function () { window.dispatchEvent(new MessageEvent("%EVENT%", {data: portName, ports: [channel.port2]})); };
   window.addEventListener("%EVENT%-ask", offer, true);
   offer();
 })();
 )JS";
 
-// The page's end: window.__rtPost(name, payload) -> promise of the handler's answer. Calls made before
-// the port has come are kept, copied as they were, and sent once it comes.
+// The page's end: window.__rtPost(name, payload) -> promise of the handler's answer. A call goes to the
+// handlers' world as an event, so it leaves at once even while the page stays busy (a port's message
+// makes a round trip through another process and waits for the page's thread at each end), else
+// through the port; the answer comes back through the port. Calls made before the port has come are
+// kept, copied as they were, and sent once it comes.
 constexpr const char* kPageScript = R"JS((function () {
   "use strict";
   if (window.__rtPost) return;
-  var port = null, queue = [], seq = 0, waiting = new Map();
+  var port = null, portName = "", queue = [], seq = 0, waiting = new Map();
+  // Not taken (a document.open() erased the window's listeners, or the message cannot be copied into
+  // the other world): through the port, which throws for a message that cannot be copied.
+  var send = function (message) {
+    message.port = portName;
+    if (window.dispatchEvent(new CustomEvent("%EVENT%-call", {detail: message, cancelable: true})))
+      port.postMessage(message);
+  };
   var take = function (event) {
     if (port || !event.ports || !event.ports.length) return;
     event.stopImmediatePropagation();
     port = event.ports[0];
+    portName = String(event.data);
     port.onmessage = function (reply) {
       var data = reply.data || {}, entry = waiting.get(data.n);
       if (!entry) return;
       waiting.delete(data.n);
       if ("error" in data) entry.reject(new Error(data.error)); else entry.resolve(data.result);
     };
-    queue.splice(0).forEach(function (message) { port.postMessage(message); });
+    queue.splice(0).forEach(send);
   };
   window.addEventListener("%EVENT%", take, true);
   window.dispatchEvent(new Event("%EVENT%-ask"));
@@ -238,7 +263,7 @@ constexpr const char* kPageScript = R"JS((function () {
     var message = {n: ++seq, name: String(name), payload: port ? payload : structuredClone(payload)};
     var answer = new Promise(function (resolve, reject) { waiting.set(message.n, {resolve: resolve, reject: reject}); });
     try {
-      if (port) port.postMessage(message); else queue.push(message);
+      if (port) send(message); else queue.push(message);
     } catch (error) {
       waiting.delete(message.n);
       throw error;

@@ -1,9 +1,11 @@
 // Only the view's own page reaches the program: where a view's frames may go (a table of addresses),
 // and in a real web view, that a frame of another origin finds no handler, that the top frame stays on
-// its page whatever a script asks, and that a page rewritten with document.open keeps its bindings.
+// its page whatever a script asks, that a page rewritten with document.open keeps its bindings, and that
+// a call leaves while the page stays busy.
 // The web-view tests need a display (run under xvfb-run); skipped without one.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +200,23 @@ TEST_F(OwnPage, APageRewrittenWithDocumentOpenKeepsItsBindings) {
       "document.close(); });</script>");
   ASSERT_TRUE(wait_for_calls(3));
   EXPECT_EQ(*calls_, (std::vector<std::string>{R"(["first"])", R"(["after","answer"])", R"(["again","answer"])"}));
+}
+
+// A call leaves when it is made, even while the page keeps its thread busy afterwards (the editor's page
+// goes on drawing its frame right after telling the program it is ready).
+TEST_F(OwnPage, ACallReachesTheProgramWhileThePageStaysBusy) {
+  auto calls = calls_;
+  auto times = std::make_shared<std::vector<std::chrono::steady_clock::time_point>>();
+  ASSERT_TRUE(rt_webview_bind_callback(kGadget, "probe", [calls, times](const std::string& args) {
+    calls->push_back(args);
+    times->push_back(std::chrono::steady_clock::now());
+    rt_event_post(kCall, kWindow);
+    return std::string("answer");
+  }));
+  load("<script>probe('first'); var end = Date.now() + 2000; while (Date.now() < end) {} probe('second');</script>");
+  ASSERT_TRUE(wait_for_calls(2));
+  EXPECT_EQ(*calls_, (std::vector<std::string>{R"(["first"])", R"(["second"])"}));
+  EXPECT_GE(times->at(1) - times->at(0), std::chrono::milliseconds(1000));
 }
 
 }  // namespace
