@@ -66,9 +66,23 @@ function _qlOverlayOpen(id) {
 
 // ---- Help viewer ----
 
+// The viewer's frame, made under the dialog's head the first time help opens.
+function _qlHelpFrame() {
+  let frame = document.getElementById('help-iframe');
+  const card = document.querySelector('#help-overlay .ql-help-card');
+  if (frame || !card) return frame;
+  frame = document.createElement('iframe');
+  frame.id = 'help-iframe';
+  frame.className = 'ql-help-frame';
+  frame.setAttribute('data-i18n-title', 'help.title');
+  frame.title = t('help.title');
+  card.appendChild(frame);
+  return frame;
+}
+
 // The viewer's address changes only when the page differs, so an open page keeps its scroll position.
 function _qlSetHelpPage(url) {
-  const frame = document.getElementById('help-iframe');
+  const frame = _qlHelpFrame();
   if (frame && frame.getAttribute('src') !== url) frame.setAttribute('src', url);
 }
 
