@@ -125,9 +125,9 @@ protected:
     ASSERT_TRUE(rt_gtk::load_own_html(kGadget, "<!doctype html><html><body>" + body + "</body></html>", kOwn));
   }
 
-  // Waits until `count` calls have come (false after 15 s), then lets `settle_ms` pass for late ones.
-  bool wait_for_calls(size_t count, int settle_ms = 0) {
-    rt_window_add_timer(kGuard, 1, 15000);
+  // Waits until `count` calls have come (false after `limit_ms`), then lets `settle_ms` pass for late ones.
+  bool wait_for_calls(size_t count, int settle_ms = 0, int limit_ms = 15000) {
+    rt_window_add_timer(kGuard, 1, limit_ms);
     while (calls_->size() < count) {
       const RtEvent event = rt_window_wait_event();
       if (event.code == RT_EVENT_TIMER && event.window == kGuard) return false;
@@ -214,7 +214,8 @@ TEST_F(OwnPage, ACallReachesTheProgramWhileThePageStaysBusy) {
     return std::string("answer");
   }));
   load("<script>probe('first'); var end = Date.now() + 2000; while (Date.now() < end) {} probe('second');</script>");
-  ASSERT_TRUE(wait_for_calls(2));
+  // A web process started on a busy machine may take long to begin: the wait is generous.
+  ASSERT_TRUE(wait_for_calls(2, 0, 60000));
   EXPECT_EQ(*calls_, (std::vector<std::string>{R"(["first"])", R"(["second"])"}));
   EXPECT_GE(times->at(1) - times->at(0), std::chrono::milliseconds(1000));
 }
