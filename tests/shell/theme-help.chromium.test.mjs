@@ -109,6 +109,8 @@ test('the light theme recolours the frame and leaves every colour inside the can
 
 test('French help shows the English page when the host has no French one; German shows its own', { skip: skip || false }, async () => {
   const frameLang = () => page.frameLocator('#help-iframe').locator('html').getAttribute('lang');
+  // The viewer's frame is made when help first opens (a frame is a document more at start-up).
+  assert.equal(await page.evaluate(() => document.getElementById('help-iframe')), null);
   await page.evaluate(() => I18n.setLang('fr'));
   await page.click('#btn-help');
   await page.waitForFunction(() => !document.getElementById('help-overlay').hidden);
@@ -118,6 +120,7 @@ test('French help shows the English page when the host has no French one; German
   await page.evaluate(() => I18n.setLang('de'));
   await page.waitForFunction(() => document.getElementById('help-iframe').getAttribute('src') === '/Locale/Quorlin-docs-de.html');
   assert.equal(await frameLang(), 'de');
+  assert.equal(await page.getAttribute('#help-iframe', 'title'), await page.evaluate(() => t('help.title')));
   // A page kept loaded follows the editor's theme when help opens again.
   await page.keyboard.press('Escape');
   await page.evaluate(() => setEditorTheme('light'));
