@@ -7,7 +7,7 @@
 // Provides: _pendingSubtitleSpec, _flowSubtitleSpecs, _flowEditorNodeHtml, _flowParseSubtitle,
 //   _flowDerivedProcedureTypes, _flowDerivedGetterTypes, _flowRegisterNodes, _flowTemplatePortNames,
 //   _flowAfterAddNode, _upgradeLegacyNodeHeader, resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly,
-//   _elementTypeLabel
+//   _elementTypeLabel, _flowPlainHeader
 // Needs: _FLOW_BUILTIN_NODE_ROWS, _FLOW_SUBTITLE_SHOW_IF, _FLOW_SUBTITLE_ACCENTS, _FLOW_CATEGORY_COLORS,
 //   _FLOW_VARIABLE_PORT_TYPES, FLOW_NODE_ICONS, FLOW_NODE_ICON_PREFIXES, FLOW_NODE_ICON_DEFAULT,
 //   FLOW_PB_STRICT_NODES, FLOW_PB_CONDITIONAL_NODES, FLOW_BROWSER_ONLY_NODES, _ELEMENT_TYPE_LABELS,
@@ -287,6 +287,27 @@ function _flowLayoutRows(el, node) {
   });
 }
 
+// Until node headers are drawn in full: the type's icon and its subtitle prefix (or label).
+function _flowPlainHeader(id) {
+  const node = _flowNodeRecord(id);
+  const el = _flowNodeElement(id);
+  const header = el && el.querySelector('.flow-node > .flow-node-header');
+  if (!node || !header) return;
+  let prefix = header.querySelector('.flow-node-subtitle-prefix');
+  if (!prefix) {
+    header.textContent = '';
+    prefix = document.createElement('span');
+    prefix.className = 'flow-node-subtitle-prefix';
+    header.appendChild(prefix);
+  }
+  const spec = _flowSubtitleSpecs[node.name];
+  const labels = typeof _flowNodeLabels === 'object' && _flowNodeLabels ? _flowNodeLabels : {};
+  const icon = document.createElement('i');
+  icon.className = 'ph ' + resolveFlowNodeIcon(node.name, node.data) + ' flow-node-icon';
+  prefix.replaceChildren(icon, document.createTextNode(' ' + ((spec && spec.prefix) || labels[node.name] || node.name)));
+  header.title = node.name;
+}
+
 // Brings a node's DOM in line with its type and data; see the file's head.
 function _flowAfterAddNode(id) {
   const editor = _flowEditor;
@@ -303,7 +324,8 @@ function _flowAfterAddNode(id) {
       }
     }
     _flowLayoutRows(el, node);
-    updateFlowNodeTitle(id);
+    if (typeof updateFlowNodeTitle === 'function') updateFlowNodeTitle(id);
+    else _flowPlainHeader(id);
     _flowApplyMutedClass(id);
     _flowApplyBreakpointClass(id);
     _flowApplyPortVisibility(id);
@@ -326,7 +348,8 @@ function _upgradeLegacyNodeHeader(id) {
     span.className = cls;
     header.appendChild(span);
   }
-  updateFlowNodeTitle(id);
+  if (typeof updateFlowNodeTitle === 'function') updateFlowNodeTitle(id);
+  else _flowPlainHeader(id);
 }
 
 // The Phosphor icon class of a node type's header.
@@ -363,7 +386,7 @@ function _elementTypeLabel(type) {
 
 Object.assign(window, { _flowSubtitleSpecs, _flowEditorNodeHtml, _flowParseSubtitle, _flowDerivedProcedureTypes,
   _flowDerivedGetterTypes, _flowRegisterNodes, _flowTemplatePortNames, _flowAfterAddNode, _upgradeLegacyNodeHeader,
-  resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly, _elementTypeLabel });
+  resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly, _elementTypeLabel, _flowPlainHeader });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _pendingSubtitleSpec: { get: () => _pendingSubtitleSpec, set: (v) => { _pendingSubtitleSpec = v; }, enumerable: true, configurable: true },

@@ -51,7 +51,8 @@ function toggleTimelineMode() {
     return;
   }
   if (_tlFlowPanelOpen()) {
-    toggleFlowMode();
+    if (typeof toggleFlowMode === 'function') toggleFlowMode();
+    else _tlEl('flow-panel').hidden = true;
   }
   _tlInstallPanel();
   panel.style.height = Math.round(window.innerHeight * 0.2) + 'px';
