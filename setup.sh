@@ -114,11 +114,12 @@ page_tests() {
 }
 
 # ESLint over the page and the scripts it writes into exported pages, and clang-tidy over the native
-# code; any finding fails. The two run side by side; the page's report follows the native one.
+# code; any finding fails, and so does code not laid out as tools/format lays it out. The page's
+# checks run beside clang-tidy; their report follows the native one.
 lint() {
   local report pid status=0
   report=$(mktemp)
-  node tools/lint-page.mjs >"$report" 2>&1 &
+  { node tools/lint-page.mjs && tools/format --check; } >"$report" 2>&1 &
   pid=$!
   tools/lint-native.sh "$BUILD_DIR" || status=1
   wait "$pid" || status=1
@@ -145,19 +146,31 @@ phase() {
   return $status
 }
 
+# The end-to-end lane runs one program at a time and leaves most cores idle: the sanitized build and
+# its tests, then the fuzzer, run beside it at a lower priority; their report follows.
 run_tests() {
-  local status=0
+  local status=0 side side_pid
   FAILURES=$(mktemp)
   echo "== lint (ESLint over the page, clang-tidy over the native code)"
   phase "lint" timed lint || status=1
   echo "== native tests"
   phase "native tests" timed native_tests "$BUILD_DIR" || status=1
-  echo "== native tests under the address and undefined-behaviour sanitizers"
-  phase "sanitized build and native tests" timed build_and_test_sanitized || status=1
+  side=$(mktemp)
+  (
+    side_status=0
+    renice -n 10 -p "$BASHPID" >/dev/null
+    echo "== native tests under the address and undefined-behaviour sanitizers (run beside the page and end-to-end tests)"
+    phase "sanitized build and native tests" timed build_and_test_sanitized || side_status=1
+    echo "== fuzzing (the local server's connections, request parser and routes)"
+    phase "fuzzing" timed fuzz/run.sh "${QUORLIN_FUZZ_SECONDS:-60}" || side_status=1
+    exit $side_status
+  ) >"$side" 2>&1 &
+  side_pid=$!
   echo "== page and end-to-end tests"
   phase "page and end-to-end tests" timed page_tests || status=1
-  echo "== fuzzing (the local server's connections, request parser and routes)"
-  phase "fuzzing" fuzz/run.sh "${QUORLIN_FUZZ_SECONDS:-60}" || status=1
+  wait "$side_pid" || status=1
+  cat "$side"
+  rm -f "$side"
   echo "== summary"
   if [ "$status" -eq 0 ]; then echo "   every phase passed"; else cat "$FAILURES"; fi
   rm -f "$FAILURES"

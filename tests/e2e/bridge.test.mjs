@@ -156,7 +156,8 @@ function watchShownWindow() {
   const child = x11Input(['shown', 'Quorlin', '60000'], { background: true });
   let out = '';
   child.stdout.on('data', (chunk) => { out += chunk; });
-  const ended = new Promise((resolve) => child.once('exit', resolve));
+  // 'close', not 'exit': the pictures still in the pipe when the watcher ends are read before it.
+  const ended = new Promise((resolve) => child.once('close', resolve));
   return async () => {
     child.kill();
     await ended;

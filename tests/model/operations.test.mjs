@@ -291,11 +291,13 @@ describe('saved changes without an undo step mark the project dirty', () => {
 
 describe('a parentId cycle in a document', () => {
   test('no walk hangs', async () => {
-    // Run in a worker: a hanging walk would block this thread, so the worker is stopped after 10 s.
+    // Run in a worker: a hanging walk would block this thread, so the worker is stopped 10 s after the
+    // page has loaded (loading alone can take that long on a busy machine).
     const code = `
       import { parentPort } from 'node:worker_threads';
       import { loadModel } from ${JSON.stringify(new URL('./model-page.mjs', import.meta.url).href)};
       const page = await loadModel();
+      parentPort.postMessage('loaded');
       page.run(\`
         elements = [{ id: 'a', type: 'container', parentId: 'b' }, { id: 'b', type: 'accordion', parentId: 'a' },
           { id: 'c', type: 'text', parentId: 'a' }, { id: 'r', type: 'container', parentId: null }];
@@ -306,8 +308,15 @@ describe('a parentId cycle in a document', () => {
       parentPort.postMessage(page.json('elements.map(e => e.id)'));`;
     const worker = new Worker(code, { eval: true, type: 'module' });
     const result = await new Promise((resolve, reject) => {
-      const timer = setTimeout(() => { worker.terminate(); reject(new Error('a walk did not finish')); }, 10000);
-      worker.once('message', (m) => { clearTimeout(timer); resolve(m); });
+      let timer;
+      worker.on('message', (m) => {
+        if (m === 'loaded') {
+          timer = setTimeout(() => { worker.terminate(); reject(new Error('a walk did not finish')); }, 10000);
+        } else {
+          clearTimeout(timer);
+          resolve(m);
+        }
+      });
       worker.once('error', (e) => { clearTimeout(timer); reject(e); });
     });
     await worker.terminate();
