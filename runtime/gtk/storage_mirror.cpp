@@ -172,47 +172,12 @@ bool StorageMirror::apply(const std::string& report_json) {
   return changed;
 }
 
-StorageMirror::~StorageMirror() {
-  {
-    const std::lock_guard<std::mutex> lock(write_mutex_);
-    stopping_ = true;
-  }
-  write_changed_.notify_all();
-  if (writer_.joinable()) writer_.join();
-}
-
 void StorageMirror::save() {
   json stored = {{"items", json::object()}, {"removed", json::array()}};
   for (const auto& [key, value] : items_) stored["items"][key] = value;
   for (const std::string& key : removed_) stored["removed"].push_back(key);
-  {
-    const std::lock_guard<std::mutex> lock(write_mutex_);
-    pending_ = stored.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-  }
-  write_changed_.notify_all();
-  if (!writer_.joinable()) writer_ = std::thread([this] { write_files(); });
-}
-
-void StorageMirror::write_files() {
-  std::unique_lock<std::mutex> lock(write_mutex_);
-  for (;;) {
-    write_changed_.wait(lock, [this] { return pending_.has_value() || stopping_; });
-    if (!pending_) return;
-    const std::string text = std::move(*pending_);
-    pending_.reset();
-    writing_ = true;
-    lock.unlock();
-    rt_dir_create(rt_path_dir_part(file_));
-    rt_file_write_atomic(file_, text, 0600);
-    lock.lock();
-    writing_ = false;
-    write_changed_.notify_all();
-  }
-}
-
-void StorageMirror::flush() {
-  std::unique_lock<std::mutex> lock(write_mutex_);
-  write_changed_.wait(lock, [this] { return !pending_ && !writing_; });
+  rt_dir_create(rt_path_dir_part(file_));
+  rt_file_write_atomic(file_, stored.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", 0600);
 }
 
 std::string StorageMirror::start_script(const std::string& handler) const {

@@ -6,12 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <thread>
 
 #include "runtime/gtk/gui_internal.h"
 #include "runtime/gui.h"
@@ -78,7 +76,6 @@ TEST_F(MirrorFile, ReportsChangeTheFileAndTheFileDecidesWhatPagesGet) {
   };
   for (const auto& step : steps) {
     EXPECT_EQ(mirror.apply(step.report), step.changed) << step.report;
-    mirror.flush();
     EXPECT_EQ(stored(), (json{{"items", step.items}, {"removed", step.removed}})) << step.report;
   }
   struct stat info {};
@@ -87,7 +84,6 @@ TEST_F(MirrorFile, ReportsChangeTheFileAndTheFileDecidesWhatPagesGet) {
 
   // A new run reads what the last one left.
   mirror.apply(R"({"op":"set","key":"quorlin_z","value":"</script>\u2028"})");
-  mirror.flush();
   rt_gtk::StorageMirror next(file(), "quorlin_");
   EXPECT_EQ(next.items(), mirror.items());
   EXPECT_EQ(next.removed(), mirror.removed());
@@ -99,7 +95,6 @@ TEST_F(MirrorFile, AnEmptyPrefixKeepsEveryKey) {
   EXPECT_TRUE(mirror.apply(R"({"op":"set","key":"score","value":"12"})"));
   EXPECT_TRUE(mirror.apply(R"({"op":"set","key":"quorlin_theme","value":"dark"})"));
   EXPECT_TRUE(mirror.apply(R"({"op":"remove","key":"score"})"));
-  mirror.flush();
   EXPECT_EQ(stored(), (json{{"items", {{"quorlin_theme", "dark"}}}, {"removed", {"score"}}}));
 }
 
@@ -110,7 +105,6 @@ TEST_F(MirrorFile, ACorruptFileIsMovedAsideAndTheMirrorStartsEmpty) {
   EXPECT_TRUE(mirror.items().empty());
   EXPECT_TRUE(fs::exists(file() + ".corrupt"));
   EXPECT_TRUE(mirror.apply(R"({"op":"set","key":"quorlin_a","value":"1"})"));
-  mirror.flush();
   EXPECT_EQ(stored()["items"], (json{{"quorlin_a", "1"}}));
 }
 
@@ -206,12 +200,9 @@ TEST_F(MirrorView, PagesOnAnotherPortSeeTheSameKeysBeforeTheirFirstScript) {
                   "localStorage.removeItem('quorlin_a'); probe('written');"),
             R"([["from the file",null,"legacy"]])");
   ASSERT_TRUE(wait_for_calls(4));
-  // The reports arrive in order with the page's calls, so the mirror is current once 'written' came;
-  // its file follows on the mirror's own thread.
-  const json expected = {{"items", {{"quorlin_b", "it's \"b\"\n\\"}, {"quorlin_old", "legacy"}}},
-                         {"removed", {"quorlin_a"}}};
-  for (int i = 0; i < 1000 && stored() != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(stored(), expected);
+  // The reports arrive in order with the page's calls, so the file is current once 'written' came.
+  EXPECT_EQ(stored(), (json{{"items", {{"quorlin_b", "it's \"b\"\n\\"}, {"quorlin_old", "legacy"}}},
+                            {"removed", {"quorlin_a"}}}));
 
   EXPECT_EQ(visit(kMirrored, 41002, "probe(localStorage.getItem('plain')); localStorage.setItem('quorlin_a', 'on 2');"),
             R"([[null,"it's \"b\"\n\\","legacy"]])");
