@@ -16,7 +16,8 @@ import js from '@eslint/js';
 import { ESLint, Linter } from 'eslint';
 import globals from 'globals';
 
-import { LIBRARY_GLOBALS, PAGE_PLUGIN_RULES, PAGE_RULES, REPO, headerNames, outsideClosures, pageFiles, pieces, topLevelNames } from './page-scope.mjs';
+import { LIBRARY_GLOBALS, PAGE_PLUGIN_RULES, PAGE_RULES, REPO, outsideClosures, pageFiles, pieces } from './page-scope.mjs';
+import { readHeader, topDeclarations } from './page-source.mjs';
 
 const problems = [];
 
@@ -93,12 +94,14 @@ function lintScripts(scripts, copied, files) {
   // A script's global names: what it declares outside its closures, assigns on window, and what the
   // headers of the files it joins publish from their closures.
   const declared = (text) => [...outsideClosures(text).matchAll(/^(?:var|let|const|function|class)\s+([A-Za-z_$][\w$]*)/gm)].map((m) => m[1]);
-  const named = scripts.map((text) => new Set([...declared(text),
-    ...[...text.matchAll(/\bwindow\.([A-Za-z_$][\w$]*)\s*=(?!=)/g)].map((m) => m[1]),
-    ...headerNames(text, { anywhere: true })]));
+  const named = scripts.map((text) => {
+    const headers = readHeader(text, { anywhere: true });
+    return new Set([...declared(text), ...[...text.matchAll(/\bwindow\.([A-Za-z_$][\w$]*)\s*=(?!=)/g)].map((m) => m[1]),
+      ...headers.provides, ...headers.creates]);
+  });
   const all = new Set(named.flatMap((names) => [...names]));
   // A copied page file keeps its page globals, which the exported page may not use.
-  const kept = copied.flatMap((file) => [...topLevelNames(fs.readFileSync(path.join(REPO, file), 'utf8')).keys()]);
+  const kept = copied.flatMap((file) => topDeclarations(fs.readFileSync(path.join(REPO, file), 'utf8')).map((d) => d.name));
   const rules = { ...PAGE_RULES };
   rules['no-unused-vars'] = ['error', { ...PAGE_RULES['no-unused-vars'][1], varsIgnorePattern: `^(${kept.join('|')})$` }];
   const find = sourceFinder(files);

@@ -2,10 +2,9 @@
 // tools/lint-page.mjs): the page runs its files as plain scripts in one global scope, so a name one file
 // declares or publishes is defined in every other.
 //
-// A file's names: those its header lists under "Provides:" and "Creates:" (continued on lines indented
-// by three spaces; a note in parentheses is not a name) and those it declares at the top level (at the
-// start of a line, as the page's files are written). A file wrapped in a closure declares nothing at the
-// top level and publishes its Provides on window, so its header alone still names them.
+// A file's names: those its header lists under "Provides:" and "Creates:" and those it declares at its top
+// level, or at its closure's top level for a file wrapped in one (both read by tools/page-source.mjs). A
+// closure publishes its Provides on window, so its header names them for the other files.
 //
 // The script shim: the files of editor/flow-compiler/ list the shim's functions as tables (name: function);
 // the shim writes each as a window function, in the editor (which runs it) and in exported pages alike,
@@ -18,6 +17,8 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { readHeader, topDeclarations } from './page-source.mjs';
 
 export const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
@@ -93,8 +94,6 @@ export const PAGE_PLUGIN_RULES = Object.freeze({
   },
 });
 
-const NAME = /^[A-Za-z_$][\w$]*$/;
-const DECLARATION = /^(?:async\s+)?(function\*?|var|let|const|class)\s+([A-Za-z_$][\w$]*)/gm;
 const SHIM_ENTRY = /^  ([A-Za-z_$][\w$]*): function\b/gm;
 const PIECE_START = /^var (_QL_[A-Z0-9_]+) = function \(\) \{$/;
 
@@ -112,50 +111,6 @@ export function pageFiles(dir = 'editor') {
   return found.sort();
 }
 
-// The names a header lists under Provides and Creates; with `anywhere`, those of every such header in
-// the text (a generated script joins several files, each with its header).
-export function headerNames(text, { anywhere = false } = {}) {
-  const names = [];
-  let listing = false;
-  for (const line of text.split('\n')) {
-    if (!line.startsWith('//')) {
-      if (!anywhere) break;
-      listing = false;
-      continue;
-    }
-    const keyword = line.match(/^\/\/ (Provides|Needs|Calls|Creates):(.*)$/);
-    let items = null;
-    if (keyword) {
-      listing = keyword[1] === 'Provides' || keyword[1] === 'Creates';
-      items = keyword[2];
-    } else if (listing && line.startsWith('//   ')) {
-      items = line.slice(2);
-    } else {
-      listing = false;
-    }
-    if (!listing || items === null) continue;
-    let plain = items;
-    for (let before = ''; before !== plain;) {
-      before = plain;
-      plain = plain.replace(/\([^()]*\)/g, '');
-    }
-    for (const item of plain.split(',')) {
-      const name = item.trim().replace(/\.$/, '');
-      if (NAME.test(name)) names.push(name);
-    }
-  }
-  return names;
-}
-
-// name -> 'writable' | 'readonly' for the names a script declares at its top level.
-export function topLevelNames(text) {
-  const names = new Map();
-  for (const m of text.matchAll(DECLARATION)) {
-    names.set(m[2], m[1] === 'const' || m[1] === 'class' ? 'readonly' : 'writable');
-  }
-  return names;
-}
-
 // The page's shared names (name -> 'writable' | 'readonly'), per file the names it declares itself, and
 // the files that hold pieces.
 export function pageScope(files = pageFiles()) {
@@ -164,10 +119,11 @@ export function pageScope(files = pageFiles()) {
   const withPieces = new Set();
   for (const file of files) {
     const text = fs.readFileSync(path.join(REPO, file), 'utf8');
-    const own = topLevelNames(text);
+    const own = new Map(topDeclarations(text).map((d) => [d.name, d.keyword === 'const' || d.keyword === 'class' ? 'readonly' : 'writable']));
     declaredBy.set(file, own);
     if (pieces(text).length) withPieces.add(file);
-    for (const name of headerNames(text)) if (!shared.has(name)) shared.set(name, 'writable');
+    const header = readHeader(text);
+    for (const name of [...header.provides, ...header.creates]) if (!shared.has(name)) shared.set(name, 'writable');
     if (file.startsWith('editor/flow-compiler/')) {
       for (const m of text.matchAll(SHIM_ENTRY)) if (!shared.has(m[1])) shared.set(m[1], 'writable');
     }

@@ -66,7 +66,7 @@ function _chartConfig(el) {
   const type = el.chartType || 'bar';
   let raw = _parseJson(el.chartData, null);
   if (!raw || typeof raw !== 'object' || Array.isArray(raw)) raw = { labels: [], datasets: [] };
-  const theme = typeof getActiveTheme === 'function' ? getActiveTheme() : {};
+  const theme = getActiveTheme();
   const labels = Array.isArray(raw.labels) ? raw.labels : [];
   const labelColors = Array.isArray(raw.labelColors) ? raw.labelColors : [];
   const perValue = type === 'doughnut' || type === 'pie' || (type === 'bar' && !raw.colorBySeries);

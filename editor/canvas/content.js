@@ -251,7 +251,7 @@ function _canvasMediaSrc(path) {
 function _mediaSrc(src, opts) {
   let s = src === null || src === undefined ? '' : String(src);
   if (opts.forExport) {
-    if (opts.escapeForPB && typeof transformSrcForPB === 'function') s = transformSrcForPB(s);
+    if (opts.escapeForPB) s = transformSrcForPB(s);
   } else {
     s = _canvasMediaSrc(s);
   }

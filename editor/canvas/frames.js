@@ -36,7 +36,7 @@ function _listFrame(el) {
 }
 
 function _accordionFrame(el) {
-  const theme = typeof getActiveTheme === 'function' ? getActiveTheme() : {};
+  const theme = getActiveTheme();
   const eff = _effectiveOpacity(el);
   const cls = _contentClasses(el) + ' w-full rot-target';
   const bc = _colour(el.borderColor);

@@ -87,13 +87,9 @@ function applyFloatCentering() {
 }
 
 function _isAnimatablePropVisibleForType(prop, type, el) {
-  try {
-    const entry = typeof getAnimEntry === 'function' ? getAnimEntry(prop) : null;
-    if (!entry || typeof entry.visible !== 'function') return false;
-    return !!entry.visible(type, el);
-  } catch (e) {
-    return false;
-  }
+  const entry = getAnimEntry(prop);
+  if (!entry || typeof entry.visible !== 'function') return false;
+  return !!entry.visible(type, el);
 }
 
 // ---- solo, lock, pass-through, snapping ----

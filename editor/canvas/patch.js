@@ -80,12 +80,11 @@ function _qlOuterInputs(sel) {
   const single = sel.length === 1 ? sel[0] : null;
   const chosen = new Set(sel);
   const solo = window._inspectorSolo && window._inspectorSoloVisible ? window._inspectorSoloVisible : null;
-  const tracks = typeof hasAnimTracks === 'function' ? hasAnimTracks : null;
   const tlHidden = typeof _timelineHiddenIds !== 'undefined' && _timelineHiddenIds && _timelineHiddenIds.has ? _timelineHiddenIds : null;
   return function (id) {
     let s = id === single ? 's' : chosen.has(id) ? 'm' : '-';
     if (solo && solo.has(id)) s += 'v';
-    if (tracks && tracks(id)) s += 'a';
+    if (hasAnimTracks(id)) s += 'a';
     if (tlHidden && tlHidden.has(id)) s += 'h';
     return s;
   };
@@ -101,7 +100,7 @@ function _qlSharedInputs() {
   const media = typeof _blobSrcMap !== 'undefined' && _blobSrcMap
     ? (_blobSrcMap instanceof Map ? Array.from(_blobSrcMap.keys()).map(function (k) { return k + '=' + String(_blobSrcMap.get(k)).length; })
       : Object.keys(_blobSrcMap).map(function (k) { return k + '=' + String(_blobSrcMap[k]).length; })).join('|') : '';
-  return JSON.stringify([canvasSettings, typeof getActiveTheme === 'function' ? getActiveTheme() : null,
+  return JSON.stringify([canvasSettings, getActiveTheme(),
     typeof I18n !== 'undefined' && I18n ? I18n.lang : '', DRAWN_TEXT_KEYS.map(function (k) { return t(k, { count: 1 }); }), media]);
 }
 
@@ -132,7 +131,7 @@ function _qlTimelinePlaying() {
 // draws the record again and the timeline writes its frame back, as after a whole drawing).
 function _qlAlwaysDrawn(el) {
   if (el.parentId && (el.minParentWidthThreshold || el.minParentHeightThreshold)) return true;
-  return typeof hasAnimTracks === 'function' && !!hasAnimTracks(el.id);
+  return !!hasAnimTracks(el.id);
 }
 
 function _qlForgetCanvas() {

@@ -8,7 +8,7 @@
 //   _renderGuard, _draggingTableInput, _inlineEditId, _withRenderHeld, _renderCanvasInner
 // Needs: _canvasFocusRestore, _computeSoloSet, _findElement, _hoveredElId, _inspectorSolo, _inspectorSoloVisible,
 //   _qlCallIfDefined, _qlDrawCanvas, _qlForgetCanvas, _qlLiveHooks, _qlNum, _qlRenderFailures, _rotationKind, _setShown, _zoomOf,
-//   _qlLoadDesignLibraries, applyFloatCentering, applyTextOffsets, elements, selectedIds, showToast, syncLinkedInstances, t
+//   _qlLoadDesignLibraries, applyFloatCentering, elements, selectedIds, showToast, syncLinkedInstances, t
 // Calls: _handleToggleBtnClick, _initSortableLists, _modKeys, _syncTransparentBgGate,
 //   applyCanvasLayoutSettings, fitAllFluidText, handleNodeDragLeave, handleNodeDragOver, handleNodeDragStart,
 //   handleNodeDrop, renderComponentTree, renderPageModeButtons, rotObserver,
@@ -118,9 +118,8 @@ function _renderCanvasInner() {
   applyAccordionStates();
   updateFloatingSelectionBox();
   _watchOverlayLayout(content);
-  // The fluid-text pass places icon texts after fitting; without it they are placed here.
-  if (typeof fitAllFluidText === 'function') fitAllFluidText();
-  else applyTextOffsets(content);
+  // The fluid-text pass also places icon texts, after fitting.
+  fitAllFluidText();
   applyCanvasLayoutSettings();
   renderPageModeButtons();
 }
@@ -185,7 +184,7 @@ function _installWrapperEvents(content) {
     const id = w.id.slice(5);
     const el = _findElement(id);
     // A group button is chosen like its run-time counterpart: one checked per group.
-    if (el && el.type === 'toggle-btn' && typeof _handleToggleBtnClick === 'function') {
+    if (el && el.type === 'toggle-btn') {
       e.stopPropagation();
       _handleToggleBtnClick(id, e);
       return;

@@ -113,7 +113,7 @@ function _wrapperState(el, parent) {
     showHandles: single && !_wrapperFloatingContext(el),
     parent: parent, packing: parent || canvasSettings || {}, row: row,
     mainPct: row ? String(el.width || '').indexOf('%') !== -1 : String(el.height || '').indexOf('%') !== -1,
-    looping: !!el.animType && !(typeof hasAnimTracks === 'function' && hasAnimTracks(el.id)),
+    looping: !!el.animType && !hasAnimTracks(el.id),
     split: _splitLayoutClasses(el.className),
     rk: _rotationKind(el.rotation), zoom: _zoomOf(el),
     // Quarter turns of a box are laid out through a phantom box (the wrapper itself is not turned).
@@ -323,7 +323,7 @@ function _wrapperMarkup(el, parent) {
 function _childrenOrPlaceholder(el) {
   const kids = buildHtmlTree(el.id);
   if (kids) return kids;
-  const theme = typeof getActiveTheme === 'function' ? getActiveTheme() : {};
+  const theme = getActiveTheme();
   return '<div class="ql-drop-placeholder" style="' + escapeHtml('flex: 1 1 auto; min-height: 2.5rem; display: flex; align-items: center; justify-content: center; border: 2px dashed ' +
     (_safeCssColour(theme.border) || '#475569') + '; border-radius: 0.5rem; color: ' + (_safeCssColour(theme.textSecondary) || '#94a3b8') +
     '; pointer-events: none; font-size: 0.75rem; padding: 0.5rem;') + '">' + escapeHtml(t('canvas.dropHere')) + '</div>';

@@ -37,7 +37,7 @@ function _exportSheetFonts(sheet) {
 // The paths of the local-font store's files (keys "Fonts/<folder>/<file>"); none when there is no store.
 async function _exportCachedFonts() {
   try {
-    const cache = typeof dbGet === 'function' ? await dbGet('fontDataCache') : null;
+    const cache = await dbGet('fontDataCache');
     return cache && typeof cache === 'object' ? Object.keys(cache) : [];
   } catch (e) {
     return [];
@@ -57,7 +57,7 @@ function _exportDecodedPath(path) {
 async function _exportCachedFontBytes(path) {
   let cache = null;
   try {
-    cache = typeof dbGet === 'function' ? await dbGet('fontDataCache') : null;
+    cache = await dbGet('fontDataCache');
   } catch (e) {
     cache = null;
   }

@@ -42,7 +42,7 @@ function _exportHasShadow(el) {
 function _exportIsBox(el) { return el.type === 'container' || el.type === 'nineslice'; }
 
 function _exportLooping(el) {
-  return !!el.animType && !(typeof hasAnimTracks === 'function' && hasAnimTracks(el.id));
+  return !!el.animType && !hasAnimTracks(el.id);
 }
 
 function _exportWrapperClasses(el) {
@@ -217,7 +217,7 @@ function _exportTooltip(el) {
 // it goes into is escaped once, where it is written.
 function _exportMediaUrl(src, opts) {
   let s = src === null || src === undefined ? '' : String(src);
-  if (opts.escapeForPB && typeof transformSrcForPB === 'function') s = transformSrcForPB(s);
+  if (opts.escapeForPB) s = transformSrcForPB(s);
   s = encodeUrl(_safeUrl(s));
   return s ? "url('" + s.replace(/['"()\\\s<>]/g, function (c) { return '%' + c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0'); }) + "')" : '';
 }

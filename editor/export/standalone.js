@@ -123,7 +123,7 @@ async function _browseStandaloneExePath() {
 
 // The flow graph the page will be built from.
 function _qrlFlowGraph() {
-  return typeof _qlFlowSourceGraph === 'function' ? _qlFlowSourceGraph() : null;
+  return _qlFlowSourceGraph();
 }
 
 function _qrlWalkGraphStrings(graph, callback) {

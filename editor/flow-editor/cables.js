@@ -506,7 +506,7 @@ function _flowOnGhostRelease(ev, e) {
   const plan = _flowPlanner(_flowModuleData(e));
   if (d.replug) plan.remove(d.replug);
   if (cable) plan.connect(cable);
-  const junction = !target && d.fromOutput && typeof _flowDropCableOnReroute === 'function' && Boolean(_flowRerouteAt(ev.clientX, ev.clientY));
+  const junction = !target && d.fromOutput && Boolean(_flowRerouteAt(ev.clientX, ev.clientY));
   if (!plan.steps.length && !junction) return;
   _flowRunCommand(() => {
     _flowApplySteps(e, plan.steps);

@@ -3,7 +3,7 @@
 // to variables, constants or elements that are gone), a warning badge ("REQUIRED", "MISSING"), the badge
 // of nodes that need the desktop program or a web page, a swatch of the node's colour (a theme colour
 // when it holds a theme index) and, for tones, a preview of the sound. Every text is set as text.
-// Provides: updateFlowNodeTitle, updateAllFlowNodeTitles, flow_syncWithElements, _flowHeaderLabel,
+// Provides: updateFlowNodeTitle, updateAllFlowNodeTitles, flow_syncWithElements, _flowHeaderContext, _flowHeaderLabel,
 //   _flowSubtitleItems, _flowSwatchColor, FLOW_THEME_COLOR_VARS
 // Needs: _flowEditor, _flowNodeRecord, _flowNodeElement, _flowModuleData, _flowSubtitleSpecs,
 //   _flowColorField, _flowPortIndex, resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly, FLOW_PB_ICONS,
@@ -260,7 +260,7 @@ function flow_syncWithElements() {
   updateFlowNodeCount();
 }
 
-Object.assign(window, { updateAllFlowNodeTitles, flow_syncWithElements, _flowHeaderLabel, _flowSubtitleItems,
+Object.assign(window, { updateAllFlowNodeTitles, flow_syncWithElements, _flowHeaderContext, _flowHeaderLabel, _flowSubtitleItems,
   _flowSwatchColor, FLOW_THEME_COLOR_VARS });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {

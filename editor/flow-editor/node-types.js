@@ -11,13 +11,19 @@ var _FLOW_BUILTIN_NODE_TYPES = Object.freeze(_FLOW_BUILTIN_NODE_ROWS.map((row) =
 
 var _flowKnownTypeSet = null;
 
+// Whether an object has an own key, without listing them all (a repair asks once per node).
+function _flowHasAnyKey(object) {
+  for (const key in object) if (Object.prototype.hasOwnProperty.call(object, key)) return true;
+  return false;
+}
+
 // True for a type a graph may hold. Groups and element nodes are always kept (groups are drawn from
 // their data, element types are registered from the node's own data).
 function _flowNodeTypeKnown(name) {
   if (typeof name !== 'string' || !name) return false;
   if (name === 'Container' || (name.startsWith('Element_') && name.length > 'Element_'.length)) return true;
   const editor = typeof _flowEditor !== 'undefined' && _flowEditor ? _flowEditor : null;
-  if (editor && editor.noderegister && Object.keys(editor.noderegister).length) {
+  if (editor && editor.noderegister && _flowHasAnyKey(editor.noderegister)) {
     return Object.prototype.hasOwnProperty.call(editor.noderegister, name);
   }
   if (!_flowKnownTypeSet) {

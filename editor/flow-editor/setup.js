@@ -19,7 +19,7 @@
 //   _historyVersion, _pendingFlowImport, FLOW_ZOOM_MIN, FLOW_ZOOM_MAX, FLOW_ZOOM_STEP, _flowRebuildContainerIndex,
 //   _FLOW_VARIABLE_PORT_TYPES
 // Calls: _flowQueueCableRedraw, _flowRegisterElementType, _syncFunctionJSPorts, _flowRebuildJunctionAttrs,
-//   _flowRegisterNodes, _flowAfterAddNode, _flowInstallViewport, _flowInstallSelection,
+//   _flowRegisterNodes, _flowPrepareNodeTemplates, _flowAfterAddNode, _flowInstallViewport, _flowInstallSelection,
 //   _flowInstallCables, _flowInstallKeys, _flowInstallSubflows, _flowInstallWaypoints, _wireFlowInspectorEvents, _flowApplyPortVisibility, _flowClearSelection, updateFlowNodeCount,
 //   _syncFlowGridTransform, _flowOnZoom
 (function () {
@@ -94,7 +94,11 @@ function _flowLoadLibrary(quietly) {
 // Loads the library while the editor idles after start-up, so the panel's first opening does not wait
 // for it (a large saved flow then opens in one go).
 function _flowPreloadLibrary() {
-  if (!_flowLibraryFailed) _flowLoadLibrary(true);
+  if (_flowLibraryFailed) return;
+  // The node templates too, in a task of their own after the library's.
+  _flowLoadLibrary(true).then((ok) => {
+    if (ok && typeof _flowPrepareNodeTemplates === 'function') setTimeout(_flowPrepareNodeTemplates, 0);
+  });
 }
 
 // Runs fn on the next animation frame (at once where there are no frames).

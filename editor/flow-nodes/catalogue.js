@@ -7,14 +7,14 @@
 // Provides: _pendingSubtitleSpec, _flowSubtitleSpecs, _flowEditorNodeHtml, _flowParseSubtitle,
 //   _flowDerivedProcedureTypes, _flowDerivedGetterTypes, _flowRegisterNodes, _flowTemplatePortNames,
 //   _flowAfterAddNode, _upgradeLegacyNodeHeader, resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly,
-//   _elementTypeLabel, _flowPlainHeader
+//   _elementTypeLabel, _flowPlainHeader, _flowPrepareNodeTemplates
 // Needs: _FLOW_BUILTIN_NODE_ROWS, _FLOW_SUBTITLE_SHOW_IF, _FLOW_SUBTITLE_ACCENTS, _FLOW_CATEGORY_COLORS,
 //   _FLOW_VARIABLE_PORT_TYPES, FLOW_NODE_ICONS, FLOW_NODE_ICON_PREFIXES, FLOW_NODE_ICON_DEFAULT,
 //   FLOW_PB_STRICT_NODES, FLOW_PB_CONDITIONAL_NODES, FLOW_BROWSER_ONLY_NODES, _ELEMENT_TYPE_LABELS,
 //   _UI_PROCEDURE_CATALOG, _UI_GETTER_CATALOG, TOOLBOX_ITEMS, _flowEditor, _restoringFlow, _flowNodeRecord,
 //   _flowNodeElement, _flowModuleData, _flowPortDotTop, _flowApplyMutedClass, _flowApplyBreakpointClass, _flowFrame,
 //   _qlReportFailure, t
-// Calls: updateFlowNodeTitle, _flowApplyPortVisibility, _flowNodeLabels, _flowQueueCableRedraw
+// Calls: updateFlowNodeTitle, _flowHeaderContext, _flowApplyPortVisibility, _flowNodeLabels, _flowQueueCableRedraw
 (function () {
 // The subtitle specification of the template built last, until its registration stores it.
 var _pendingSubtitleSpec = null;
@@ -131,7 +131,7 @@ function _flowDerivedGetterTypes(catalog, taken) {
   return out;
 }
 
-function _flowRegisterOne(editor, type, inputs, outputs, accent, spec) {
+function _flowBuildOne(type, inputs, outputs, accent, spec) {
   const template = _flowEditorNodeHtml(type, inputs, outputs, accent, spec);
   if (type === 'Action_PlayTone') {
     const canvas = document.createElement('canvas');
@@ -139,19 +139,26 @@ function _flowRegisterOne(editor, type, inputs, outputs, accent, spec) {
     canvas.title = t('flow.tonePreview');
     template.appendChild(canvas);
   }
-  editor.registerNode(type, template);
-  _flowSubtitleSpecs[type] = _pendingSubtitleSpec;
+  const built = [type, template, _pendingSubtitleSpec];
   _pendingSubtitleSpec = null;
+  return built;
 }
 
-// Registers every built-in and derived type with the flow editor (again: the templates are replaced),
-// and subscribes once per editor to node creation and graph import. Nothing without an editor.
-function _flowRegisterNodes() {
-  const editor = _flowEditor;
-  if (!editor) return;
+// The templates of every built-in and derived type, [type, template, subtitle spec] in registration
+// order, and the errors of the catalogue loops that failed. Built once and kept for as long as the
+// catalogues and the language are the same ones: every opening of the panel registers them again, and
+// the first can find them built while the editor idled.
+var _flowBuiltTemplates = null;
+
+function _flowBuildTemplates() {
+  const key = [_UI_PROCEDURE_CATALOG, _UI_GETTER_CATALOG, t('flow.tonePreview')];
+  const cached = _flowBuiltTemplates;
+  if (cached && cached.key.every((k, i) => k === key[i])) return cached;
+  const list = [];
+  const errors = [];
   const taken = new Set();
   for (const [type, ins, outs, color, prefix, fields] of _FLOW_BUILTIN_NODE_ROWS) {
-    _flowRegisterOne(editor, type, _flowWords(ins), _flowWords(outs), color, _flowParseSubtitle(type, prefix, fields));
+    list.push(_flowBuildOne(type, _flowWords(ins), _flowWords(outs), color, _flowParseSubtitle(type, prefix, fields)));
     taken.add(type);
   }
   // A failure stops its own loop only: the other catalogue's types still register.
@@ -162,13 +169,39 @@ function _flowRegisterNodes() {
   for (const [derive, catalog, message] of loops) {
     try {
       for (const d of derive(catalog, taken)) {
-        _flowRegisterOne(editor, d.type, d.inputs, d.outputs, d.accent, d.spec);
+        list.push(_flowBuildOne(d.type, d.inputs, d.outputs, d.accent, d.spec));
         taken.add(d.type);
       }
     } catch (e) {
-      console.error(message, e);
+      errors.push([message, e]);
     }
   }
+  const built = { key, list, errors };
+  // A failed build is not kept: the next registration tries again.
+  if (!errors.length) _flowBuiltTemplates = built;
+  return built;
+}
+
+// Builds the templates ahead of the panel's first opening (while the editor idles).
+function _flowPrepareNodeTemplates() {
+  try {
+    _flowBuildTemplates();
+  } catch (e) {
+    _flowBuiltTemplates = null;
+  }
+}
+
+// Registers every built-in and derived type with the flow editor (again: the templates are replaced),
+// and subscribes once per editor to node creation and graph import. Nothing without an editor.
+function _flowRegisterNodes() {
+  const editor = _flowEditor;
+  if (!editor) return;
+  const built = _flowBuildTemplates();
+  for (const [type, template, spec] of built.list) {
+    editor.registerNode(type, template);
+    _flowSubtitleSpecs[type] = spec;
+  }
+  for (const [message, e] of built.errors) console.error(message, e);
   if (editor._qlCatalogueEvents) return;
   editor._qlCatalogueEvents = true;
   // The node's DOM is there when the library tells of it, so it is brought in line at once. The add
@@ -181,13 +214,17 @@ function _flowRegisterNodes() {
   editor.on('import', () => {
     if (_flowEditor !== editor) return;
     const ids = Object.keys(_flowModuleData(editor));
+    const ctx = typeof _flowHeaderContext === 'function' ? _flowHeaderContext() : undefined;
     for (const id of ids) {
-      _flowAfterAddNode(id);
+      _flowAfterAddNode(id, ctx);
       _upgradeLegacyNodeHeader(id);
     }
     _flowQueueCableRedraw(ids);
   });
 }
+
+// Template element -> the port names it shows.
+var _flowTemplateNames = new WeakMap();
 
 // The port names a registered template shows, {inputs, outputs}; null for a type without a template.
 function _flowTemplatePortNames(type, editor) {
@@ -195,8 +232,14 @@ function _flowTemplatePortNames(type, editor) {
   const entry = e && e.noderegister && Object.prototype.hasOwnProperty.call(e.noderegister, type) ? e.noderegister[type] : null;
   const html = entry && entry.html;
   if (!html || typeof html.querySelectorAll !== 'function') return null;
-  const names = (selector) => [...html.querySelectorAll(selector)].map((c) => c.textContent.trim()).filter(Boolean);
-  return { inputs: names('.flow-cell-in'), outputs: names('.flow-cell-out') };
+  // Read once per template (a drawing asks for every node); the caller gets lists of its own.
+  let found = _flowTemplateNames.get(html);
+  if (!found) {
+    const names = (selector) => [...html.querySelectorAll(selector)].map((c) => c.textContent.trim()).filter(Boolean);
+    found = { inputs: names('.flow-cell-in'), outputs: names('.flow-cell-out') };
+    _flowTemplateNames.set(html, found);
+  }
+  return { inputs: found.inputs.slice(), outputs: found.outputs.slice() };
 }
 
 function _flowHasFixedPorts(node) {
@@ -279,12 +322,15 @@ function _flowLayoutRows(el, node) {
   const count = Math.max(Object.keys(node.inputs || {}).length, Object.keys(node.outputs || {}).length, 1);
   while (body.children.length < count) body.appendChild(_flowRowElement('', ''));
   while (body.children.length > count) body.lastChild.remove();
-  [...body.children].forEach((row, i) => {
-    const cin = row.querySelector('.flow-cell-in');
-    const cout = row.querySelector('.flow-cell-out');
-    if (cin) cin.textContent = typeof ins[i] === 'string' ? ins[i] : '';
-    if (cout) cout.textContent = typeof outs[i] === 'string' ? outs[i] : '';
-  });
+  // Names the template shows already are left as they are (a drawing does this for every node).
+  const label = (cell, text) => {
+    if (cell && cell.textContent !== text) cell.textContent = text;
+  };
+  for (let i = 0; i < body.children.length; i++) {
+    const row = body.children[i];
+    label(row.querySelector('.flow-cell-in'), typeof ins[i] === 'string' ? ins[i] : '');
+    label(row.querySelector('.flow-cell-out'), typeof outs[i] === 'string' ? outs[i] : '');
+  }
 }
 
 // Until node headers are drawn in full: the type's icon and its subtitle prefix (or label).
@@ -308,8 +354,9 @@ function _flowPlainHeader(id) {
   header.title = node.name;
 }
 
-// Brings a node's DOM in line with its type and data; see the file's head.
-function _flowAfterAddNode(id) {
+// Brings a node's DOM in line with its type and data; see the file's head. `ctx`: the header lookups
+// shared by all the nodes of a drawing.
+function _flowAfterAddNode(id, ctx) {
   const editor = _flowEditor;
   if (!editor) return;
   try {
@@ -324,7 +371,7 @@ function _flowAfterAddNode(id) {
       }
     }
     _flowLayoutRows(el, node);
-    if (typeof updateFlowNodeTitle === 'function') updateFlowNodeTitle(id);
+    if (typeof updateFlowNodeTitle === 'function') updateFlowNodeTitle(id, ctx);
     else _flowPlainHeader(id);
     _flowApplyMutedClass(id);
     _flowApplyBreakpointClass(id);
@@ -386,7 +433,7 @@ function _elementTypeLabel(type) {
 
 Object.assign(window, { _flowSubtitleSpecs, _flowEditorNodeHtml, _flowParseSubtitle, _flowDerivedProcedureTypes,
   _flowDerivedGetterTypes, _flowRegisterNodes, _flowTemplatePortNames, _flowAfterAddNode, _upgradeLegacyNodeHeader,
-  resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly, _elementTypeLabel, _flowPlainHeader });
+  resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly, _elementTypeLabel, _flowPlainHeader, _flowPrepareNodeTemplates });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _pendingSubtitleSpec: { get: () => _pendingSubtitleSpec, set: (v) => { _pendingSubtitleSpec = v; }, enumerable: true, configurable: true },

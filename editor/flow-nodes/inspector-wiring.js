@@ -11,7 +11,7 @@
 //   _flowWiredBackup, _flowWiredRestore, _ensureSpeechVoices, _speechVoicesRegistry, _syncingFlowCanvas, _FLOW_INSPECTOR_DELAY_MS,
 //   _FLOW_VOICE_POLLS, _flowInspectorTimer, _speechVoicesWired
 // Needs: renderFlowInspector, _flowEditor, _flowFindNode, _flowApplyMultiSelect, _flowClearSelection,
-//   _getFlowSelectedIds, _flowSelectedNodes, _flowFrame, _restoringFlow, _flowBatchOp, elements, selectedIds,
+//   _flowSelectedNodes, _flowFrame, _restoringFlow, _flowBatchOp, elements, selectedIds,
 //   FLOW_HOME_MODULE, _flowInspectorHost
 // Calls: updateAllFlowNodeTitles, updateFlowNodeTitle, _flowApplyPortVisibility, flowFocusNode, _flowGridCommit,
 //   renderCanvas, renderProperties, _flowFocusOnSelect
@@ -32,7 +32,7 @@ function _scheduleInspectorRender(id) {
 
 // The one selected node, or null.
 function _flowInspectedId() {
-  const ids = typeof _getFlowSelectedIds === 'function' && _flowSelectedNodes && _flowSelectedNodes.size ? [..._flowSelectedNodes] : [];
+  const ids = _flowSelectedNodes && _flowSelectedNodes.size ? [..._flowSelectedNodes] : [];
   const e = _flowEditor;
   if (!ids.length && e && e.node_selected) ids.push(e.node_selected.id.slice(5));
   return ids.length === 1 ? ids[0] : null;

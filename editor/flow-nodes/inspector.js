@@ -219,7 +219,7 @@ function _flowKeyValueRows(node, field) {
 }
 
 function _flowHelpBlock(type) {
-  const keys = typeof _nodeHelpKey === 'function' ? _nodeHelpKey(type) : null;
+  const keys = _nodeHelpKey(type);
   if (!keys) return '';
   const pick = (key, fallback) => {
     for (const k of [key, fallback]) {

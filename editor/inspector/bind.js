@@ -81,8 +81,7 @@ function _inspSelectedRecords() {
 }
 
 function _inspSet(el, prop, value) {
-  if (typeof setElementProp === 'function') setElementProp(el, prop, value);
-  else el[prop] = value;
+  setElementProp(el, prop, value);
 }
 
 // Writes one value to every selected record. `field` names the session (undo step) it belongs to;
@@ -329,7 +328,7 @@ function clearProperty(prop) {
       if (el.bgGradient && typeof el.bgGradient === 'object') el.bgGradient.enabled = false;
       return;
     }
-    if (prop === 'textColor' && typeof resetRichText === 'function') resetRichText(el);
+    if (prop === 'textColor') resetRichText(el);
     _inspSet(el, prop, _inspClearedValue(prop));
   });
   const field = document.getElementById('input-' + prop);
@@ -337,7 +336,7 @@ function clearProperty(prop) {
   const theme = document.getElementById('theme-sel-' + prop);
   if (theme) {
     theme.value = '';
-    if (typeof syncThemeSelToValue === 'function') syncThemeSelToValue(prop, '');
+    syncThemeSelToValue(prop, '');
   }
   const bold = { fontWeight: 'btn-bold', fontStyle: 'btn-italic', headerFontWeight: 'btn-header-bold', headerFontStyle: 'btn-header-italic' };
   if (bold[prop]) document.getElementById(bold[prop])?.classList.remove('active');
@@ -483,7 +482,7 @@ function setupPropertyListeners() {
 // The start-up registry (startup.js) loads after this file; register when the document is parsed,
 // just before the sequence starts (the same moment the theme store uses).
 function _inspRegisterStartup() {
-  if (typeof _qlOnStartup === 'function') _qlOnStartup('inspector', setupPropertyListeners);
+  _qlOnStartup('inspector', setupPropertyListeners);
 }
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', _inspRegisterStartup, { once: true });
 else setTimeout(_inspRegisterStartup, 0);

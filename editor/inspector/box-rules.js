@@ -3,15 +3,14 @@
 // them) and writes it here, one undo step per change.
 // Provides: toggleFloating, togglePageMode, setPageName, setEventFlag, _inspEventsOfType, _inspEventFlag,
 //   _inspInstallBoxRules
-// Needs: _INSP_MOUSE_EVENTS, _INSP_TYPE_EVENTS, _inspBeginSession, _inspSelectedRecords, _inspWriteSelected,
+// Needs: _inspBeginSession, _inspSelectedRecords, _inspWriteSelected,
 //   activatePageMode, deactivatePageMode, INSPECTOR_EVENT_BOXES, makeElementFloating,
 //   renderPageModeButtons, saveHistoryState
 // Calls: _EVENT_FLAG, _syncElementFlowNodeOutputs, renderCanvas, renderComponentTree, renderProperties,
 //   supportedEventsForType
 (function () {
 function _inspEventsOfType(type) {
-  if (typeof supportedEventsForType === 'function') return supportedEventsForType(type) || [];
-  return (_INSP_TYPE_EVENTS[type] || []).concat(_INSP_MOUSE_EVENTS);
+  return supportedEventsForType(type) || [];
 }
 
 function _inspEventFlag(event, fallback) {
@@ -25,7 +24,7 @@ function setEventFlag(boxId, on) {
   const row = INSPECTOR_EVENT_BOXES.find(function (r) { return r[0] === boxId; });
   if (!row) return;
   if (!_inspWriteSelected(_inspEventFlag(row[1], row[2]), !!on, null)) return;
-  if (typeof _syncElementFlowNodeOutputs === 'function') _inspSelectedRecords().forEach(_syncElementFlowNodeOutputs);
+  _inspSelectedRecords().forEach(_syncElementFlowNodeOutputs);
 }
 
 // The page-mode box: a page is visible and gets a page id; leaving page mode drops it.

@@ -31,7 +31,7 @@ function _pbCodeFor(control) {
   if (!id) return '';
   let template = control.dataset.pbProc;
   // A drop-down's items are added by the select's own call.
-  if (control.id === 'input-listItems' && typeof _findElement === 'function' && (_findElement(id) || {}).type === 'select')
+  if (control.id === 'input-listItems' && (_findElement(id) || {}).type === 'select')
     template = PB_INSPECTOR_MAP['input-listItems--select'];
   return _pbResolveTemplate(template, id);
 }

@@ -2,7 +2,7 @@
 // when the selection has no common value, and which fields write which element property.
 // Provides: INSPECTOR_ALWAYS_HIDDEN, INSPECTOR_VISIBILITY, INSPECTOR_DEFAULTS, INSPECTOR_BOUND_FIELDS,
 //   INSPECTOR_BOUND_BOXES, INSPECTOR_OWN_BOXES, INSPECTOR_DIRECT_FIELDS, INSPECTOR_CUSTOM_PRESETS,
-//   INSPECTOR_RELAYOUT_PROPS, INSPECTOR_EVENT_BOXES, _INSP_TYPE_EVENTS, _INSP_MOUSE_EVENTS
+//   INSPECTOR_RELAYOUT_PROPS, INSPECTOR_EVENT_BOXES, _INSP_MOUSE_EVENTS
 // Calls: _inspAll, _inspCommon, _inspParent
 (function () {
 // Hidden before every refresh: several of these sit outside props-form, so hiding the form alone
@@ -173,20 +173,8 @@ var INSPECTOR_EVENT_BOXES = [
   ['input-mousemove', 'onMouseMove', 'exportMousemove'],
 ];
 
-// The events each type raises, while the flow nodes' catalogue (supportedEventsForType) is not loaded;
-// every type also raises the mouse events, and a type not listed raises only those.
+// The mouse events every type raises; the event boxes show them apart from the others.
 var _INSP_MOUSE_EVENTS = ['onMouseDown', 'onMouseUp', 'onMouseEnter', 'onMouseLeave', 'onMouseMove'];
-var _INSP_TYPE_EVENTS = {
-  button: ['onClick'], link: ['onClick'],
-  input: ['onClick', 'onInput', 'onChange', 'onFocus', 'onBlur', 'onKeyDown', 'onKeyUp'],
-  textarea: ['onClick', 'onInput', 'onChange', 'onFocus', 'onBlur', 'onKeyDown', 'onKeyUp'],
-  select: ['onClick', 'onChange', 'onKeyDown', 'onKeyUp'],
-  checkbox: ['onClick', 'onChange'], radio: ['onClick', 'onChange'], toggle: ['onClick', 'onChange'],
-  'toggle-btn': ['onClick', 'onChange'], accordion: ['onClick', 'onChange'],
-  slider: ['onInput', 'onChange'], progress: ['onInput', 'onChange'], table: ['onClick', 'onCellClick'],
-  image: ['onClick'], icon: ['onClick'], heading: ['onClick'], text: ['onClick'], container: ['onClick'],
-  nineslice: ['onClick'], alert: ['onClick'], avplayer: ['onClick'], list: ['onClick'], canvas: ['onClick'],
-};
 
 // Fields stored as typed (trimmed, also when empty) when they are committed.
 var INSPECTOR_DIRECT_FIELDS = ['marginTop', 'marginRight', 'marginBottom', 'marginLeft', 'minParentWidthThreshold',
@@ -198,5 +186,5 @@ var INSPECTOR_CUSTOM_PRESETS = [['padding', 'p-'], ['fontSize', 'text-'], ['head
 
 Object.assign(window, { INSPECTOR_ALWAYS_HIDDEN, INSPECTOR_VISIBILITY, INSPECTOR_DEFAULTS, INSPECTOR_BOUND_FIELDS,
   INSPECTOR_BOUND_BOXES, INSPECTOR_OWN_BOXES, INSPECTOR_DIRECT_FIELDS, INSPECTOR_CUSTOM_PRESETS,
-  INSPECTOR_RELAYOUT_PROPS, INSPECTOR_EVENT_BOXES, _INSP_TYPE_EVENTS, _INSP_MOUSE_EVENTS });
+  INSPECTOR_RELAYOUT_PROPS, INSPECTOR_EVENT_BOXES, _INSP_MOUSE_EVENTS });
 })();

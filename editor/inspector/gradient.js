@@ -294,7 +294,7 @@ function renderGradientUI() {
     if (field && document.activeElement !== field) field.value = String(angle);
   });
   if (preview) {
-    const css = typeof buildGradientCSS === 'function' ? buildGradientCSS(Object.assign({}, g, { enabled: true })) : '';
+    const css = buildGradientCSS(Object.assign({}, g, { enabled: true }));
     preview.style.background = css;
   }
   if (list) {

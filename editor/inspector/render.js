@@ -223,7 +223,7 @@ function _inspFillColours(sel) {
   });
   Object.keys(byProp).concat(['splitColor', 'splitHoverColor']).forEach(function (prop) {
     const common = _inspShown(sel, prop);
-    if (typeof syncThemeSelToValue === 'function') syncThemeSelToValue(prop, common);
+    syncThemeSelToValue(prop, common);
     _inspPaintSwatch(prop, common, byProp[prop]);
   });
 }

@@ -46,7 +46,7 @@ function splitUnitValue(text, unit) {
 }
 
 function _scrubSnap(v) {
-  return typeof _snapVal === 'function' ? _snapVal(v) : v;
+  return _snapVal(v);
 }
 
 // Starts the host's capture and a loop that calls apply(accumulated) on every frame with movement once
@@ -121,7 +121,7 @@ function _scrubNumberAttr(field, name) {
 // Within the field's range in `unit` (number-fields.js), else within its min and max attributes.
 function _scrubClamp(field, v, unit) {
   const rule = field.getAttribute('data-number-rule') || field.id;
-  const range = typeof numberFieldRange === 'function' ? numberFieldRange(rule, unit) : null;
+  const range = numberFieldRange(rule, unit);
   const min = range ? range[0] : _scrubNumberAttr(field, 'min');
   const max = range ? range[1] : _scrubNumberAttr(field, 'max');
   if (min !== null && v < min) v = min;

@@ -41,10 +41,9 @@ function setDisabledDeep(el, on) {
 // free size again, but only when that bar size was set for an audio source: a size the user chose
 // for a video stays.
 function applyPlayerSourceSize(el, src, previousSrc) {
-  const audio = typeof _isAudioSource === 'function' ? _isAudioSource : function () { return false; };
-  if (audio(src)) {
+  if (_isAudioSource(src)) {
     ['height', 'minHeight', 'maxHeight'].forEach(function (prop) { _inspSet(el, prop, '52px'); });
-  } else if (audio(previousSrc)) {
+  } else if (_isAudioSource(previousSrc)) {
     ['height', 'minHeight', 'maxHeight'].forEach(function (prop) { _inspSet(el, prop, ''); });
   }
 }

@@ -136,7 +136,7 @@ function _cdiBuildGhost(parentId) {
       }
       node = _cdiNodeFromHtml(_cdiRenderDetached(shown, parent));
     }
-  } else if (!info.isCustom && typeof _catalogueEntry === 'function' && _catalogueEntry(info.type)) {
+  } else if (!info.isCustom && _catalogueEntry(info.type)) {
     const rec = _newRecord(info.type, parentId, _catalogueEntry(info.type).defaultProps);
     if (info.type === 'container' || info.type === 'nineslice') {
       rec.layout = 'flex-col';

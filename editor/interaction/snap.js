@@ -19,7 +19,7 @@ var _snapStep = _qlStoredSnapStep();
 
 function toggleInspectorSnap() {
   _snapEnabled = !_snapEnabled;
-  if (typeof _styleHeaderButton === 'function') _styleHeaderButton('btn-inspector-snap', _snapEnabled);
+  _styleHeaderButton('btn-inspector-snap', _snapEnabled);
 }
 
 // Only the steps the header offers are taken and remembered.
@@ -59,7 +59,7 @@ var _lastMouseY = -1;
       window._modKeys[k] = down;
       if (k === 'ctrl') {
         window._qlCtrlDown = down;
-        if (typeof selectedIds !== 'undefined' && selectedIds.length && typeof updateFloatingSelectionBox === 'function') updateFloatingSelectionBox();
+        if (selectedIds.length) updateFloatingSelectionBox();
       }
     };
   };

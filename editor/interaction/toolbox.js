@@ -88,7 +88,7 @@ function _newWrapperRecord(type, parentId) {
   const record = Object.assign({ id: generateId(type), parentId: parentId, type: type }, _deepCopy(entry.defaultProps));
   REQUEST_FIELDS.forEach(function (f) { record[f] = ''; });
   if (type === 'container' || type === 'nineslice') record.layout = 'flex-col';
-  const text = typeof _translatedDefault === 'function' ? _translatedDefault(type, 'text') : undefined;
+  const text = _translatedDefault(type, 'text');
   if (text !== undefined) record.text = text;
   return record;
 }

@@ -19,7 +19,6 @@ function _catalogueEntry(type) {
 
 // The active language's default text for a field, or undefined when it has none (t answers the key).
 function _translatedDefault(type, field) {
-  if (typeof t !== 'function') return undefined;
   const key = 'toolbox.itemDefaults.' + type + '.' + field;
   const text = t(key);
   return typeof text === 'string' && text !== key ? text : undefined;

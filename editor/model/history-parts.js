@@ -23,7 +23,7 @@ function _historyFlowEditor() {
 }
 
 function _historyFlowGraph() {
-  return typeof _flowGraphForPersistence === 'function' ? _flowGraphForPersistence() : null;
+  return _flowGraphForPersistence();
 }
 
 function _historyFlowModule() {

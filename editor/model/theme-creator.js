@@ -17,7 +17,7 @@ var _themeEdit = null;
 var _themeRenameStep = null;
 
 function _themeDisplayName(theme) {
-  if (theme && theme.i18nKey && typeof t === 'function') {
+  if (theme && theme.i18nKey) {
     const text = t(theme.i18nKey);
     if (text && text !== theme.i18nKey) return text;
   }

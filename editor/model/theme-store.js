@@ -73,7 +73,7 @@ function loadThemesFromStorage() {
 // loaded after the model and starts the sequence once the document is parsed (or on a zero timer when
 // it already is), so the reader registers at that same moment, just before it.
 function _registerThemeStoreLoad() {
-  if (typeof _qlOnStartup === 'function') _qlOnStartup('themes', loadThemesFromStorage);
+  _qlOnStartup('themes', loadThemesFromStorage);
 }
 if (document.readyState === 'loading') {
   document.addEventListener('DOMContentLoaded', _registerThemeStoreLoad, { once: true });

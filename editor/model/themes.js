@@ -12,7 +12,6 @@ function getActiveTheme() {
 // A token's label in the active language; its built-in label where no translation can be had.
 function themeTokenLabel(token) {
   if (!token) return '';
-  if (typeof t !== 'function') return token.label;
   const text = t(token.i18nKey);
   return text && text !== token.i18nKey ? text : token.label;
 }

@@ -65,7 +65,7 @@ function _cpShowElementValue(prop, value) {
   const hexField = document.getElementById('input-' + prop + 'Hex');
   if (hexField) hexField.value = value;
   syncThemeSelToValue(prop, value);
-  if (typeof _inspPaintSwatch === 'function') _inspPaintSwatch(prop, value);
+  _inspPaintSwatch(prop, value);
 }
 
 // A target for the inspector's colour buttons: an element property, the gradient stop being edited,
@@ -137,7 +137,7 @@ function _cpThemeTarget(key, anchor) {
   return {
     kind: 'theme', prop: key, anchor, defaultHex: CP_DEFAULT_HEX,
     current() {
-      const theme = typeof getActiveTheme === 'function' ? getActiveTheme() : null;
+      const theme = getActiveTheme();
       return theme ? cpNormalizeHex(theme[key], null) : null;
     },
     preview(hex) {

@@ -8,7 +8,7 @@
 //   currentIconLibrary, currentIconVariant, currentIconList
 // Needs: ICON_LIBS_UPDATED, ICON_LIST_LIMIT, _iconFilter, _iconFontsBase, _iconFullClass, _iconParseCss,
 //   _iconShortName, _findElement, _qlDialogShell, _qlLoadLibrary, _qlReportFailure, escapeHtml, saveHistoryState,
-//   selectedIds, t
+//   selectedIds, setElementProp, t
 // Calls: _setDirty, renderCanvas
 (function () {
 var cachedIcons = {};
@@ -201,8 +201,7 @@ function selectIconFromPicker(fullClass) {
   if (records.length) {
     saveHistoryState();
     records.forEach(function (el) {
-      if (typeof setElementProp === 'function') setElementProp(el, 'iconClass', fullClass);
-      else el.iconClass = fullClass;
+      setElementProp(el, 'iconClass', fullClass);
     });
     if (records.length === 1) {
       const field = _iconEl('input-iconClass');

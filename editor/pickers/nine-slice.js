@@ -187,8 +187,7 @@ function closeNineSliceModal(apply) {
     saveHistoryState();
     const values = _nsValues();
     const write = function (prop, value) {
-      if (typeof setElementProp === 'function') setElementProp(el, prop, value);
-      else el[prop] = value;
+      setElementProp(el, prop, value);
     };
     NINESLICE_SIDES.forEach(function (side) { write(NINESLICE_PROPS[side], values[side]); });
     const repeat = _nsEl('nineslice-modal-repeat').value || 'stretch';

@@ -137,7 +137,7 @@ function _sectionsStartup() {
 
 // The form is inserted by the start-up sequence: the stored states are applied in its inspector step.
 function _sectionsRegisterStartup() {
-  if (typeof _qlOnStartup === 'function') _qlOnStartup('inspector', _sectionsStartup);
+  _qlOnStartup('inspector', _sectionsStartup);
 }
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', _sectionsRegisterStartup, { once: true });
 else setTimeout(_sectionsRegisterStartup, 0);

@@ -8,7 +8,7 @@
 //   _treeInstallListeners
 // Needs: _afterSelectionChange, _childrenIndex, _findElement, elements,
 //   escapeHtml, lastTreeAnchorId, selectedIds, t, TOOLBOX_ITEMS, typeDisplayName
-// Calls: _enterCanvas, _selectForKeyboard, deleteSelected, treeDragStart, treeDragOver, treeDragLeave,
+// Calls: _enterCanvas, _qlOnStartup, _selectForKeyboard, deleteSelected, treeDragStart, treeDragOver, treeDragLeave,
 //   treeDrop, treeDragEnd
 (function () {
 // Ids of the elements whose children are hidden; for the editor's lifetime, never stored.
@@ -435,8 +435,12 @@ function _treeInstallListeners() {
   if (fold) fold.addEventListener('click', collapseAllTreeNodes);
 }
 
-if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', _treeInstallListeners, { once: true });
-else _treeInstallListeners();
+// The tree's markup is a fragment that start-up puts in place: the listeners go on in its design step.
+function _treeRegisterStartup() {
+  _qlOnStartup('design', _treeInstallListeners);
+}
+if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', _treeRegisterStartup, { once: true });
+else setTimeout(_treeRegisterStartup, 0);
 
 Object.assign(window, { collapsedTreeNodes, renderTreeNode, treeHasDescendantMatch, toggleTreeNode,
   collapseAllTreeNodes, treeSelectAllFiltered, treeSelectElement, _treeRowOf, _treeVisibleIds,

@@ -145,7 +145,7 @@ function _qlPrepareProject(text, opts) {
   if (list) {
     _qlFixLoadedElements(list);
     // Rich text from a file is cleaned before it can reach any page: no script or event attribute survives.
-    if (typeof _sanitizeElementsRichText === 'function') _sanitizeElementsRichText(list);
+    _sanitizeElementsRichText(list);
     const ids = new Set();
     for (const el of list) {
       const id = el.id === undefined || el.id === null ? '' : String(el.id);
@@ -198,7 +198,7 @@ function _qlCommitFlow(p) {
     return;
   }
   if (p.flowHasNodes) {
-    if (editor && _qlFlowPanelVisible() && typeof _flowRestoreFromData === 'function') {
+    if (editor && _qlFlowPanelVisible()) {
       _pendingFlowImport = null;
       const graph = p.flow;
       setTimeout(() => {

@@ -7,13 +7,11 @@
 var _qlEdits = 0;
 
 // Every change announces itself through _setDirty, also while the project is already dirty.
-if (typeof _setDirty === 'function') {
-  const modelSetDirty = _setDirty;
-  _setDirty = function () {
-    _qlEdits++;
-    return modelSetDirty.apply(this, arguments);
-  };
-}
+var _qlModelSetDirty = _setDirty;
+_setDirty = function () {
+  _qlEdits++;
+  return _qlModelSetDirty.apply(this, arguments);
+};
 
 function _qlEditCount() {
   return _qlEdits;

@@ -95,7 +95,7 @@ function _tlPick(applied, el, prop) {
 
 function _tlColour(v) {
   if (v === undefined || v === null || v === '') return '';
-  return typeof resolveColor === 'function' ? resolveColor(v) : String(v);
+  return resolveColor(v);
 }
 
 // Special appliers: state colours live in attributes or in parts of the element's markup.

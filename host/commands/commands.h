@@ -3,6 +3,7 @@
 // command answers only by running script in the editor's web view (gadget 0); every text in those
 // scripts goes through the one encoder (script.h).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "host/loop/event_loop.h"
 #include "host/ui/host_ui.h"
+
+struct ZipScan;
 
 // The copy of a project's document that the page loads: this name in the private temporary folder,
 // fetched by the page as "tmp/" + this name.
@@ -72,6 +75,10 @@ private:
   // place, hands it to the page.
   void export_project_zip(const std::string& page_project);
   void import_project_zip();
+  // What import_project_zip does once the worker has scanned the zip: the question, then the unpack.
+  void import_scanned_zip(const std::string& chosen, const ZipScan& scan, int64_t took_ms);
+  // Tells the user a zip that cannot be read or passes the limits (true then).
+  bool zip_refused(const std::string& chosen, const ZipScan& scan, int64_t took_ms);
 
   // The outside compiler (commands_compiler.cpp). detect_pb reports where it is installed; the two
   // requesters let the user pick the compiler program or an icon; run_compiler compiles the exported

@@ -70,11 +70,14 @@ void EditorCommands::export_project_zip(const std::string& page_project) {
   ui_.eval_script(0, common::JsCallIfDefined("_onExportProjectZipDone", {chosen}));
 }
 
-// One import running on its worker thread. The worker writes the outcome and then sets `finished`
-// under the mutex; the UI thread reads the outcome only after it saw `finished`, and joins.
+// One import: its zip scanned, then unpacked, each on a worker thread (the disk may keep either
+// waiting for seconds, and the window and the page's messages are served meanwhile). The worker writes
+// the outcome and then sets `finished` under the mutex; the UI thread reads the outcome only after it
+// saw `finished`, and joins.
 struct EditorCommands::ZipImport {
-  std::string zip, name, work, hold_file;
+  std::string zip, name, work, hold_file, handed;
   ProjectsPlace place;
+  bool scanning = false;  // the first job of an import: the scan, followed by a new job that unpacks
   uint64_t files_total = 0;
   ZipProgress progress;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -83,10 +86,12 @@ struct EditorCommands::ZipImport {
 
   std::mutex mutex;
   bool finished = false;  // guarded by mutex
-  ZipUnpack unpacked;     // written by the worker before finished
-  std::string error, document;
+  ZipScan scan;           // written by a scanning worker before finished
+  ZipUnpack unpacked;     // written by an unpacking worker before finished
+  std::string error;
   std::thread worker;
 
+  void run_scan();
   void run();
 };
 
@@ -99,7 +104,18 @@ void HoldBetweenRenames(const std::string& hold_file, const ZipProgress& progres
   for (int i = 0; i < 1200 && !progress.cancel.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
+int64_t MillisecondsSince(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count();
+}
+
 }  // namespace
+
+void EditorCommands::ZipImport::run_scan() {
+  ZipScan result = ScanProjectZip(zip);
+  const std::lock_guard<std::mutex> lock(mutex);
+  scan = std::move(result);
+  finished = true;
+}
 
 void EditorCommands::ZipImport::run() {
   ZipUnpack result = UnpackProjectZip(zip, name, work, {}, &progress);
@@ -113,11 +129,16 @@ void EditorCommands::ZipImport::run() {
   if (!why.empty()) {
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
+  } else if (!rt_file_write_atomic(handed, text, 0600)) {
+    // The page's copy of the document, and below the last project: both written and flushed here, so
+    // that the UI thread, which takes them up, never waits for the disk.
+    why = "the project was imported but cannot be handed to the editor: " + handed;
+  } else {
+    RememberLastProject(name);
   }
   const std::lock_guard<std::mutex> lock(mutex);
   unpacked = std::move(result);
   error = std::move(why);
-  document = std::move(text);
   finished = true;
 }
 
@@ -129,11 +150,23 @@ void EditorCommands::stop_zip_import() {
   if (!import_) return;
   import_->progress.cancel.store(true);
   if (import_->worker.joinable()) import_->worker.join();
+  if (!import_->handed.empty()) std::remove(import_->handed.c_str());
   import_.reset();
   ui_.remove_timer(kTimerZipImport);
 }
 
 bool EditorCommands::zip_import_running() const { return import_ != nullptr; }
+
+bool EditorCommands::zip_refused(const std::string& chosen, const ZipScan& scan, int64_t took_ms) {
+  if (!scan.error.empty()) {
+    toast("The file cannot be read as a zip:\n" + scan.error, "error", 6000);
+    return true;
+  }
+  if (scan.refusal.empty()) return false;
+  HostLog("import_project_zip: refused in " + std::to_string(took_ms) + " ms: " + chosen + ": " + scan.refusal);
+  toast("The zip cannot be imported:\n" + scan.refusal, "error", 8000);
+  return true;
+}
 
 void EditorCommands::import_project_zip() {
   if (import_) {
@@ -142,19 +175,19 @@ void EditorCommands::import_project_zip() {
   }
   const std::string chosen = ui_.open_file_dialog("Import project", ProjectsFolder(), kZipPattern);
   if (chosen.empty()) return;
+  // The directory alone tells at once a zip that is unreadable or beyond the limits; the rest of the
+  // scan reads the whole zip, on a worker.
   const auto chosen_at = std::chrono::steady_clock::now();
-  const ZipScan scan = ScanProjectZip(chosen);
-  if (!scan.error.empty()) {
-    toast("The file cannot be read as a zip:\n" + scan.error, "error", 6000);
-    return;
-  }
-  if (!scan.refusal.empty()) {
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - chosen_at);
-    HostLog("import_project_zip: refused in " + std::to_string(took.count()) + " ms: " + chosen + ": " + scan.refusal);
-    toast("The zip cannot be imported:\n" + scan.refusal, "error", 8000);
-    return;
-  }
+  if (zip_refused(chosen, CheckProjectZipDirectory(chosen), MillisecondsSince(chosen_at))) return;
+  import_.reset(new ZipImport);
+  import_->zip = chosen;
+  import_->scanning = true;
+  import_->worker = std::thread([job = import_.get()] { job->run_scan(); });
+  ui_.add_timer(kTimerZipImport, kZipImportPollMs);
+}
+
+void EditorCommands::import_scanned_zip(const std::string& chosen, const ZipScan& scan, int64_t took_ms) {
+  if (zip_refused(chosen, scan, took_ms)) return;
   if (scan.name.empty() || !scan.has_document) {
     toast(scan.name.empty() ? "The zip holds no project document."
                             : "The zip holds no document of the project \"" + scan.name + "\".",
@@ -188,6 +221,9 @@ void EditorCommands::import_project_zip() {
   import_->place = place;
   import_->files_total = scan.files;
   import_->hold_file = rt_env_get(kImportHoldVariable);
+  // The document for the page is written under a name of this import's own: a project opened while
+  // the zip is unpacked stages its own in the meantime.
+  import_->handed = ProjectStagingPath() + ".import";
   import_->worker = std::thread([job = import_.get()] { job->run(); });
   ui_.add_timer(kTimerZipImport, kZipImportPollMs);
 }
@@ -204,7 +240,7 @@ void EditorCommands::zip_import_step() {
       // A long import shows how far it got, a few times a second.
       const auto now = std::chrono::steady_clock::now();
       const uint64_t files = job.progress.files.load(std::memory_order_relaxed);
-      if (now - job.started >= std::chrono::milliseconds(500) &&
+      if (!job.scanning && now - job.started >= std::chrono::milliseconds(500) &&
           now - job.reported_at >= std::chrono::milliseconds(250) && files != job.reported_files) {
         job.reported_at = now;
         job.reported_files = files;
@@ -217,6 +253,7 @@ void EditorCommands::zip_import_step() {
   job.worker.join();
   ui_.remove_timer(kTimerZipImport);
   const std::unique_ptr<ZipImport, ZipImportDelete> done = std::move(import_);
+  if (done->scanning) return import_scanned_zip(done->zip, done->scan, MillisecondsSince(done->started));
   const std::string& name = done->name;
   const auto fail = [&](const std::string& error, const std::string& key = {}, const std::string& id = {}) {
     HostLog("import_project_zip: " + error);
@@ -226,10 +263,14 @@ void EditorCommands::zip_import_step() {
   if (!done->error.empty()) return fail(done->error, done->unpacked.error_key, done->unpacked.error_id);
   const uint64_t skipped = done->unpacked.skipped;
   if (skipped) HostLog("import_project_zip: " + std::to_string(skipped) + " entries not written");
-  if (!rt_file_write_atomic(ProjectStagingPath(), done->document, 0600))
+  // A rename, which does not wait for the disk: the worker has flushed the file.
+  if (std::rename(done->handed.c_str(), ProjectStagingPath().c_str()) != 0) {
+    std::remove(done->handed.c_str());
     return fail("the project was imported but cannot be handed to the editor: " + ProjectStagingPath());
-  // Only now: the open project stays the current one until the page can load the imported one.
-  SetCurrentProject(name);
+  }
+  // Only now: the open project stays the current one until the page can load the imported one (the
+  // worker has remembered it as the last project).
+  HostState().set_current_project(name);
   current_document_ = done->place.document_of(name);
   ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipDone", {name, std::to_string(skipped)}));
 }

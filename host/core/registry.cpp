@@ -13,6 +13,9 @@ namespace {
 
 using nlohmann::json;
 
+// Writers one at a time, each reading what the last one wrote; the store lock is held only while the
+// file is read, so that a reader never waits while a writer's new file is flushed to the disk.
+std::mutex g_write_mutex;
 std::mutex g_store_mutex;
 
 // The store as a JSON object. A file that is not one is moved aside, so that the next write cannot
@@ -35,6 +38,11 @@ json Load(const std::string& path) {
 bool Save(const std::string& path, const json& store) {
   if (!MakeDirectoryExternal(rt_path_dir_part(path))) return false;
   return rt_file_write_atomic(path, store.dump(2, ' ', false, json::error_handler_t::replace) + "\n", 0600);
+}
+
+json LoadLocked(const std::string& path) {
+  std::lock_guard lock(g_store_mutex);
+  return Load(path);
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -71,8 +79,8 @@ std::string RegistryStore::read(const std::string& key_path, const std::string& 
 bool RegistryStore::write(const std::string& key_path, const std::string& value_name, const std::string& text) {
   const std::string key = NormalizeRegistryKeyPath(key_path);
   if (key.empty()) return false;
-  std::lock_guard lock(g_store_mutex);
-  json store = Load(path_);
+  std::lock_guard lock(g_write_mutex);
+  json store = LoadLocked(path_);
   if (!store[key].is_object()) store[key] = json::object();
   store[key][value_name] = text;
   return Save(path_, store);
@@ -81,8 +89,8 @@ bool RegistryStore::write(const std::string& key_path, const std::string& value_
 bool RegistryStore::remove_key(const std::string& key_path) {
   const std::string key = NormalizeRegistryKeyPath(key_path);
   if (key.empty()) return false;  // never the whole store
-  std::lock_guard lock(g_store_mutex);
-  json store = Load(path_);
+  std::lock_guard lock(g_write_mutex);
+  json store = LoadLocked(path_);
   const std::string below = key + '\\';
   bool removed = false;
   for (auto it = store.begin(); it != store.end();) {

@@ -68,8 +68,10 @@ void SetProjectsFolder(const std::string& folder) {
 
 void SetCurrentProject(const std::string& name) {
   HostState().set_current_project(name);
-  if (!name.empty()) RegistryWriteString(kHostRegistryKey, kLastProjectValue, name);
+  if (!name.empty()) RememberLastProject(name);
 }
+
+void RememberLastProject(const std::string& name) { RegistryWriteString(kHostRegistryKey, kLastProjectValue, name); }
 
 std::string LastProject() { return RegistryReadValue(RegistryRoot::kCurrentUser, kHostRegistryKey, kLastProjectValue); }
 

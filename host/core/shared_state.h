@@ -57,6 +57,9 @@ void SetProjectsFolder(const std::string& folder);
 // Records the open project (the HTTP server's project-folder fallback follows it) and, when the name
 // is not empty, remembers it as the last project in the per-user store.
 void SetCurrentProject(const std::string& name);
+// Only the second half: `name` remembered as the last project, with the store's write flushed to the
+// disk; for a thread other than the UI's, which then records the open project alone.
+void RememberLastProject(const std::string& name);
 // The project that was open last, as remembered across runs in the per-user store; "" when none.
 std::string LastProject();
 

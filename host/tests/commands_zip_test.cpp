@@ -264,15 +264,22 @@ TEST_F(ZipCommands, AZipBeyondTheLimitsIsRefusedBeforeTheQuestion) {
   EXPECT_LT(took, std::chrono::seconds(5)) << "refused from the directory, not by unpacking";
 }
 
-// The command returns while the zip is unpacked; a second import meanwhile is turned away; the
-// outcome arrives on a later tick.
-TEST_F(ZipCommands, TheUnpackRunsOffTheCallingThread) {
+// The command returns while the zip is scanned, and again while it is unpacked; a second import
+// meanwhile is turned away; the outcome arrives on a later tick.
+TEST_F(ZipCommands, TheScanAndTheUnpackRunOffTheCallingThread) {
   std::vector<zipfix::Item> items = {{"Big.qui", 'f', kDocument}};
   for (int i = 0; i < 3000; ++i) items.push_back({"Big/f" + std::to_string(i), 'f', zipfix::Noise(64)});
   const std::string zip = home_.path("Big.pqui");
   zipfix::Write(zip, items);
   ui_.dialog_answers = {zip, zip};
   commands_.handle("quorlin", "import_project_zip", "");
+  EXPECT_TRUE(commands_.zip_import_running());
+  EXPECT_EQ(ui_.timers.at(kTimerZipImport), kZipImportPollMs);
+  EXPECT_EQ(ui_.scripts, std::vector<std::string>{}) << "nothing started before the scan is done";
+  for (int i = 0; i < 60000 && ui_.scripts.empty(); ++i) {
+    commands_.zip_import_step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_TRUE(commands_.zip_import_running());
   EXPECT_EQ(ui_.timers.at(kTimerZipImport), kZipImportPollMs);
   EXPECT_EQ(ui_.scripts, (std::vector<std::string>{common::JsCallIfDefined("_onImportProjectZipStart", {})}));
@@ -301,4 +308,30 @@ TEST_F(ZipCommands, StoppingDuringAnImportKeepsTheOldProject) {
     EXPECT_EQ(zipfix::Files(zipfix::Tree(home_.projects() + "Demo")).size(), 20001u);
   }
   for (const auto& [path, bytes] : after) EXPECT_EQ(path.find(".quorlin-"), std::string::npos) << path;
+}
+
+// A project opened while a zip is unpacked is staged for the page at once; the import, once done,
+// stages its own document in its place and becomes the current and the last project.
+TEST_F(ZipCommands, AProjectOpenedDuringAnImportIsStagedAndTheImportStagesItsOwnAfter) {
+  SetCurrentProject("Demo");
+  std::vector<zipfix::Item> items = {{"Big.qui", 'f', kDocument}};
+  for (int i = 0; i < 3000; ++i) items.push_back({"Big/f" + std::to_string(i), 'f', zipfix::Noise(64)});
+  const std::string zip = home_.path("Big.pqui");
+  zipfix::Write(zip, items);
+  ui_.dialog_answers = {zip};
+  commands_.handle("quorlin", "import_project_zip", "");
+  for (int i = 0; i < 60000 && ui_.scripts.empty(); ++i) {
+    commands_.zip_import_step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(commands_.zip_import_running());
+  commands_.handle("quorlin", "load_project", "Other");
+  EXPECT_EQ(TempHome::read(ProjectStagingPath()), "{}");
+  EXPECT_EQ(GetCurrentProject(), "Other");
+  finish_import();
+  EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("_onImportProjectZipDone", {"Big", "0"}));
+  EXPECT_EQ(TempHome::read(ProjectStagingPath()), kDocument);
+  EXPECT_EQ(rt_fs_file_size(ProjectStagingPath() + ".import"), -1);
+  EXPECT_EQ(GetCurrentProject(), "Big");
+  EXPECT_EQ(LastProject(), "Big");
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "host/commands/compiler_locator.h"
 #include "host/core/support.h"
@@ -79,6 +80,26 @@ TEST(RegistryStore, TheFileIsPrivateAndReplacedWhole) {
   EXPECT_EQ(Mode(path), 0600);
   // Written through a temporary file renamed into place: nothing else is left in the folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1);
+}
+
+// Two threads write at once (the import's worker remembers the last project while the UI thread
+// writes its own values), with reads in between: every value of both is there at the end.
+TEST(RegistryStore, WritersOnTwoThreadsLoseNoValue) {
+  TempHome home;
+  const std::string path = home.path("config/quorlin/registry.json");
+  const auto writer = [&](const std::string& key) {
+    RegistryStore store(path);
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_TRUE(store.write(key, "v" + std::to_string(i), std::to_string(i)));
+      EXPECT_EQ(store.read(key, "v" + std::to_string(i)), std::to_string(i));
+    }
+  };
+  std::thread other(writer, "Software\\Quorlin\\Worker");
+  writer("Software\\Quorlin\\Ui");
+  other.join();
+  RegistryStore store(path);
+  for (const char* key : {"Software\\Quorlin\\Worker", "Software\\Quorlin\\Ui"})
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(Read(store, key, "v" + std::to_string(i)), std::to_string(i)) << key << i;
 }
 
 TEST(RegistryStore, ACorruptFileIsKeptAsideReportedAndTheStoreStartsAfresh) {

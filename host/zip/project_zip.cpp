@@ -455,11 +455,16 @@ std::string WriteProjectZip(const std::string& zip_path, const std::string& name
   return {};
 }
 
-ZipScan ScanProjectZip(const std::string& zip_path, const ZipLimits& limits) {
-  const Utf8Names utf8;
+ZipScan CheckProjectZipDirectory(const std::string& zip_path, const ZipLimits& limits) {
   ZipScan scan;
   std::vector<DirectoryRecord> records;
   scan.error = ReadDirectory(zip_path, limits, records, scan.refusal);
+  return scan;
+}
+
+ZipScan ScanProjectZip(const std::string& zip_path, const ZipLimits& limits) {
+  const Utf8Names utf8;
+  ZipScan scan = CheckProjectZipDirectory(zip_path, limits);
   if (!scan.error.empty() || !scan.refusal.empty()) return scan;
   Reader zip = OpenReader(zip_path, scan.error);
   if (!zip) return scan;

@@ -64,6 +64,9 @@ struct ZipScan {
 // ".qui") at the root decides; without one, the first document entry inside a folder. A name that
 // could not name a project (empty, "..", not UTF-8, with a separator or a control character) is no name.
 ZipScan ScanProjectZip(const std::string& zip_path, const ZipLimits& limits = {});
+// The first step of ScanProjectZip alone: `error` and `refusal` from the zip's directory. Quick, as it
+// reads only the directory; the rest of the scan reads the whole zip.
+ZipScan CheckProjectZipDirectory(const std::string& zip_path, const ZipLimits& limits = {});
 
 // Why a document cannot be opened as a project, as the editor page's key of that message (the page
 // refuses such a document with the same words when it opens one); "" when it can. The checks are the

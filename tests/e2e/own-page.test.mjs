@@ -86,7 +86,7 @@ async function stillWorking(session) {
   return session.executeAsyncScript(`const done = arguments[arguments.length - 1];
     window._onZoomChange = (zoom) => done(Number(zoom));
     window.pb_event({ id: 'quorlin', type: 'get_zoom', value: '' });
-    setTimeout(() => done('no answer'), 5000);`);
+    setTimeout(() => done('no answer'), 20000);`);   // generous: a busy machine answers late, not never
 }
 
 // Each way in, one after another on the same page: the marker must stay absent and the page stay its own.

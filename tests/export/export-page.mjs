@@ -22,7 +22,8 @@ export async function loadExporter({ before, markup = '' } = {}) {
   const page = await loadPage({
     scripts: [...PAGE_SCRIPTS, 'editor/shell/locale-es.js', 'editor/shell/i18n.js', ...CANVAS_SCRIPTS,
       'editor/timeline/evaluate.js', 'editor/timeline/registry.js', 'editor/timeline/model.js', 'editor/timeline/playback.js',
-      'editor/flow-editor/graph.js', 'editor/pickers/font-store.js', 'editor/pickers/local-fonts.js', ...EXPORT_SCRIPTS],
+      'editor/flow-editor/graph.js', 'editor/pickers/font-store.js', 'editor/pickers/local-fonts.js', 'editor/project/media.js',
+      ...EXPORT_SCRIPTS],
     html: markup ? FIXTURE.replace('</body>', `${markup}</body>`) : FIXTURE,
     fetch: repoFetch(),
     before: async (window) => {

@@ -74,6 +74,28 @@ describe('node catalogue', () => {
     assert.equal(call('"Action_UI_SetWidth" in _flowEditor.noderegister'), true, 'registering again brings it back');
   });
 
+  test('registering again reuses the built templates until a catalogue or the language changes', async () => {
+    const template = (type) => `_flowEditor.noderegister[${JSON.stringify(type)}].html`;
+    page.run(`window.__kept = ${template('Action_UI_SetWidth')}; window.__tone = ${template('Action_PlayTone')}`);
+    page.run('_flowRegisterNodes()');
+    assert.equal(call(`${template('Action_UI_SetWidth')} === window.__kept`), true, 'nothing changed: the same templates');
+    assert.deepEqual(call('_flowTemplatePortNames("Action_UI_SetWidth")'), call('_flowTemplatePortNames("Action_UI_SetWidth")'));
+    // A catalogue of its own: its types register, and the earlier ones come back with it.
+    page.run(`window.__saved = _UI_GETTER_CATALOG;
+      _UI_GETTER_CATALOG = _UI_GETTER_CATALOG.concat([{ node: 'Data_UI_GetTestOnly', inputs: ['elementId'] }]);
+      _flowRegisterNodes()`);
+    assert.deepEqual(call('_flowTemplatePortNames("Data_UI_GetTestOnly")'), { inputs: ['elementId'], outputs: ['value', 'elementId'] });
+    page.run('_UI_GETTER_CATALOG = window.__saved; _flowRegisterNodes(); delete _flowEditor.noderegister.Data_UI_GetTestOnly');
+    // Another language: the templates' own texts follow it.
+    await page.window.I18n.setLang('en');
+    page.run('_flowRegisterNodes()');
+    assert.equal(call(`${template('Action_PlayTone')} === window.__tone`), false);
+    assert.equal(call(`${template('Action_PlayTone')}.querySelector('canvas').title`), 'Tone preview - wired ports win at runtime');
+    await page.window.I18n.setLang('es');
+    page.run('_flowRegisterNodes()');
+    assert.match(call(`${template('Action_PlayTone')}.querySelector('canvas').title`), /^Vista previa del tono/);
+  });
+
   test('templates: one row per port position, a portless type keeps one empty row, names are text', () => {
     const rows = (ins, outs) => call(`[..._flowEditorNodeHtml('T', ${JSON.stringify(ins)}, ${JSON.stringify(outs)}, null, null).querySelectorAll('.flow-row')]
       .map((r) => [r.children[0].textContent, r.children[1].textContent])`);

@@ -7,8 +7,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
+import { tokenize } from '../../tools/page-source.mjs';
 import { repo } from '../page/jsdom-page.mjs';
-import { tokenize } from '../page/scan.mjs';
 
 const RUNTIME_DIR = 'editor/flow-compiler/runtime';
 

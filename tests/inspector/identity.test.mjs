@@ -5,13 +5,11 @@ import assert from 'node:assert/strict';
 import { loadInspector } from './inspector-page.mjs';
 
 const propagated = [];
-const page = await loadInspector({
-  before: (window) => {
-    window._propagateIdToFlow = (a, b) => propagated.push(['flow', a, b]);
-    window._propagateIdToTimeline = (a, b) => propagated.push(['timeline', a, b]);
-  },
-});
+const page = await loadInspector();
 const { window } = page;
+// The flow's and the timeline's part of a rename are theirs: here they are only recorded.
+window._propagateIdToFlow = (a, b) => propagated.push(['flow', a, b]);
+window._propagateIdToTimeline = (a, b) => propagated.push(['timeline', a, b]);
 
 // A design whose element "panel" is referred to from everywhere a reference can be.
 function design() {

@@ -224,8 +224,9 @@ test('event boxes: only the events every selected type raises, ticked from the e
   selectNew([['splitter', { exportMousemove: true }]]);
   assert.deepEqual(shown(['input-export', 'input-mousemove']), [false, true], 'a splitter raises only the mouse events');
   assert.equal(page.field('input-mousemove').checked, true);
-  // With the catalogue loaded, its events and flag names are the ones used.
+  // The catalogue's events and flag names are the ones used, whatever they are.
   page.run(`
+    window._savedEventCatalogue = [window.supportedEventsForType, window._EVENT_FLAG];
     window.supportedEventsForType = (type) => (type === 'button' ? ['onClick', 'onFocus', 'onMouseDown'] : ['onClick', 'onChange', 'onFocus']);
     window._EVENT_FLAG = { onClick: 'exportEvents', onFocus: 'exportFocus', onChange: 'exportChange', onMouseDown: 'exportMousedown' };`);
   try {
@@ -233,7 +234,7 @@ test('event boxes: only the events every selected type raises, ticked from the e
     assert.deepEqual(shown(['input-export', 'input-focus', 'input-change', 'input-mousedown']), [true, true, false, false]);
     assert.deepEqual(ticked(['input-export', 'input-focus']), [true, false]);
   } finally {
-    page.run('delete window.supportedEventsForType; delete window._EVENT_FLAG;');
+    page.run('[window.supportedEventsForType, window._EVENT_FLAG] = window._savedEventCatalogue;');
   }
 });
 

@@ -17,72 +17,20 @@
 // `function` or `var`, never with const, let or class (those are not window properties, so a name lookup
 // or the host cannot reach them, and a second declaration in another file stops that whole file). No file
 // creates a global by assigning window.name unless its header says Creates or it is the publishing block.
+import { CLOSURE_OPENING, readHeader, tokenize, topDeclarations } from '../../tools/page-source.mjs';
 import { readRepoFile } from './jsdom-page.mjs';
-import { tokenize, topDeclarations } from './scan.mjs';
 
-const NAME = /^[A-Za-z_$][\w$]*$/;
-const KEYWORD_LINE = /^\/\/ (Provides|Needs|Calls|Creates):(.*)$/;
+export { CLOSURE_OPENING, readHeader };
 
-function headerLines(text) {
-  const lines = [];
-  for (const line of text.split('\n')) {
-    if (!line.startsWith('//')) break;
-    lines.push(line);
-  }
-  return lines;
-}
-
-function splitItems(source) {
-  let s = source;
-  for (let before = ''; before !== s;) {
-    before = s;
-    s = s.replace(/\([^()]*\)/g, '');
-  }
-  return s.split(',').map((item) => item.trim().replace(/\.$/, '')).filter((item) => item && item !== 'nothing');
-}
-
-// {provides, needs, calls, creates, problems}; problems name what cannot be read.
-export function readHeader(text) {
-  const fields = { Provides: null, Needs: [], Calls: [], Creates: [] };
-  const problems = [];
-  let current = null;
-  let buffer = '';
-  const flush = () => {
-    if (!current) return;
-    const items = splitItems(buffer);
-    for (const item of items) if (!NAME.test(item)) problems.push(`${current}: "${item}" is not a name`);
-    fields[current] = (fields[current] || []).concat(items.filter((item) => NAME.test(item)));
-    current = null;
-    buffer = '';
-  };
-  for (const line of headerLines(text)) {
-    const keyword = line.match(KEYWORD_LINE);
-    if (keyword) {
-      flush();
-      current = keyword[1];
-      buffer = keyword[2];
-      if (/\b(Provides|Needs|Calls|Creates):/.test(buffer)) problems.push(`one keyword per line: "${line}"`);
-    } else if (current && line.startsWith('//   ')) {
-      buffer += ' ' + line.slice(2);
-    } else {
-      flush();
-    }
-  }
-  flush();
-  if (fields.Provides === null) problems.push('no "// Provides:" line in the header');
-  return { provides: fields.Provides || [], needs: fields.Needs, calls: fields.Calls, creates: fields.Creates, problems };
-}
-
-// Top-level declarations (at the start of a line, as the page's files are written).
-export function declarations(text) {
+// Top-level declarations split by keyword: page globals (var, function) and lexical names (let, const,
+// class), which are not window properties.
+function declarations(text) {
   const globals = [];
   const lexical = [];
-  text.split('\n').forEach((line, i) => {
-    const m = line.match(/^(?:async\s+)?(function\*?|var|let|const|class)\s+([A-Za-z_$][\w$]*)/);
-    if (!m) return;
-    if (m[1] === 'let' || m[1] === 'const' || m[1] === 'class') lexical.push({ name: m[2], keyword: m[1], line: i + 1 });
-    else globals.push({ name: m[2], keyword: m[1], line: i + 1, fn: m[1].startsWith('function') });
-  });
+  for (const d of topDeclarations(text)) {
+    if (d.keyword === 'var' || d.keyword === 'function') globals.push({ ...d, fn: d.keyword === 'function' });
+    else lexical.push(d);
+  }
   return { globals, lexical };
 }
 
@@ -216,12 +164,10 @@ export function pageFiles(scripts) {
   return scripts.map((file) => ({ file, text: readRepoFile(file) }));
 }
 
-// The line after the header that opens a file's closure; the file ends with "})();" after its publishing
-// block: `Object.assign(window, { a, b })` for names published once, `Object.defineProperties(window, { x:
-// {get, set} })` for variables read and set live by others, or `window.a = a;` lines.
-export const CLOSURE_OPENING = '(function () {';
-
-// The names a script wrapped in one closure publishes, or null for a script whose top level is global.
+// The names a script wrapped in one closure publishes, or null for a script whose top level is global. The
+// file ends with "})();" after its publishing block: `Object.assign(window, { a, b })` for names published
+// once, `Object.defineProperties(window, { x: {get, set} })` for variables read and set live by others, or
+// `window.a = a;` lines.
 export function publishedNames(text) {
   const lines = text.replace(/\s+$/, '').split('\n');
   let end = 0;
@@ -251,7 +197,7 @@ export function pageGlobals(files) {
   const globals = new Map();
   for (const { file, text } of files) {
     const published = publishedNames(text);
-    const names = published ?? topDeclarations(tokenize(text), 0).map((d) => d.name);
+    const names = published ?? topDeclarations(text).map((d) => d.name);
     for (const name of [...names, ...readHeader(text).creates]) if (!globals.has(name)) globals.set(name, file);
   }
   return globals;
@@ -274,7 +220,7 @@ export function checkScopes(files, globalFiles) {
     } else if (!globalFiles.has(file)) {
       problems.push(`${file}: not wrapped in one closure (its header, then "${CLOSURE_OPENING}", its body, its publishing block, "})();")`);
     } else {
-      const stray = topDeclarations(tokenize(text), 0).map((d) => d.name).filter((name) => !provides.includes(name));
+      const stray = topDeclarations(text).map((d) => d.name).filter((name) => !provides.includes(name));
       if (stray.length) problems.push(`${file}: declares ${[...new Set(stray)].join(', ')} at the global scope, not in its Provides`);
     }
   }

@@ -7,7 +7,6 @@ import { describe, test } from 'node:test';
 import {
   checkContracts, checkNames, checkScopes, markupHandlers, pageFiles, pageGlobals, publishedNames, readHeader,
 } from './contracts.mjs';
-import { tokenize, topDeclarations } from './scan.mjs';
 import { loadPage, pageMarkup, pageScripts, repoFetch } from './jsdom-page.mjs';
 
 const SCRIPTS = pageScripts();

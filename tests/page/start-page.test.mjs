@@ -114,7 +114,7 @@ test('tags other than the page\'s own scripts stay as they are', () => {
 });
 
 // The skeleton is read before anything shows: its dialogs and panels live in fragments of their own.
-test('the skeleton stays within 30 KB', () => {
+test('the skeleton stays within 30,000 bytes', () => {
   const size = Buffer.byteLength(readRepoFile('editor/shell/index.html'));
-  assert.ok(size <= 30 * 1024, `editor/shell/index.html is ${size} bytes`);
+  assert.ok(size <= 30000, `editor/shell/index.html is ${size} bytes`);
 });

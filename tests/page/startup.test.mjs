@@ -248,8 +248,8 @@ test('start-up puts the markup fragments in place of their marks; a fragment tha
   for (let i = 0; i < 400 && !page.window._canvasReady; i++) await new Promise((r) => setTimeout(r, 25));
   assert.equal(page.window._canvasReady, true);
   assert.deepEqual(fetch.requests.filter((p) => p.endsWith('.html')),
-    ['/editor/timeline/panel.html', '/editor/flow-editor/panel.html', '/editor/inspector/form.html', '/editor/shell/splash.html',
-      '/editor/shell/welcome.html', '/editor/model/clear-canvas.html',
+    ['/editor/timeline/panel.html', '/editor/flow-editor/panel.html', '/editor/inspector/form.html', '/editor/pickers/tree.html',
+      '/editor/shell/splash.html', '/editor/shell/welcome.html', '/editor/model/clear-canvas.html',
       '/editor/export/dialog.html', '/editor/flow-nodes/script-editor.html', '/editor/shell/help.html']);
   assert.equal(page.document.querySelectorAll('template[data-ql-fragment], ql-colour, ql-section').length, 0);
   const { document } = new JSDOM(pageMarkup()).window;

@@ -1,7 +1,75 @@
-// A small reader of the page's scripts, enough to tell their global names: it splits a script into tokens
-// (names, punctuation, strings, templates, regular expressions, numbers; comments dropped) with the
-// nesting depth of (), [] and {} each one stands at, finds the names a script declares at its top level
-// (or at the top level of the one closure it is wrapped in).
+// The one reader of the page's script files, for the lint (tools/page-scope.mjs, tools/lint-page.mjs) and the
+// contract test (tests/page/contracts.mjs): a file's header and the names it declares at its top level.
+//
+// A header is the comment block a file opens with. Besides prose it holds, each on its own line (continued
+// on lines indented by three spaces), the keywords Provides, Needs, Calls and Creates, each followed by a
+// list of names; a note in parentheses after a name is not a name ("Needs: t (i18n.js)").
+//
+// Declarations are read from the file's tokens (names, punctuation, strings, templates, regular
+// expressions, numbers; comments dropped), each with the nesting depth of (), [] and {} it stands at, so a
+// name inside a function, a string or a template is never taken for one the file declares.
+
+const NAME = /^[A-Za-z_$][\w$]*$/;
+const KEYWORD_LINE = /^\/\/ (Provides|Needs|Calls|Creates):(.*)$/;
+
+function splitItems(source) {
+  let s = source;
+  for (let before = ''; before !== s;) {
+    before = s;
+    s = s.replace(/\([^()]*\)/g, '');
+  }
+  return s.split(',').map((item) => item.trim().replace(/\.$/, '')).filter((item) => item && item !== 'nothing');
+}
+
+// {provides, needs, calls, creates, problems} of the header the text opens with; problems name what cannot be
+// read. With `anywhere`, the lists of every header in the text (a generated script joins several files,
+// each with its header).
+export function readHeader(text, { anywhere = false } = {}) {
+  const fields = { Provides: null, Needs: [], Calls: [], Creates: [] };
+  const problems = [];
+  let current = null;
+  let buffer = '';
+  const flush = () => {
+    if (!current) return;
+    const items = splitItems(buffer);
+    for (const item of items) if (!NAME.test(item)) problems.push(`${current}: "${item}" is not a name`);
+    fields[current] = (fields[current] || []).concat(items.filter((item) => NAME.test(item)));
+    current = null;
+    buffer = '';
+  };
+  for (const line of text.split('\n')) {
+    if (!line.startsWith('//')) {
+      flush();
+      if (anywhere) continue;
+      break;
+    }
+    const keyword = line.match(KEYWORD_LINE);
+    if (keyword) {
+      flush();
+      current = keyword[1];
+      buffer = keyword[2];
+      if (/\b(Provides|Needs|Calls|Creates):/.test(buffer)) problems.push(`one keyword per line: "${line}"`);
+    } else if (current && line.startsWith('//   ')) {
+      buffer += ' ' + line.slice(2);
+    } else {
+      flush();
+    }
+  }
+  flush();
+  if (fields.Provides === null) problems.push('no "// Provides:" line in the header');
+  return { provides: fields.Provides || [], needs: fields.Needs, calls: fields.Calls, creates: fields.Creates, problems };
+}
+
+// The line after the header that opens a file wrapped in one closure.
+export const CLOSURE_OPENING = '(function () {';
+
+// Whether the file is wrapped in one closure: its header, then the line "(function () {".
+export function opensClosure(text) {
+  const lines = text.split('\n');
+  let end = 0;
+  while (end < lines.length && lines[end].startsWith('//')) end++;
+  return lines[end] === CLOSURE_OPENING;
+}
 
 const ID_START = /[A-Za-z_$]/;
 const ID_PART = /[\w$]/;
@@ -120,9 +188,16 @@ export function tokenize(text) {
   return tokens;
 }
 
-// The names declared at `level` (0: the script's top level; 2: inside the one "(function () {" it is wrapped in):
-// [{name, keyword, line}] for var, let, const, function and class.
-export function topDeclarations(tokens, level = 0) {
+
+// The names a file declares at its top level, or for a file wrapped in one closure at the closure's top
+// level: [{name, keyword, line}] for var, let, const, function and class. `tokens` may be given when the
+// caller has them already.
+export function topDeclarations(text, tokens = tokenize(text)) {
+  return declarationsAt(tokens, opensClosure(text) ? 2 : 0);
+}
+
+// The names declared at `level` (0: the top level; 2: inside the one "(function () {" a file is wrapped in).
+function declarationsAt(tokens, level) {
   const found = [];
   for (let k = 0; k < tokens.length; k++) {
     const tok = tokens[k];
