@@ -494,8 +494,22 @@ static XImage* window_band_on_screen(Display* d, Window w) {
   int rx, ry;
   XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &rx, &ry, &child);
   const int band = attrs.height < 8 ? attrs.height : 8;
-  return XGetImage(d, DefaultRootWindow(d), rx, ry + (attrs.height - band) / 2, (unsigned)attrs.width, (unsigned)band,
-                   AllPlanes, ZPixmap);
+  /* Only what is on the screen: the root gives no picture of a rectangle that reaches past its edge (a
+     window being placed can stand partly outside it for a moment). */
+  const int screen_w = DisplayWidth(d, DefaultScreen(d)), screen_h = DisplayHeight(d, DefaultScreen(d));
+  int x = rx, y = ry + (attrs.height - band) / 2, width = attrs.width, height = band;
+  if (x < 0) {
+    width += x;
+    x = 0;
+  }
+  if (y < 0) {
+    height += y;
+    y = 0;
+  }
+  if (x + width > screen_w) width = screen_w - x;
+  if (y + height > screen_h) height = screen_h - y;
+  if (width <= 0 || height <= 0) return NULL;
+  return XGetImage(d, DefaultRootWindow(d), x, y, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
 }
 
 static int watch_shown(Display* d, const char* title, long ms) {
@@ -511,6 +525,9 @@ static int watch_shown(Display* d, const char* title, long ms) {
     XImage* image = window_band_on_screen(d, w);
     if (!image) {
       if (now_ms() - start >= ms) return 0;
+      /* The window may have been replaced by another of the same title. */
+      const Window again = find_shown(d, DefaultRootWindow(d), title);
+      if (again) w = again;
       usleep(1000);
       continue;
     }
