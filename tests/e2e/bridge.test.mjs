@@ -159,6 +159,8 @@ function watchShownWindow() {
   // 'close', not 'exit': the pictures still in the pipe when the watcher ends are read before it.
   const ended = new Promise((resolve) => child.once('close', resolve));
   return async () => {
+    // A watcher that a busy machine has kept waiting gets its first picture before it is stopped.
+    await until('a picture of the shown window', () => out.trim() !== '', { timeoutMs: 15000 }).catch(() => {});
     child.kill();
     await ended;
     return out.trim().split('\n').filter(Boolean).map((line) => {
