@@ -42,7 +42,7 @@ list(TRANSFORM _start_inputs PREPEND "${PROJECT_SOURCE_DIR}/")
 add_custom_command(
   OUTPUT "${_start_page}" "${_later_scripts}"
   COMMAND "${QUORLIN_NODE}" "${PROJECT_SOURCE_DIR}/cmake/start_page.mjs" "${PROJECT_SOURCE_DIR}" "${_start_page}" "${_later_scripts}"
-  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/start_page.mjs" ${_start_inputs}
+  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/start_page.mjs" "${PROJECT_SOURCE_DIR}/tools/page-source.mjs" ${_start_inputs}
   COMMENT "Making the editor's start page"
   VERBATIM)
 add_custom_target(quorlin_start_page DEPENDS "${_start_page}" "${_later_scripts}")

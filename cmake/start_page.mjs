@@ -15,6 +15,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { opensClosure, readHeader } from '../tools/page-source.mjs';
+
 const SCRIPT_TAG = /<script src="\/(editor\/[^"]+\.js)"( data-ql-later)?><\/script>(\n?)/g;
 
 // Where the page finds the scripts left for later.
@@ -31,22 +33,10 @@ export function inlineScript(text, name) {
   return `<script>${safe}${safe.endsWith('\n') ? '' : '\n'}//# sourceURL=/${name}\n</script>`;
 }
 
-// The names a script wrapped in one closure (its header, then the line "(function () {") publishes: its
-// header's Provides list; null for a script whose top-level names are all globals.
+// The names a script wrapped in one closure publishes: its header's Provides list; null for a script
+// whose top-level names are all globals.
 function publishedNames(text) {
-  const lines = text.split('\n');
-  let end = 0;
-  while (end < lines.length && lines[end].startsWith('//')) end++;
-  if (lines[end] !== '(function () {') return null;
-  const start = lines.findIndex((line) => line.startsWith('// Provides:'));
-  if (start < 0 || start > end) return new Set();
-  let block = lines[start].slice('// Provides:'.length);
-  for (let i = start + 1; i < end && lines[i].startsWith('//   '); i++) block += ' ' + lines[i].slice(2);
-  for (let before = ''; before !== block;) {
-    before = block;
-    block = block.replace(/\([^()]*\)/g, '');
-  }
-  return new Set(block.split(',').map((item) => item.trim().replace(/\.$/, '')).filter(Boolean));
+  return opensClosure(text) ? new Set(readHeader(text).provides) : null;
 }
 
 // The page globals among `names`: all of them, or for a closure only those it publishes.

@@ -6,7 +6,7 @@
 //   onFlowGridSizeChange, onFlowFocusOnSelectToggle, initFlowCanvasSearch, updateFlowNodeCount,
 //   updateFlowAlignButtonsVisibility, _flowPanelHeightLimits
 // Needs: flowState, flowSettings, selectedIds, _flowEditor, _pendingFlowImport, _flowFocusOnSelect,
-//   _flowEditorReady, _flowLoadLibrary, _initFlowOnLoad, _flowLoadGraph, _flowRegisterFallbackTemplates,
+//   _flowEditorReady, _flowLoadLibrary, _initFlowOnLoad,
 //   _flowFrame, _flowSelectedNodes, _flowModuleData, _flowOnZoom, _syncFlowGridTransform, flowZoomCenter,
 //   flowFocusNode, _flowGridSize, _flowRedrawCablesOf, saveHistoryState, showToast, t, FLOW_HOME_MODULE
 // Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette,
@@ -103,8 +103,7 @@ function _flowAfterOpen(existed) {
   if (!editor) return;
   _ensureSpeechVoices();
   // A new editor registered its node types as it was made.
-  if (existed && typeof _flowRegisterNodes === 'function') _flowRegisterNodes();
-  else if (existed) _flowRegisterFallbackTemplates(editor);
+  if (existed) _flowRegisterNodes();
   initFlowPalette();
   initFlowCanvasSearch();
   renderFlowInspector(null);
@@ -114,8 +113,7 @@ function _flowAfterOpen(existed) {
     // laid out together once, at the fitted view (a drawing of the empty panel first would cost a
     // layout and a painting more).
     _pendingFlowImport = null;
-    if (typeof _flowRestoreFromData === 'function') _flowRestoreFromData(graph);
-    else _flowLoadGraph(graph);
+    _flowRestoreFromData(graph);
     updateAllFlowNodeTitles();
     _flowFlushCableQueue();
     applyFlowSettings();

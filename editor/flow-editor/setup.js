@@ -11,15 +11,15 @@
 // Provides: _flowEditorReady, _flowLoadLibrary, _flowPreloadLibrary, _initFlowOnLoad, initDrawFlow, _flowBatchOp, _flowPasteCooldownUntil, _flowRestoreFromData,
 //   _flowSavedElementOutputs, _flowFocusOnSelect, _flowDeferCableRedraw,
 //   _FLOW_SUPER_NODES_ENABLED, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData, _flowNodeRecord,
-//   _flowNodeElement, _flowRegisterFallbackTemplates, _flowEnsureTemplates, _flowFallbackNodeRows,
+//   _flowNodeElement, _flowEnsureTemplates,
 //   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
 //   _flowFallbackTemplate, _flowLibraryPromise
-// Needs: _FLOW_BUILTIN_NODE_TYPES, _UI_GETTER_CATALOG, _UI_PROCEDURE_CATALOG, _flowNodeTypeKnown, _flowRepairGraph,
+// Needs: _flowNodeTypeKnown, _flowRepairGraph,
 //   _restoringFlow, historyStack, saveHistoryState, updateHistoryButtons, _flowEditor,
 //   _historyVersion, _pendingFlowImport, FLOW_ZOOM_MIN, FLOW_ZOOM_MAX, FLOW_ZOOM_STEP, _flowRebuildContainerIndex,
 //   _FLOW_VARIABLE_PORT_TYPES
 // Calls: _flowQueueCableRedraw, _flowRegisterElementType, _syncFunctionJSPorts, _flowRebuildJunctionAttrs,
-//   _flowRegisterNodes, _flowPrepareNodeTemplates, _flowAfterAddNode, _flowInstallViewport, _flowInstallSelection,
+//   _flowRegisterNodes, _flowPrepareNodeTemplates, _flowInstallViewport, _flowInstallSelection,
 //   _flowInstallCables, _flowInstallKeys, _flowInstallSubflows, _flowInstallWaypoints, _wireFlowInspectorEvents, _flowApplyPortVisibility, _flowClearSelection, updateFlowNodeCount,
 //   _syncFlowGridTransform, _flowOnZoom
 (function () {
@@ -155,17 +155,6 @@ function _flowFallbackTemplate(type) {
   return root;
 }
 
-// Every known type without a template gets a plain one.
-function _flowRegisterFallbackTemplates(editor) {
-  if (!editor) return;
-  const types = new Set(_FLOW_BUILTIN_NODE_TYPES);
-  for (const e of _UI_PROCEDURE_CATALOG) if (e.node) types.add(e.node);
-  for (const e of _UI_GETTER_CATALOG) if (e.node) types.add(e.node);
-  for (const type of types) {
-    if (!Object.prototype.hasOwnProperty.call(editor.noderegister, type)) editor.registerNode(type, _flowFallbackTemplate(type));
-  }
-}
-
 // Before a graph is drawn: element nodes ("Element_" + id) and known types that have no template yet
 // get a plain one, so the library can draw them.
 function _flowEnsureTemplates(editor, graph) {
@@ -175,10 +164,10 @@ function _flowEnsureTemplates(editor, graph) {
     for (const node of Object.values(data && typeof data === 'object' ? data : {})) {
       if (!node || node.typenode !== true || typeof node.html !== 'string') continue;
       if (Object.prototype.hasOwnProperty.call(editor.noderegister, node.html)) continue;
-      if (node.html.startsWith('Element_') && typeof _flowRegisterElementType === 'function') {
+      if (node.html.startsWith('Element_')) {
         editor.registerNode(node.html, _flowFallbackTemplate(node.html));
         _flowRegisterElementType(editor, node.html, node.data, _flowSavedElementOutputs(node));
-      } else if (node.html.startsWith('Element_') || _flowNodeTypeKnown(node.html)) {
+      } else if (_flowNodeTypeKnown(node.html)) {
         editor.registerNode(node.html, _flowFallbackTemplate(node.html));
       }
     }
@@ -213,32 +202,6 @@ function _flowNodeElement(id) {
   return el && editor.precanvas.contains(el) ? el : null;
 }
 
-// One row per port position of a plain-template node, with the port dots placed on their rows
-// (header 30, rows 22, dots 12).
-function _flowFallbackNodeRows(id) {
-  const node = _flowNodeRecord(id);
-  const el = _flowNodeElement(id);
-  const body = el && el.querySelector('.flow-node-plain > .flow-node-rows');
-  if (!node || !body) return;
-  const names = (list) => (Array.isArray(list) ? list : []);
-  const ins = names(node.data && node.data._inputNames);
-  const outs = names(node.data && node.data._outputNames);
-  const count = Math.max(Object.keys(node.inputs || {}).length, Object.keys(node.outputs || {}).length, ins.length, outs.length, 1);
-  body.textContent = '';
-  for (let k = 0; k < count; k++) {
-    const row = document.createElement('div');
-    row.className = 'flow-row';
-    const cin = document.createElement('div');
-    cin.className = 'flow-cell-in';
-    cin.textContent = typeof ins[k] === 'string' ? ins[k] : '';
-    const cout = document.createElement('div');
-    cout.className = 'flow-cell-out';
-    cout.textContent = typeof outs[k] === 'string' ? outs[k] : '';
-    row.append(cin, cout);
-    body.appendChild(row);
-  }
-}
-
 function _flowApplyMutedClass(id) {
   const node = _flowNodeRecord(id);
   const el = _flowNodeElement(id);
@@ -257,11 +220,9 @@ function _flowAfterGraphChange(ids) {
   const editor = _flowEditor;
   if (!editor) return;
   const list = ids || Object.keys(_flowModuleData(editor));
-  const catalogue = typeof _flowAfterAddNode === 'function';
-  // A whole graph drawn with the node catalogue there: the catalogue brings every node in line itself
-  // once its rows are laid out, so the looks are not set twice over.
-  for (const id of ids || !catalogue ? list : []) {
-    if (!catalogue) _flowFallbackNodeRows(id);
+  // A whole graph drawn: the node catalogue brings every node in line itself once its rows are laid out,
+  // so the looks are not set twice over.
+  for (const id of ids || []) {
     _flowApplyMutedClass(id);
     _flowApplyBreakpointClass(id);
     _flowApplyPortVisibility(id);
@@ -358,8 +319,7 @@ function _initFlowOnLoad() {
   if (_flowEditor) return _flowEditor;
   const editor = initDrawFlow();
   if (!editor) return null;
-  if (typeof _flowRegisterNodes === 'function') _flowRegisterNodes();
-  else _flowRegisterFallbackTemplates(editor);
+  _flowRegisterNodes();
   return editor;
 }
 
@@ -453,7 +413,7 @@ function initDrawFlow() {
 
 Object.assign(window, { _flowEditorReady, _flowLoadLibrary, _flowPreloadLibrary, _initFlowOnLoad, initDrawFlow,
   _flowRestoreFromData, _flowSavedElementOutputs, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData,
-  _flowNodeRecord, _flowNodeElement, _flowRegisterFallbackTemplates, _flowEnsureTemplates, _flowFallbackNodeRows,
+  _flowNodeRecord, _flowNodeElement, _flowEnsureTemplates,
   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
   _flowFallbackTemplate });
 // Read and set live by other files, the host or tests: the property is this file's variable.

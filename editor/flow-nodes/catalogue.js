@@ -7,7 +7,7 @@
 // Provides: _pendingSubtitleSpec, _flowSubtitleSpecs, _flowEditorNodeHtml, _flowParseSubtitle,
 //   _flowDerivedProcedureTypes, _flowDerivedGetterTypes, _flowRegisterNodes, _flowTemplatePortNames,
 //   _flowAfterAddNode, _upgradeLegacyNodeHeader, resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly,
-//   _elementTypeLabel, _flowPlainHeader, _flowPrepareNodeTemplates
+//   _elementTypeLabel, _flowPrepareNodeTemplates
 // Needs: _FLOW_BUILTIN_NODE_ROWS, _FLOW_SUBTITLE_SHOW_IF, _FLOW_SUBTITLE_ACCENTS, _FLOW_CATEGORY_COLORS,
 //   _FLOW_VARIABLE_PORT_TYPES, FLOW_NODE_ICONS, FLOW_NODE_ICON_PREFIXES, FLOW_NODE_ICON_DEFAULT,
 //   FLOW_PB_STRICT_NODES, FLOW_PB_CONDITIONAL_NODES, FLOW_BROWSER_ONLY_NODES, _ELEMENT_TYPE_LABELS,
@@ -333,27 +333,6 @@ function _flowLayoutRows(el, node) {
   }
 }
 
-// Until node headers are drawn in full: the type's icon and its subtitle prefix (or label).
-function _flowPlainHeader(id) {
-  const node = _flowNodeRecord(id);
-  const el = _flowNodeElement(id);
-  const header = el && el.querySelector('.flow-node > .flow-node-header');
-  if (!node || !header) return;
-  let prefix = header.querySelector('.flow-node-subtitle-prefix');
-  if (!prefix) {
-    header.textContent = '';
-    prefix = document.createElement('span');
-    prefix.className = 'flow-node-subtitle-prefix';
-    header.appendChild(prefix);
-  }
-  const spec = _flowSubtitleSpecs[node.name];
-  const labels = typeof _flowNodeLabels === 'object' && _flowNodeLabels ? _flowNodeLabels : {};
-  const icon = document.createElement('i');
-  icon.className = 'ph ' + resolveFlowNodeIcon(node.name, node.data) + ' flow-node-icon';
-  prefix.replaceChildren(icon, document.createTextNode(' ' + ((spec && spec.prefix) || labels[node.name] || node.name)));
-  header.title = node.name;
-}
-
 // Brings a node's DOM in line with its type and data; see the file's head. `ctx`: the header lookups
 // shared by all the nodes of a drawing.
 function _flowAfterAddNode(id, ctx) {
@@ -371,8 +350,7 @@ function _flowAfterAddNode(id, ctx) {
       }
     }
     _flowLayoutRows(el, node);
-    if (typeof updateFlowNodeTitle === 'function') updateFlowNodeTitle(id, ctx);
-    else _flowPlainHeader(id);
+    updateFlowNodeTitle(id, ctx);
     _flowApplyMutedClass(id);
     _flowApplyBreakpointClass(id);
     _flowApplyPortVisibility(id);
@@ -395,8 +373,7 @@ function _upgradeLegacyNodeHeader(id) {
     span.className = cls;
     header.appendChild(span);
   }
-  if (typeof updateFlowNodeTitle === 'function') updateFlowNodeTitle(id);
-  else _flowPlainHeader(id);
+  updateFlowNodeTitle(id);
 }
 
 // The Phosphor icon class of a node type's header.
@@ -433,7 +410,7 @@ function _elementTypeLabel(type) {
 
 Object.assign(window, { _flowSubtitleSpecs, _flowEditorNodeHtml, _flowParseSubtitle, _flowDerivedProcedureTypes,
   _flowDerivedGetterTypes, _flowRegisterNodes, _flowTemplatePortNames, _flowAfterAddNode, _upgradeLegacyNodeHeader,
-  resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly, _elementTypeLabel, _flowPlainHeader, _flowPrepareNodeTemplates });
+  resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly, _elementTypeLabel, _flowPrepareNodeTemplates });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _pendingSubtitleSpec: { get: () => _pendingSubtitleSpec, set: (v) => { _pendingSubtitleSpec = v; }, enumerable: true, configurable: true },

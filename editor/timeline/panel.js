@@ -51,8 +51,7 @@ function toggleTimelineMode() {
     return;
   }
   if (_tlFlowPanelOpen()) {
-    if (typeof toggleFlowMode === 'function') toggleFlowMode();
-    else _tlEl('flow-panel').hidden = true;
+    toggleFlowMode();
   }
   _tlInstallPanel();
   panel.style.height = Math.round(window.innerHeight * 0.2) + 'px';
