@@ -149,7 +149,11 @@ describe('WebSocket clients', () => {
       });
     });
   });
-  after(() => new Promise((r) => wss.close(r)));
+  // A page a failed test left connected must not keep the server, and so the file, from ending.
+  after(() => new Promise((r) => {
+    for (const client of wss.clients) client.terminate();
+    wss.close(r);
+  }));
 
   test('connect, messages both ways to the nodes of the URL and of "*", a close with its code and reason', async () => {
     const page = await run(() => flow({
@@ -167,7 +171,8 @@ describe('WebSocket clients', () => {
     }, [[1, 'flow_out', 2, 'flow_in'], [2, 'flow_out', 3, 'flow_in'], [4, 'flow_out', 5, 'flow_in'], [6, 'flow_out', 7, 'flow_in'],
       [8, 'flow_out', 9, 'flow_in'], [10, 'flow_out', 11, 'flow_in']]));
     page.custom('connect', '');
-    assert.ok(await until(() => page.vars().messages?.length === 1), 'the welcome arrived');
+    // The open goes on through the connect node's flow and the welcome through the message nodes: either may come first.
+    assert.ok(await until(() => page.vars().messages?.length === 1 && page.vars().opened), 'the welcome arrived');
     assert.deepEqual(page.vars().opened, [[]]);
     page.custom('send', 'hello');
     assert.ok(await until(() => page.vars().messages?.length === 2));
