@@ -19,7 +19,12 @@ export function desktop(display) {
   const x11 = (...args) => x11Input(display, args);
 
   function windowTitles() {
-    const tree = execFileSync('xwininfo', ['-root', '-tree'], { env, encoding: 'utf8' });
+    let tree;
+    try {
+      tree = execFileSync('xwininfo', ['-root', '-tree'], { env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    } catch {
+      return [];   // a window closed while the tree was read: the caller asks again
+    }
     return [...tree.matchAll(/^\s+0x[0-9a-f]+ "([^"]*)"/gm)].map((m) => m[1]);
   }
 
