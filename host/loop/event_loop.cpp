@@ -47,22 +47,10 @@ bool HostLoop::on_event(const RtEvent& event) {
         break;
       case kTimerZoomPoll: poll_zoom(); break;
       case kTimerScrubCursor: scrub_step(); break;
-      case kTimerExternalEditor:
-        if (external_editor_step) external_editor_step();
-        else ui_.remove_timer(kTimerExternalEditor);
-        break;
-      case kTimerQueuedCommand:
-        if (queued_command_step) queued_command_step();
-        else ui_.remove_timer(kTimerQueuedCommand);
-        break;
-      case kTimerHttpRelay:
-        if (relay_step) relay_step();
-        else ui_.remove_timer(kTimerHttpRelay);
-        break;
-      case kTimerZipImport:
-        if (zip_import_step) zip_import_step();
-        else ui_.remove_timer(kTimerZipImport);
-        break;
+      case kTimerExternalEditor: step_or_stop(external_editor_step, kTimerExternalEditor); break;
+      case kTimerQueuedCommand: step_or_stop(queued_command_step, kTimerQueuedCommand); break;
+      case kTimerHttpRelay: step_or_stop(relay_step, kTimerHttpRelay); break;
+      case kTimerZipImport: step_or_stop(zip_import_step, kTimerZipImport); break;
       default: break;
     }
   }
@@ -84,6 +72,11 @@ bool HostLoop::on_event(const RtEvent& event) {
     if (page_ready_) ui_.activate_main_window();
   }
   return true;
+}
+
+void HostLoop::step_or_stop(const std::function<void()>& step, int timer) {
+  if (step) step();
+  else ui_.remove_timer(timer);
 }
 
 void HostLoop::push_version() {

@@ -64,6 +64,8 @@ private:
   void poll_update();
   void poll_zoom();
   void scrub_step();
+  // Runs a step that the program installed; a timer whose step is gone stops.
+  void step_or_stop(const std::function<void()>& step, int timer);
 
   HostUi& ui_;
   std::string version_;
