@@ -10,10 +10,14 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { JSDOM, VirtualConsole } from 'jsdom';
 
-// The page's configuration of the engine (editor/shell/libs.js sets the same when it loads it).
+// The page's configuration of the engine (editor/shell/libs.js sets the same when it loads it, but leaves
+// the base styles to this sheet). The engine's custom-property defaults go only on elements whose classes
+// read them: set on every element, they made each one carry some fifty properties of its own, a third
+// of the style time of a big flow graph.
 export const ENGINE_CONFIG = {
   darkMode: 'class',
   theme: { extend: { colors: { accent: 'var(--accent-color)', accent2: 'var(--th-accent2)' } } },
+  experimental: { optimizeUniversalDefaults: true },
 };
 
 // The export's own driver of the engine (editor/export/utility-css.js), which makes exported pages'
@@ -59,6 +63,17 @@ export async function engineCss(root, enginePath, classes) {
   return engineWindow(root).run(enginePath, classes);
 }
 
+// The base styles give every ::before and ::after their box model, which makes the browser work out both
+// pseudo-elements of every element. The flow editor's nodes make thousands of elements, and its own
+// pseudo-elements set what they need: there the defaults are left out.
+export function scopePseudoDefaults(css) {
+  return css.replace(/(^|[}])([^{}@]+)\{/g, (whole, before, selectors) => {
+    const items = selectors.split(',');
+    if (!items.some((s) => /^\s*::(before|after)\s*$/.test(s))) return whole;
+    return before + items.map((s) => s.replace(/^(\s*)(::(?:before|after))\s*$/, '$1:not(#flow-editor *)$2')).join(',') + '{';
+  });
+}
+
 async function main() {
   const [root, enginePath, output] = process.argv.slice(2);
   if (!root || !enginePath || !output) {
@@ -66,7 +81,7 @@ async function main() {
     process.exit(2);
   }
   const texts = pageFiles(root).map((f) => fs.readFileSync(f, 'utf8'));
-  const css = await engineCss(root, enginePath, candidateClasses(root, texts));
+  const css = scopePseudoDefaults(await engineCss(root, enginePath, candidateClasses(root, texts)));
   const text = '/* Made at build time by cmake/utilities_css.mjs from the classes of editor/: do not edit. */\n' + css + '\n';
   fs.mkdirSync(path.dirname(output), { recursive: true });
   if (!fs.existsSync(output) || fs.readFileSync(output, 'utf8') !== text) fs.writeFileSync(output, text);

@@ -18,6 +18,8 @@
 var _flowPanState = null;
 // Snapping of one node drag: the primary, the moved ids, the cell per axis, the last previewed target.
 var _flowSnapState = null;
+// Below this zoom nodes drop no shadow (see flow.css).
+var FLOW_FAR_ZOOM = 0.5;
 
 function _flowView(editor) {
   const e = editor || _flowEditor;
@@ -54,6 +56,7 @@ function _flowOnZoom() {
   if (!e) return;
   const label = document.getElementById('flow-zoom-label');
   if (label) label.textContent = Math.round(e.zoom * 100) + '%';
+  if (e.container) e.container.classList.toggle('ql-flow-far', e.zoom < FLOW_FAR_ZOOM);
   const layer = document.getElementById('flow-grid-layer');
   if (layer) layer.style.setProperty('--flow-grid-size', _flowGridSize(flowSettings.size) * e.zoom + 'px');
   _syncFlowGridTransform();

@@ -83,13 +83,13 @@ function _qlAddStylesheet(href) {
 }
 
 // Resolves when the utility-class engine has put its style element into the head (after its first
-// pass over the document: the element holds the engine's banner), or after two seconds at the latest.
+// pass over the document; the page's own style elements have ids), or after two seconds at the latest.
 function _qlTailwindStylesWritten() {
   return new Promise(function (resolve) {
     const observer = new MutationObserver(function (records) {
       const written = records.some(function (r) {
         return Array.prototype.some.call(r.addedNodes, function (n) {
-          return n.nodeName === 'STYLE' && n.textContent.indexOf('tailwindcss') !== -1;
+          return n.nodeName === 'STYLE' && !n.id;
         });
       });
       if (written) done();
@@ -106,9 +106,13 @@ function _qlLoadLibraryNow(name) {
   if (name === 'tailwind') {
     const written = _qlTailwindStylesWritten();
     steps.push(_qlAddScript(lib.script).then(function () {
+      // As the frame's sheet is made (cmake/utilities_css.mjs), whose base styles serve the designs too:
+      // written again at the end of the head, they would override the frame's own element rules.
       window.tailwind.config = {
         darkMode: 'class',
         theme: { extend: { colors: { accent: 'var(--accent-color)', accent2: 'var(--th-accent2)' } } },
+        experimental: { optimizeUniversalDefaults: true },
+        corePlugins: { preflight: false },
       };
       return written;
     }));

@@ -193,6 +193,35 @@ describe('libraries load on first use', { skip: skip || false }, () => {
       assert.equal(differentPixels(shots.eager, shots.lazy), 0, 'the page looks different with libraries loaded on first use');
     });
 
+  // A big flow graph is thousands of elements: defaults that every element or pseudo-element carries
+  // cost a third of its style time. Here, with a design drawn (the engine's sheet in too).
+  test('the engine\'s defaults reach only the elements that use them, and no pseudo-element of the flow editor', { timeout: 60000 }, async () => {
+    const { page, context, errors } = await openPage();
+    try {
+      await page.evaluate(buildDesign, ['ph ph-star']);
+      await settle(page, false);
+      const seen = await page.evaluate(() => {
+        toggleFlowMode();
+        const probe = (parent) => {
+          const el = parent.appendChild(document.createElement('div'));
+          const out = { var: getComputedStyle(el).getPropertyValue('--tw-rotate'), before: getComputedStyle(el, '::before').boxSizing };
+          el.remove();
+          return out;
+        };
+        const moved = document.createElement('div');
+        moved.className = 'transform';
+        document.body.append(moved);
+        const transformed = getComputedStyle(moved).getPropertyValue('--tw-rotate').trim();
+        moved.remove();
+        return { flow: probe(document.getElementById('flow-editor')), canvas: probe(document.getElementById('canvas-content')), transformed };
+      });
+      assert.deepEqual(seen, { flow: { var: '', before: 'content-box' }, canvas: { var: '', before: 'border-box' }, transformed: '0' });
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   test('the frame\'s build-time style sheet holds every rule the engine makes for the frame', { timeout: 60000 }, async () => {
     const { page, context, errors } = await openPage();
     try {
@@ -211,7 +240,8 @@ describe('libraries load on first use', { skip: skip || false }, () => {
         const ownSheet = [...document.styleSheets].find((s) => s.href && s.href.endsWith('/editor/shell/utilities.css'));
         const own = rules(ownSheet);
         await _qlLoadLibrary('tailwind');
-        const engineStyle = [...document.head.querySelectorAll('style')].find((s) => s.textContent.includes('tailwindcss'));
+        // The engine's element is the one without an id: the page names its own.
+        const engineStyle = [...document.head.querySelectorAll('style')].find((s) => !s.id);
         return [...rules(engineStyle.sheet)].filter((rule) => !own.has(rule));
       });
       assert.deepEqual(missing, [], 'rules the frame needs that utilities.css lacks');
