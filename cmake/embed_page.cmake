@@ -2,7 +2,8 @@
 # a C++ table names them. Tests beside the page files (*.test.js, *.test.mjs) are not packed.
 # Page files made at build time are packed beside them from ${CMAKE_BINARY_DIR}/generated/: the frame's
 # utility-class style sheet (cmake/utilities_css.mjs, run with Node over the page's files and the pinned
-# utility-class engine from node_modules/).
+# utility-class engine from node_modules/), and the inspector's form with its generated tags expanded
+# (cmake/expand_fragments.mjs).
 # The start page, under the key "", is editor/shell/index.html with the page's scripts put inside it
 # (cmake/start_page.mjs): one request at start-up instead of one per script. The scripts start-up does not
 # use go into editor/shell/later-scripts.json, made by the same step.
@@ -28,6 +29,19 @@ if(_utilities_key IN_LIST _page_files)
   message(FATAL_ERROR "${_utilities_key} is made at build time: remove it from editor/")
 endif()
 list(APPEND _page_files "${_utilities_key}")
+
+set(_form_key "editor/inspector/form.html")
+set(_form_html "${_generated_dir}/${_form_key}")
+set(_form_inputs "${_form_key}" editor/shell/fragments.js editor/model/themes-data.js editor/inspector/form-data.js
+  editor/inspector/form-markup.js)
+list(TRANSFORM _form_inputs PREPEND "${PROJECT_SOURCE_DIR}/")
+add_custom_command(
+  OUTPUT "${_form_html}"
+  COMMAND "${QUORLIN_NODE}" "${PROJECT_SOURCE_DIR}/cmake/expand_fragments.mjs" "${PROJECT_SOURCE_DIR}" "${_form_key}" "${_form_html}"
+  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/expand_fragments.mjs" ${_form_inputs}
+  COMMENT "Expanding the inspector form's generated markup"
+  VERBATIM)
+add_custom_target(quorlin_page_fragments DEPENDS "${_form_html}")
 
 set(_later_key "editor/shell/later-scripts.json")
 set(_later_scripts "${_generated_dir}/${_later_key}")
@@ -59,6 +73,8 @@ set(_start_index -1)
 foreach(_f IN LISTS _page_files)
   if(_f STREQUAL _utilities_key)
     set(_source "${_utilities_css}")
+  elseif(_f STREQUAL _form_key)
+    set(_source "${_form_html}")
   elseif(_f STREQUAL _later_key)
     set(_source "${_later_scripts}")
   else()
@@ -84,6 +100,6 @@ file(CONFIGURE OUTPUT "${_asm}" CONTENT "${_asm_text}")
 file(CONFIGURE OUTPUT "${_cpp}" CONTENT "${_cpp_text}")
 list(REMOVE_ITEM _page_files "${_utilities_key}" "${_later_key}")
 list(TRANSFORM _page_files PREPEND "${PROJECT_SOURCE_DIR}/" OUTPUT_VARIABLE _page_paths)
-list(APPEND _page_paths "${_utilities_css}" "${_later_scripts}" "${_start_page}")
+list(APPEND _page_paths "${_utilities_css}" "${_form_html}" "${_later_scripts}" "${_start_page}")
 set_source_files_properties("${_asm}" PROPERTIES OBJECT_DEPENDS "${_page_paths}")
 set(QUORLIN_EMBEDDED_PAGE_SOURCES "${_asm}" "${_cpp}")

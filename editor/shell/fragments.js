@@ -8,6 +8,8 @@
 // A generator's content is expanded first, so it may hold other generated tags, and so may what it makes.
 // Attribute values and content are markup source from our own files: a generator places them unchanged
 // into the same context.
+// The program's build serves the inspector's form already expanded (cmake/expand_fragments.mjs), so that
+// start-up does not spend its time there; the expansion here does the same for any fragment as written.
 // Provides: _qlMarkup, _qlExpandMarkup, _qlInsertFragments
 // Needs: _qlReportFailure
 (function () {

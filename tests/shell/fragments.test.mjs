@@ -2,7 +2,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { loadPage, pageMarkup } from '../page/jsdom-page.mjs';
+import { expandFragment, GENERATOR_SCRIPTS } from '../../cmake/expand_fragments.mjs';
+import { loadPage, pageMarkup, readRepoFile, repo } from '../page/jsdom-page.mjs';
 
 test('generated tags expand from the inside out, in what generators make too; what is not a whole tag stays as written', async () => {
   const page = await loadPage({ scripts: ['editor/shell/hooks.js', 'editor/shell/fragments.js'],
@@ -34,4 +35,17 @@ test('generated tags expand from the inside out, in what generators make too; wh
 
 test("the editor's fragments leave no generated tag behind", () => {
   assert.doesNotMatch(pageMarkup(), /<\/?ql-[a-z]/);
+});
+
+test('the inspector form the build expands is what start-up makes of it, and start-up leaves it as it is', async () => {
+  const source = readRepoFile('editor/inspector/form.html');
+  const built = expandFragment(repo, source);
+  const page = await loadPage({ scripts: ['editor/shell/hooks.js', ...GENERATOR_SCRIPTS], html: '<!DOCTYPE html><body></body>' });
+  try {
+    assert.equal(page.window._qlExpandMarkup(source), built);
+    assert.equal(page.window._qlExpandMarkup(built), built);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    page.close();
+  }
 });
