@@ -3,9 +3,9 @@
 // waiting for the next progress tick. The UI loop only polls the request's state.
 #include "runtime/web.h"
 
+#include "runtime/web/curl_library.h"
+
 #include <atomic>
-#include <curl/curl.h>
-#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -16,19 +16,17 @@ constexpr size_t kMaxBodyBytes = size_t{256} << 20;
 
 enum class State { Running, Success, Failure };
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+// The library, once Load() has answered: nothing here runs before that.
+const rt_curl::Library& Curl() { return *rt_curl::Load(); }
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { Curl().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  void operator()(CURLM* multi) const { Curl().multi_cleanup(multi); }
 };
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 
 }  // namespace
@@ -42,54 +40,54 @@ public:
   ~RtWebRequest() {
     abort_.store(true);
     if (worker_.joinable()) {
-      curl_multi_wakeup(multi_.get());
+      Curl().multi_wakeup(multi_.get());
       worker_.join();
     }
-    if (added_) curl_multi_remove_handle(multi_.get(), easy_.get());
+    if (added_) Curl().multi_remove_handle(multi_.get(), easy_.get());
   }
 
   bool prepare(RtWebMethod method, const std::string& url, const std::string& body,
                const std::vector<std::string>& headers, long timeout_ms) {
-    easy_.reset(curl_easy_init());
-    multi_.reset(curl_multi_init());
+    easy_.reset(Curl().easy_init());
+    multi_.reset(Curl().multi_init());
     if (!easy_ || !multi_) return false;
     for (const std::string& header : headers) {
-      curl_slist* grown = curl_slist_append(headers_.get(), header.c_str());
+      curl_slist* grown = Curl().slist_append(headers_.get(), header.c_str());
       if (!grown) return false;
       if (!headers_) headers_.reset(grown);  // later appends return the same head
     }
     CURL* easy = easy_.get();
-    bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    bool ok = Curl().easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
     // Worker threads must not use signals for name-lookup timeouts.
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Quorlin");
-    if (timeout_ms > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
-    if (headers_) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    Curl().easy_setopt(easy, CURLOPT_USERAGENT, "Quorlin");
+    if (timeout_ms > 0) Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
+    if (headers_) Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
     if (method == RT_WEB_POST) {
       // The text is kept by this object for the whole transfer, so libcurl need not copy it.
       request_body_ = body;
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_body_.size()));
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request_body_.data());
+      Curl().easy_setopt(easy, CURLOPT_POST, 1L);
+      Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_body_.size()));
+      Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, request_body_.data());
     } else {
       // A GET carries no body: many servers refuse one.
-      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RtWebRequest::OnData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &RtWebRequest::OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RtWebRequest::OnData);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &RtWebRequest::OnProgress);
+    Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     return ok;
   }
 
   bool start() {
-    if (curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) return false;
+    if (Curl().multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) return false;
     added_ = true;
     try {
       worker_ = std::thread([this] { Run(); });
@@ -122,12 +120,12 @@ private:
     bool broken = false;
     while (!abort_.load()) {
       int running = 0;
-      if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      if (Curl().multi_perform(multi, &running) != CURLM_OK) {
         broken = true;
         break;
       }
       if (running == 0) break;
-      if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+      if (Curl().multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
         broken = true;
         break;
       }
@@ -135,13 +133,13 @@ private:
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     if (!abort_.load() && !broken) {
       int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* message = Curl().multi_info_read(multi, &left)) {
         if (message->msg == CURLMSG_DONE) result = message->data.result;
       }
     }
     if (result == CURLE_OK) {
       long code = 0;
-      curl_easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &code);
+      Curl().easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &code);
       status_ = static_cast<int>(code);
       state_.store(State::Success, std::memory_order_release);
     } else {
@@ -186,7 +184,7 @@ RtWebRequestPtr rt_web_request(RtWebMethod method, const std::string& url, const
                                const std::vector<std::string>& headers, long timeout_ms) {
   if (url.empty()) return nullptr;
   try {
-    InitCurlOnce();
+    if (!rt_curl::Load()) return nullptr;
     RtWebRequestPtr request(new RtWebRequest());
     if (!request->prepare(method, url, body, headers, timeout_ms) || !request->start()) return nullptr;
     return request;
