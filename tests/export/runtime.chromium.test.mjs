@@ -229,9 +229,11 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
       await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
       await page.mouse.down();
       await page.mouse.move(handle.x + handle.width / 2 + 6, handle.y + handle.height / 2 + 6, { steps: 2 });
-      // The drag has begun (its ghost follows the pointer) before the throw, as for a hand on a busy machine.
+      // The drag has begun (its ghost follows the pointer) before the throw, as for a hand on a busy machine;
+      // the throw leaves sideways, over no other item: a pause over one on a busy machine would move the item.
       await page.waitForSelector('.sortable-fallback');
-      await page.mouse.move(list.x + list.width + 120, list.y + list.height + 80, { steps: 3 });
+      await page.mouse.move(list.x + list.width + 120, handle.y + handle.height / 2 + 6, { steps: 3 });
+      await page.mouse.move(list.x + list.width + 120, list.y + list.height + 80, { steps: 2 });
       await page.mouse.up();
       await page.waitForSelector('#ql-list-delete-popup');
       await page.locator('#ql-list-delete-popup [data-ql-cancel]').click();
