@@ -15,13 +15,14 @@ set(_generated_dir "${CMAKE_BINARY_DIR}/generated")
 set(_utilities_key "editor/shell/utilities.css")
 set(_utilities_css "${_generated_dir}/${_utilities_key}")
 set(_engine "${PROJECT_SOURCE_DIR}/node_modules/tailwindcss-cdn/3.4.10/tailwindcss.js")
-set(_utilities_inputs ${_page_files})
-list(FILTER _utilities_inputs INCLUDE REGEX "\\.(html|js)$")
-list(TRANSFORM _utilities_inputs PREPEND "${PROJECT_SOURCE_DIR}/")
+# The page's markup and scripts: what the utility-class sheet and the expanded form are made from.
+set(_page_sources ${_page_files})
+list(FILTER _page_sources INCLUDE REGEX "\\.(html|js)$")
+list(TRANSFORM _page_sources PREPEND "${PROJECT_SOURCE_DIR}/")
 add_custom_command(
   OUTPUT "${_utilities_css}"
   COMMAND "${QUORLIN_NODE}" "${PROJECT_SOURCE_DIR}/cmake/utilities_css.mjs" "${PROJECT_SOURCE_DIR}" "${_engine}" "${_utilities_css}"
-  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/utilities_css.mjs" "${PROJECT_SOURCE_DIR}/package-lock.json" ${_utilities_inputs}
+  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/utilities_css.mjs" "${PROJECT_SOURCE_DIR}/package-lock.json" ${_page_sources}
   COMMENT "Making the editor frame's utility-class style sheet"
   VERBATIM)
 add_custom_target(quorlin_page_styles DEPENDS "${_utilities_css}")
@@ -32,13 +33,10 @@ list(APPEND _page_files "${_utilities_key}")
 
 set(_form_key "editor/inspector/form.html")
 set(_form_html "${_generated_dir}/${_form_key}")
-set(_form_inputs "${_form_key}" editor/shell/fragments.js editor/model/themes-data.js editor/inspector/form-data.js
-  editor/inspector/form-markup.js)
-list(TRANSFORM _form_inputs PREPEND "${PROJECT_SOURCE_DIR}/")
 add_custom_command(
   OUTPUT "${_form_html}"
   COMMAND "${QUORLIN_NODE}" "${PROJECT_SOURCE_DIR}/cmake/expand_fragments.mjs" "${PROJECT_SOURCE_DIR}" "${_form_key}" "${_form_html}"
-  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/expand_fragments.mjs" ${_form_inputs}
+  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/expand_fragments.mjs" ${_page_sources}
   COMMENT "Expanding the inspector form's generated markup"
   VERBATIM)
 add_custom_target(quorlin_page_fragments DEPENDS "${_form_html}")

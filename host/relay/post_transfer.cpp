@@ -2,13 +2,6 @@
 
 #include "runtime/web/curl_library.h"
 
-namespace {
-
-// The library, once Load() has answered: nothing here runs before that.
-const rt_curl::Library& Curl() { return *rt_curl::Load(); }
-
-}  // namespace
-
 // Declared in this order so the request's text and header list outlive the easy handle that points at
 // them, and the easy handle is taken out of the multi handle before either is cleaned up.
 struct PostTransfer::Handles {
@@ -19,10 +12,10 @@ struct PostTransfer::Handles {
   bool added = false;
 
   ~Handles() {
-    if (added) Curl().multi_remove_handle(multi, easy);
-    if (easy) Curl().easy_cleanup(easy);
-    if (multi) Curl().multi_cleanup(multi);
-    Curl().slist_free_all(headers);
+    if (added) rt_curl::Loaded().multi_remove_handle(multi, easy);
+    if (easy) rt_curl::Loaded().easy_cleanup(easy);
+    if (multi) rt_curl::Loaded().multi_cleanup(multi);
+    rt_curl::Loaded().slist_free_all(headers);
   }
 };
 
@@ -35,34 +28,35 @@ std::unique_ptr<PostTransfer> PostTransfer::Start(const std::string& url, const 
   if (url.empty()) return nullptr;
   if (!rt_curl::Load()) return nullptr;
   auto handles = std::make_unique<Handles>();
-  handles->easy = Curl().easy_init();
-  handles->multi = Curl().multi_init();
+  handles->easy = rt_curl::Loaded().easy_init();
+  handles->multi = rt_curl::Loaded().multi_init();
   if (!handles->easy || !handles->multi) return nullptr;
   for (const std::string& header : headers) {
-    curl_slist* grown = Curl().slist_append(handles->headers, header.c_str());
+    curl_slist* grown = rt_curl::Loaded().slist_append(handles->headers, header.c_str());
     if (!grown) return nullptr;
     handles->headers = grown;
   }
   handles->request_body = body;
   CURL* easy = handles->easy;
-  bool ok = Curl().easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
-  ok = ok && Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-  Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  bool ok = rt_curl::Loaded().easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
+  ok = ok && rt_curl::Loaded().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  rt_curl::Loaded().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   // A transfer stopped while its name lookup runs leaves the lookup thread to finish on its own rather
   // than wait for it here on the UI thread.
-  Curl().easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-  Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  Curl().easy_setopt(easy, CURLOPT_USERAGENT, "Quorlin");
-  Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, handles->headers);
-  Curl().easy_setopt(easy, CURLOPT_POST, 1L);
-  Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(handles->request_body.size()));
-  Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, handles->request_body.data());
-  Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &PostTransfer::OnData);
+  rt_curl::Loaded().easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+  rt_curl::Loaded().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  rt_curl::Loaded().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  rt_curl::Loaded().easy_setopt(easy, CURLOPT_USERAGENT, "Quorlin");
+  rt_curl::Loaded().easy_setopt(easy, CURLOPT_HTTPHEADER, handles->headers);
+  rt_curl::Loaded().easy_setopt(easy, CURLOPT_POST, 1L);
+  rt_curl::Loaded().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                                static_cast<curl_off_t>(handles->request_body.size()));
+  rt_curl::Loaded().easy_setopt(easy, CURLOPT_POSTFIELDS, handles->request_body.data());
+  rt_curl::Loaded().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &PostTransfer::OnData);
   if (!ok) return nullptr;
   std::unique_ptr<PostTransfer> transfer(new PostTransfer(std::move(handles)));
-  Curl().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-  if (Curl().multi_add_handle(transfer->handles_->multi, easy) != CURLM_OK) return nullptr;
+  rt_curl::Loaded().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  if (rt_curl::Loaded().multi_add_handle(transfer->handles_->multi, easy) != CURLM_OK) return nullptr;
   transfer->handles_->added = true;
   return transfer;
 }
@@ -81,20 +75,20 @@ size_t PostTransfer::OnData(char* data, size_t size, size_t count, void* self) {
 PostTransfer::Step PostTransfer::step() {
   if (state_ != Step::kRunning) return state_;
   int running = 0;
-  const CURLMcode performed = Curl().multi_perform(handles_->multi, &running);
+  const CURLMcode performed = rt_curl::Loaded().multi_perform(handles_->multi, &running);
   if (performed != CURLM_OK) {
-    error_ = Curl().multi_strerror(performed);
+    error_ = rt_curl::Loaded().multi_strerror(performed);
     body_.clear();
     return state_ = Step::kFailed;
   }
   int left = 0;
-  while (CURLMsg* message = Curl().multi_info_read(handles_->multi, &left)) {
+  while (CURLMsg* message = rt_curl::Loaded().multi_info_read(handles_->multi, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
     if (message->data.result == CURLE_OK) {
-      Curl().easy_getinfo(handles_->easy, CURLINFO_RESPONSE_CODE, &status_);
+      rt_curl::Loaded().easy_getinfo(handles_->easy, CURLINFO_RESPONSE_CODE, &status_);
       return state_ = Step::kFinished;
     }
-    error_ = too_large_ ? "the answer is larger than 64 MiB" : Curl().easy_strerror(message->data.result);
+    error_ = too_large_ ? "the answer is larger than 64 MiB" : rt_curl::Loaded().easy_strerror(message->data.result);
     body_.clear();
     return state_ = Step::kFailed;
   }

@@ -30,4 +30,7 @@ struct Library {
 // fail to start as when libcurl refuses a handle. Thread-safe.
 const Library* Load();
 
+// The library for code that runs only after Load() has returned it.
+inline const Library& Loaded() { return *Load(); }
+
 }  // namespace rt_curl

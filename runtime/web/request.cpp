@@ -16,17 +16,14 @@ constexpr size_t kMaxBodyBytes = size_t{256} << 20;
 
 enum class State { Running, Success, Failure };
 
-// The library, once Load() has answered: nothing here runs before that.
-const rt_curl::Library& Curl() { return *rt_curl::Load(); }
-
 struct EasyDeleter {
-  void operator()(CURL* easy) const { Curl().easy_cleanup(easy); }
+  void operator()(CURL* easy) const { rt_curl::Loaded().easy_cleanup(easy); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { Curl().multi_cleanup(multi); }
+  void operator()(CURLM* multi) const { rt_curl::Loaded().multi_cleanup(multi); }
 };
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
+  void operator()(curl_slist* list) const { rt_curl::Loaded().slist_free_all(list); }
 };
 
 }  // namespace
@@ -40,54 +37,54 @@ public:
   ~RtWebRequest() {
     abort_.store(true);
     if (worker_.joinable()) {
-      Curl().multi_wakeup(multi_.get());
+      rt_curl::Loaded().multi_wakeup(multi_.get());
       worker_.join();
     }
-    if (added_) Curl().multi_remove_handle(multi_.get(), easy_.get());
+    if (added_) rt_curl::Loaded().multi_remove_handle(multi_.get(), easy_.get());
   }
 
   bool prepare(RtWebMethod method, const std::string& url, const std::string& body,
                const std::vector<std::string>& headers, long timeout_ms) {
-    easy_.reset(Curl().easy_init());
-    multi_.reset(Curl().multi_init());
+    easy_.reset(rt_curl::Loaded().easy_init());
+    multi_.reset(rt_curl::Loaded().multi_init());
     if (!easy_ || !multi_) return false;
     for (const std::string& header : headers) {
-      curl_slist* grown = Curl().slist_append(headers_.get(), header.c_str());
+      curl_slist* grown = rt_curl::Loaded().slist_append(headers_.get(), header.c_str());
       if (!grown) return false;
       if (!headers_) headers_.reset(grown);  // later appends return the same head
     }
     CURL* easy = easy_.get();
-    bool ok = Curl().easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    bool ok = rt_curl::Loaded().easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
     // Worker threads must not use signals for name-lookup timeouts.
-    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    Curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    Curl().easy_setopt(easy, CURLOPT_USERAGENT, "Quorlin");
-    if (timeout_ms > 0) Curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
-    if (headers_) Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_USERAGENT, "Quorlin");
+    if (timeout_ms > 0) rt_curl::Loaded().easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
+    if (headers_) rt_curl::Loaded().easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
     if (method == RT_WEB_POST) {
       // The text is kept by this object for the whole transfer, so libcurl need not copy it.
       request_body_ = body;
-      Curl().easy_setopt(easy, CURLOPT_POST, 1L);
-      Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_body_.size()));
-      Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, request_body_.data());
+      rt_curl::Loaded().easy_setopt(easy, CURLOPT_POST, 1L);
+      rt_curl::Loaded().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_body_.size()));
+      rt_curl::Loaded().easy_setopt(easy, CURLOPT_POSTFIELDS, request_body_.data());
     } else {
       // A GET carries no body: many servers refuse one.
-      Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      rt_curl::Loaded().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RtWebRequest::OnData);
-    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &RtWebRequest::OnProgress);
-    Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RtWebRequest::OnData);
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &RtWebRequest::OnProgress);
+    rt_curl::Loaded().easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     return ok;
   }
 
   bool start() {
-    if (Curl().multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) return false;
+    if (rt_curl::Loaded().multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) return false;
     added_ = true;
     try {
       worker_ = std::thread([this] { Run(); });
@@ -120,12 +117,12 @@ private:
     bool broken = false;
     while (!abort_.load()) {
       int running = 0;
-      if (Curl().multi_perform(multi, &running) != CURLM_OK) {
+      if (rt_curl::Loaded().multi_perform(multi, &running) != CURLM_OK) {
         broken = true;
         break;
       }
       if (running == 0) break;
-      if (Curl().multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+      if (rt_curl::Loaded().multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
         broken = true;
         break;
       }
@@ -133,13 +130,13 @@ private:
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     if (!abort_.load() && !broken) {
       int left = 0;
-      while (CURLMsg* message = Curl().multi_info_read(multi, &left)) {
+      while (CURLMsg* message = rt_curl::Loaded().multi_info_read(multi, &left)) {
         if (message->msg == CURLMSG_DONE) result = message->data.result;
       }
     }
     if (result == CURLE_OK) {
       long code = 0;
-      Curl().easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &code);
+      rt_curl::Loaded().easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &code);
       status_ = static_cast<int>(code);
       state_.store(State::Success, std::memory_order_release);
     } else {
