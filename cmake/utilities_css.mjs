@@ -5,6 +5,10 @@
 // rules, its base styles first. The frame then needs no engine at start-up. The engine is driven the way
 // the export drives it for exported pages (editor/export/utility-css.js).
 //
+// The sheet starts with the regular Phosphor icons the frame names (the font and the rules of those icons,
+// some 170 of 1,500): the whole icon sheet, for designs and the icon picker, loads once the editor is drawn.
+// Parsed at every start, the whole sheet held the start-up scripts back.
+//
 // usage: node cmake/utilities_css.mjs <repository> <tailwind runtime .js> <output .css>
 import fs from 'node:fs';
 import path from 'node:path';
@@ -74,6 +78,30 @@ export function scopePseudoDefaults(css) {
   });
 }
 
+// Where the program serves the regular Phosphor font (Fonts/ beside it).
+const ICON_FONT_URL = '/Fonts/phosphor/regular/Phosphor.woff2';
+
+// The rules of the regular Phosphor sheet (`css`, as published) for the icons among `tokens`: its font,
+// given only in woff2 at the address the program serves it, the shared .ph rule, and one rule per icon.
+export function frameIconCss(css, tokens) {
+  const names = new Set(tokens);
+  const out = [];
+  for (const [, selector, body] of css.matchAll(/([^{}]+)\{([^{}]*)\}/g)) {
+    const head = selector.replace(/\/\*[\s\S]*?\*\//g, '').trim();
+    const icon = /^\.ph\.(ph-[a-z0-9-]+):before$/.exec(head);
+    if (icon && !names.has(icon[1])) continue;
+    if (head === '@font-face') {
+      out.push(`@font-face {${body.replace(/src:[^;]*;/, `src: url("${ICON_FONT_URL}") format("woff2");`)}}`);
+    } else {
+      out.push(`${head} {${body}}`);
+    }
+  }
+  if (!out.some((rule) => rule.startsWith('@font-face')) || !out.some((rule) => rule.startsWith('.ph {'))) {
+    throw new Error('the Phosphor sheet has no @font-face or .ph rule');
+  }
+  return out.join('\n');
+}
+
 async function main() {
   const [root, enginePath, output] = process.argv.slice(2);
   if (!root || !enginePath || !output) {
@@ -81,8 +109,11 @@ async function main() {
     process.exit(2);
   }
   const texts = pageFiles(root).map((f) => fs.readFileSync(f, 'utf8'));
-  const css = scopePseudoDefaults(await engineCss(root, enginePath, candidateClasses(root, texts)));
-  const text = '/* Made at build time by cmake/utilities_css.mjs from the classes of editor/: do not edit. */\n' + css + '\n';
+  const classes = candidateClasses(root, texts);
+  const icons = frameIconCss(fs.readFileSync(path.join(root, 'node_modules/@phosphor-icons/web/src/regular/style.css'), 'utf8'), classes);
+  const css = scopePseudoDefaults(await engineCss(root, enginePath, classes));
+  const text = '/* Made at build time by cmake/utilities_css.mjs from the classes of editor/: do not edit. */\n' +
+    icons + '\n' + css + '\n';
   fs.mkdirSync(path.dirname(output), { recursive: true });
   if (!fs.existsSync(output) || fs.readFileSync(output, 'utf8') !== text) fs.writeFileSync(output, text);
   process.exit(0);

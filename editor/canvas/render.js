@@ -8,7 +8,7 @@
 //   _renderGuard, _draggingTableInput, _inlineEditId, _withRenderHeld, _renderCanvasInner
 // Needs: _canvasFocusRestore, _computeSoloSet, _findElement, _hoveredElId, _inspectorSolo, _inspectorSoloVisible,
 //   _qlCallIfDefined, _qlDrawCanvas, _qlForgetCanvas, _qlLiveHooks, _qlNum, _qlRenderFailures, _rotationKind, _setShown, _zoomOf,
-//   _qlLoadDesignLibraries, applyFloatCentering, elements, selectedIds, showToast, syncLinkedInstances, t
+//   _qlLaterLoaded, _qlLoadDesignLibraries, applyFloatCentering, elements, selectedIds, showToast, syncLinkedInstances, t
 // Calls: _handleToggleBtnClick, _initSortableLists, _modKeys, _syncTransparentBgGate,
 //   applyCanvasLayoutSettings, fitAllFluidText, handleNodeDragLeave, handleNodeDragOver, handleNodeDragStart,
 //   handleNodeDrop, renderComponentTree, renderPageModeButtons, rotObserver,
@@ -57,7 +57,9 @@ function renderCanvas() {
   // runtime whose library is still loading is run again by the library's ready hook).
   setTimeout(function () {
     _qlLoadDesignLibraries();
-    _qlLiveHooks().forEach(function (name) { _qlCallIfDefined(name); });
+    // The live runtimes are among the scripts start-up leaves for later: until those have run, none has
+    // anything to bring to life or forget on an empty canvas, and calling one would run them all now.
+    if (elements.length || _qlLaterLoaded) _qlLiveHooks().forEach(function (name) { _qlCallIfDefined(name); });
     _initSortableLists();
   }, 0);
   updateFloatAlignButtons();

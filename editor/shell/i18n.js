@@ -4,7 +4,7 @@
 // Provides: t, I18n, QL_LANG_CODES, gridLocales, applyI18nDOM, applyInspectorI18n, refreshDynamicStrings,
 //   buildLangSelector, updateLangDropdownLabel, refreshLangDropdownLabel, toggleLangDropdown,
 //   updateElementCount, _i18nActive
-// Needs: _LOCALE_ES_EMBEDDED
+// Needs: _qlEmbeddedSpanish
 // Calls: _canvasHeaderRemeasure, applyCanvasSettings, elements, initFlowPalette, populateThemeSelects, renderCanvas,
 //   renderProperties, renderShortcutsModal, renderTimelineTracks, renderToolbox, selectedIds, updateFlowNodeCount
 // After a switch of language it dispatches the window event "ql-langchange" (detail: the code).
@@ -53,7 +53,7 @@ function _i18nLookup(locale, key) {
 function t(key, vars) {
   let text = _i18nLookup(_i18nActive, key);
   if (text === undefined) text = _i18nLookup(_i18nFallback, key);
-  if (text === undefined) text = _i18nLookup(_LOCALE_ES_EMBEDDED, key);
+  if (text === undefined) text = _i18nLookup(_qlEmbeddedSpanish(), key);
   if (text === undefined) return key;
   if (vars && typeof vars === 'object') {
     text = text.replace(/\{(\w+)\}/g, (whole, name) => (_i18nOwn(vars, name) ? String(vars[name]) : whole));
@@ -128,7 +128,7 @@ var I18n = {
     // Both files are asked for at once.
     const spanish = _i18nTakeJson('es.json');
     const active = code === 'es' ? null : _i18nTakeJson(code + '.json');
-    _i18nFallback = (await spanish) || _LOCALE_ES_EMBEDDED;
+    _i18nFallback = (await spanish) || _qlEmbeddedSpanish();
     I18n.lang = code;
     _i18nActive = code === 'es' ? _i18nFallback : ((await active) || _i18nFallback);
     document.documentElement.lang = code;
@@ -139,7 +139,7 @@ var I18n = {
     _i18nStoreLang(code);
     const locale = code === 'es' ? _i18nFallback : await _i18nFetchJson(code + '.json');
     I18n.lang = code;
-    _i18nActive = locale || _LOCALE_ES_EMBEDDED;
+    _i18nActive = locale || _qlEmbeddedSpanish();
     document.documentElement.lang = code;
     applyI18nDOM();
     applyInspectorI18n();

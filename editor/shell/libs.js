@@ -1,11 +1,12 @@
 // Loads the page's libraries from the host's own folders (Internal_lib/, Fonts/) at the page's host and
 // port: nothing comes from anywhere else. Runs in the document head.
-// Start-up loads only what the frame itself shows: the regular Phosphor icons. The frame's utility
-// classes come from a stylesheet made at build time (editor/shell/utilities.css). Everything else
-// loads the first time it is needed, once: the utility-class engine when a design is first drawn, the
+// Start-up loads no library: the frame's utility classes and the regular Phosphor icons it names come
+// from a stylesheet made at build time (editor/shell/utilities.css); the whole regular icon sheet, for
+// designs and the icon picker, loads once the editor is drawn (_qlLoadIconSheet, from start-up). Everything
+// else loads the first time it is needed, once: the utility-class engine when a design is first drawn, the
 // chart, table and list libraries when a design holds such an element, the other icon sheets when a
 // design shows one of their icons, html2canvas when a thumbnail is taken.
-// Provides: exports (for Grid.js), QL_LIBRARIES, _qlLoadLibrary, _qlLoadDesignLibraries,
+// Provides: exports (for Grid.js), QL_LIBRARIES, _qlLoadLibrary, _qlLoadDesignLibraries, _qlLoadIconSheet,
 //   _qlDesignStylesReady, _qlLibraryPromises
 // Needs: _twBlockerReady
 // Calls: _qlCallIfDefined, _initSortableLists, initCharts, initGridTables
@@ -158,12 +159,18 @@ function _qlLoadDesignLibraries() {
   });
 }
 
-(function () {
-  // Icon fonts only from the local host.
+// Icon fonts only from the local host.
+function _qlIconsFromHost() {
   const host = location.hostname;
-  if (host === '127.0.0.1' || host === 'localhost' || host === '::1' || host === '[::1]') {
-    _qlLoadLibrary('phosphor-regular');
-  } else {
+  return host === '127.0.0.1' || host === 'localhost' || host === '::1' || host === '[::1]';
+}
+
+function _qlLoadIconSheet() {
+  if (_qlIconsFromHost()) _qlLoadLibrary('phosphor-regular');
+}
+
+(function () {
+  if (!_qlIconsFromHost()) {
     Object.keys(QL_LIBRARIES).forEach(function (name) {
       if (QL_LIBRARIES[name].icons) _qlLibraryPromises[name] = Promise.resolve(false);
     });
@@ -172,7 +179,7 @@ function _qlLoadDesignLibraries() {
   _twBlockerReady = true;
 })();
 
-Object.assign(window, { QL_LIBRARIES, _qlLoadDesignLibraries, _qlLibraryPromises });
+Object.assign(window, { QL_LIBRARIES, _qlLoadDesignLibraries, _qlLoadIconSheet, _qlLibraryPromises });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   exports: { get: () => exports, set: (v) => { exports = v; }, enumerable: true, configurable: true },

@@ -1,7 +1,9 @@
 // The built-in Spanish texts: the last fallback of t() when neither the active language's file nor the
 // Spanish file has a key, so the frame shows words, not keys, when no locale file can be read. Every key
 // of Locale/es.json with the same text, written from it by tests/page/write-locale-es.mjs.
-// Provides: _LOCALE_ES_EMBEDDED
+// Start-up does not need these texts (the Spanish file is read), so the page runs this script later;
+// t() asks for them through _qlEmbeddedSpanish(), which then runs it at once.
+// Provides: _LOCALE_ES_EMBEDDED, _qlEmbeddedSpanish
 (function () {
 
 var _LOCALE_ES_EMBEDDED = {
@@ -1955,6 +1957,11 @@ var _LOCALE_ES_EMBEDDED = {
   }
 };
 
+function _qlEmbeddedSpanish() {
+  return _LOCALE_ES_EMBEDDED;
+}
+
+window._qlEmbeddedSpanish = _qlEmbeddedSpanish;
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _LOCALE_ES_EMBEDDED: { get: () => _LOCALE_ES_EMBEDDED, set: (v) => { _LOCALE_ES_EMBEDDED = v; }, enumerable: true, configurable: true },

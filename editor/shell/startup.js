@@ -2,9 +2,9 @@
 // page is ready (the host then shows its window). A step that fails is logged and the sequence goes on.
 // Provides: _qlOnStartup (register a function for a named step, before the document has loaded),
 //   _qlStartup, _canvasReady
-// Needs: _qlCallIfDefined, _qlInsertFragments, _qlLoadLaterSoon, _qlMaybeWelcome, _qlProjectOpen,
-//   _qlReportFailure, _qlSendToHost, _qlWhenLaterLoaded, _qlWireWelcome, applyI18nDOM, buildLangSelector,
-//   buildZoomDropdown, currentZoom, I18n, installCanvasPointer, installCanvasResizeHandle,
+// Needs: _qlCallIfDefined, _qlInsertFragments, _qlLoadIconSheet, _qlLoadLaterSoon, _qlMaybeWelcome,
+//   _qlProjectOpen, _qlReportFailure, _qlSendToHost, _qlWhenLaterLoaded, _qlWireWelcome, applyI18nDOM,
+//   buildLangSelector, buildZoomDropdown, currentZoom, I18n, installCanvasPointer, installCanvasResizeHandle,
 //   installCanvasSizeReadout, installFocusZones, installPanelBehaviours, installSelectionScrollFollow,
 //   installZoomListeners, openSplash, toggleLangDropdown, updateElementCount, updateZoomIndicator
 // Calls: _canvasHeaderRemeasure, _clearDirty, _enableProjectButtons, _flowPreloadLibrary, _restoreAutosaveState,
@@ -23,9 +23,9 @@
 //   settings    applyCanvasSettings, renderProperties, saveHistoryState, _clearDirty, _restoreAutosaveState
 //   ready       the frame is laid out from here on (html.ql-starting kept it out of layout); page_ready;
 //               then the hooks
-//   show        the scripts left for later start loading once the editor is drawn; when they have run,
-//               applyFlowSettings, initPBTooltips, initPbDetection and _flowPreloadLibrary (the flow
-//               panel's graph library)
+//   show        the whole icon sheet and the scripts left for later start loading once the editor is drawn;
+//               when the scripts have run, applyFlowSettings, initPBTooltips, initPbDetection and
+//               _flowPreloadLibrary (the flow panel's graph library)
 (function () {
 var _canvasReady = false;
 
@@ -135,6 +135,7 @@ async function _qlStartup() {
   _qlStep('show', () => {
     for (const id of ['canvas-container', 'canvas-header']) document.getElementById(id)?.classList.remove('ql-prestart');
     _canvasHeaderRemeasure();
+    _qlLoadIconSheet();
     window._canvasReady = true;
     _qlMaybeWelcome();
     _qlWhenLaterLoaded(() => {

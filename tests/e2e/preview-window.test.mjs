@@ -65,7 +65,8 @@ test('the preview window shows the posted page at the size asked for; its reques
   { skip: skip || false, timeout: 240000 }, async () => {
     const ed = await startEditor({ display });
     try {
-      await ed.waitFor('window._canvasReady && typeof _qlHostFetch === "function"', { timeoutMs: 20000 });
+      // The page's own handler of the closing, which the test replaces, comes with the scripts run after start-up.
+      await ed.waitFor('window._canvasReady && window._qlLaterLoaded && typeof _qlHostFetch === "function"', { timeoutMs: 20000 });
       const editor = await ed.session.command('GET', '/window');
       const status = await ed.session.executeAsyncScript(`const done = arguments[arguments.length - 1];
         _qlHostFetch('preview', { method: 'POST', headers: { 'Content-Type': 'text/html; charset=utf-8' }, body: arguments[0] })

@@ -19,7 +19,8 @@ const chrome = useChromiumAndPageServer();
 const utilities = path.join(defaultBuildDir, 'generated', 'editor', 'shell', 'utilities.css');
 const skip = chrome.skip ?? (fs.existsSync(utilities) ? null : `${utilities} is missing (build first)`);
 
-// Asked for at start-up, and only these of the library folders.
+// Asked for at start-up (the font) and once the editor is drawn (the whole regular icon sheet), and only
+// these of the library folders.
 const START = ['/Fonts/phosphor/regular/style.css', '/Fonts/phosphor/regular/Phosphor.woff2'];
 // Asked for ahead of need once the editor is drawn and its later scripts have run.
 const IDLE = ['/Internal_lib/drawflow/drawflow.min.css', '/Internal_lib/drawflow/drawflow.min.js'];
@@ -124,9 +125,40 @@ describe('libraries load on first use', { skip: skip || false }, () => {
       const libraryFiles = asked.filter((p) => p.startsWith('/Internal_lib/') || p.startsWith('/Fonts/'));
       assert.deepEqual([...new Set(libraryFiles)].sort(), [...START, ...IDLE].sort());
       assert.ok(asked.includes('/editor/shell/utilities.css'));
-      assert.equal(await page.evaluate(() => document.fonts.check('16px Phosphor')), true, 'the icon font is in use');
+      // The frame's sheet and the whole icon sheet each declare the font; the frame's icons use the one
+      // declared last, so the other need never load.
+      assert.equal(await page.evaluate(() => [...document.fonts].some((f) => f.family.replace(/"/g, '') === 'Phosphor' && f.status === 'loaded')),
+        true, 'the icon font is in use');
       assert.equal(await page.evaluate(() => typeof window.tailwind), 'undefined', 'no engine for an empty canvas');
       assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test('every icon of the frame, its panels and dialogs is drawn by the frame\'s own sheet, without the whole icon sheet',
+    { timeout: 60000 }, async () => {
+    const { page, context } = await chrome.browser.newPage({ viewport: { width: 1440, height: 900 } });
+    try {
+      let asked = 0;
+      await page.route(chrome.server.origin + '/Fonts/phosphor/regular/style.css', (route) => {
+        asked++;
+        return route.fulfill({ status: 404, body: '' });
+      });
+      await page.goto(chrome.server.origin + '/');
+      await page.waitForFunction(() => window._canvasReady && window._qlLaterLoaded, null, { timeout: 20000 });
+      assert.equal(asked, 1, 'the whole sheet is still asked for');
+      // The frame, with its panels (flow, timeline) and dialogs in their templates put in the page.
+      const bare = await page.evaluate(() => {
+        for (const template of document.querySelectorAll('template')) document.body.append(template.content.cloneNode(true));
+        const icons = [...document.querySelectorAll('i.ph, span.ph')].filter((el) => [...el.classList].some((c) => c.startsWith('ph-')));
+        return {
+          count: icons.length,
+          missing: [...new Set(icons.filter((el) => getComputedStyle(el, '::before').content === 'none').map((el) => el.className))],
+        };
+      });
+      assert.ok(bare.count > 50, `${bare.count} icons`);
+      assert.deepEqual(bare.missing, []);
     } finally {
       await context.close();
     }

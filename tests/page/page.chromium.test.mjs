@@ -32,7 +32,7 @@ test('the page loads its start-up libraries from the host, sends page_ready once
       await page.waitForFunction(() => window._twBlockerReady);
       const fontsReady = await page.evaluate(async () => {
         await document.fonts.ready;
-        return document.fonts.check('16px Phosphor');
+        return [...document.fonts].some((f) => f.family.replace(/"/g, '') === 'Phosphor' && f.status === 'loaded');
       });
       assert.equal(fontsReady, true, 'the icon font is in use');
       const served = new Set(chrome.server.requests.map((r) => r.replace(/^GET /, '')));

@@ -187,7 +187,7 @@ test('start-up calls what later parts provide, in order, and goes on past one th
   page.close();
 });
 
-test('start-up loads the regular icons only, and only when the page comes from a loopback host name', async () => {
+test('start-up loads no library sheet; the whole regular icon sheet, asked for once the editor is drawn, comes only to a page from a loopback host name', async () => {
   const cases = [
     ['http://127.0.0.1:56789/', true],
     ['http://localhost:56790/', true],
@@ -199,9 +199,11 @@ test('start-up loads the regular icons only, and only when the page comes from a
     const library = (a) => a.startsWith('/Fonts/') || a.startsWith('/Internal_lib/');
     const sheets = () => [...page.document.querySelectorAll('link[rel="stylesheet"]')].map((l) => l.getAttribute('href')).filter(library);
     const scripts = [...page.document.querySelectorAll('script[src]')].map((s) => s.getAttribute('src')).filter(library);
-    assert.deepEqual(sheets(), fonts ? ['/Fonts/phosphor/regular/style.css'] : [], url);
+    assert.deepEqual(sheets(), [], url);
     assert.deepEqual(scripts, [], url);
     assert.equal(page.window._twBlockerReady, true);
+    page.window._qlLoadIconSheet();
+    assert.deepEqual(sheets(), fonts ? ['/Fonts/phosphor/regular/style.css'] : [], url);
     // Icon sheets asked for later come from the same hosts only.
     const asked = page.window._qlLoadLibrary('fontawesome');
     if (!fonts) assert.equal(await asked, false, url);
