@@ -49,7 +49,8 @@ async function startWithDemo(env = {}, seed) {
       }
     },
   });
-  await ed.waitFor('window._canvasReady && typeof importProjectZip === "function"');
+  // The import's handlers, which the recorder wraps, come with the scripts run after start-up.
+  await ed.waitFor('window._canvasReady && window._qlLaterLoaded && typeof importProjectZip === "function"');
   await ed.session.executeScript('_dismissWelcomeModal(); return true;');
   return ed;
 }
