@@ -149,6 +149,37 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     assert.equal(await page.evaluate(() => document.getElementById('flow-grid-layer').hidden), true, 'no grid below 0.15');
   });
 
+  test('zoomed out past half by the wheel, nodes lose their blurred shadow and keep the selection and search rings, in both themes',
+    async () => {
+    const ids = await fresh(THREE);
+    const b = await box(`#node-${ids.b} .flow-node-header`);
+    await page.mouse.click(b.cx, b.cy);
+    await page.evaluate((id) => document.getElementById('node-' + id).classList.add('flow-node-search-match'), ids.c);
+    const shadows = () => page.evaluate((list) => list.map((id) => getComputedStyle(document.getElementById('node-' + id)).boxShadow),
+      [ids.a, ids.b, ids.c]);
+    const ring = (colour, width) => `${colour} 0px 0px 0px ${width}px`;
+    const area = await box('#flow-editor');
+    await page.mouse.move(area.x + 400, area.y + 150);
+    try {
+      for (const light of [false, true]) {
+        await page.evaluate((on) => document.documentElement.classList.toggle('theme-light', on), light);
+        await page.evaluate(() => _flowApplyView({ x: 0, y: 0, zoom: 0.6 }));
+        const near = await shadows();
+        assert.match(near[0], /14px/, 'a plain node casts its shadow');
+        assert.ok(near[1].startsWith(ring('rgb(245, 158, 11)', 2) + ','), near[1]);
+        assert.ok(near[2].startsWith(ring('rgb(250, 204, 21)', 3) + ','), near[2]);
+        for (let i = 0; i < 4 && (await page.evaluate(() => _flowEditor.zoom)) >= 0.5; i++) {
+          await page.mouse.wheel(0, 100);
+          await settle();
+        }
+        assert.ok(await page.evaluate(() => _flowEditor.zoom < 0.5));
+        assert.deepEqual(await shadows(), ['none', ring('rgb(245, 158, 11)', 2), ring('rgb(250, 204, 21)', 3)], light ? 'light' : 'dark');
+      }
+    } finally {
+      await page.evaluate(() => document.documentElement.classList.remove('theme-light'));
+    }
+  });
+
   test('a rectangle drawn in a group\'s body selects the members under it, not the group', async () => {
     const ids = await fresh(() => {
       const m1 = __flow.node('Action_ConsoleLog', 200, 120, ['flow_in'], ['flow_out']);
