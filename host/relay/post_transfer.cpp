@@ -26,37 +26,38 @@ PostTransfer::~PostTransfer() = default;
 std::unique_ptr<PostTransfer> PostTransfer::Start(const std::string& url, const std::string& body,
                                                   const std::vector<std::string>& headers) {
   if (url.empty()) return nullptr;
-  if (!rt_curl::Load()) return nullptr;
+  const rt_curl::Library* loaded = rt_curl::Load();
+  if (!loaded) return nullptr;
+  const rt_curl::Library& curl = *loaded;
   auto handles = std::make_unique<Handles>();
-  handles->easy = rt_curl::Loaded().easy_init();
-  handles->multi = rt_curl::Loaded().multi_init();
+  handles->easy = curl.easy_init();
+  handles->multi = curl.multi_init();
   if (!handles->easy || !handles->multi) return nullptr;
   for (const std::string& header : headers) {
-    curl_slist* grown = rt_curl::Loaded().slist_append(handles->headers, header.c_str());
+    curl_slist* grown = curl.slist_append(handles->headers, header.c_str());
     if (!grown) return nullptr;
     handles->headers = grown;
   }
   handles->request_body = body;
   CURL* easy = handles->easy;
-  bool ok = rt_curl::Loaded().easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
-  ok = ok && rt_curl::Loaded().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
-  rt_curl::Loaded().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  bool ok = curl.easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
+  ok = ok && curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+  curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   // A transfer stopped while its name lookup runs leaves the lookup thread to finish on its own rather
   // than wait for it here on the UI thread.
-  rt_curl::Loaded().easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
-  rt_curl::Loaded().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  rt_curl::Loaded().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-  rt_curl::Loaded().easy_setopt(easy, CURLOPT_USERAGENT, "Quorlin");
-  rt_curl::Loaded().easy_setopt(easy, CURLOPT_HTTPHEADER, handles->headers);
-  rt_curl::Loaded().easy_setopt(easy, CURLOPT_POST, 1L);
-  rt_curl::Loaded().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                                static_cast<curl_off_t>(handles->request_body.size()));
-  rt_curl::Loaded().easy_setopt(easy, CURLOPT_POSTFIELDS, handles->request_body.data());
-  rt_curl::Loaded().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &PostTransfer::OnData);
+  curl.easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+  curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl.easy_setopt(easy, CURLOPT_USERAGENT, "Quorlin");
+  curl.easy_setopt(easy, CURLOPT_HTTPHEADER, handles->headers);
+  curl.easy_setopt(easy, CURLOPT_POST, 1L);
+  curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(handles->request_body.size()));
+  curl.easy_setopt(easy, CURLOPT_POSTFIELDS, handles->request_body.data());
+  curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &PostTransfer::OnData);
   if (!ok) return nullptr;
   std::unique_ptr<PostTransfer> transfer(new PostTransfer(std::move(handles)));
-  rt_curl::Loaded().easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-  if (rt_curl::Loaded().multi_add_handle(transfer->handles_->multi, easy) != CURLM_OK) return nullptr;
+  curl.easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  if (curl.multi_add_handle(transfer->handles_->multi, easy) != CURLM_OK) return nullptr;
   transfer->handles_->added = true;
   return transfer;
 }
@@ -74,21 +75,22 @@ size_t PostTransfer::OnData(char* data, size_t size, size_t count, void* self) {
 
 PostTransfer::Step PostTransfer::step() {
   if (state_ != Step::kRunning) return state_;
+  const rt_curl::Library& curl = rt_curl::Loaded();
   int running = 0;
-  const CURLMcode performed = rt_curl::Loaded().multi_perform(handles_->multi, &running);
+  const CURLMcode performed = curl.multi_perform(handles_->multi, &running);
   if (performed != CURLM_OK) {
-    error_ = rt_curl::Loaded().multi_strerror(performed);
+    error_ = curl.multi_strerror(performed);
     body_.clear();
     return state_ = Step::kFailed;
   }
   int left = 0;
-  while (CURLMsg* message = rt_curl::Loaded().multi_info_read(handles_->multi, &left)) {
+  while (CURLMsg* message = curl.multi_info_read(handles_->multi, &left)) {
     if (message->msg != CURLMSG_DONE) continue;
     if (message->data.result == CURLE_OK) {
-      rt_curl::Loaded().easy_getinfo(handles_->easy, CURLINFO_RESPONSE_CODE, &status_);
+      curl.easy_getinfo(handles_->easy, CURLINFO_RESPONSE_CODE, &status_);
       return state_ = Step::kFinished;
     }
-    error_ = too_large_ ? "the answer is larger than 64 MiB" : rt_curl::Loaded().easy_strerror(message->data.result);
+    error_ = too_large_ ? "the answer is larger than 64 MiB" : curl.easy_strerror(message->data.result);
     body_.clear();
     return state_ = Step::kFailed;
   }

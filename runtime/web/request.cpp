@@ -45,41 +45,42 @@ public:
 
   bool prepare(RtWebMethod method, const std::string& url, const std::string& body,
                const std::vector<std::string>& headers, long timeout_ms) {
-    easy_.reset(rt_curl::Loaded().easy_init());
-    multi_.reset(rt_curl::Loaded().multi_init());
+    const rt_curl::Library& curl = rt_curl::Loaded();
+    easy_.reset(curl.easy_init());
+    multi_.reset(curl.multi_init());
     if (!easy_ || !multi_) return false;
     for (const std::string& header : headers) {
-      curl_slist* grown = rt_curl::Loaded().slist_append(headers_.get(), header.c_str());
+      curl_slist* grown = curl.slist_append(headers_.get(), header.c_str());
       if (!grown) return false;
       if (!headers_) headers_.reset(grown);  // later appends return the same head
     }
     CURL* easy = easy_.get();
-    bool ok = rt_curl::Loaded().easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    bool ok = curl.easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
     // Worker threads must not use signals for name-lookup timeouts.
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_USERAGENT, "Quorlin");
-    if (timeout_ms > 0) rt_curl::Loaded().easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
-    if (headers_) rt_curl::Loaded().easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
+    curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl.easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    curl.easy_setopt(easy, CURLOPT_USERAGENT, "Quorlin");
+    if (timeout_ms > 0) curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout_ms);
+    if (headers_) curl.easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
     if (method == RT_WEB_POST) {
       // The text is kept by this object for the whole transfer, so libcurl need not copy it.
       request_body_ = body;
-      rt_curl::Loaded().easy_setopt(easy, CURLOPT_POST, 1L);
-      rt_curl::Loaded().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_body_.size()));
-      rt_curl::Loaded().easy_setopt(easy, CURLOPT_POSTFIELDS, request_body_.data());
+      curl.easy_setopt(easy, CURLOPT_POST, 1L);
+      curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_body_.size()));
+      curl.easy_setopt(easy, CURLOPT_POSTFIELDS, request_body_.data());
     } else {
       // A GET carries no body: many servers refuse one.
-      rt_curl::Loaded().easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      curl.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RtWebRequest::OnData);
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &RtWebRequest::OnProgress);
-    rt_curl::Loaded().easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &RtWebRequest::OnData);
+    curl.easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl.easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &RtWebRequest::OnProgress);
+    curl.easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     return ok;
   }
 
@@ -113,16 +114,17 @@ public:
 private:
   // Runs on the worker until the transfer ends or the owner aborts it.
   void Run() {
+    const rt_curl::Library& curl = rt_curl::Loaded();
     CURLM* multi = multi_.get();
     bool broken = false;
     while (!abort_.load()) {
       int running = 0;
-      if (rt_curl::Loaded().multi_perform(multi, &running) != CURLM_OK) {
+      if (curl.multi_perform(multi, &running) != CURLM_OK) {
         broken = true;
         break;
       }
       if (running == 0) break;
-      if (rt_curl::Loaded().multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+      if (curl.multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
         broken = true;
         break;
       }
@@ -130,13 +132,13 @@ private:
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
     if (!abort_.load() && !broken) {
       int left = 0;
-      while (CURLMsg* message = rt_curl::Loaded().multi_info_read(multi, &left)) {
+      while (CURLMsg* message = curl.multi_info_read(multi, &left)) {
         if (message->msg == CURLMSG_DONE) result = message->data.result;
       }
     }
     if (result == CURLE_OK) {
       long code = 0;
-      rt_curl::Loaded().easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &code);
+      curl.easy_getinfo(easy_.get(), CURLINFO_RESPONSE_CODE, &code);
       status_ = static_cast<int>(code);
       state_.store(State::Success, std::memory_order_release);
     } else {
