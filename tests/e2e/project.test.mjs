@@ -41,8 +41,12 @@ async function newProject(ed, name) {
 test('new project, add elements, save, close, reopen through the picker: the same design',
   { skip: skip || false, timeout: 180000 }, async () => {
     const ed = await startReady();
+    // Only the New button glows, and only while no project is open.
+    const glowing = () => ed.session.executeScript('return [...document.querySelectorAll(".wb-btn-glow")].map((b) => b.id);');
     try {
+      assert.deepEqual(await glowing(), ['btn-new-project'], 'at start');
       await newProject(ed, 'Round trip');
+      assert.deepEqual(await glowing(), [], 'with a new project');
       assert.ok(fs.existsSync(projectDocument(ed, 'Round trip')), 'the first document is on disk');
       await ed.session.executeScript(`
         saveHistoryState();
@@ -71,12 +75,14 @@ test('new project, add elements, save, close, reopen through the picker: the sam
 
       await ed.session.executeScript('closeProject(); return true;');
       assert.equal(await ed.session.executeScript('return elements.length + ":" + currentProjectName;'), '0:');
+      assert.deepEqual(await glowing(), ['btn-new-project'], 'with the project closed');
 
       await ed.session.executeScript('openProject(); return true;');
       await ed.waitFor('document.querySelector(\'#_pb_picker_modal ._proj-item[data-project="Round trip"]\')');
       await ed.session.executeScript(
         'document.querySelector(\'._proj-item[data-project="Round trip"] .ql-picker-open\').click(); return true;');
       await ed.waitFor('currentProjectName === "Round trip" && !_isDirty');
+      assert.deepEqual(await glowing(), [], 'with the project opened again');
       const reopened = JSON.parse(await designState(ed));
       for (const key of Object.keys(JSON.parse(design))) {
         assert.deepEqual(reopened[key], JSON.parse(design)[key], key);
