@@ -7,8 +7,8 @@
 //   updateFlowAlignButtonsVisibility, _flowPanelHeightLimits
 // Needs: flowState, flowSettings, selectedIds, _flowEditor, _pendingFlowImport, _flowFocusOnSelect,
 //   _flowEditorReady, _flowLoadLibrary, _initFlowOnLoad,
-//   _flowFrame, _flowSelectedNodes, _flowModuleData, _flowOnZoom, _syncFlowGridTransform, flowZoomCenter,
-//   flowFocusNode, _flowGridSize, _flowRedrawCablesOf, saveHistoryState, showToast, t, FLOW_HOME_MODULE
+//   _flowFrame, _flowSelectedNodes, _flowModuleData, _flowOnZoom, _flowExpectFittedZoom, _syncFlowGridTransform,
+//   flowZoomCenter, flowFocusNode, _flowGridSize, _flowRedrawCablesOf, saveHistoryState, showToast, t, FLOW_HOME_MODULE
 // Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette,
 //   renderFlowInspector, _flowRestoreFromData, updateAllFlowNodeTitles
 (function () {
@@ -113,11 +113,15 @@ function _flowAfterOpen(existed) {
     // laid out together once, at the fitted view (a drawing of the empty panel first would cost a
     // layout and a painting more).
     _pendingFlowImport = null;
+    const home = graph.drawflow && graph.drawflow[FLOW_HOME_MODULE];
+    _flowExpectFittedZoom(editor, home && home.data);
     _flowRestoreFromData(graph);
     updateAllFlowNodeTitles();
     _flowFlushCableQueue();
-    applyFlowSettings();
+    // Fitted before the grid settings are applied: they restyle the view for its zoom, which must be the
+    // fitted one already (the editor's zoom from before would undo the far view's classes for a moment).
     flowZoomCenter();
+    applyFlowSettings();
   } else {
     applyFlowSettings();
     if (existed) {

@@ -5,7 +5,8 @@
 // target or, without one, of every node of the module).
 // Provides: flowZoomReset, flowZoomCenter, flowFocusNode, _syncFlowGridTransform, _flowClientToInternal,
 //   _flowClientToGraphAnywhere,
-//   _flowApplyView, _flowView, _flowSideWidths, _flowOnZoom, _flowInstallViewport, _flowPanState,
+//   _flowApplyView, _flowView, _flowSideWidths, _flowOnZoom, _flowExpectFittedZoom, _flowInstallViewport,
+//   _flowPanState,
 //   _flowSnapBegin, _flowSnapMove, _flowSnapCommit, _flowSnapClear, _flowSnapState, _flowSnapOffset, _flowGridCommit,
 //   _flowGridMark
 // Needs: _flowClientToGraph, _flowFitView, _flowFocusView, _flowGridLines, _flowGridSize, _flowSnapAxis,
@@ -18,8 +19,9 @@
 var _flowPanState = null;
 // Snapping of one node drag: the primary, the moved ids, the cell per axis, the last previewed target.
 var _flowSnapState = null;
-// Below this zoom nodes drop no shadow (see flow.css).
+// Below this zoom nodes drop no shadow, and below the next their words are not drawn (see flow.css).
 var FLOW_FAR_ZOOM = 0.5;
+var FLOW_TINY_ZOOM = 0.35;
 
 function _flowView(editor) {
   const e = editor || _flowEditor;
@@ -56,10 +58,44 @@ function _flowOnZoom() {
   if (!e) return;
   const label = document.getElementById('flow-zoom-label');
   if (label) label.textContent = Math.round(e.zoom * 100) + '%';
-  if (e.container) e.container.classList.toggle('ql-flow-far', e.zoom < FLOW_FAR_ZOOM);
+  if (e.container) _flowZoomClasses(e.container, e.zoom);
   const layer = document.getElementById('flow-grid-layer');
   if (layer) layer.style.setProperty('--flow-grid-size', _flowGridSize(flowSettings.size) * e.zoom + 'px');
   _syncFlowGridTransform();
+}
+
+function _flowZoomClasses(container, zoom) {
+  container.classList.toggle('ql-flow-far', zoom < FLOW_FAR_ZOOM);
+  container.classList.toggle('ql-flow-tiny', zoom < FLOW_TINY_ZOOM);
+}
+
+// Before a graph is drawn and then fitted into the view: where the fitted view will be far out for sure (the
+// graph's smallest extent against the whole window), its zoom classes are set first, so that the first layout
+// of the nodes is already the far one. The fitting sets them again from the zoom it chose.
+function _flowExpectFittedZoom(editor, data) {
+  if (!editor || !editor.container || !data) return;
+  // The smallest a node can be: a group's stored size, else a header and one row.
+  const least = (v, fallback) => (Number(v) > 0 ? Number(v) : fallback);
+  const box = _flowNodesBox(data, (id, n) => ({ w: least(n.width, 180), h: least(n.height, 56) }));
+  if (!box) return;
+  const most = Math.min((window.innerWidth * 0.9) / box.w, (window.innerHeight * 0.9) / box.h);
+  if (most < FLOW_FAR_ZOOM) _flowZoomClasses(editor.container, most);
+}
+
+// The box {x, y, w, h} around the nodes of a module's data, each node `size(id, node)` -> {w, h} big; null
+// without a placed node.
+function _flowNodesBox(data, size) {
+  let box = null;
+  for (const [id, n] of Object.entries(data)) {
+    if (!n || !isFinite(n.pos_x) || !isFinite(n.pos_y)) continue;
+    const s = size(id, n);
+    const x1 = n.pos_x + s.w;
+    const y1 = n.pos_y + s.h;
+    box = box
+      ? { x0: Math.min(box.x0, n.pos_x), y0: Math.min(box.y0, n.pos_y), x1: Math.max(box.x1, x1), y1: Math.max(box.y1, y1) }
+      : { x0: n.pos_x, y0: n.pos_y, x1, y1 };
+  }
+  return box && { x: box.x0, y: box.y0, w: box.x1 - box.x0, h: box.y1 - box.y0 };
 }
 
 // A client point in graph units, or null when the editor is missing, hidden or the point lies outside it.
@@ -90,19 +126,10 @@ function flowZoomReset() {
 function flowZoomCenter() {
   const e = _flowEditor;
   if (!e) return;
-  let box = null;
-  for (const [id, n] of Object.entries(_flowModuleData(e))) {
-    const size = _flowRenderedSize(id, { w: 160, h: 40 });
-    const x1 = n.pos_x + size.w;
-    const y1 = n.pos_y + size.h;
-    box = box
-      ? { x0: Math.min(box.x0, n.pos_x), y0: Math.min(box.y0, n.pos_y), x1: Math.max(box.x1, x1), y1: Math.max(box.y1, y1) }
-      : { x0: n.pos_x, y0: n.pos_y, x1, y1 };
-  }
+  const box = _flowNodesBox(_flowModuleData(e), (id) => _flowRenderedSize(id, { w: 160, h: 40 }));
   if (!box) return;
   const sides = _flowSideWidths();
-  const view = _flowFitView({ x: box.x0, y: box.y0, w: box.x1 - box.x0, h: box.y1 - box.y0 },
-    e.precanvas.clientWidth, e.precanvas.clientHeight, sides.palette, sides.inspector, e.zoom);
+  const view = _flowFitView(box, e.precanvas.clientWidth, e.precanvas.clientHeight, sides.palette, sides.inspector, e.zoom);
   _flowApplyView(view, e);
 }
 
@@ -355,7 +382,8 @@ function _flowInstallViewport(editor) {
 }
 
 Object.assign(window, { flowZoomReset, flowZoomCenter, flowFocusNode, _syncFlowGridTransform, _flowClientToInternal,
-  _flowClientToGraphAnywhere, _flowApplyView, _flowView, _flowSideWidths, _flowOnZoom, _flowInstallViewport,
+  _flowClientToGraphAnywhere, _flowApplyView, _flowView, _flowSideWidths, _flowOnZoom, _flowExpectFittedZoom,
+  _flowInstallViewport,
   _flowSnapBegin, _flowSnapMove, _flowSnapCommit, _flowSnapClear, _flowSnapOffset, _flowGridCommit, _flowGridMark });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {

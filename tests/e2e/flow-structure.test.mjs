@@ -28,6 +28,13 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
       console.log(`flow panel with 300 nodes and 400 cables drawn in ${ms.toFixed(0)} ms`);
       fs.mkdirSync(artifacts, { recursive: true });
       await ed.session.screenshot(path.join(artifacts, 'flow-structure-big.png'));
+      // Fitted far out, the nodes leave out their words and keep their sizes; at 100 % the words are back.
+      const look = () => ed.session.executeScript(`const el = document.getElementById('node-2');
+        return [_flowEditor.zoom < 0.35, getComputedStyle(el.querySelector('.flow-cell-in')).display, el.offsetWidth, el.offsetHeight];`);
+      const fitted = await look();
+      assert.deepEqual(fitted.slice(0, 2), [true, 'none'], 'the fitted view is far out and shows no words');
+      await ed.session.executeScript('_flowApplyView({ x: 0, y: 0, zoom: 1 }); return true;');
+      assert.deepEqual(await look(), [false, 'block', ...fitted.slice(2)], 'at 100 %: the words, in boxes of the same size');
 
       // A small graph for the pointer: two actions in a chain after an event.
       // The helper opens the panel again, once the welcome dialog (put away above) counts as shown.
