@@ -36,10 +36,13 @@ function _setToolboxEnabled(enabled) {
   renderToolbox();
 }
 
-// The New button glows while no project is open, to show where to start.
+// The New button glows while no project is open, to show where to start. The Load button's glow of
+// start-up lasts only as long: it used to stay on beside an open project.
 function _updateNewProjectPulse() {
+  const open = Boolean(currentProjectName);
   const button = document.getElementById('btn-new-project');
-  if (button) button.classList.toggle('wb-btn-glow', !currentProjectName);
+  if (button) button.classList.toggle('wb-btn-glow', !open);
+  if (open) document.getElementById('btn-load-project')?.classList.remove('wb-btn-glow');
 }
 
 Object.assign(window, { _setToolboxEnabled, _updateNewProjectPulse });

@@ -3,7 +3,7 @@
 // Provides: _qlOnStartup (register a function for a named step, before the document has loaded),
 //   _qlStartup, _canvasReady
 // Needs: _qlCallIfDefined, _qlInsertFragments, _qlLoadIconSheet, _qlLoadLaterSoon, _qlMaybeWelcome,
-//   _qlReportFailure, _qlSendToHost, _qlWhenLaterLoaded, _qlWireWelcome, applyI18nDOM,
+//   _qlProjectOpen, _qlReportFailure, _qlSendToHost, _qlWhenLaterLoaded, _qlWireWelcome, applyI18nDOM,
 //   buildLangSelector, buildZoomDropdown, currentZoom, I18n, installCanvasPointer, installCanvasResizeHandle,
 //   installCanvasSizeReadout, installFocusZones, installPanelBehaviours, installSelectionScrollFollow,
 //   installZoomListeners, openSplash, toggleLangDropdown, updateElementCount, updateZoomIndicator
@@ -125,6 +125,10 @@ async function _qlStartup() {
   _qlStep('scroll', installSelectionScrollFollow);
   _qlStep('ready', () => {
     document.documentElement.classList.remove('ql-starting');
+    const idle = !_qlProjectOpen();
+    for (const id of ['btn-new-project', 'btn-load-project']) {
+      document.getElementById(id)?.classList.toggle('wb-btn-glow', idle);
+    }
     _qlSendToHost('page_ready');
     _qlRunHooks('ready');
   });

@@ -41,10 +41,10 @@ async function newProject(ed, name) {
 test('new project, add elements, save, close, reopen through the picker: the same design',
   { skip: skip || false, timeout: 180000 }, async () => {
     const ed = await startReady();
-    // Only the New button glows, and only while no project is open.
+    // New and Load glow at start, New again whenever no project is open; neither beside an open project.
     const glowing = () => ed.session.executeScript('return [...document.querySelectorAll(".wb-btn-glow")].map((b) => b.id);');
     try {
-      assert.deepEqual(await glowing(), ['btn-new-project'], 'at start');
+      assert.deepEqual(await glowing(), ['btn-new-project', 'btn-load-project'], 'at start');
       await newProject(ed, 'Round trip');
       assert.deepEqual(await glowing(), [], 'with a new project');
       assert.ok(fs.existsSync(projectDocument(ed, 'Round trip')), 'the first document is on disk');
