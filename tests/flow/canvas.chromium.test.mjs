@@ -180,7 +180,7 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     }
   });
 
-  test('zoomed out below 35 % by the wheel, nodes leave out their words and every box, dot and cable stays; zooming in shows them',
+  test('zoomed out below 35 % by the wheel, nodes leave out their words and icons, every box, dot and cable stays; zooming in shows them',
     async () => {
     const ids = await fresh(THREE);
     await page.evaluate((n) => {
@@ -197,27 +197,28 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
       out.cable = document.querySelector('#flow-editor svg.connection path.main-path').getAttribute('d');
       return out;
     }, [ids.a, ids.b, ids.c, ids.d]);
-    // The words a user can read on a node: port names and the header's prefix and summary.
+    // What a user can read on a node: port names, the header's icon and its prefix.
     const words = () => page.evaluate((id) => [...document.querySelectorAll(`#node-${id} .flow-cell-in, #node-${id} .flow-cell-out, ` +
-      `#node-${id} .flow-node-subtitle-prefix`)].filter((w) => w.textContent.trim() && w.getClientRects().length).length, ids.b);
+      `#node-${id} .flow-node-subtitle-prefix, #node-${id} .flow-node-icon`)]
+      .filter((w) => (w.textContent.trim() || w.classList.contains('flow-node-icon')) && w.getClientRects().length).length, ids.b);
     const area = await box('#flow-editor');
     await page.mouse.move(area.x + 300, area.y + 150);
     await page.evaluate(() => _flowApplyView({ x: 0, y: 0, zoom: 0.4 }));
     await settle();
     const near = await shape();
-    assert.ok((await words()) >= 3, 'port names and the prefix show at 40 %');
+    assert.ok((await words()) >= 4, 'port names, the icon and the prefix show at 40 %');
     for (let i = 0; i < 4 && (await page.evaluate(() => _flowEditor.zoom)) >= 0.35; i++) {
       await page.mouse.wheel(0, 100);
       await settle();
     }
     assert.ok(await page.evaluate(() => _flowEditor.zoom < 0.35));
-    assert.equal(await words(), 0, 'no words below 35 %');
+    assert.equal(await words(), 0, 'no words or icon below 35 %');
     assert.deepEqual(await shape(), near, 'the same boxes, dots and cable');
     for (let i = 0; i < 4 && (await page.evaluate(() => _flowEditor.zoom)) < 0.35; i++) {
       await page.mouse.wheel(0, -100);
       await settle();
     }
-    assert.ok((await words()) >= 3, 'the words are back');
+    assert.ok((await words()) >= 4, 'the words and the icon are back');
     assert.deepEqual(errors, []);
   });
 
