@@ -113,8 +113,9 @@ function _flowAfterOpen(existed) {
     // laid out together once, at the fitted view (a drawing of the empty panel first would cost a
     // layout and a painting more).
     _pendingFlowImport = null;
-    const home = graph.drawflow && graph.drawflow[FLOW_HOME_MODULE];
-    _flowExpectFittedZoom(editor, home && home.data);
+    // The module the drawing will show: the editor's own when the graph has it, else the main one.
+    const shown = graph.drawflow && (graph.drawflow[editor.module] || graph.drawflow[FLOW_HOME_MODULE]);
+    _flowExpectFittedZoom(editor, shown && shown.data);
     _flowRestoreFromData(graph);
     updateAllFlowNodeTitles();
     _flowFlushCableQueue();

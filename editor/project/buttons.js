@@ -36,8 +36,8 @@ function _setToolboxEnabled(enabled) {
   renderToolbox();
 }
 
-// The New button glows while no project is open, to show where to start. The Load button's glow of
-// start-up lasts only as long: it used to stay on beside an open project.
+// The New button glows while no project is open, to show where to start; the Load button's start-up glow
+// ends with it when a project opens.
 function _updateNewProjectPulse() {
   const open = Boolean(currentProjectName);
   const button = document.getElementById('btn-new-project');
