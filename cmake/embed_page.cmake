@@ -5,7 +5,8 @@
 # utility-class engine from node_modules/), and the inspector's form with its generated tags expanded
 # (cmake/expand_fragments.mjs).
 # The start page, under the key "", is editor/shell/index.html with the page's scripts put inside it
-# (cmake/start_page.mjs): one request at start-up instead of one per script. The scripts start-up does not
+# (cmake/start_page.mjs): one request at start-up instead of one per script, and the markup fragments inside
+# their marks (the inspector's form as expanded above). The scripts start-up does not
 # use go into editor/shell/later-scripts.json, made by the same step.
 file(GLOB_RECURSE _page_files CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/editor/*")
 list(FILTER _page_files EXCLUDE REGEX "\\.test\\.m?js$|(^|/)\\.")
@@ -49,12 +50,13 @@ endif()
 
 set(_start_page "${_generated_dir}/start-page.html")
 set(_start_inputs ${_page_files})
-list(FILTER _start_inputs INCLUDE REGEX "^editor/.*\\.js$|^editor/shell/index\\.html$")
+list(FILTER _start_inputs INCLUDE REGEX "^editor/.*\\.(js|html)$")
 list(TRANSFORM _start_inputs PREPEND "${PROJECT_SOURCE_DIR}/")
 add_custom_command(
   OUTPUT "${_start_page}" "${_later_scripts}"
   COMMAND "${QUORLIN_NODE}" "${PROJECT_SOURCE_DIR}/cmake/start_page.mjs" "${PROJECT_SOURCE_DIR}" "${_start_page}" "${_later_scripts}"
-  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/start_page.mjs" "${PROJECT_SOURCE_DIR}/tools/page-source.mjs" ${_start_inputs}
+    "${_generated_dir}"
+  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/start_page.mjs" "${PROJECT_SOURCE_DIR}/tools/page-source.mjs" ${_start_inputs} "${_form_html}"
   COMMENT "Making the editor's start page"
   VERBATIM)
 add_custom_target(quorlin_start_page DEPENDS "${_start_page}" "${_later_scripts}")

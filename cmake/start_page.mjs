@@ -6,11 +6,15 @@
 // reports and stack traces. The style sheets (a dozen, asked for at once, and the flow editor finds its
 // own by address), the library files (Internal_lib/, Fonts/) and the markup fragments are still asked
 // for by the page.
+// Each markup fragment goes inside its mark, a template (data-ql-inline), with its generated tags already
+// expanded: start-up moves it into place without a request or a second parse, and the template keeps it
+// inert (not laid out, nothing loaded) until then.
 // The scripts marked data-ql-later (those start-up does not use) are left out: they go, in page order,
 // into a file of their own (LATER_KEY, a JSON list of [file, text]), and where the first of them stood the
 // page tells editor/shell/later.js that file and the functions they declare.
 //
-// usage: node cmake/start_page.mjs <repository> <output .html> <output later scripts .json>
+// usage: node cmake/start_page.mjs <repository> <output .html> <output later scripts .json> <generated folder>
+// (the generated folder holds the fragments the build expands, under the same relative names)
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,6 +22,7 @@ import { fileURLToPath } from 'node:url';
 import { opensClosure, readHeader } from '../tools/page-source.mjs';
 
 const SCRIPT_TAG = /<script src="\/(editor\/[^"]+\.js)"( data-ql-later)?><\/script>(\n?)/g;
+const FRAGMENT_MARK = /<template data-ql-fragment="\/(editor\/[^"]+\.html)"><\/template>/g;
 
 // Where the page finds the scripts left for later.
 export const LATER_KEY = 'editor/shell/later-scripts.json';
@@ -31,6 +36,14 @@ export function inlineScript(text, name) {
   }
   const safe = text.replace(/<\/(script)/gi, '<\\/$1');
   return `<script>${safe}${safe.endsWith('\n') ? '' : '\n'}//# sourceURL=/${name}\n</script>`;
+}
+
+// A fragment's mark with the fragment inside it. The fragment must come expanded; "</template" would end
+// the mark early, so such a fragment is refused.
+export function inlineFragment(text, name) {
+  if (/<ql-[a-z]/.test(text)) throw new Error(`${name} holds generated tags: expand it first`);
+  if (/<\/template/i.test(text)) throw new Error(`${name} holds "</template": it cannot be put inside its mark`);
+  return `<template data-ql-fragment="/${name}" data-ql-inline>${text}</template>`;
 }
 
 // The names a script wrapped in one closure publishes: its header's Provides list; null for a script
@@ -61,9 +74,11 @@ function declaredNames(text) {
 }
 
 // {page, later}: the start page for `html` (the skeleton's text), reading each page file once through
-// `readFile(relativePath)`, and the text of the later scripts' file ("[]" when none is marked). A function of a
+// `readFile(relativePath)` and each expanded fragment through `readFragment(relativePath)` (when given), and the text of the later scripts' file ("[]" when none is marked). A function of a
 // later script that a start-up script also declares is refused: which of the two wins would change.
-export function startPageParts(html, readFile) {
+export function startPageParts(skeleton, readFile, readFragment = null) {
+  // The fragments first: a script's text may quote a mark.
+  const html = readFragment ? skeleton.replace(FRAGMENT_MARK, (mark, rel) => inlineFragment(readFragment(rel), rel)) : skeleton;
   const texts = new Map();
   const read = (rel) => {
     if (!texts.has(rel)) texts.set(rel, readFile(rel));
@@ -93,14 +108,18 @@ export function startPageParts(html, readFile) {
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const [root, out, laterOut] = process.argv.slice(2);
-  if (!root || !out || !laterOut) {
-    console.error('usage: node cmake/start_page.mjs <repository> <output .html> <output later scripts .json>');
+  const [root, out, laterOut, generated] = process.argv.slice(2);
+  if (!root || !out || !laterOut || !generated) {
+    console.error('usage: node cmake/start_page.mjs <repository> <output .html> <output later scripts .json> <generated folder>');
     process.exit(2);
   }
   try {
     const read = (rel) => fs.readFileSync(path.join(root, rel), 'utf8');
-    const { page, later } = startPageParts(read('editor/shell/index.html'), read);
+    const readFragment = (rel) => {
+      const made = path.join(generated, rel);
+      return fs.existsSync(made) ? fs.readFileSync(made, 'utf8') : read(rel);
+    };
+    const { page, later } = startPageParts(read('editor/shell/index.html'), read, readFragment);
     for (const [file, text] of [[laterOut, later], [out, page]]) {
       fs.mkdirSync(path.dirname(file), { recursive: true });
       fs.writeFileSync(file + '.part', text);

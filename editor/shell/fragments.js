@@ -2,7 +2,8 @@
 // (editor/<part>/<name>.html); the page file marks where it goes with
 //   <template data-ql-fragment="/editor/inspector/form.html"></template>
 // The fragments are fetched as soon as this file runs, while the page's later scripts still load, and
-// start-up inserts them before anything looks for their ids.
+// start-up inserts them before anything looks for their ids. The program's start page carries each one
+// inside its mark already (data-ql-inline), expanded: start-up only moves it into place.
 // Markup that repeats is written once, as a generator: a tag <ql-NAME attr="...">...</ql-NAME> in a
 // fragment is replaced by what the generator registered under NAME returns for its attributes and content.
 // A generator's content is expanded first, so it may hold other generated tags, and so may what it makes.
@@ -75,9 +76,11 @@ function _qlExpandMarkup(text) {
   return out;
 }
 
-// One fetch per fragment mark, started when this file runs; each resolves to the text or to an Error.
+// One fetch per fragment mark without its fragment, started when this file runs; each resolves to the
+// text or to an Error.
 var _qlFragmentLoads = [...document.querySelectorAll('template[data-ql-fragment]')].map((mark) => {
   const url = mark.getAttribute('data-ql-fragment');
+  if (mark.hasAttribute('data-ql-inline')) return { mark, url, text: null };
   const text = fetch(url)
     .then((reply) => (reply.ok ? reply.text() : Promise.reject(new Error('status ' + reply.status))))
     .catch((e) => (e instanceof Error ? e : new Error(String(e))));
@@ -90,6 +93,10 @@ async function _qlInsertFragments() {
   const loads = _qlFragmentLoads;
   _qlFragmentLoads = [];
   for (const { mark, url, text } of loads) {
+    if (text === null) {
+      mark.replaceWith(mark.content);
+      continue;
+    }
     const source = await text;
     if (source instanceof Error) {
       _qlReportFailure('fragment ' + url, source);

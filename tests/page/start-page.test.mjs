@@ -9,7 +9,7 @@ import path from 'node:path';
 import vm from 'node:vm';
 import { test } from 'node:test';
 
-import { LATER_KEY, declaredFunctions, inlineScript, startPageParts } from '../../cmake/start_page.mjs';
+import { LATER_KEY, declaredFunctions, inlineFragment, inlineScript, startPageParts } from '../../cmake/start_page.mjs';
 import { pageScripts, readRepoFile } from './jsdom-page.mjs';
 import { defaultBuildDir } from './page-server.mjs';
 
@@ -17,13 +17,19 @@ const built = path.join(defaultBuildDir, 'generated', 'start-page.html');
 const builtLater = path.join(defaultBuildDir, 'generated', LATER_KEY);
 const INLINE = /<script>([\s\S]*?)\n\/\/# sourceURL=\/(editor\/[^\n]+)\n<\/script>/g;
 const LATER_TAG = /<script src="\/(editor\/[^"]+)" data-ql-later><\/script>\n/g;
+const CARRIED = /<template data-ql-fragment="\/(editor\/[^"]+)" data-ql-inline>([\s\S]*?)<\/template>/g;
+// A fragment as the build expands it (the inspector's form), else as written.
+const expandedFragment = (rel) => {
+  const made = path.join(defaultBuildDir, 'generated', rel);
+  return fs.existsSync(made) ? fs.readFileSync(made, 'utf8') : readRepoFile(rel);
+};
 
-test('the built start page is the skeleton with each start-up script inside it, in order, the later ones in their file, and is up to date',
+test('the built start page is the skeleton with each start-up script and each fragment inside it, in order, the later ones in their file, and is up to date',
   { skip: fs.existsSync(built) ? false : `${built} is missing (build first)` }, () => {
     const skeleton = readRepoFile('editor/shell/index.html');
     const page = fs.readFileSync(built, 'utf8');
     const later = fs.readFileSync(builtLater, 'utf8');
-    const fresh = startPageParts(skeleton, readRepoFile);
+    const fresh = startPageParts(skeleton, readRepoFile, expandedFragment);
     assert.ok(fresh.page === page && fresh.later === later, 'rebuild: the start page is stale');
     assert.doesNotMatch(page, /<script src="\/editor\//);
     const laterFiles = [...skeleton.matchAll(LATER_TAG)].map((m) => m[1]);
@@ -38,8 +44,15 @@ test('the built start page is the skeleton with each start-up script inside it, 
     }
     // The later file holds each later script whole, in page order.
     assert.deepEqual(JSON.parse(later), laterFiles.map((f) => [f, readRepoFile(f).replace(/\n$/, '')]));
-    // Put back as tags, without the later ones, the page is the skeleton without them.
-    const back = page.replace(INLINE, (whole, text, name) => (name === 'editor/shell/later-names.js' ? '\0' : `<script src="/${name}"></script>`));
+    // Each fragment is carried whole and expanded, inside its mark.
+    const carried = [...page.matchAll(CARRIED)];
+    assert.deepEqual(carried.map((m) => m[1]), [...skeleton.matchAll(/<template data-ql-fragment="\/(editor\/[^"]+)"><\/template>/g)].map((m) => m[1]));
+    for (const [, rel, text] of carried) {
+      assert.equal(text, expandedFragment(rel), rel);
+      assert.doesNotMatch(text, /<ql-[a-z]/, rel);
+    }
+    // Put back as tags and empty marks, without the later ones, the page is the skeleton without them.
+    const back = page.replace(CARRIED, (whole, rel) => `<template data-ql-fragment="/${rel}"></template>`).replace(INLINE, (whole, text, name) => (name === 'editor/shell/later-names.js' ? '\0' : `<script src="/${name}"></script>`));
     assert.equal(back.replace('\0\n', ''), skeleton.replace(LATER_TAG, ''));
   });
 
@@ -94,6 +107,19 @@ test('a script\'s text cannot end its element early and means the same; one that
   assert.throws(() => inlineScript('var a = "<!--"; var b = "<script>";', 'editor/bad.js'), /editor\/bad\.js holds "<!--" and "<script"/);
   // A text without a final line break still ends before the name line.
   assert.equal(inlineScript('f()', 'editor/y.js'), '<script>f()\n//# sourceURL=/editor/y.js\n</script>');
+});
+
+test('a fragment goes inside its mark only when expanded and when it cannot end the mark early', () => {
+  assert.equal(inlineFragment('<div id="a">x</div>\n', 'editor/a.html'), '<template data-ql-fragment="/editor/a.html" data-ql-inline><div id="a">x</div>\n</template>');
+  assert.throws(() => inlineFragment('<ql-section title="t"></ql-section>', 'editor/b.html'), /editor\/b\.html holds generated tags/);
+  assert.throws(() => inlineFragment('<template><p></p></TEMPLATE >', 'editor/c.html'), /editor\/c\.html holds "<\/template"/);
+  // Without a reader the marks stay empty, and a mark quoted inside a script is never filled.
+  const html = '<template data-ql-fragment="/editor/a.html"></template>\n<script src="/editor/a.js"></script>\n';
+  const files = { 'editor/a.js': 'var m = \'<template data-ql-fragment="/editor/a.html"></template>\';\n' };
+  assert.equal(startPageParts(html, (rel) => files[rel]).page.split('\n')[0], '<template data-ql-fragment="/editor/a.html"></template>');
+  const page = startPageParts(html, (rel) => files[rel], () => '<p>a</p>').page;
+  assert.equal(page.split('\n')[0], '<template data-ql-fragment="/editor/a.html" data-ql-inline><p>a</p></template>');
+  assert.match(page, /var m = '<template data-ql-fragment="\/editor\/a\.html"><\/template>';/);
 });
 
 test('tags other than the page\'s own scripts stay as they are', () => {

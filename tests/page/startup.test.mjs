@@ -6,7 +6,9 @@ import { test } from 'node:test';
 import { JSDOM } from 'jsdom';
 
 import { installClock } from './fake-clock.mjs';
-import { loadPage, pageMarkup, pageScripts, readRepoFile, repoFetch } from './jsdom-page.mjs';
+import { expandFragment } from '../../cmake/expand_fragments.mjs';
+import { inlineFragment } from '../../cmake/start_page.mjs';
+import { FRAGMENT_MARK, loadPage, pageMarkup, pageScripts, readRepoFile, repo, repoFetch } from './jsdom-page.mjs';
 
 const es = JSON.parse(readRepoFile('Locale/es.json'));
 const settle = async () => { for (let i = 0; i < 30; i++) await new Promise((r) => setImmediate(r)); };
@@ -240,8 +242,9 @@ test('a drawn design asks for the engine and for the libraries and icon sheets i
   }
 });
 
-// The start page as the host serves it, with its fragment marks: start-up fetches the fragments, expands
-// their generated markup and puts them in place before anything looks for their ids.
+// The start page with its fragment marks: start-up fetches the fragments, expands their generated markup
+// and puts them in place before anything looks for their ids; marks that carry their fragment are used as
+// they are.
 test('start-up puts the markup fragments in place of their marks; a fragment that cannot be had is reported', async () => {
   const raw = readRepoFile('editor/shell/index.html').replace(/<script\b[^>]*>[\s\S]*?<\/script>/gi, '');
   assert.match(raw, /<template data-ql-fragment="\/editor\/inspector\/form\.html"><\/template>/);
@@ -266,6 +269,20 @@ test('start-up puts the markup fragments in place of their marks; a fragment tha
   assert.equal(page.document.getElementById('flow-splitter').nextElementSibling.id, 'flow-panel');
   assert.equal(page.document.getElementById('tl-anim-add').title, es.timeline.anim.add);
   page.close();
+
+  // The program's start page carries each fragment, expanded, inside its mark: nothing is fetched and
+  // the same markup is put in place.
+  const inline = raw.replace(FRAGMENT_MARK, (mark, file) => inlineFragment(expandFragment(repo, readRepoFile(file)), file));
+  const carried = repoFetch();
+  const fromMarks = await loadPage({ html: inline, scripts: SCRIPTS, fetch: carried, before: (w) => w.localStorage.setItem('quorlin_lang', 'es') });
+  for (let i = 0; i < 400 && !fromMarks.window._canvasReady; i++) await new Promise((r) => setTimeout(r, 25));
+  assert.equal(fromMarks.window._canvasReady, true);
+  assert.deepEqual(carried.requests.filter((p) => p.endsWith('.html')), []);
+  assert.equal(fromMarks.document.querySelectorAll('template[data-ql-fragment], ql-colour, ql-section').length, 0);
+  assert.deepEqual(ids(fromMarks.document).filter((id) => markupIds.includes(id)), markupIds);
+  assert.equal(fromMarks.document.querySelector('#section-basic .ql-insp-head span').textContent, es.inspector.content);
+  assert.equal(fromMarks.document.getElementById('timeline-panel').nextElementSibling.id, 'flow-splitter');
+  fromMarks.close();
 
   // Without the inspector's fragment the editor still starts, and says what is missing.
   const missing = repoFetch({ missing: ['/editor/inspector/form.html'] });
