@@ -208,7 +208,8 @@ int main(int argc, char** argv) {
   // Until the page paints, the window shows the page's background under the theme it stored last.
   rt_webview_set_background_color(
       0, EditorStartBackground(rt_webview_mirrored_value(page_storage, "quorlin_editor_theme")));
-  if (!rt_webview_mirror_local_storage(0, page_storage, "quorlin_"))
+  // The editor page reaches its storage through the Storage methods only.
+  if (!rt_webview_mirror_local_storage(0, page_storage, "quorlin_", RT_STORAGE_SEED_ON_FIRST_USE))
     HostLog("the page's local storage is not mirrored");
   // The editor page, and no other, learns the token before its first script runs.
   // A page from anywhere else that ends up in this view (a followed link) gets nothing.

@@ -155,15 +155,25 @@ void rt_webview_set_background_color(int gadget, uint32_t rgb);
 double rt_webview_zoom_get(int gadget);  // 0 when the view does not exist
 bool rt_webview_zoom_set(int gadget, double factor);
 
+// When a mirrored page's storage is made to hold the file's keys.
+enum RtStorageSeeding {
+  RT_STORAGE_SEED_AT_START,  // at document start, before the page's own scripts: any page
+  // When the page first needs the storage itself; until then a getItem of a key the file decides is
+  // answered from the file. Only for a page that reaches its storage through the Storage methods alone
+  // (getItem, setItem, removeItem, key, clear, length): reading keys as properties before any such call
+  // would find them unseeded. Reaching the storage at document start waits for WebKit's storage service.
+  RT_STORAGE_SEED_ON_FIRST_USE,
+};
 // Keeps the page's local-storage keys that begin with `prefix` in `file` (a JSON object written
 // atomically, mode 0600), so they outlive a change of the page's origin (another port, for one).
-// At document start of every page the top frame loads, before the page's own scripts, the keys are
-// seeded from the file; every later change the page makes to such a key is written back. The file is
+// Every page the top frame loads is seeded from the file before its own scripts see the keys (see
+// RtStorageSeeding); every later change the page makes to such a key is written back. The file is
 // the source of truth: a key it holds is set in the page, a key removed by a page stays removed, and a
 // key the page holds that the file has never heard of (written before the mirror existed) is adopted.
 // A corrupt file is moved aside (same name + ".corrupt") and the mirror starts empty. Call before the
 // first navigation; false when the view does not exist. An empty prefix keeps every key.
-bool rt_webview_mirror_local_storage(int gadget, const std::string& file, const std::string& prefix);
+bool rt_webview_mirror_local_storage(int gadget, const std::string& file, const std::string& prefix,
+                                     RtStorageSeeding seeding = RT_STORAGE_SEED_AT_START);
 // The text a mirror file holds under `key` ("" when none), read without a view and without changing the file:
 // what a page stored, known before any page has loaded.
 std::string rt_webview_mirrored_value(const std::string& file, const std::string& key);

@@ -1,7 +1,10 @@
 // Page local storage that survives a change of origin. WebKit keeps local storage per origin, and
 // the origin carries the port, so a program whose server lands on another port would find its page
 // settings gone. The mirror keeps the keys of one prefix in a file of the program's own and seeds
-// them into every page at document start, before the page's scripts run.
+// them into every page before the page's scripts see its storage: at document start, or (for a page that
+// reaches its storage only through the Storage methods) when the page first needs the storage itself.
+// Reaching WebKit's storage the first time waits for its storage service, which at document start is
+// still busy with the page's own load: a page of ours answered from the file meanwhile starts sooner.
 //
 // The file is the source of truth for those keys: a held key is set in the page (replacing what the
 // origin had), a key a page removed is removed from every origin seeded later, and only a key the
@@ -29,7 +32,7 @@ std::string as_script_json(const json& value) {
 
 constexpr const char* kSeedScript = R"JS((function () {
   "use strict";
-  var prefix = %PREFIX%, state = %STATE%, handlerName = %HANDLER%;
+  var prefix = %PREFIX%, state = %STATE%, handlerName = %HANDLER%, onFirstUse = %ON_FIRST_USE%;
   var send = window.__rtPost;
   var storage;
   try { storage = window.localStorage; } catch (e) { return; }
@@ -37,49 +40,82 @@ constexpr const char* kSeedScript = R"JS((function () {
   var proto = Storage.prototype;
   var setItem = proto.setItem, removeItem = proto.removeItem, clear = proto.clear;
   var getItem = proto.getItem, keyAt = proto.key;
+  var lengthOf = Object.getOwnPropertyDescriptor(proto, "length").get;
   var has = Object.prototype.hasOwnProperty;
   var post = function (report) { try { send(handlerName, report).catch(function () {}); } catch (e) {} };
   var ours = function () {
     var held = {};
-    for (var i = 0; i < storage.length; i++) {
+    for (var i = 0; i < lengthOf.call(storage); i++) {
       var name = keyAt.call(storage, i);
       if (name !== null && name.indexOf(prefix) === 0) held[name] = getItem.call(storage, name);
     }
     return held;
   };
-  var present = ours(), unknown = {}, anyUnknown = false;
-  for (var name in present) {
-    if (has.call(state.items, name)) continue;
-    if (state.removed.indexOf(name) >= 0) { removeItem.call(storage, name); continue; }
-    unknown[name] = present[name];
-    anyUnknown = true;
-  }
-  for (var key in state.items) {
-    if (present[key] !== state.items[key]) {
-      try { setItem.call(storage, key, state.items[key]); } catch (e) {}
+  var seeded = false;
+  var seed = function () {
+    if (seeded) return;
+    seeded = true;
+    var present = ours(), unknown = {}, anyUnknown = false;
+    for (var name in present) {
+      if (has.call(state.items, name)) continue;
+      if (state.removed.indexOf(name) >= 0) { removeItem.call(storage, name); continue; }
+      unknown[name] = present[name];
+      anyUnknown = true;
     }
-  }
-  if (anyUnknown) post({op: "adopt", items: unknown});
+    for (var key in state.items) {
+      if (present[key] !== state.items[key]) {
+        try { setItem.call(storage, key, state.items[key]); } catch (e) {}
+      }
+    }
+    if (anyUnknown) post({op: "adopt", items: unknown});
+  };
+  // Until the page first needs the storage itself, a read of a key the file decides is answered from
+  // the file: the value that seeding would put there.
+  proto.getItem = function (name) {
+    if (!seeded && this === storage && arguments.length) {
+      var text = String(name);
+      if (has.call(state.items, text)) return state.items[text];
+      if (text.indexOf(prefix) === 0 && state.removed.indexOf(text) >= 0) return null;
+    }
+    if (this === storage) seed();
+    return getItem.apply(this, arguments);
+  };
+  proto.key = function () {
+    if (this === storage) seed();
+    return keyAt.apply(this, arguments);
+  };
+  Object.defineProperty(proto, "length", {
+    get: function () {
+      if (this === storage) seed();
+      return lengthOf.call(this);
+    },
+    enumerable: true,
+    configurable: true,
+  });
   proto.setItem = function (name) {
+    if (this === storage) seed();
     var result = setItem.apply(this, arguments);
     var text = String(name);
     if (this === storage && text.indexOf(prefix) === 0) post({op: "set", key: text, value: getItem.call(storage, text)});
     return result;
   };
   proto.removeItem = function (name) {
+    if (this === storage) seed();
     var result = removeItem.apply(this, arguments);
     var text = String(name);
     if (this === storage && text.indexOf(prefix) === 0) post({op: "remove", key: text});
     return result;
   };
   proto.clear = function () {
+    if (this === storage) seed();
     var result = clear.apply(this, arguments);
     if (this === storage) post({op: "clear"});
     return result;
   };
   // Writes that bypass the methods (localStorage.key = value, delete localStorage.key) are caught
-  // when the page goes away.
-  window.addEventListener("pagehide", function () { post({op: "sync", items: ours()}); });
+  // when the page goes away. A page that never reached its storage through them has nothing to report.
+  window.addEventListener("pagehide", function () { if (seeded) post({op: "sync", items: ours()}); });
+  if (!onFirstUse) seed();
 })();
 )JS";
 
@@ -180,13 +216,14 @@ void StorageMirror::save() {
   rt_file_write_atomic(file_, stored.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", 0600);
 }
 
-std::string StorageMirror::start_script(const std::string& handler) const {
+std::string StorageMirror::start_script(const std::string& handler, bool seed_on_first_use) const {
   json state = {{"items", json::object()}, {"removed", json::array()}};
   for (const auto& [key, value] : items_) state["items"][key] = value;
   for (const std::string& key : removed_) state["removed"].push_back(key);
   std::string script = kSeedScript;
   replace_all(script, "%PREFIX%", as_script_json(prefix_));
   replace_all(script, "%HANDLER%", as_script_json(handler));
+  replace_all(script, "%ON_FIRST_USE%", seed_on_first_use ? "true" : "false");
   replace_all(script, "%STATE%", as_script_json(state));  // last: the state may hold the other markers
   return script;
 }
@@ -203,8 +240,10 @@ struct Mirror {
   WebKitUserContentManager* content;   // not referenced: it owns this record
   WebKitUserScript* script = nullptr;  // the seeding script in force
 
-  Mirror(std::string file, std::string prefix, WebKitUserContentManager* manager)
-      : state(std::move(file), std::move(prefix)), content(manager) {}
+  bool seed_on_first_use;
+
+  Mirror(std::string file, std::string prefix, WebKitUserContentManager* manager, bool on_first_use)
+      : state(std::move(file), std::move(prefix)), content(manager), seed_on_first_use(on_first_use) {}
   ~Mirror() {
     if (script) webkit_user_script_unref(script);
   }
@@ -215,8 +254,9 @@ struct Mirror {
       webkit_user_content_manager_remove_script(content, script);
       webkit_user_script_unref(script);
     }
-    script = webkit_user_script_new(state.start_script(kHandlerName).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    script = webkit_user_script_new(state.start_script(kHandlerName, seed_on_first_use).c_str(),
+                                    WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                    nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
   }
 };
@@ -237,12 +277,13 @@ std::string rt_webview_mirrored_value(const std::string& file, const std::string
   return rt_gtk::StorageMirror::stored_value(file, key);
 }
 
-bool rt_webview_mirror_local_storage(int gadget, const std::string& file, const std::string& prefix) {
+bool rt_webview_mirror_local_storage(int gadget, const std::string& file, const std::string& prefix,
+                                     RtStorageSeeding seeding) {
   WebKitUserContentManager* content = rt_gtk::user_content(gadget);
   if (!content || file.empty()) return false;
   if (g_object_get_data(G_OBJECT(content), kHandlerName)) return false;  // one mirror per view
   if (!rt_gtk::register_page_handler(content, kHandlerName)) return false;
-  auto* mirror = new Mirror(file, prefix, content);
+  auto* mirror = new Mirror(file, prefix, content, seeding == RT_STORAGE_SEED_ON_FIRST_USE);
   g_object_set_data_full(G_OBJECT(content), kHandlerName, mirror,
                          [](gpointer data) { delete static_cast<Mirror*>(data); });
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),

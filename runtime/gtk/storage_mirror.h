@@ -23,8 +23,9 @@ public:
   bool apply(const std::string& report_json);
 
   // The document-start script that seeds a page from the current state and reports its changes to the
-  // page-world handler `handler` (through window.__rtPost).
-  std::string start_script(const std::string& handler) const;
+  // page-world handler `handler` (through window.__rtPost). With `seed_on_first_use` the page is seeded
+  // when it first needs its storage (see RT_STORAGE_SEED_ON_FIRST_USE) instead of at once.
+  std::string start_script(const std::string& handler, bool seed_on_first_use = false) const;
 
   // The text held under `key` in `file`, read without a mirror (nothing is moved or written); "" when the
   // file, the key or a readable file is missing.

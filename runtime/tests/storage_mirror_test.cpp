@@ -125,8 +125,9 @@ TEST_F(MirrorFile, AStoredValueIsReadBeforeAnyMirrorWithoutTouchingTheFile) {
 }
 
 // Pages in a real web view. The same page is loaded on different origins (the port differs), the
-// way the editor's page lands on another port when its first one is taken.
-class MirrorView : public MirrorFile {
+// way the editor's page lands on another port when its first one is taken. Pages see the same keys
+// whether they are seeded at document start or on first use.
+class MirrorView : public MirrorFile, public testing::WithParamInterface<RtStorageSeeding> {
 protected:
   static constexpr int kWindow = 31;
   static constexpr int kMirrored = 31;
@@ -182,12 +183,12 @@ protected:
   std::shared_ptr<std::vector<std::string>> calls_ = std::make_shared<std::vector<std::string>>();
 };
 
-TEST_F(MirrorView, PagesOnAnotherPortSeeTheSameKeysBeforeTheirFirstScript) {
+TEST_P(MirrorView, PagesOnAnotherPortSeeTheSameKeysBeforeTheirFirstScript) {
   {
     rt_gtk::StorageMirror seed(file(), "quorlin_");
     seed.apply(R"({"op":"set","key":"quorlin_a","value":"from the file"})");
   }
-  ASSERT_TRUE(rt_webview_mirror_local_storage(kMirrored, file(), "quorlin_"));
+  ASSERT_TRUE(rt_webview_mirror_local_storage(kMirrored, file(), "quorlin_", GetParam()));
   EXPECT_FALSE(rt_webview_mirror_local_storage(kMirrored, file(), "quorlin_"));  // one mirror per view
   EXPECT_FALSE(rt_webview_mirror_local_storage(99, file(), "quorlin_"));
   // A key the origin held before any mirror existed.
@@ -210,4 +211,22 @@ TEST_F(MirrorView, PagesOnAnotherPortSeeTheSameKeysBeforeTheirFirstScript) {
   EXPECT_EQ((*calls_)[5], "[null]");  // only the prefix travels
   // Back on the first port, the change made on the second is there.
   EXPECT_EQ(visit(kMirrored, 41001), R"([["on 2","it's \"b\"\n\\","legacy"]])");
+
+  // A new origin: the keys read, listed and read as properties are the file's; a key removed there is
+  // gone on the next origin too.
+  EXPECT_EQ(visit(kMirrored, 41003,
+                  "probe([Array.from({length: localStorage.length}, (_, i) => localStorage.key(i)).sort(),"
+                  " localStorage.quorlin_a]); localStorage.removeItem('quorlin_b'); probe('removed');"),
+            R"([["on 2","it's \"b\"\n\\","legacy"]])");
+  ASSERT_TRUE(wait_for_calls(10));
+  EXPECT_EQ((*calls_)[8], R"([[["quorlin_a","quorlin_b","quorlin_old"],"on 2"]])");
+  EXPECT_EQ(visit(kMirrored, 41004, "probe([localStorage.length, localStorage.quorlin_b === undefined]);"),
+            R"([["on 2",null,"legacy"]])");
+  ASSERT_TRUE(wait_for_calls(12));
+  EXPECT_EQ((*calls_)[11], "[[2,true]]");
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeding, MirrorView, testing::Values(RT_STORAGE_SEED_AT_START, RT_STORAGE_SEED_ON_FIRST_USE),
+                         [](const testing::TestParamInfo<RtStorageSeeding>& info) {
+                           return info.param == RT_STORAGE_SEED_AT_START ? "AtStart" : "OnFirstUse";
+                         });
