@@ -8,7 +8,10 @@ var _twBlockerReady = false;
 
 (function () {
   try {
-    if (localStorage.getItem('quorlin_editor_theme') === 'light') document.documentElement.classList.add('theme-light');
+    // Through the prototype: naming a method on the storage object makes the web view look for an item
+    // of that name first, loading the whole storage, which this early waits for its storage service. The
+    // program answers this read from its own copy of the page's settings until the page needs the storage.
+    if (Storage.prototype.getItem.call(localStorage, 'quorlin_editor_theme') === 'light') document.documentElement.classList.add('theme-light');
   } catch (e) { /* no storage: the dark theme */ }
   window.addEventListener('beforeunload', (e) => {
     e.preventDefault();
