@@ -2,10 +2,10 @@
 // of the page's own scripts (those under /editor/) put inside it, so that start-up makes one request
 // for them instead of one per file (about 125, which the web view asks for a handful at a time). Each
 // script stays a script element of its own, in the same place and order, so the page runs exactly as
-// with separate files: one global scope, and a script that fails stops only itself. A "sourceURL" line keeps each script's own name in error
-// reports and stack traces. The style sheets (a dozen, asked for at once, and the flow editor finds its
-// own by address), the library files (Internal_lib/, Fonts/) and the markup fragments are still asked
-// for by the page.
+// with separate files: one global scope, and a script that fails stops only itself. A "sourceURL" line
+// keeps each script's own name in error reports and stack traces. The style sheets (a dozen, asked for at
+// once, and the flow editor finds its own by address) and the library files (Internal_lib/, Fonts/) are
+// still asked for by the page.
 // Each markup fragment goes inside its mark, a template (data-ql-inline), with its generated tags already
 // expanded: start-up moves it into place without a request or a second parse, and the template keeps it
 // inert (not laid out, nothing loaded) until then.
@@ -22,7 +22,8 @@ import { fileURLToPath } from 'node:url';
 import { opensClosure, readHeader } from '../tools/page-source.mjs';
 
 const SCRIPT_TAG = /<script src="\/(editor\/[^"]+\.js)"( data-ql-later)?><\/script>(\n?)/g;
-const FRAGMENT_MARK = /<template data-ql-fragment="\/(editor\/[^"]+\.html)"><\/template>/g;
+// An empty fragment mark as index.html writes it.
+export const FRAGMENT_MARK = /<template data-ql-fragment="\/(editor\/[^"]+\.html)"><\/template>/g;
 
 // Where the page finds the scripts left for later.
 export const LATER_KEY = 'editor/shell/later-scripts.json';
@@ -73,8 +74,9 @@ function declaredNames(text) {
   return globalsOf(text, [...text.matchAll(/^(?:async\s+)?(?:function\*?|var|let|const|class)\s+([A-Za-z_$][\w$]*)/gm)].map((m) => m[1]));
 }
 
-// {page, later}: the start page for `html` (the skeleton's text), reading each page file once through
-// `readFile(relativePath)` and each expanded fragment through `readFragment(relativePath)` (when given), and the text of the later scripts' file ("[]" when none is marked). A function of a
+// {page, later}: the start page for `skeleton` (index.html's text), reading each page file once through
+// `readFile(relativePath)` and each expanded fragment through `readFragment(relativePath)` (without it the
+// marks stay empty), and the text of the later scripts' file ("[]" when none is marked). A function of a
 // later script that a start-up script also declares is refused: which of the two wins would change.
 export function startPageParts(skeleton, readFile, readFragment = null) {
   // The fragments first: a script's text may quote a mark.

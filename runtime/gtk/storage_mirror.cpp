@@ -240,7 +240,7 @@ struct Mirror {
   WebKitUserContentManager* content;   // not referenced: it owns this record
   WebKitUserScript* script = nullptr;  // the seeding script in force
 
-  bool seed_on_first_use;
+  const bool seed_on_first_use;
 
   Mirror(std::string file, std::string prefix, WebKitUserContentManager* manager, bool on_first_use)
       : state(std::move(file), std::move(prefix)), content(manager), seed_on_first_use(on_first_use) {}

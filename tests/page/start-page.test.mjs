@@ -9,7 +9,7 @@ import path from 'node:path';
 import vm from 'node:vm';
 import { test } from 'node:test';
 
-import { LATER_KEY, declaredFunctions, inlineFragment, inlineScript, startPageParts } from '../../cmake/start_page.mjs';
+import { FRAGMENT_MARK, LATER_KEY, declaredFunctions, inlineFragment, inlineScript, startPageParts } from '../../cmake/start_page.mjs';
 import { pageScripts, readRepoFile } from './jsdom-page.mjs';
 import { defaultBuildDir } from './page-server.mjs';
 
@@ -46,7 +46,7 @@ test('the built start page is the skeleton with each start-up script and each fr
     assert.deepEqual(JSON.parse(later), laterFiles.map((f) => [f, readRepoFile(f).replace(/\n$/, '')]));
     // Each fragment is carried whole and expanded, inside its mark.
     const carried = [...page.matchAll(CARRIED)];
-    assert.deepEqual(carried.map((m) => m[1]), [...skeleton.matchAll(/<template data-ql-fragment="\/(editor\/[^"]+)"><\/template>/g)].map((m) => m[1]));
+    assert.deepEqual(carried.map((m) => m[1]), [...skeleton.matchAll(FRAGMENT_MARK)].map((m) => m[1]));
     for (const [, rel, text] of carried) {
       assert.equal(text, expandedFragment(rel), rel);
       assert.doesNotMatch(text, /<ql-[a-z]/, rel);
