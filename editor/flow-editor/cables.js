@@ -9,7 +9,8 @@
 //   _flowCableNear, _flowApplyCableSelect, _flowClearCableSelection, _flowInsertTargetAt, _flowApplySteps,
 //   _flowCommitConnect, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractPortChain,
 //   _flowExtractSameNameChains, _flowExtractNodeChains, _flowApplyPortVisibility, _flowToggleUnconnectedPorts,
-//   _flowInstallCables, FLOW_ROW_TOP, FLOW_ROW_HEIGHT, FLOW_CABLE_HIT, _flowPortDotTop, _flowRedrawCablesOf, _flowQueueCableRedraw,
+//   _flowInstallCables, FLOW_ROW_TOP, FLOW_ROW_HEIGHT, FLOW_CABLE_HIT, _flowPortDotTop, _flowPlaceDot, FLOW_DOT_RULED_ROWS,
+//   _flowRedrawCablesOf, _flowQueueCableRedraw,
 //   _flowFlushCableQueue
 // Needs: _flowPointSegmentDistance, _flowAutoPanStep, _flowGhostPath, _flowInsertCandidate, _flowPlanner, _flowPlanSplice,
 //   _flowPlanSpliceData, _flowPlanExtractPortChain, _flowPlanExtractSameNameChains, _flowPlanExtractNodeChains,
@@ -31,6 +32,21 @@ var FLOW_POINT_HIT = 8;
 
 function _flowPortDotTop(row) {
   return FLOW_ROW_TOP + row * FLOW_ROW_HEIGHT + FLOW_ROW_HEIGHT / 2 - 6;
+}
+
+// The rows whose dots flow.css places by their class ("input_k", "output_k").
+var FLOW_DOT_RULED_ROWS = 16;
+
+// Puts the `index`-th dot of a side (0-based) on row `row`: its own row by the style sheet's rule,
+// another (rows above it folded away) or one past the ruled rows by a place of its own.
+function _flowPlaceDot(dot, side, index, row) {
+  const ruled = row === index && index < FLOW_DOT_RULED_ROWS && dot.classList.contains(side + '_' + (index + 1));
+  if (!ruled) {
+    dot.style.top = _flowPortDotTop(row) + 'px';
+  } else if (dot.hasAttribute('style')) {
+    dot.style.removeProperty('top');
+    if (!dot.style.length) dot.removeAttribute('style');
+  }
 }
 
 function _flowCableElements() {
@@ -340,14 +356,14 @@ function _flowApplyPortVisibility(id) {
       if (cin) cin.classList.toggle('cell-off', hidden && !inWired);
       if (cout) cout.classList.toggle('cell-off', hidden && !outWired);
     }
-    const top = _flowPortDotTop(row ? shown : k) + 'px';
+    const at = row ? shown : k;
     if (ins[k]) {
       ins[k].classList.toggle('port-off', hidden && !inWired);
-      ins[k].style.top = top;
+      _flowPlaceDot(ins[k], 'input', k, at);
     }
     if (outs[k]) {
       outs[k].classList.toggle('port-off', hidden && !outWired);
-      outs[k].style.top = top;
+      _flowPlaceDot(outs[k], 'output', k, at);
     }
     if (!off) shown++;
   }
@@ -572,6 +588,6 @@ Object.assign(window, { _flowGhostDrag, _flowCableElements, _flowCableOf, _flowC
   _flowCableNear, _flowApplyCableSelect, _flowClearCableSelection, _flowInsertTargetAt, _flowApplySteps,
   _flowCommitConnect, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractPortChain,
   _flowExtractSameNameChains, _flowExtractNodeChains, _flowApplyPortVisibility, _flowToggleUnconnectedPorts,
-  _flowInstallCables, FLOW_ROW_TOP, FLOW_ROW_HEIGHT, FLOW_CABLE_HIT, _flowPortDotTop, _flowRedrawCablesOf,
-  _flowQueueCableRedraw, _flowFlushCableQueue });
+  _flowInstallCables, FLOW_ROW_TOP, FLOW_ROW_HEIGHT, FLOW_CABLE_HIT, _flowPortDotTop, _flowPlaceDot, FLOW_DOT_RULED_ROWS,
+  _flowRedrawCablesOf, _flowQueueCableRedraw, _flowFlushCableQueue });
 })();

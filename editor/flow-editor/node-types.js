@@ -11,9 +11,18 @@ var _FLOW_BUILTIN_NODE_TYPES = Object.freeze(_FLOW_BUILTIN_NODE_ROWS.map((row) =
 
 var _flowKnownTypeSet = null;
 
-// Whether an object has an own key, without listing them all (a repair asks once per node).
-function _flowHasAnyKey(object) {
-  for (const key in object) if (Object.prototype.hasOwnProperty.call(object, key)) return true;
+// Registries known to hold a type: they never empty again, and a repair asks once per node (looking
+// into a registry of some 200 types each time took some 10 ms of a big graph's first drawing).
+var _flowFilledRegistries = new WeakSet();
+
+function _flowRegistryFilled(registry) {
+  if (_flowFilledRegistries.has(registry)) return true;
+  for (const key in registry) {
+    if (Object.prototype.hasOwnProperty.call(registry, key)) {
+      _flowFilledRegistries.add(registry);
+      return true;
+    }
+  }
   return false;
 }
 
@@ -23,7 +32,7 @@ function _flowNodeTypeKnown(name) {
   if (typeof name !== 'string' || !name) return false;
   if (name === 'Container' || (name.startsWith('Element_') && name.length > 'Element_'.length)) return true;
   const editor = typeof _flowEditor !== 'undefined' && _flowEditor ? _flowEditor : null;
-  if (editor && editor.noderegister && _flowHasAnyKey(editor.noderegister)) {
+  if (editor && editor.noderegister && _flowRegistryFilled(editor.noderegister)) {
     return Object.prototype.hasOwnProperty.call(editor.noderegister, name);
   }
   if (!_flowKnownTypeSet) {

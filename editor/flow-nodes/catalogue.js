@@ -12,7 +12,7 @@
 //   _FLOW_VARIABLE_PORT_TYPES, FLOW_NODE_ICONS, FLOW_NODE_ICON_PREFIXES, FLOW_NODE_ICON_DEFAULT,
 //   FLOW_PB_STRICT_NODES, FLOW_PB_CONDITIONAL_NODES, FLOW_BROWSER_ONLY_NODES, _ELEMENT_TYPE_LABELS,
 //   _UI_PROCEDURE_CATALOG, _UI_GETTER_CATALOG, TOOLBOX_ITEMS, _flowEditor, _restoringFlow, _flowNodeRecord,
-//   _flowNodeElement, _flowModuleData, _flowPortDotTop, _flowApplyMutedClass, _flowApplyBreakpointClass, _flowFrame,
+//   _flowNodeElement, _flowModuleData, _flowPlaceDot, _flowApplyMutedClass, _flowApplyBreakpointClass, _flowFrame,
 //   _qlReportFailure, t
 // Calls: updateFlowNodeTitle, _flowHeaderContext, _flowApplyPortVisibility, _flowNodeLabels, _flowQueueCableRedraw
 (function () {
@@ -314,9 +314,8 @@ function _flowReconcilePorts(editor, id, node) {
 function _flowLayoutRows(el, node) {
   const ins = Array.isArray(node.data && node.data._inputNames) ? node.data._inputNames : [];
   const outs = Array.isArray(node.data && node.data._outputNames) ? node.data._outputNames : [];
-  const top = (i) => _flowPortDotTop(i) + 'px';
-  el.querySelectorAll('.inputs > .input').forEach((dot, i) => { dot.style.top = top(i); });
-  el.querySelectorAll('.outputs > .output').forEach((dot, i) => { dot.style.top = top(i); });
+  el.querySelectorAll('.inputs > .input').forEach((dot, i) => _flowPlaceDot(dot, 'input', i, i));
+  el.querySelectorAll('.outputs > .output').forEach((dot, i) => _flowPlaceDot(dot, 'output', i, i));
   const body = el.querySelector('.flow-node > .flow-node-rows');
   if (!body) return;
   const count = Math.max(Object.keys(node.inputs || {}).length, Object.keys(node.outputs || {}).length, 1);

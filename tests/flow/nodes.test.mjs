@@ -109,6 +109,9 @@ describe('node catalogue', () => {
     assert.deepEqual(header('null'), ['rgb(99, 102, 241)', [], false]);
     assert.deepEqual(header('{ prefix: "P", fields: [] }'), ['rgb(99, 102, 241)', ['flow-node-subtitle-prefix', 'flow-node-subtitle-values'], true]);
     assert.equal(call('_flowEditor.noderegister.Action_PlayTone.html.querySelectorAll("canvas.flow-tone-canvas").length'), 1);
+    // Nodes are drawn without the library's "df-" field binding: no template may rely on it.
+    assert.deepEqual(call(`Object.entries(_flowEditor.noderegister).filter(([, r]) =>
+      [r.html, ...r.html.querySelectorAll('*')].some((el) => [...el.attributes].some((a) => a.name.startsWith('df-')))).map(([k]) => k)`), []);
 
     // A node's own port names label its rows, as text, also past the template's rows.
     fresh();
@@ -116,7 +119,9 @@ describe('node catalogue', () => {
     assert.equal(call(`document.querySelectorAll('#node-${id} .flow-row').length`), 3);
     assert.equal(call(`document.querySelectorAll('#node-${id} .flow-row')[2].firstChild.textContent`), hostile);
     assert.equal(call(`document.querySelectorAll('#node-${id} img').length`), 0);
-    assert.deepEqual(call(`[...document.querySelectorAll('#node-${id} .input')].map((d) => d.style.top)`), ['35px', '57px', '79px']);
+    // Its dots are placed by the style sheet through their classes, one per row.
+    assert.deepEqual(call(`[...document.querySelectorAll('#node-${id} .input')].map((d) => [d.className, d.getAttribute('style')])`),
+      [['input input_1', null], ['input input_2', null], ['input input_3', null]]);
   });
 
   test('subtitles: prefixes, modes, required fields, labels and transforms', () => {

@@ -509,3 +509,48 @@ test('junctions: a cable drawn backwards from a free input onto a waypoint chang
   assert.equal(await page.evaluate(() => JSON.stringify(_flowEditor.export())), start.graph);
   assert.deepEqual(flow.errors, []);
 });
+
+test('port dots sit centred on their rows: on a fresh node, past the rows the style sheet places, and below rows a double click folds away', { skip: skip || false }, async () => {
+  const names = Array.from({ length: 20 }, (_, i) => (i ? 'in' + i : 'flow_in'));
+  const id = await page.evaluate((inputs) => {
+    __flow.reset();
+    _flowApplyView({ x: 0, y: 0, zoom: 1 });
+    if (flowState.chromeVisible !== false) toggleFlowChrome();
+    const fn = addFlowNode('FunctionJS', 300, 40, { _inputNames: inputs, _outputNames: ['flow_out', 'out1'] });
+    const feed = addFlowNode('Data_Value', 40, 40, { type: 'string', value: 'x' });
+    const log = addFlowNode('Action_ConsoleLog', 600, 40, {});
+    _flowCommitConnect(feed, 'output_1', fn, 'input_18');
+    _flowCommitConnect(fn, 'output_2', log, 'input_2');
+    return fn;
+  }, names);
+  await settle();
+  // Each shown dot (port n of its side) against the middle of row n, and whether it carries its own place.
+  const dots = () => page.evaluate((nid) => {
+    const el = document.getElementById('node-' + nid);
+    const rows = [...el.querySelectorAll('.flow-node-rows > .flow-row')];
+    const mid = (r) => r.top + r.height / 2;
+    return ['input', 'output'].flatMap((side) => [...el.querySelectorAll(`.${side}s > .${side}`)]
+      .map((d, n) => ({ d, n })).filter(({ d }) => d.offsetParent !== null)
+      .map(({ d, n }) => ({ port: side + (n + 1), off: Math.round(mid(d.getBoundingClientRect()) - mid(rows[n].getBoundingClientRect())),
+        own: d.hasAttribute('style') })));
+  }, id);
+  const before = await dots();
+  assert.equal(before.length, 22);
+  assert.deepEqual(before.filter((d) => d.off !== 0), [], 'every dot on its row');
+  assert.deepEqual(before.filter((d) => d.own).map((d) => d.port), ['input17', 'input18', 'input19', 'input20'],
+    'only the dots past the ruled rows carry a place of their own');
+
+  // A double click on the body folds the unconnected rows away: the rows of out1 and of input 18 stay
+  // (the unwired in1 beside out1 is left out) and move up, their dots with them.
+  await page.mouse.dblclick(...(await centre(`#node-${id} .flow-row:nth-child(5)`)));
+  await settle();
+  const folded = await dots();
+  assert.deepEqual(folded.map((d) => d.port), ['input18', 'output2']);
+  assert.deepEqual(folded.filter((d) => d.off !== 0), [], 'every shown dot on its row');
+  assert.deepEqual(folded.filter((d) => d.own).map((d) => d.port), ['input18', 'output2'], 'dots below folded rows carry their place');
+
+  await page.mouse.dblclick(...(await centre(`#node-${id} .flow-row:nth-child(2)`)));
+  await settle();
+  assert.deepEqual(await dots(), before, 'shown again, as at first');
+  assert.deepEqual(flow.errors, []);
+});
