@@ -116,8 +116,8 @@ function _flowAfterOpen(existed) {
     // The module the drawing will show: the editor's own when the graph has it, else the main one.
     const shown = graph.drawflow && (graph.drawflow[editor.module] || graph.drawflow[FLOW_HOME_MODULE]);
     _flowExpectFittedZoom(editor, shown && shown.data);
+    // Its drawing fills every node's header.
     _flowRestoreFromData(graph);
-    updateAllFlowNodeTitles();
     _flowFlushCableQueue();
     // Fitted before the grid settings are applied: they restyle the view for its zoom, which must be the
     // fitted one already (the editor's zoom from before would undo the far view's classes for a moment).

@@ -420,7 +420,8 @@ function initDrawFlow() {
   _flowInstallSubflows(editor);
   _flowInstallWaypoints(editor);
   _wireFlowInspectorEvents(editor);
-  _flowOnZoom();
+  // The zoom label, classes and grid follow when the panel shows (its opening ends with them): set here,
+  // the grid would lay the page out before the graph is drawn.
   return editor;
 }
 

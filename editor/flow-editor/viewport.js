@@ -9,7 +9,7 @@
 //   _flowPanState,
 //   _flowSnapBegin, _flowSnapMove, _flowSnapCommit, _flowSnapClear, _flowSnapState, _flowSnapOffset, _flowGridCommit,
 //   _flowGridMark
-// Needs: _flowClientToGraph, _flowFitView, _flowFocusView, _flowGridLines, _flowGridSize, _flowSnapAxis,
+// Needs: FLOW_GRID_MIN_ZOOM, _flowClientToGraph, _flowFitView, _flowFocusView, _flowGridLines, _flowGridSize, _flowSnapAxis,
 //   _flowRoundToGrid, _flowGridSnapMoves, _flowWheelView, _flowEditor, flowSettings, FLOW_HOME_MODULE, _flowFindNode,
 //   _flowModuleData, _flowNodeElement, _flowRenderedSize, _flowContainers, _flowGroupMembersDeep, _flowIsGroup,
 //   _flowChildToContainer, _flowFrame, _flowRunCommand
@@ -154,9 +154,15 @@ function _syncFlowGridTransform() {
   const e = _flowEditor;
   const layer = document.getElementById('flow-grid-layer');
   if (!e || !layer) return;
+  const view = _flowView(e);
+  // Below the grid's smallest zoom nothing is drawn: the view's size, which lays the page out, is not read.
+  if (!(view.zoom >= FLOW_GRID_MIN_ZOOM)) {
+    layer.hidden = true;
+    return;
+  }
   const W = e.container.clientWidth;
   const H = e.container.clientHeight;
-  const grid = _flowGridLines(_flowView(e), W, H, flowSettings.size);
+  const grid = _flowGridLines(view, W, H, flowSettings.size);
   layer.hidden = grid.hidden;
   if (grid.hidden) return;
   layer.style.width = W + 'px';
