@@ -245,7 +245,12 @@ function _flowLoadGraph(graph) {
   if (!repaired.drawflow[editor.module]) editor.module = 'Home';
   _restoringFlow = true;
   try {
-    editor.import(repaired);
+    // The library's import, without its own deep copy: the repaired graph is a copy already, and no one
+    // else holds it.
+    editor.clear();
+    editor.drawflow = repaired;
+    editor.load();
+    editor.dispatch('import', 'import');
     return true;
   } catch (e) {
     console.error('[flow] the graph could not be drawn; it is kept for saving:', e);
