@@ -371,13 +371,9 @@ function initDrawFlow() {
     contextmenu.call(this, e);
     for (const button of this.precanvas.querySelectorAll('.drawflow-delete')) button.remove();
   };
-  // Every drawing of a graph (import, module change) finds a template for each node.
-  // The library lays out each node's cables as it draws the node, reading the page's layout once per
-  // node after changing it: with hundreds of nodes that alone takes seconds. The cables are drawn
-  // together once every node is there instead.
-  // Its node drawing also searches the node's markup for a "df-" field per data entry (and per item of
-  // every list in it); no template of ours has such fields, so nodes are drawn with their data set aside
-  // (some 3,000 searches for a graph of 300 nodes).
+  // The library's drawing of a node searches its markup for a "df-" field per data entry (and per item
+  // of every list in it); no template of ours has such fields, so nodes are drawn with their data set
+  // aside (some 3,000 searches for a graph of 300 nodes).
   const addNodeImport = editor.addNodeImport;
   editor.addNodeImport = function (node, precanvas) {
     const data = node.data;
@@ -388,6 +384,10 @@ function initDrawFlow() {
       node.data = data;
     }
   };
+  // Every drawing of a graph (import, module change) finds a template for each node.
+  // The library lays out each node's cables as it draws the node, reading the page's layout once per
+  // node after changing it: with hundreds of nodes that alone takes seconds. The cables are drawn
+  // together once every node is there instead.
   const load = editor.load;
   const update = editor.updateConnectionNodes;
   editor.load = function () {

@@ -1,8 +1,9 @@
 // The flow editor's structure in headless Chromium with real pointer and keys, in the real editor page: the
 // tone preview drawn in a Play Tone header (a screenshot is kept), every header's warning badge whole and
 // its summary readable or hidden, a group's title edited in place with a double click and the keyboard, a
-// graph the editor saved that opens again without a repair, and a sub-flow entered by a double click on
-// its header and left with Esc, the main graph's pan and zoom as they were.
+// graph the editor saved that opens again without a repair, a sub-flow entered by a double click on its
+// header and left with Esc, the main graph's pan and zoom as they were, waypoints and junctions, and port
+// dots centred on their rows, folded away by a double click or not.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
