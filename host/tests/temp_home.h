@@ -28,7 +28,10 @@ public:
     HostState().set_projects_folder(projects());
     HostState().set_current_project("");
   }
-  ~TempHome() { std::filesystem::remove_all(root_); }
+  ~TempHome() {
+    std::error_code ignored;  // a destructor must not throw; a web view's processes may still write there
+    std::filesystem::remove_all(root_, ignored);
+  }
   TempHome(const TempHome&) = delete;
   TempHome& operator=(const TempHome&) = delete;
 

@@ -6,15 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "runtime/gtk/gui_internal.h"
 #include "runtime/gui.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using nlohmann::json;
 
 namespace {
@@ -27,7 +30,11 @@ protected:
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    // WebKit's storage process may still be writing a journal there as the windows close: try again.
+    std::error_code ec;
+    for (int tries = 0; tries < 50 && (fs::remove_all(dir_, ec), ec); ++tries) std::this_thread::sleep_for(20ms);
+  }
   std::string file() const { return (dir_ / "data" / "page-storage.json").string(); }
   json stored() const {
     std::ifstream in(file());

@@ -4,6 +4,7 @@
 //
 //   const tab = await openExported(browser, url, { width: 1200, height: 900 }, { scale: 2 });   // scale: device pixel ratio
 //   tab.page, tab.messages, tab.problems, await tab.close()
+//   await tab.until((messages) => ...)       // what reaches the host arrives on its own time: waits for it (5 s at most)
 //   const tab = await openFromDisk(browser, file, viewport)   // a page written to disk, as its user opens it: no
 //                                                            // host, nothing from the network; tab.page, tab.problems
 //   withEditorAndExportServer(skip, (editor, server) => { ... })   // one editor page and one export server
@@ -50,7 +51,11 @@ export async function openExported(browser, url, viewport = { width: 1200, heigh
   await page.waitForFunction(() => document.readyState === 'complete', null, { timeout: 20000 });
   await page.evaluate(() => document.fonts.ready.then(() => true));
   await page.waitForTimeout(200);
-  return { page, messages, problems, close: () => context.close() };
+  const until = async (check, ms = 5000) => {
+    for (const end = Date.now() + ms; !check(messages) && Date.now() < end;) await page.waitForTimeout(20);
+    return check(messages);
+  };
+  return { page, messages, problems, until, close: () => context.close() };
 }
 
 // A written page opened from disk. Nothing may leave the machine; the page's own files are read from disk.

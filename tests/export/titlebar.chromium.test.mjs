@@ -101,7 +101,7 @@ describe('exported title bar and transparent region in Chromium', { skip: skip |
         await page.mouse.click(min.x, min.y);
         const max = await page.evaluate(() => { const r = document.getElementById('btn-max').getBoundingClientRect(); return { x: r.x + 23, y: r.y + 16 }; });
         await page.mouse.click(max.x, max.y);
-        await page.waitForTimeout(50);
+        await tab.until(() => sent().includes('_titlebar_ maximizeWindow '));
         const got = sent();
         assert.equal(got[0], '_titlebar_ moveWindow ');
         assert.ok(got.some((m) => m.startsWith(`${ids.close} click`)), 'the bar\'s own button reports its click: ' + got.join(' | '));
@@ -111,7 +111,10 @@ describe('exported title bar and transparent region in Chromium', { skip: skip |
         assert.ok(got.includes('_titlebar_ maximizeWindow '));
 
         // The region: one box per top-level element in device pixels, with its corners.
+        const regions = () => tab.messages.filter((m) => m.type === 'transparent_region').length;
+        const before = regions();
         await page.evaluate(() => window._qlComputeTransparentRegion(false));
+        await tab.until(() => regions() > before);
         const region = lastRegion(tab);
         const expected = await page.evaluate(({ ids, scale }) => {
           const dev = (node) => {
@@ -135,11 +138,11 @@ describe('exported title bar and transparent region in Chromium', { skip: skip |
         // A resize sends a quick pass (boxes only) at once.
         tab.messages.length = 0;
         await page.setViewportSize({ width: 700, height: 500 });
-        await page.waitForFunction(() => true);
-        await page.waitForTimeout(100);
         // (a timed full pass of the load may come too: those carry the picture)
-        const quick = tab.messages.filter((m) => m.type === 'transparent_region').map((m) => JSON.parse(m.value))
+        const quickPass = () => tab.messages.filter((m) => m.type === 'transparent_region').map((m) => JSON.parse(m.value))
           .find((r) => r.images.length === 0);
+        await tab.until(quickPass);
+        const quick = quickPass();
         assert.ok(quick && quick.rects.length >= 4, 'a quick pass of boxes only');
         assert.deepEqual(tab.problems, []);
       } finally {
@@ -161,6 +164,7 @@ describe('exported title bar and transparent region in Chromium', { skip: skip |
       tab.messages.length = 0;
       await tab.page.mouse.down();
       await tab.page.mouse.up();
+      await tab.until((messages) => messages.some((m) => m.id === '_titlebar_'));
       assert.deepEqual(tab.messages.filter((m) => m.id === '_titlebar_').map((m) => m.type), ['moveWindow']);
       assert.deepEqual(tab.problems, []);
     } finally {
