@@ -146,21 +146,20 @@ phase() {
   return $status
 }
 
-# The end-to-end lane runs one program at a time and leaves most cores idle, so everything else runs
-# beside it at a lower priority: lint, the native tests, the sanitized build and its tests, then the
-# fuzzer. Their report follows.
+# The end-to-end lane runs one program at a time and leaves most cores idle: the sanitized build and
+# its tests, then the fuzzer, run beside it at a lower priority; their report follows.
 run_tests() {
   local status=0 side side_pid
   FAILURES=$(mktemp)
+  echo "== lint (ESLint over the page, clang-tidy over the native code)"
+  phase "lint" timed lint || status=1
+  echo "== native tests"
+  phase "native tests" timed native_tests "$BUILD_DIR" || status=1
   side=$(mktemp)
   (
     side_status=0
     renice -n 10 -p "$BASHPID" >/dev/null
-    echo "== lint (ESLint over the page, clang-tidy over the native code)"
-    phase "lint" timed lint || side_status=1
-    echo "== native tests"
-    phase "native tests" timed native_tests "$BUILD_DIR" || side_status=1
-    echo "== native tests under the address and undefined-behaviour sanitizers"
+    echo "== native tests under the address and undefined-behaviour sanitizers (run beside the page and end-to-end tests)"
     phase "sanitized build and native tests" timed build_and_test_sanitized || side_status=1
     echo "== fuzzing (the local server's connections, request parser and routes)"
     phase "fuzzing" timed fuzz/run.sh "${QUORLIN_FUZZ_SECONDS:-60}" || side_status=1
@@ -170,7 +169,6 @@ run_tests() {
   echo "== page and end-to-end tests"
   phase "page and end-to-end tests" timed page_tests || status=1
   wait "$side_pid" || status=1
-  echo "== run beside them"
   cat "$side"
   rm -f "$side"
   echo "== summary"

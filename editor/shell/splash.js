@@ -1,7 +1,7 @@
 // The version read-out that the host fills in, and the splash shown while the editor starts.
 // Provides: setQuorlinVersion, openSplash, _isDebugMode, _splashGone
 // Needs: _qlSendToHost
-// Calls: _clearDirty, _qlMaybeWelcome
+// Calls: _clearDirty, _qlMaybeWelcome, _qlProjectOpen
 (function () {
 var _isDebugMode = false;
 var _splashGone = false;
@@ -55,7 +55,9 @@ function openSplash() {
 }
 
 function _qlSplashDone() {
-  _clearDirty();
+  // What start-up marked is no change of the user's; a project opened meanwhile keeps its own mark, edits
+  // made to it since included.
+  if (!_qlProjectOpen()) _clearDirty();
   window._splashGone = true;
   _qlMaybeWelcome();
   _qlSilenceConsole();

@@ -125,6 +125,22 @@ test('the welcome dialog: without a host no last-project button; a project opene
   page.close();
 });
 
+test('an edit made to a project while the splash is up is still unsaved when the splash ends', async () => {
+  // A project named on the command line opens before the splash ends, and is changed at once.
+  const page = await startPage();
+  page.run(`window._cliProjectJson = {version: 2, elements: []}; window._cliProjectName = 'Desde CLI';
+    _loadProjectFromCLI();`);
+  await settle();
+  assert.equal(page.window.currentProjectName, 'Desde CLI');
+  assert.equal(page.run('_isDirty'), false);
+  page.run("saveHistoryState(); createElement('button');");
+  assert.equal(page.run('_isDirty'), true);
+  page.clock.tick(3500);
+  assert.equal(page.window._splashGone, true);
+  assert.equal(page.run('_isDirty'), true, 'the edit is still marked unsaved');
+  page.close();
+});
+
 test('the version read-out, with DEBUG in any case shown in the debug style and the console kept on', async () => {
   const cases = [
     ['1.4.0', '1646', false],
