@@ -155,9 +155,7 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
       const button = (name) => page.locator(`.plyr__controls [data-plyr="${name}"]`);
       const mine = () => tab.messages.filter((m) => m.id === id).map((m) => m.type);
       // The page's calls reach the test through the browser's messages, a moment after the player's state.
-      const arrived = async (type) => {
-        for (let i = 0; i < 100 && !mine().includes(type); i++) await page.waitForTimeout(50);
-      };
+      const arrived = (type) => tab.until(() => mine().includes(type));
       await page.waitForFunction(() => document.querySelector('.plyr__controls [data-plyr="play"]'), null, { timeout: 5000 });
       await button('play').click();
       await page.waitForFunction(() => Object.values(plyrPlayers)[0].currentTime > 0.3, null, { timeout: 5000 });
