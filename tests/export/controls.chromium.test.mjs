@@ -13,6 +13,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { describe, test } from 'node:test';
 
+import { settled } from '../page/browser.mjs';
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { defaultBuildDir } from '../page/page-server.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
@@ -49,11 +50,13 @@ describe('exported controls under the real keyboard and pointer', { skip: skip |
         return { open: !menu.hidden && getComputedStyle(menu).display !== 'none', value: root.getAttribute('data-value') };
       }, ids.sel);
       const sent = () => messages.filter((m) => m.id === ids.sel).map((m) => `${m.type}:${m.value}`);
+      // What the page sends its host arrives on the browser's own time.
+      const heard = (want) => settled(sent, want);
 
       // What a click does: the menu opens and the host hears one click with the value.
       await page.locator(`#${ids.sel} .ql-select-btn`).click();
       assert.deepEqual(await state(), { open: true, value: 'Red' });
-      assert.deepEqual(sent(), ['click:Red']);
+      assert.deepEqual(await heard(['click:Red']), ['click:Red']);
       await page.locator(`#${ids.sel} .ql-select-btn`).click();
       assert.equal((await state()).open, false);
       messages.length = 0;
@@ -65,9 +68,8 @@ describe('exported controls under the real keyboard and pointer', { skip: skip |
       for (const key of ['Enter', ' ']) {
         messages.length = 0;
         await page.keyboard.press(key);
-        await page.waitForTimeout(100);
+        assert.deepEqual(await heard(['click:Red']), ['click:Red'], `${JSON.stringify(key)}: as a click`);
         assert.deepEqual(await state(), { open: true, value: 'Red' }, `${JSON.stringify(key)} opens it`);
-        assert.deepEqual(sent(), ['click:Red'], `${JSON.stringify(key)}: as a click`);
         await page.keyboard.press('Escape');
         assert.equal((await state()).open, false);
       }
@@ -78,16 +80,14 @@ describe('exported controls under the real keyboard and pointer', { skip: skip |
       await page.keyboard.press('ArrowDown');
       await page.keyboard.press('ArrowDown');
       await page.keyboard.press('Enter');
-      await page.waitForTimeout(100);
+      assert.deepEqual(await heard(['click:Red', 'change:Blue']), ['click:Red', 'change:Blue']);
       assert.deepEqual(await state(), { open: false, value: 'Blue' });
-      assert.deepEqual(sent(), ['click:Red', 'change:Blue']);
       messages.length = 0;
       await page.keyboard.press(' ');
       await page.keyboard.press('ArrowUp');
       await page.keyboard.press(' ');
-      await page.waitForTimeout(100);
+      assert.deepEqual(await heard(['click:Blue', 'change:Green']), ['click:Blue', 'change:Green']);
       assert.deepEqual(await state(), { open: false, value: 'Green' });
-      assert.deepEqual(sent(), ['click:Blue', 'change:Green']);
       assert.deepEqual(tab.problems, []);
     } finally {
       await tab.close();

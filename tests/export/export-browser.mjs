@@ -12,6 +12,7 @@
 import { after, before } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
+import { settled } from '../page/browser.mjs';
 import { openEditorPage } from '../page/editor-browser.mjs';
 import { startExportServer } from './export-server.mjs';
 
@@ -51,10 +52,7 @@ export async function openExported(browser, url, viewport = { width: 1200, heigh
   await page.waitForFunction(() => document.readyState === 'complete', null, { timeout: 20000 });
   await page.evaluate(() => document.fonts.ready.then(() => true));
   await page.waitForTimeout(200);
-  const until = async (check, ms = 5000) => {
-    for (const end = Date.now() + ms; !check(messages) && Date.now() < end;) await page.waitForTimeout(20);
-    return check(messages);
-  };
+  const until = async (check, ms = 5000) => settled(() => Boolean(check(messages)), true, ms);
   return { page, messages, problems, until, close: () => context.close() };
 }
 

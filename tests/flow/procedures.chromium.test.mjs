@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { openBrowser, whyNoBrowser } from '../page/browser.mjs';
+import { openBrowser, settled, whyNoBrowser } from '../page/browser.mjs';
 import { readRepoFile } from '../page/jsdom-page.mjs';
 import { buildHasLibraries, defaultBuildDir, startPageServer } from '../page/page-server.mjs';
 import { loadFlowPage, readFixture } from './flow-page.mjs';
@@ -213,16 +213,22 @@ describe('UI procedures in Chromium', { skip: skip || false, timeout: 120000 }, 
       document.body.appendChild(wrap);
       const box = document.getElementById('wrap-box');
       box.style.cssText += ';position:fixed;left:300px;top:100px;width:120px;height:40px';
+      // The fixture's spinning ticker would sweep over the boxes now and then, taking the pointer.
+      document.getElementById('wrap-ticker').style.animation = 'none';
     }, rendererButton);
     const colour = (id) => page.evaluate((i) => getComputedStyle(document.getElementById(i)).backgroundColor, id);
-    // Pointer events may reach the page a frame later on a loaded machine: the colour is waited for.
-    const expectColour = async (id, want, message) => {
-      for (let wait = 0; wait < 20 && await colour(id) !== want; wait++) await page.waitForTimeout(50);
-      assert.equal(await colour(id), want, message);
-    };
+    // Pointer events may reach the page frames later on a loaded machine: the colour is waited for.
+    const expectColour = async (id, want, message) => assert.equal(await settled(() => colour(id), want), want, message);
+    // The element's centre, where nothing else lies over it.
     const centre = async (id) => {
-      const r = await page.evaluate((i) => { const b = document.getElementById(i).getBoundingClientRect(); return [b.x + b.width / 2, b.y + b.height / 2]; }, id);
-      return r;
+      const [x, y, top] = await page.evaluate((i) => {
+        const el = document.getElementById(i);
+        const b = el.getBoundingClientRect();
+        const [cx, cy] = [b.x + b.width / 2, b.y + b.height / 2];
+        return [cx, cy, el.contains(document.elementFromPoint(cx, cy))];
+      }, id);
+      assert.ok(top, `${id} is the topmost element at its centre`);
+      return [x, y];
     };
     for (const [id, rest] of [['box', 'rgb(1, 2, 3)'], ['rb', 'rgb(255, 0, 0)']]) {
       await run(page, [['SetHoverBgColor', id, 'rgb(255, 0, 255)'], ['SetHoverBgColor', id, 'rgb(0, 0, 255)']]);

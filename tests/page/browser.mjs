@@ -8,8 +8,13 @@
 //
 //   const chrome = useChromiumAndPageServer();   // in a test file: starts both before its tests, ends them after
 //   chrome.skip (why the tests cannot run, or null), chrome.server, chrome.browser
+//
+//   const value = await settled(read, want);     // what follows real input (pointer moves, messages to the
+//                                                // host) lands on the browser's own time: read() is polled
+//                                                // until it deep-equals want (5 s at most); its last value
 import fs from 'node:fs';
 import { after, before } from 'node:test';
+import { isDeepStrictEqual } from 'node:util';
 
 import { chromium } from 'playwright-core';
 
@@ -64,4 +69,12 @@ export function useChromiumAndPageServer() {
     await chrome.server?.close();
   });
   return chrome;
+}
+
+export async function settled(read, want, ms = 5000) {
+  let value = await read();
+  for (const end = Date.now() + ms; !isDeepStrictEqual(value, want) && Date.now() < end; value = await read()) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  return value;
 }

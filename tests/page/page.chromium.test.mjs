@@ -7,7 +7,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { readRepoFile, repo } from './jsdom-page.mjs';
-import { useChromiumAndPageServer } from './browser.mjs';
+import { settled, useChromiumAndPageServer } from './browser.mjs';
 
 const artifacts = path.join(repo, 'tests', 'artifacts');
 const chrome = useChromiumAndPageServer();
@@ -125,8 +125,7 @@ test('the frame: focus zones follow the pointer, the tree divider resizes within
       for (const [selector, expected] of moves) {
         await page.mouse.move(...await centre(selector), { steps: 4 });
         // The zones follow pointer events, which a loaded machine may deliver a little later.
-        for (let wait = 0; wait < 20 && JSON.stringify(await focus()) !== JSON.stringify(expected); wait++) await page.waitForTimeout(50);
-        assert.deepEqual(await focus(), expected, `pointer over ${selector}`);
+        assert.deepEqual(await settled(focus, expected), expected, `pointer over ${selector}`);
       }
 
       const treeHeight = () => page.evaluate(() => Math.round(document.getElementById('component-tree-panel').getBoundingClientRect().height));
@@ -138,8 +137,7 @@ test('the frame: focus zones follow the pointer, the tree divider resizes within
         await page.mouse.down();
         await page.mouse.move(x, Math.min(bottom, Math.max(2, y + dy)), { steps: 6 });
         await page.mouse.up();
-        for (let wait = 0; wait < 20 && await treeHeight() !== expected; wait++) await page.waitForTimeout(50);
-        assert.equal(await treeHeight(), expected, `divider dragged by ${dy}`);
+        assert.equal(await settled(treeHeight, expected), expected, `divider dragged by ${dy}`);
       }
 
       assert.deepEqual(await page.evaluate(() => [document.getElementById('canvas-dim-w').textContent,
