@@ -76,9 +76,12 @@ function _flowGroupMembersDeep(groupId) {
 }
 
 // The box of a group from its members' stored positions and drawn sizes and its waypoints; stored in the
-// group's record and applied to its element. A group without members keeps its last box.
+// group's record and applied to its element. A group without members keeps its last box, and so does every
+// group while the panel is hidden: its members have no drawn size then, and a box from guessed sizes would
+// overwrite the saved one (the panel's opening works the boxes out).
 function _flowRecalculateContainerBbox(groupId) {
   const editor = _flowEditor;
+  if (editor && editor.container && editor.container.closest('[hidden]')) return;
   const data = _flowModuleData(editor);
   const key = String(groupId);
   const group = data[key];

@@ -1,18 +1,25 @@
 // The flow panel: opening and closing it (never together with the timeline panel), its splitter, the
 // palette and inspector columns shown or hidden together, the toolbar's grid settings, node search,
 // node count, focus on select and the alignment buttons' visibility. Opening it the first time loads
-// the graph library, creates the editor and draws a loaded project's waiting graph.
-// Provides: toggleFlowMode, startFlowResize, toggleFlowChrome, applyFlowSettings, onFlowGridToggle,
-//   onFlowGridSizeChange, onFlowFocusOnSelectToggle, initFlowCanvasSearch, updateFlowNodeCount,
+// the graph library, creates the editor and draws a loaded project's waiting graph, unless that graph was
+// drawn ahead into the hidden panel while the editor idled (then the opening only lays out and paints it).
+// Provides: _flowDrawAheadSoon, toggleFlowMode, startFlowResize, toggleFlowChrome, applyFlowSettings,
+//   onFlowGridToggle, onFlowGridSizeChange, onFlowFocusOnSelectToggle, initFlowCanvasSearch, updateFlowNodeCount,
 //   updateFlowAlignButtonsVisibility, _flowPanelHeightLimits
 // Needs: flowState, flowSettings, selectedIds, _flowEditor, _pendingFlowImport, _flowFocusOnSelect,
 //   _flowEditorReady, _flowLoadLibrary, _initFlowOnLoad,
 //   _flowFrame, _flowSelectedNodes, _flowModuleData, _flowOnZoom, _flowExpectFittedZoom, _syncFlowGridTransform,
-//   flowZoomCenter, flowFocusNode, _flowGridSize, _flowRedrawCablesOf, saveHistoryState, showToast, t, FLOW_HOME_MODULE
+//   flowZoomCenter, flowFocusNode, _flowGridSize, _flowRedrawCablesOf, saveHistoryState, showToast, t, FLOW_HOME_MODULE,
+//   _flowGraphHasNodes, _flowRecalculateAllBoxes
 // Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette,
-//   renderFlowInspector, _flowRestoreFromData, updateAllFlowNodeTitles
+//   renderFlowInspector, _flowRestoreFromData, updateAllFlowNodeTitles, _qlWhenIdle
 (function () {
 var _flowSearchBound = false;
+// The editor holds a graph drawn ahead while the panel was hidden: never shown, so its view is not fitted yet
+// and its cables were laid out without sizes.
+var _flowDrawnAhead = false;
+// A drawing ahead waits for the editor to idle (one at a time).
+var _flowDrawAheadAsked = false;
 var _FLOW_ALIGN_BUTTONS = ['btn-flow-align-top', 'btn-flow-align-left', 'btn-flow-align-right', 'btn-flow-align-bottom',
   'btn-flow-distribute'];
 
@@ -97,6 +104,38 @@ function toggleFlowMode() {
   });
 }
 
+// Draws the waiting graph into the hidden panel once the editor idles (no input for a moment) and the
+// library is loaded. A 300-node graph takes about a third of an opening to draw in script, and a third
+// more the first time its code runs; done ahead, the opening only lays it out and paints it. Asked for
+// when a project brings a graph and when the library has loaded; an opening first draws it itself.
+function _flowDrawAheadSoon() {
+  if (_flowDrawAheadAsked) return;
+  _flowDrawAheadAsked = true;
+  _qlWhenIdle().then(() => {
+    _flowDrawAheadAsked = false;
+    _flowDrawAhead();
+  });
+}
+
+function _flowDrawAhead() {
+  const graph = _pendingFlowImport;
+  if (flowState.active || !graph || !_flowGraphHasNodes(graph) || !_flowEditorReady()) return;
+  const editor = _initFlowOnLoad();
+  if (!editor) return;
+  _pendingFlowImport = null;
+  _flowExpectFittedZoom(editor, _flowShownData(editor, graph));
+  _flowRestoreFromData(graph);
+  // A graph the library could not draw waits again, for the opening, which says so.
+  _flowDrawnAhead = _pendingFlowImport === null;
+}
+
+// The nodes of the module a drawing of `graph` will show: the editor's own when the graph has it, else
+// the main one.
+function _flowShownData(editor, graph) {
+  const shown = graph.drawflow && (graph.drawflow[editor.module] || graph.drawflow[FLOW_HOME_MODULE]);
+  return shown && shown.data;
+}
+
 // Everything an opening does once the library is there.
 function _flowAfterOpen(existed) {
   const editor = _initFlowOnLoad();
@@ -108,14 +147,14 @@ function _flowAfterOpen(existed) {
   initFlowCanvasSearch();
   renderFlowInspector(null);
   const graph = _pendingFlowImport;
+  const drawnAhead = _flowDrawnAhead;
+  _flowDrawnAhead = false;
   if (graph) {
     // Drawn in this task, so the panel's first drawing already shows it: nodes, headers and cables
     // laid out together once, at the fitted view (a drawing of the empty panel first would cost a
     // layout and a painting more).
     _pendingFlowImport = null;
-    // The module the drawing will show: the editor's own when the graph has it, else the main one.
-    const shown = graph.drawflow && (graph.drawflow[editor.module] || graph.drawflow[FLOW_HOME_MODULE]);
-    _flowExpectFittedZoom(editor, shown && shown.data);
+    _flowExpectFittedZoom(editor, _flowShownData(editor, graph));
     // Its drawing fills every node's header.
     _flowRestoreFromData(graph);
     _flowFlushCableQueue();
@@ -123,11 +162,20 @@ function _flowAfterOpen(existed) {
     // fitted one already (the editor's zoom from before would undo the far view's classes for a moment).
     flowZoomCenter();
     applyFlowSettings();
+  } else if (drawnAhead) {
+    // Shown for the first time: headers brought up to date, group boxes and cables laid out, the view
+    // fitted, all in this task as above.
+    updateAllFlowNodeTitles();
+    _flowRecalculateAllBoxes();
+    _flowRedrawCablesOf(Object.keys(_flowModuleData(editor)));
+    flowZoomCenter();
+    applyFlowSettings();
   } else {
     applyFlowSettings();
     if (existed) {
-      // Cables added while the panel was hidden were laid out with zero sizes.
+      // Cables added while the panel was hidden were laid out with zero sizes; group boxes kept.
       _flowFrame(() => {
+        _flowRecalculateAllBoxes();
         _flowRedrawCablesOf(Object.keys(_flowModuleData(editor)));
         updateAllFlowNodeTitles();
         _syncFlowGridTransform();
@@ -249,7 +297,7 @@ function updateFlowAlignButtonsVisibility() {
   }
 }
 
-Object.assign(window, { toggleFlowMode, startFlowResize, toggleFlowChrome, applyFlowSettings, onFlowGridToggle,
-  onFlowGridSizeChange, onFlowFocusOnSelectToggle, initFlowCanvasSearch, updateFlowNodeCount,
+Object.assign(window, { _flowDrawAheadSoon, toggleFlowMode, startFlowResize, toggleFlowChrome, applyFlowSettings,
+  onFlowGridToggle, onFlowGridSizeChange, onFlowFocusOnSelectToggle, initFlowCanvasSearch, updateFlowNodeCount,
   updateFlowAlignButtonsVisibility, _flowPanelHeightLimits });
 })();

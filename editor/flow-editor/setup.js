@@ -21,7 +21,7 @@
 // Calls: _flowQueueCableRedraw, _flowRegisterElementType, _syncFunctionJSPorts, _flowRebuildJunctionAttrs,
 //   _flowRegisterNodes, _flowPrepareNodeTemplates, _flowInstallViewport, _flowInstallSelection,
 //   _flowInstallCables, _flowInstallKeys, _flowInstallSubflows, _flowInstallWaypoints, _wireFlowInspectorEvents, _flowApplyPortVisibility, _flowClearSelection, updateFlowNodeCount,
-//   _syncFlowGridTransform, _flowOnZoom
+//   _syncFlowGridTransform, _flowOnZoom, _flowDrawAheadSoon
 (function () {
 var _flowBatchOp = false;
 // Until then (a time in ms) snapshots are refused: what a paste leaves settling adds no steps of its own.
@@ -95,9 +95,12 @@ function _flowLoadLibrary(quietly) {
 // for it (a large saved flow then opens in one go).
 function _flowPreloadLibrary() {
   if (_flowLibraryFailed) return;
-  // The node templates too, in a task of their own after the library's.
+  // The node templates too, in a task of their own after the library's; then a waiting graph is drawn
+  // ahead of the panel's opening.
   _flowLoadLibrary(true).then((ok) => {
-    if (ok && typeof _flowPrepareNodeTemplates === 'function') setTimeout(_flowPrepareNodeTemplates, 0);
+    if (!ok) return;
+    if (typeof _flowPrepareNodeTemplates === 'function') setTimeout(_flowPrepareNodeTemplates, 0);
+    _flowDrawAheadSoon();
   });
 }
 
@@ -318,8 +321,9 @@ function _flowRunCommand(fn, options) {
 
 // Starts the flow editor: the graph editor on "flow-editor", then its node types. The flow editor's
 // scripts and library come after the page's first frame, so it starts when it is first needed (the
-// panel's first opening, a flow change made for a canvas element, an undo that brings a graph back), not
-// when the page has loaded. A second call returns the editor; null while the library is not loaded.
+// panel's first opening, a flow change made for a canvas element, an undo that brings a graph back, a
+// loaded project's graph drawn ahead while the editor idles), not when the page has loaded. A second call
+// returns the editor; null while the library is not loaded.
 function _initFlowOnLoad() {
   if (_flowEditor) return _flowEditor;
   const editor = initDrawFlow();

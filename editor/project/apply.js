@@ -8,7 +8,7 @@
 //   _qlRunMigrations, _repairParents, _tlAnimationsFromDocument, activeAnimationId, activePageModeId,
 //   animations, canvasSettings, currentProjectName, elements, historyStack, redoStack, selectedIds,
 //   showToast, t, THEME_COLOR_KEYS
-// Calls: _blobSrcMap, _clearFlowState, _clearTimelineState, _enableProjectButtons, _flowEditor,
+// Calls: _blobSrcMap, _clearFlowState, _clearTimelineState, _enableProjectButtons, _flowDrawAheadSoon, _flowEditor,
 //   _flowRestoreFromData, _populateAnimationSelect, _sanitizeElementsRichText, _setToolboxEnabled,
 //   _syncTimelineToolbar, applyCanvasSettings, applyFlowSettings, flowSettings, flowZoomCenter,
 //   loadProjectImages, renderCanvas, renderProperties, renderTimelineTracks, toggleFlowMode,
@@ -181,6 +181,12 @@ function _qlFlowEditorNow() {
   return typeof _flowEditor !== 'undefined' && _flowEditor ? _flowEditor : null;
 }
 
+// The waiting graph is drawn ahead of the panel's opening while the editor idles. The flow editor's
+// scripts come after the page's first frame; until they are there, the library's preload asks for it.
+function _qlDrawFlowAhead() {
+  if (typeof _flowDrawAheadSoon === 'function') _flowDrawAheadSoon();
+}
+
 function _qlFlowPanelVisible() {
   const panel = document.getElementById('flow-panel');
   return Boolean(panel && !panel.hidden && !panel.classList.contains('hidden'));
@@ -195,6 +201,7 @@ function _qlCommitFlow(p) {
   if (!editor) {
     // No flow editor yet: the graph waits for it and is what a save writes back.
     _pendingFlowImport = p.flow ? _deepCopy(p.flow) : null;
+    if (p.flowHasNodes) _qlDrawFlowAhead();
     return;
   }
   if (p.flowHasNodes) {
@@ -213,6 +220,7 @@ function _qlCommitFlow(p) {
     } else {
       if (editor && typeof editor.clear === 'function') editor.clear();
       _pendingFlowImport = p.flow;
+      _qlDrawFlowAhead();
     }
   } else {
     setTimeout(() => { if (typeof editor.clear === 'function') editor.clear(); }, 0);

@@ -2,9 +2,11 @@
 // end-to-end flow test and bench/flow-open share it.
 //   bigGraph()                 -> the flow document
 //   await saveBigFlowProject(ed)   makes the project "Big" and saves it
-//   await reopenBigFlowProject(ed) closes it and opens it again through the project picker
+//   await reopenBigFlowProject(ed) closes it and opens it again through the project picker; its graph waits
+//                                  for the panel or has been drawn into the hidden panel already
 //   await timeFlowOpen(ed)     -> ms from opening the flow panel until every node, header and cable is drawn
 //   await openBigFlowProject(ed) -> the three above in turn
+//   await cablesAsLaidOutAfresh(ed) -> the cables whose drawing differs from a fresh layout of them ([] when none)
 import assert from 'node:assert/strict';
 
 // 150 value nodes each feeding an action, the actions chained (449 cables would be too many: 150 + 149
@@ -49,7 +51,9 @@ export async function reopenBigFlowProject(ed) {
   await ed.session.executeScript('openProject(); return true;');
   await ed.waitFor('document.querySelector(\'#_pb_picker_modal ._proj-item[data-project="Big"]\')');
   await ed.session.executeScript('document.querySelector(\'._proj-item[data-project="Big"] .ql-picker-open\').click(); return true;');
-  await ed.waitFor('currentProjectName === "Big" && !_isDirty && Boolean(_pendingFlowImport)');
+  // Its graph waits for the panel, or has been drawn into the hidden panel already.
+  await ed.waitFor('currentProjectName === "Big" && !_isDirty && (Boolean(_pendingFlowImport) || ' +
+    '(_flowEditor && Object.keys(_flowModuleData(_flowEditor)).length === 300))');
 }
 
 // Opening: the library loads (the first time), the graph is repaired and drawn, headers filled, cables laid out.
@@ -74,4 +78,16 @@ export async function openBigFlowProject(ed) {
   await saveBigFlowProject(ed);
   await reopenBigFlowProject(ed);
   return timeFlowOpen(ed);
+}
+
+export async function cablesAsLaidOutAfresh(ed) {
+  return ed.session.executeScript(`const paths = () => [...document.querySelectorAll('#flow-editor svg.connection')]
+      .map((svg) => [svg.getAttribute('class'), svg.querySelector('path.main-path').getAttribute('d')]);
+    const shown = paths();
+    _flowRedrawCablesOf(Object.keys(_flowModuleData(_flowEditor)));
+    const fresh = new Map(paths());
+    // A layout read at a far zoom carries rounding noise: the points agree within half a unit.
+    const points = (d) => (d || '').match(/-?[0-9.]+/g) || [];
+    const same = (a, b) => points(a).length === points(b).length && points(a).every((n, i) => Math.abs(n - points(b)[i]) < 0.5);
+    return shown.filter(([cls, d]) => !same(d, fresh.get(cls))).map(([cls, d]) => [cls, d, fresh.get(cls)]).slice(0, 3);`);
 }

@@ -410,6 +410,41 @@ describe('the panel', () => {
     }
   });
 
+  test('an opened project\'s graph is drawn into the hidden panel once the editor idles, unchanged and with nothing to save; the opening shows it', async () => {
+    const p = await openFlowPage({ open: false });
+    try {
+      const graph = { drawflow: { Home: { data: {
+        1: { id: 1, name: 'Event_OnInit', data: { _inputNames: [], _outputNames: ['flow_out'] }, class: '', html: 'Event_OnInit', typenode: true, inputs: {}, outputs: { output_1: { connections: [{ node: '2', output: 'input_1' }] } }, pos_x: 10, pos_y: 20 },
+        2: { id: 2, name: 'Action_ConsoleLog', data: { _inputNames: ['flow_in', 'text'], _outputNames: ['flow_out'], _groupId: '3' }, class: '', html: 'Action_ConsoleLog', typenode: true, inputs: { input_1: { connections: [{ node: '1', input: 'output_1' }] }, input_2: { connections: [] } }, outputs: { output_1: { connections: [] } }, pos_x: 300, pos_y: 20 },
+        // A group whose saved box no guess at its member's size gives.
+        3: { id: 3, name: 'Container', data: { title: 'Log', childIds: ['2'] }, class: 'container', html: '<div class="container-header"><span class="container-title" spellcheck="false">Log</span><span class="container-children-count"></span><button type="button" class="container-ungroup-btn">↯</button></div>', typenode: false, inputs: {}, outputs: {}, pos_x: 280, pos_y: -30, width: 260, height: 170 },
+      } } } };
+      p.window.__doc = JSON.stringify({ version: 2, elements: [], flow: graph });
+      assert.equal(p.json('_applyProjectData(window.__doc, "Ahead.qui")'), true);
+      assert.notEqual(p.json('_pendingFlowImport'), null, 'not in the task that opened the project');
+      const steps = p.json('historyStack.length');
+      for (let i = 0; i < 100 && p.json('_pendingFlowImport') !== null; i++) await new Promise((r) => setTimeout(r, 20));
+      assert.equal(p.json('_pendingFlowImport'), null, 'drawn ahead');
+      assert.deepEqual(p.json('[flowState.active, document.getElementById("flow-panel").hidden]'), [false, true]);
+      assert.equal(p.document.querySelectorAll('#flow-editor .drawflow-node').length, 3);
+      assert.deepEqual(p.json('_flowGraphForPersistence().drawflow'), graph.drawflow, 'drawn without a change, the group\'s box too');
+      assert.deepEqual(p.json('[_isDirty, historyStack.length]'), [false, steps], 'no edit, no undo step');
+      p.run('toggleFlowMode()');
+      assert.equal(p.document.querySelectorAll('#flow-editor .drawflow-node').length, 3);
+      assert.equal(p.document.querySelector('#node-2 .flow-cell-in').textContent, 'flow_in');
+      assert.equal(p.document.getElementById('flow-node-count').textContent, '3 nodos');
+      assert.equal(p.document.querySelectorAll('#flow-editor svg.connection').length, 1);
+      // Closed and opened again it stays as the user left it; a project opened meanwhile is drawn ahead again.
+      p.run('toggleFlowMode()');
+      assert.equal(p.json('_applyProjectData(window.__doc, "Again.qui")'), true);
+      for (let i = 0; i < 100 && p.json('_pendingFlowImport') !== null; i++) await new Promise((r) => setTimeout(r, 20));
+      assert.deepEqual(p.json('[_pendingFlowImport, _isDirty]'), [null, false]);
+      assert.deepEqual(p.json('_flowGraphForPersistence().drawflow'), graph.drawflow, 'the group\'s box kept again');
+    } finally {
+      p.close();
+    }
+  });
+
   test('Delete with the pointer outside the panel removes nothing; over it, the selection goes in one step', () => {
     fresh();
     const a = node(0, 0);
