@@ -4,8 +4,9 @@
 //   await saveBigFlowProject(ed)   makes the project "Big" and saves it
 //   await reopenBigFlowProject(ed) closes it and opens it again through the project picker; its graph waits
 //                                  for the panel or has been drawn into the hidden panel already
+//   await reopenBigFlowProject(ed, { moving: true }) -> the same with the pointer moving all along (the
+//                                  editor is not idle): true when the graph still waits for the panel
 //   await timeFlowOpen(ed)     -> ms from opening the flow panel until every node, header and cable is drawn
-//   await openBigFlowProject(ed) -> the three above in turn
 //   await cablesAsLaidOutAfresh(ed) -> the cables whose drawing differs from a fresh layout of them ([] when none)
 import assert from 'node:assert/strict';
 
@@ -46,7 +47,11 @@ export async function saveBigFlowProject(ed) {
   assert.equal(await ed.session.executeScript('return saveProject();'), true);
 }
 
-export async function reopenBigFlowProject(ed) {
+export async function reopenBigFlowProject(ed, { moving = false } = {}) {
+  if (moving) {
+    await ed.session.executeScript(`window.__moving = setInterval(() =>
+      document.dispatchEvent(new PointerEvent('pointermove')), 100); return true;`);
+  }
   await ed.session.executeScript('closeProject(); return true;');
   await ed.session.executeScript('openProject(); return true;');
   await ed.waitFor('document.querySelector(\'#_pb_picker_modal ._proj-item[data-project="Big"]\')');
@@ -54,6 +59,7 @@ export async function reopenBigFlowProject(ed) {
   // Its graph waits for the panel, or has been drawn into the hidden panel already.
   await ed.waitFor('currentProjectName === "Big" && !_isDirty && (Boolean(_pendingFlowImport) || ' +
     '(_flowEditor && Object.keys(_flowModuleData(_flowEditor)).length === 300))');
+  return !moving || ed.session.executeScript('clearInterval(window.__moving); return Boolean(_pendingFlowImport);');
 }
 
 // Opening: the library loads (the first time), the graph is repaired and drawn, headers filled, cables laid out.
@@ -72,12 +78,6 @@ export async function timeFlowOpen(ed) {
     requestAnimationFrame(done);
     return true;`);
   return ed.waitFor('window.__open', { timeoutMs: 20000 });
-}
-
-export async function openBigFlowProject(ed) {
-  await saveBigFlowProject(ed);
-  await reopenBigFlowProject(ed);
-  return timeFlowOpen(ed);
 }
 
 export async function cablesAsLaidOutAfresh(ed) {

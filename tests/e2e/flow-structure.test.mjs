@@ -1,7 +1,7 @@
 // The flow editor's structure in the real host's web view (WebKitGTK) under a virtual display: a saved
-// project of 300 nodes and 400 cables, its graph drawn ahead into the hidden panel, opens its flow panel
-// with every node, header and cable drawn, the cables where their ports are (the time it takes is
-// printed); then, with the X pointer and keyboard, a rectangle selects two nodes, a plain
+// project of 300 nodes and 400 cables opens its flow panel with every node, header and cable drawn, the
+// cables where their ports are, both when the opening draws the graph and when the editor drew it ahead
+// into the hidden panel (the time it takes is printed); then, with the X pointer and keyboard, a rectangle selects two nodes, a plain
 // click and a Ctrl+click select them again, Ctrl+G groups them, Ctrl+N packs them into a sub-flow, a
 // double click on its header enters it and Esc comes back to the main graph's view. Screenshots are kept.
 import assert from 'node:assert/strict';
@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
 import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
-import { cablesAsLaidOutAfresh, openBigFlowProject, reopenBigFlowProject, timeFlowOpen } from './big-flow.mjs';
+import { cablesAsLaidOutAfresh, reopenBigFlowProject, saveBigFlowProject, timeFlowOpen } from './big-flow.mjs';
 import { openFlowWindow } from './flow-window.mjs';
 
 const skip = missingTools();
@@ -25,7 +25,10 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
     try {
       await ed.waitFor('window._canvasReady && typeof _doNewWithName === "function"');
       await ed.session.executeScript('_dismissWelcomeModal(); return true;');
-      const ms = await openBigFlowProject(ed);
+      // Opened at once after the project, the pointer still moving: the opening draws the graph itself.
+      await saveBigFlowProject(ed);
+      assert.equal(await reopenBigFlowProject(ed, { moving: true }), true, 'not drawn ahead while the pointer moves');
+      const ms = await timeFlowOpen(ed);
       console.log(`flow panel with 300 nodes and 400 cables drawn in ${ms.toFixed(0)} ms`);
       assert.deepEqual(await cablesAsLaidOutAfresh(ed), [], 'every cable meets its ports');
       // Opened again once the editor has drawn the graph ahead, as a user who looks at the design first.
