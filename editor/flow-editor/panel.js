@@ -136,6 +136,14 @@ function _flowShownData(editor, graph) {
   return shown && shown.data;
 }
 
+// What was drawn while the panel was hidden, laid out now that it shows: headers brought up to date, then
+// the group boxes (kept while hidden) and the cables (laid out with zero sizes) from the drawn nodes.
+function _flowLayOutDrawnHidden(editor) {
+  updateAllFlowNodeTitles();
+  _flowRecalculateAllBoxes();
+  _flowRedrawCablesOf(Object.keys(_flowModuleData(editor)));
+}
+
 // Everything an opening does once the library is there.
 function _flowAfterOpen(existed) {
   const editor = _initFlowOnLoad();
@@ -163,21 +171,15 @@ function _flowAfterOpen(existed) {
     flowZoomCenter();
     applyFlowSettings();
   } else if (drawnAhead) {
-    // Shown for the first time: headers brought up to date, group boxes and cables laid out, the view
-    // fitted, all in this task as above.
-    updateAllFlowNodeTitles();
-    _flowRecalculateAllBoxes();
-    _flowRedrawCablesOf(Object.keys(_flowModuleData(editor)));
+    // Shown for the first time: laid out and fitted in this task, as above.
+    _flowLayOutDrawnHidden(editor);
     flowZoomCenter();
     applyFlowSettings();
   } else {
     applyFlowSettings();
     if (existed) {
-      // Cables added while the panel was hidden were laid out with zero sizes; group boxes kept.
       _flowFrame(() => {
-        _flowRecalculateAllBoxes();
-        _flowRedrawCablesOf(Object.keys(_flowModuleData(editor)));
-        updateAllFlowNodeTitles();
+        _flowLayOutDrawnHidden(editor);
         _syncFlowGridTransform();
       });
     }
