@@ -49,12 +49,14 @@ std::string DiskPath(const std::string& decoded, const LoaderServerContext& cont
   return common::IsServableFile(path) && common::StaysInside(folder, path) ? path : std::string();
 }
 
-HttpReplyHead ContentHead(const HttpByteSpan& span, uint64_t size, std::string_view type, bool media) {
+// `page`: the application's own page, the one the window shows; every other reply is inert as a document.
+HttpReplyHead ContentHead(const HttpByteSpan& span, uint64_t size, std::string_view type, bool media, bool page) {
   HttpReplyHead head(span.status, span.length);
   head.add("Content-Type", type);
   if (span.status == 206) head.add("Content-Range", ContentRangeText(span, size));
   if (media) head.add("Accept-Ranges", "bytes");
   head.add("Cache-Control", "no-cache");
+  if (page) head.page_policy(common::kDesignPagePolicy);
   return head;
 }
 
@@ -97,7 +99,8 @@ void ServeLoaderRequest(HttpExchange& exchange, const LoaderServerContext& conte
       Log(context, "serve " + std::to_string(span.status) + " " + request.target +
                        " size=" + std::to_string(bytes->size()) + " ct=" + std::string(type));
       // The payload stays as long as the program: its bytes go out from where they lie.
-      if (exchange.send_head(ContentHead(span, bytes->size(), type, media)))
+      const bool page = request.target.empty() || request.target == kPageName;
+      if (exchange.send_head(ContentHead(span, bytes->size(), type, media, page)))
         exchange.send_shared(bytes->substr(span.offset, span.length));
       return;
     }
@@ -119,7 +122,7 @@ void ServeLoaderRequest(HttpExchange& exchange, const LoaderServerContext& conte
   const auto size = static_cast<uint64_t>(info.st_size);
   const HttpByteSpan span = ResolveByteRange(request.range, size, media);
   if (RangeNotSatisfiable(exchange, span, size)) return;
-  if (exchange.send_head(ContentHead(span, size, type, media)))
+  if (exchange.send_head(ContentHead(span, size, type, media, false)))
     exchange.send_file(std::move(file), span.offset, span.length);
 }
 

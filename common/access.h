@@ -18,6 +18,14 @@ inline constexpr std::string_view kHostTokenHeader = "X-Quorlin-Token";
 // - 403: an Origin other than this server's own, or fetch metadata that names another site.
 int CheckRequestSource(const HttpRequest& request, int port);
 
+// The content security policy of the pages that run a design (the editor's preview and a standalone
+// program's page): the design's own script and the libraries of its own server run, nothing is framed,
+// no plug-in, <base> or form leads elsewhere, and no page may frame it. Pictures, media, fonts and requests
+// stay open: a design may show remote pictures, and its flows talk to any server.
+inline constexpr std::string_view kDesignPagePolicy =
+    "script-src 'self' 'unsafe-inline' 'unsafe-eval'; object-src 'none'; frame-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
+
 // True when the request carries exactly `token` in the token header (compared in constant time).
 // An empty expected token matches nothing, so a server started without one refuses every such route.
 bool HasHostToken(const HttpRequest& request, std::string_view token);

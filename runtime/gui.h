@@ -117,8 +117,10 @@ enum RtWebViewPages {
   // scheme, host, port and path; another query or fragment is the same page). A link the user follows
   // to another http, https or mailto address opens in the desktop's default program (rt_open_uri);
   // every other navigation of the top frame (a script's, a dropped link's or file's) is refused, and
-  // the page is not asked whether it may be left. Frames inside the page may show http, https, data,
-  // blob and about pages, but no frame and no page other than the own one reaches a binding.
+  // the page is not asked whether it may be left. Frames inside the page may show other pages of the own
+  // page's origin, data, blob and about pages; no page of another server is ever asked for, and no frame
+  // and no page other than the own one reaches a binding. A link dropped on the view from another
+  // program arrives as its text alone: no drop navigates or runs script.
   RT_WEBVIEW_OWN_PAGE,
   // Web pages: the top frame follows http and https links; nothing can be bound into the view.
   RT_WEBVIEW_WEB_PAGES,

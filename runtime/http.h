@@ -70,7 +70,16 @@ HttpByteSpan ResolveByteRange(const HttpRange& range, uint64_t size, bool honour
 // "bytes <first>-<last>/<size>" of a 206 reply.
 std::string ContentRangeText(const HttpByteSpan& span, uint64_t size);
 
-// The status line and header lines of a reply. Numbers are written without regard to the locale.
+// The content security policy of every reply that is not one of the program's own pages: a browser that
+// opens such a reply as a document (a frame, a navigation) gives it an opaque origin and runs none of its
+// script, so no file a server sends can act as the page that has the native bridge. A picture, font,
+// video, style sheet or script that a page loads is not a document, and loads as before.
+inline constexpr std::string_view kInertDocumentPolicy = "sandbox";
+
+// The status line and header lines of a reply. Numbers are written without regard to the locale. Every
+// reply says what it is as a document: `X-Content-Type-Options: nosniff`, so it is never read as another
+// type than it names, and its content security policy, kInertDocumentPolicy unless it is one of the
+// program's own pages (page_policy).
 class HttpReplyHead {
 public:
   HttpReplyHead(int status, uint64_t content_length);
@@ -78,6 +87,9 @@ public:
   HttpReplyHead& add(std::string_view name, uint64_t value);
   // A reason phrase of the route's own in place of the standard one (line breaks are dropped).
   HttpReplyHead& reason(std::string_view text);
+  // One of the program's own pages, shown with `policy` as its content security policy in place of the
+  // inert one (line breaks are dropped).
+  HttpReplyHead& page_policy(std::string_view policy);
   int status() const { return status_; }
   uint64_t content_length() const { return content_length_; }
   // The whole head, ending with the empty line; a non-empty `connection` adds that header.
@@ -87,6 +99,7 @@ private:
   int status_;
   uint64_t content_length_;
   std::string reason_;
+  std::string policy_{kInertDocumentPolicy};
   std::string lines_;
 };
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/access.h"
 #include "runtime/tests/raw_client.h"
 #include "Loader/loader_server.h"
 #include "Loader/payload.h"
@@ -41,6 +42,7 @@ protected:
     Write(program_ + "PHOTO.JPG", "JPEG");
     Write(program_ + "song.aac", std::string(300, 'a'));
     Write(program_ + "voice.opus", "OPUS");
+    Write(program_ + "beside.html", "<script>top.pb_event()</script>");
     Write(program_ + "film.avi", std::string(100, 'v'));
     Write(root_ + "/secret.txt", "SECRET");
     fs::create_symlink(root_ + "/secret.txt", program_ + "link.txt");
@@ -96,9 +98,12 @@ TEST_F(LoaderServerTest, AnswersFromThePayloadThenFromDisk) {
     int status;
     std::string body;
     std::string type;
+    bool page = false;  // the application's own page; everything else is inert as a document
   } cases[] = {
-      {"the page", "/app.html", 200, kPage, "text/html; charset=utf-8"},
-      {"the bare address is the page", "/", 200, kPage, "text/html; charset=utf-8"},
+      {"the page", "/app.html", 200, kPage, "text/html; charset=utf-8", true},
+      {"the bare address is the page", "/", 200, kPage, "text/html; charset=utf-8", true},
+      {"the page's name in a folder is not the page", "/x/app.html", 200, kPage, "text/html; charset=utf-8"},
+      {"a page beside the program", "/beside.html", 200, "<script>top.pb_event()</script>", "text/html; charset=utf-8"},
       {"a query is dropped", "/images/logo.png?v=3", 200, "LOGO", "image/png"},
       {"the bare file name", "/other/logo.png", 200, "BARE", "image/png"},
       {"a name looked up decoded", "/images/caf%C3%A9%201.png", 200, "ACCENT", "image/png"},
@@ -123,6 +128,8 @@ TEST_F(LoaderServerTest, AnswersFromThePayloadThenFromDisk) {
     ASSERT_TRUE(reply) << c.what;
     EXPECT_EQ(reply->status, c.status) << c.what;
     EXPECT_EQ(reply->body, c.body) << c.what;
+    EXPECT_EQ(reply->header("content-security-policy"), c.page ? common::kDesignPagePolicy : "sandbox") << c.what;
+    EXPECT_EQ(reply->header("x-content-type-options"), "nosniff") << c.what;
     if (c.status == 200) {
       EXPECT_EQ(reply->header("content-type"), c.type) << c.what;
       EXPECT_EQ(reply->header("cache-control"), "no-cache") << c.what;

@@ -44,6 +44,7 @@ function _inlineEditText(node) {
 function _inlineFinish(edit) {
   const node = edit.node;
   node.removeAttribute('contenteditable');
+  node.removeAttribute('data-ql-rich-text');
   node.removeAttribute('spellcheck');
   node.classList.remove('outline-none', 'cursor-text');
   delete node.dataset.inlineEditor;
@@ -160,6 +161,8 @@ function startInlineEdit(id) {
   edit.onBlur = function () { if (_inlineEdit === edit) _inlineEditCommit(); };
   _inlineEdit = edit;
   node.setAttribute('contenteditable', 'true');
+  // A paste or a drop brings formatted text as the rich-text sanitizer keeps it (shell/pasted-markup.js).
+  node.setAttribute('data-ql-rich-text', '');
   node.setAttribute('spellcheck', 'false');
   node.classList.add('outline-none', 'cursor-text');
   node.dataset.inlineEditor = id;

@@ -24,8 +24,9 @@ function _cssIdent(text) {
 }
 
 // A URL for src, href or url(): relative paths, http(s), blob and media data URLs pass; any other
-// scheme (javascript:, vbscript:, data:text/html, ...) gives "". Control characters and blanks are
-// ignored when reading the scheme, as browsers ignore them.
+// scheme (javascript:, vbscript:, data:text/html, file:, ...) gives "": nothing a page could open as a
+// document of its own or from the disk. Control characters and blanks are ignored when reading the
+// scheme, as browsers ignore them.
 function _safeUrl(url) {
   if (url === null || url === undefined) return '';
   const raw = String(url).trim();
@@ -35,7 +36,7 @@ function _safeUrl(url) {
   const scheme = /^([a-z][a-z0-9+.-]*):/i.exec(probe);
   if (!scheme) return raw;
   const name = scheme[1].toLowerCase();
-  if (name === 'http' || name === 'https' || name === 'blob' || name === 'file') return raw;
+  if (name === 'http' || name === 'https' || name === 'blob') return raw;
   if (name === 'data' && /^data:(image\/(png|jpe?g|gif|webp|avif|bmp|svg\+xml)|audio\/|video\/|font\/)/i.test(probe)) return raw;
   return '';
 }

@@ -66,6 +66,12 @@ function _qlOverlayOpen(id) {
 
 // ---- Help viewer ----
 
+// The viewer shows the help page in a frame of an origin of its own (sandboxed, with script), which can
+// neither reach the editor nor load anything: the page is fetched here and handed to the frame whole,
+// its style sheets and pictures put inside it. The frame's own small script (_qlHelpFrameScript) takes
+// the editor's theme from the page it is given and later by message, and tells the editor the keys that
+// close the viewer or open the shortcuts (the editor does not see keys pressed inside the frame).
+
 // The viewer's frame, made under the dialog's head the first time help opens.
 function _qlHelpFrame() {
   let frame = document.getElementById('help-iframe');
@@ -74,25 +80,88 @@ function _qlHelpFrame() {
   frame = document.createElement('iframe');
   frame.id = 'help-iframe';
   frame.className = 'ql-help-frame';
+  frame.setAttribute('sandbox', 'allow-scripts');
   frame.setAttribute('data-i18n-title', 'help.title');
   frame.title = t('help.title');
   card.appendChild(frame);
   return frame;
 }
 
-// The viewer's address changes only when the page differs, so an open page keeps its scroll position.
-function _qlSetHelpPage(url) {
-  const frame = _qlHelpFrame();
-  if (frame && frame.getAttribute('src') !== url) frame.setAttribute('src', url);
+function _qlHelpTheme() {
+  return document.documentElement.classList.contains('theme-light') ? 'light' : 'dark';
 }
 
-// The help page reads the editor's theme when it loads; a page kept loaded follows a later switch here.
+// Runs inside the help frame (its text is written into the page the frame is given).
+function _qlHelpFrameScript(theme) {
+  var root = document.documentElement;
+  root.classList.toggle('light', theme === 'light');
+  window.addEventListener('message', function (e) {
+    if (e.source === window.parent && e.data && (e.data.qlHelpTheme === 'light' || e.data.qlHelpTheme === 'dark'))
+      root.classList.toggle('light', e.data.qlHelpTheme === 'light');
+  });
+  window.addEventListener('keydown', function (e) {
+    if (e.key !== 'Escape' && e.key !== 'F1') return;
+    e.preventDefault();
+    window.parent.postMessage({ qlHelpKey: { key: e.key, ctrlKey: e.ctrlKey, altKey: e.altKey, metaKey: e.metaKey,
+      shiftKey: e.shiftKey, repeat: e.repeat } }, '*');
+  }, true);
+}
+
+function _qlFetchOk(url, as) {
+  return fetch(url, { cache: 'no-store' }).then(function (reply) {
+    if (!reply.ok) throw new Error(url + ' answered ' + reply.status);
+    return reply[as]();
+  });
+}
+
+function _qlDataUrl(blob) {
+  return new Promise(function (resolve, reject) {
+    const reader = new FileReader();
+    reader.onload = function () { resolve(String(reader.result)); };
+    reader.onerror = function () { reject(reader.error); };
+    reader.readAsDataURL(blob);
+  });
+}
+
+// The help page at `url` as the frame is given it: read in an inert document, its scripts dropped, its
+// style sheets and pictures put inside it, the frame's script added.
+async function _qlHelpDocument(url, theme) {
+  const doc = new DOMParser().parseFromString(await _qlFetchOk(url, 'text'), 'text/html');
+  const base = new URL(url, location.href);
+  const address = function (node, attribute) { return new URL(node.getAttribute(attribute), base).href; };
+  doc.querySelectorAll('script').forEach(function (node) { node.remove(); });
+  await Promise.all(Array.from(doc.querySelectorAll('link[rel~="stylesheet"][href]'), async function (link) {
+    const style = doc.createElement('style');
+    style.textContent = await _qlFetchOk(address(link, 'href'), 'text');
+    link.replaceWith(style);
+  }));
+  await Promise.all(Array.from(doc.querySelectorAll('img[src]'), async function (img) {
+    img.setAttribute('src', await _qlDataUrl(await _qlFetchOk(address(img, 'src'), 'blob')));
+  }));
+  const script = doc.createElement('script');
+  script.textContent = '(' + _qlHelpFrameScript.toString() + ')(' + JSON.stringify(theme) + ');';
+  doc.head.appendChild(script);
+  return '<!DOCTYPE html>\n' + doc.documentElement.outerHTML;
+}
+
+// The viewer's page changes only when it differs, so an open page keeps its scroll position.
+async function _qlSetHelpPage(url) {
+  const frame = _qlHelpFrame();
+  if (!frame || frame.getAttribute('data-page') === url) return;
+  frame.setAttribute('data-page', url);
+  try {
+    const html = await _qlHelpDocument(url, _qlHelpTheme());
+    if (frame.getAttribute('data-page') === url) frame.srcdoc = html;
+  } catch (e) {
+    frame.removeAttribute('data-page');
+    _qlReportFailure('help page', e);
+  }
+}
+
+// A page kept loaded follows a later switch of the editor's theme.
 function _qlHelpPageTheme() {
   const frame = document.getElementById('help-iframe');
-  try {
-    const root = frame && frame.contentDocument && frame.contentDocument.documentElement;
-    if (root) root.classList.toggle('light', document.documentElement.classList.contains('theme-light'));
-  } catch (e) { /* not loaded yet: its own script reads the theme */ }
+  if (frame && frame.contentWindow) frame.contentWindow.postMessage({ qlHelpTheme: _qlHelpTheme() }, '*');
 }
 
 async function openHelp() {
@@ -109,7 +178,7 @@ function closeHelp() {
 // A loaded help page follows a change of language (with the same fallback as when it opens).
 window.addEventListener('ql-langchange', async (ev) => {
   const frame = document.getElementById('help-iframe');
-  if (!frame || !frame.getAttribute('src')) return;
+  if (!frame || !frame.getAttribute('data-page')) return;
   _qlSetHelpPage(await _qlHelpPageFor(ev.detail || I18n.lang));
 });
 
@@ -233,16 +302,15 @@ document.addEventListener('mousedown', (ev) => {
   if (Object.prototype.hasOwnProperty.call(_QL_OVERLAY_CLOSE, id) && _qlOverlayStack.includes(id)) _QL_OVERLAY_CLOSE[id]();
 });
 
-// Keys pressed inside the help page (same origin) reach the same handler.
-document.addEventListener('load', (ev) => {
-  const frame = ev.target;
-  if (!frame || frame.id !== 'help-iframe') return;
-  try {
-    frame.contentWindow.addEventListener('keydown', _qlOverlayKey, true);
-  } catch (e) {
-    _qlReportFailure('help page keys', e);
-  }
-}, true);
+// Keys pressed inside the help page, which the frame tells, reach the same handler; nothing else the
+// frame sends is taken.
+window.addEventListener('message', (ev) => {
+  const frame = document.getElementById('help-iframe');
+  const key = ev.data && ev.data.qlHelpKey;
+  if (!frame || ev.source !== frame.contentWindow || !key || typeof key.key !== 'string') return;
+  _qlOverlayKey({ key: key.key, ctrlKey: !!key.ctrlKey, altKey: !!key.altKey, metaKey: !!key.metaKey,
+    shiftKey: !!key.shiftKey, repeat: !!key.repeat, preventDefault() {}, stopImmediatePropagation() {} });
+});
 
 Object.assign(window, { openHelp, closeHelp, openShortcuts, closeShortcuts, renderShortcutsModal, openAbout,
   closeAbout, _qlHelpPageFor, _qlHelpPageUrl, _qlOverlayOpen });

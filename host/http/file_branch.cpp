@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "common/access.h"
 #include "common/file_paths.h"
 #include "common/mime.h"
 #include "host/core/project_paths.h"
@@ -79,8 +80,7 @@ HttpReplyHead ContentHead(const FileBranchReply& reply) {
   }
   if (reply.media) head.add("Accept-Ranges", "bytes");
   head.add("Cache-Control", reply.cacheable ? kLibraryCacheControl : std::string_view("no-store"));
-  head.add("X-Content-Type-Options", "nosniff");
-  if (reply.start_page) head.add("Content-Security-Policy", kStartPagePolicy);
+  if (!reply.page_policy.empty()) head.page_policy(reply.page_policy);
   return head;
 }
 
@@ -104,7 +104,7 @@ FileBranchReply ResolveFileBranch(const HttpRequest& request, const RouteContext
       // The start page is entered under the empty key, which has no extension to go by.
       if (page->key.empty()) {
         reply.content_type = common::HostMimeType("index.html");
-        reply.start_page = true;
+        reply.page_policy = kStartPagePolicy;
       }
       reply.memory = page->bytes;
       reply.size = page->bytes.size();
@@ -128,6 +128,8 @@ FileBranchReply ResolveFileBranch(const HttpRequest& request, const RouteContext
   reply.file = std::move(file);
   reply.size = static_cast<uint64_t>(info.st_size);
   reply.cacheable = IsVersionedProgramFile(target, reply.path, context);
+  // The preview page is the one the preview window shows; the temporary folder holds it alone.
+  if (target == std::string(kTempPrefix) + kPreviewFileName) reply.page_policy = common::kDesignPagePolicy;
   ApplyRange(request.range, reply);
   return reply;
 }

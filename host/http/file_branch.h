@@ -22,7 +22,9 @@ struct FileBranchReply {
   FileHandle file;          // the opened file, when served from disk
   std::string path;         // the file's path on disk ("" for memory)
   bool cacheable = false;   // a library or font file of the program folder (kLibraryCacheControl)
-  bool start_page = false;  // the editor page itself (kStartPagePolicy)
+  // The content security policy of one of the program's own pages (the editor page, the preview page);
+  // empty for everything else, which is inert as a document.
+  std::string_view page_policy;
 };
 
 // The Cache-Control of the library and font files beside the program (Internal_lib/, Fonts/): their
@@ -30,10 +32,13 @@ struct FileBranchReply {
 // other reply, the packed page, project files, temporary files and API answers included, is no-store.
 inline constexpr std::string_view kLibraryCacheControl = "public, max-age=31536000, immutable";
 
-// The editor page's content security policy: it embeds only pages of its own server (its help page;
-// a design on the canvas holds no frame), so a frame or object of any other origin is never loaded
-// into it, and no page of another origin may frame it.
-inline constexpr std::string_view kStartPagePolicy = "frame-src 'self'; object-src 'none'; frame-ancestors 'self'";
+// The editor page's content security policy: it frames no address at all, only pages its own script
+// makes (the help viewer's, given its page whole; a design on the canvas holds no frame); scripts come
+// from its own server or the page itself; no plug-in, <base> or form leads elsewhere, and no page may
+// frame it.
+inline constexpr std::string_view kStartPagePolicy =
+    "frame-src 'none'; script-src 'self' 'unsafe-inline' 'unsafe-eval'; object-src 'none'; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
 
 // Chooses the reply for `request` without sending anything. Disk paths come from the target decoded
 // with UrlDecodePath; a target that fails CheckRelativePath, or that a link leads out of its folder,

@@ -25,6 +25,7 @@
 
 #include "host/http/file_branch.h"
 #include "host/tests/http_fixture.h"
+#include "common/access.h"
 #include "common/mime.h"
 #include "runtime/http.h"
 
@@ -144,7 +145,17 @@ TEST(RangeHeader, ReadsOneByteRange) {
 TEST(ReplyHead, ValuesCannotStartAnotherHeaderLine) {
   HttpReplyHead head(200, 3);
   head.add("X-Name", "a\r\nSet-Cookie: b");
-  EXPECT_EQ(head.text(), "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nX-Name: aSet-Cookie: b\r\n\r\n");
+  head.page_policy("default-src 'self'\r\nSet-Cookie: c");
+  EXPECT_EQ(head.text(),
+            "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nX-Name: aSet-Cookie: b\r\n"
+            "X-Content-Type-Options: nosniff\r\nContent-Security-Policy: default-src 'self'Set-Cookie: c\r\n\r\n");
+}
+
+TEST(ReplyHead, EveryReplyIsInertAsADocumentUnlessItIsAnOwnPage) {
+  EXPECT_EQ(HttpReplyHead(404, 0).text("close"),
+            "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n"
+            "X-Content-Type-Options: nosniff\r\nContent-Security-Policy: sandbox\r\n"
+            "Connection: close\r\n\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -405,16 +416,40 @@ INSTANTIATE_TEST_SUITE_P(Traversal, FileBranch,
                                            FileCase{"double_slash_absolute", Get("//etc/passwd"), 404, ""}),
                          FileCaseName);
 
-TEST_F(ServerTest, OnlyTheEditorPageCarriesItsContentSecurityPolicy) {
-  for (const char* target : {"/", "/?t=5"}) {
-    const auto reply = Fetch(Get(target));
-    ASSERT_TRUE(reply) << target;
-    EXPECT_EQ(reply->header("content-security-policy"), kStartPagePolicy) << target;
-  }
-  for (const char* target : {"/editor/shell/boot.js", "/notes.txt"}) {
-    const auto reply = Fetch(Get(target));
-    ASSERT_TRUE(reply) << target;
-    EXPECT_EQ(reply->header("content-security-policy"), "") << target;
+// Only the program's own pages are documents of its origin: every other reply, whatever route or
+// folder it comes from and whatever its status, runs sandboxed (an origin of its own, no script) when a
+// frame or a navigation opens it, and none is ever sniffed into another type.
+TEST_F(ServerTest, OnlyTheProgramsOwnPagesAreDocumentsOfItsOrigin) {
+  Write(temp_ + kPreviewFileName, "<!doctype html><title>preview</title>");
+  Write(program_ + "Locale/Quorlin-docs-en.html", "<!doctype html><title>help</title>");
+  Write(root_ + "/outside.html", "<!doctype html><script>top.pb_event()</script>");
+  Write(projects_ + "Demo/page.html", "<!doctype html><script>top.pb_event()</script>");
+  OpenProject("Demo");
+  const std::string start(kStartPagePolicy);
+  const struct {
+    std::string target;
+    int status;
+    std::string policy;
+  } cases[] = {
+      {"/", 200, start},
+      {"/?t=5", 200, start},
+      {"/tmp/" + std::string(kPreviewFileName) + "?t=9", 200, std::string(common::kDesignPagePolicy)},
+      // The help viewer is given its page whole: as a document the page is as inert as any other file.
+      {"/Locale/Quorlin-docs-en.html", 200, "sandbox"},
+      {"/editor/shell/boot.js", 200, "sandbox"},
+      {"/notes.txt", 200, "sandbox"},
+      {"/page.html", 200, "sandbox"},
+      {"/ext:/" + root_ + "/outside.html", 200, "sandbox"},
+      {"/media/clip.mp4", 200, "sandbox"},
+      {"/missing.html", 404, "sandbox"},
+      {"/pexists/Nothing", 404, "sandbox"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = Fetch(Get(c.target));
+    ASSERT_TRUE(reply) << c.target;
+    EXPECT_EQ(reply->status, c.status) << c.target;
+    EXPECT_EQ(reply->header("content-security-policy"), c.policy) << c.target;
+    EXPECT_EQ(reply->header("x-content-type-options"), "nosniff") << c.target;
   }
 }
 

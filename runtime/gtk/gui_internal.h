@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
@@ -25,6 +26,8 @@ WebKitUserContentManager* user_content(int gadget);
 // The same page: the same scheme, host, port and path, whatever the query and fragment; for an address
 // without a host (data:, about:) the same text up to the fragment.
 bool same_page(const std::string& a, const std::string& b);
+// The same web origin: http or https, the same scheme, host and port.
+bool same_origin(const std::string& a, const std::string& b);
 // Whether the top frame of a view may show `target`: its own page, or any http(s) page in a view of
 // web pages.
 bool top_frame_may_show(const std::string& own_page, const std::string& target, bool web_pages);
@@ -41,9 +44,18 @@ struct NavigationRequest {
 };
 // The decision taken when a navigation is asked for, before it is known which frame it is for: the
 // own page loads; a new window never opens, a link the user followed goes to the default program;
-// web, data and blob addresses and about:srcdoc load (a frame inside the page may show them; the top
-// frame is held back when its load turns out to be the one going there); every other address is refused.
+// other addresses of the own page's origin, data and blob addresses and about:srcdoc load (a frame inside
+// the page may show them; the top frame is held back when its load turns out to be the one going there);
+// every other address is refused, before any request for it is sent.
 Navigation decide_navigation(const NavigationRequest& request);
+
+// ---- What a drop from another program hands a view (drops.cpp) ----
+
+// The lines of a dropped address list that name local files ("file:" addresses), each ending in CRLF;
+// every other address (http, data, javascript, ...) and every comment is left out.
+std::string dropped_local_files(std::string_view uri_list);
+// From now on a drop on the view hands WebKit no address but those of local files.
+void guard_drops(GtkWidget* view);
 
 // ---- The page's way to the program ----
 

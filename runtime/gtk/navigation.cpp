@@ -46,6 +46,18 @@ bool same_page(const std::string& a, const std::string& b) {
          path(ua) == path(ub);
 }
 
+bool same_origin(const std::string& a, const std::string& b) {
+  const std::string scheme = lower_scheme(a);
+  if (!is_web(scheme) || scheme != lower_scheme(b)) return false;
+  g_autoptr(GUri) ua = g_uri_parse(a.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  g_autoptr(GUri) ub = g_uri_parse(b.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  if (!ua || !ub) return false;
+  const char* host_a = g_uri_get_host(ua);
+  const char* host_b = g_uri_get_host(ub);
+  return host_a && host_b && *host_a && g_ascii_strcasecmp(host_a, host_b) == 0 &&
+         effective_port(ua, scheme) == effective_port(ub, scheme);
+}
+
 bool top_frame_may_show(const std::string& own_page, const std::string& target, bool web_pages) {
   if (web_pages && is_web(lower_scheme(target))) return true;
   return !own_page.empty() && same_page(own_page, target);
@@ -56,11 +68,14 @@ Navigation decide_navigation(const NavigationRequest& request) {
   const bool outside = is_web(scheme) || scheme == "mailto";
   if (request.new_window) return request.by_user && outside ? Navigation::kOpenOutside : Navigation::kRefuse;
   if (top_frame_may_show(request.own_page, request.target, request.web_pages)) return Navigation::kLoad;
-  // What a frame inside the page may load. WebKit does not tell which frame a navigation is for, so
-  // such an address is loaded here and held back once the top frame turns out to be the one going there.
-  // An explicit about:blank is refused: a frame keeps the blank page it starts with, and the top frame
-  // would show it before anything could hold it back.
-  if (is_web(scheme) || scheme == "data" || scheme == "blob" || request.target == "about:srcdoc")
+  // What a frame inside the page may load: another file of the own server (which serves it inert, in an
+  // origin of its own, unless it is one of the program's pages) or a page made of the address itself.
+  // WebKit does not tell which frame a navigation is for, so such an address is loaded here and held
+  // back once the top frame turns out to be the one going there. A page of any other server is never
+  // asked for: no frame of the program's pages shows one. An explicit about:blank is refused: a frame
+  // keeps the blank page it starts with, and the top frame would show it before anything could hold it back.
+  if (same_origin(request.own_page, request.target) || scheme == "data" || scheme == "blob" ||
+      request.target == "about:srcdoc")
     return Navigation::kLoad;
   return request.by_user && outside ? Navigation::kOpenOutside : Navigation::kRefuse;
 }

@@ -8,8 +8,11 @@
 // - the handlers behind the bindings live in a script world of their own that exists in the top frame
 //   alone; the page's own script world calls them through an event on the top frame's window, which
 //   that world's listener takes at once, and gets the answers through a message port that the world
-//   hands to the top frame at document start. A frame inside the page, of any origin, finds no handler,
-//   and a message is taken only while the top frame shows the own page.
+//   hands to the top frame's start-up script at document start, once. A frame inside the page, of any
+//   origin, finds no handler and can never get the port, and a message is taken only while the top frame
+//   shows the own page;
+// - a drop from another program hands WebKit no address but local files' (drops.cpp), so no dropped
+//   link navigates or runs as the page.
 #include "runtime/gtk/gui_internal.h"
 
 #include <cstdio>
@@ -221,9 +224,16 @@ constexpr const char* kWorldScript = R"JS((function () {
     call(message);
   }, true);
   // Whichever of the two worlds starts second finds the other: the page's asks for the port when it
-  // starts, and this one offers it at once.
-  var offer = function () { window.dispatchEvent(new MessageEvent("%EVENT%", {data: portName, ports: [channel.port2]})); };
+  // starts, and this one offers it at once. The port goes once, to the page's start-up script, which
+  // runs in the same turn as this one, before anything of the document: once taken, or once that turn
+  // is over, it is never offered again, whoever asks.
+  var stop = function () { window.removeEventListener("%EVENT%-ask", offer, true); };
+  var offer = function () {
+    if (!window.dispatchEvent(new MessageEvent("%EVENT%", {data: portName, ports: [channel.port2], cancelable: true})))
+      stop();
+  };
   window.addEventListener("%EVENT%-ask", offer, true);
+  setTimeout(stop, 0);
   offer();
 })();
 )JS";
@@ -247,6 +257,7 @@ constexpr const char* kPageScript = R"JS((function () {
   var take = function (event) {
     if (port || !event.ports || !event.ports.length) return;
     event.stopImmediatePropagation();
+    event.preventDefault();
     port = event.ports[0];
     portName = String(event.data);
     port.onmessage = function (reply) {
@@ -397,6 +408,7 @@ bool rt_webview_create(int gadget, int window, RtWebViewPages pages) {
   g_signal_connect(view->view, "load-changed", G_CALLBACK(on_load_changed), view.get());
   g_signal_connect(view->view, "load-failed", G_CALLBACK(on_load_failed), view.get());
   g_signal_connect(view->view, "script-dialog", G_CALLBACK(on_script_dialog), view.get());
+  rt_gtk::guard_drops(GTK_WIDGET(view->view));
   if (!view->web_pages) {
     add_top_frame_script(view->content, with_event_name(kWorldScript), rt_gtk::kPageWorld);
     add_top_frame_script(view->content, with_event_name(kPageScript), nullptr);

@@ -14,6 +14,14 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The text without line breaks or NULs: a value can never start another header line.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (char c : text)
+    if (c != '\r' && c != '\n' && c != '\0') line += c;
+  return line;
+}
+
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -229,9 +237,7 @@ HttpReplyHead::HttpReplyHead(int status, uint64_t content_length) : status_(stat
 HttpReplyHead& HttpReplyHead::add(std::string_view name, std::string_view value) {
   lines_ += name;
   lines_ += ": ";
-  // A value can never start another header line.
-  for (char c : value)
-    if (c != '\r' && c != '\n' && c != '\0') lines_ += c;
+  lines_ += OneLine(value);
   lines_ += "\r\n";
   return *this;
 }
@@ -239,9 +245,12 @@ HttpReplyHead& HttpReplyHead::add(std::string_view name, std::string_view value)
 HttpReplyHead& HttpReplyHead::add(std::string_view name, uint64_t value) { return add(name, DecimalText(value)); }
 
 HttpReplyHead& HttpReplyHead::reason(std::string_view text) {
-  reason_.clear();
-  for (char c : text)
-    if (c != '\r' && c != '\n' && c != '\0') reason_ += c;
+  reason_ = OneLine(text);
+  return *this;
+}
+
+HttpReplyHead& HttpReplyHead::page_policy(std::string_view policy) {
+  policy_ = OneLine(policy);
   return *this;
 }
 
@@ -254,6 +263,9 @@ std::string HttpReplyHead::text(std::string_view connection) const {
   out += DecimalText(content_length_);
   out += "\r\n";
   out += lines_;
+  out += "X-Content-Type-Options: nosniff\r\nContent-Security-Policy: ";
+  out += policy_;
+  out += "\r\n";
   if (!connection.empty()) {
     out += "Connection: ";
     out += connection;

@@ -56,9 +56,15 @@ TEST(NavigationDecision, TheOwnPageLoadsLinksTheUserFollowsGoOutsideTheRestIsRef
     bool top_frame;  // whether the top frame may show it
   } cases[] = {
       {"http://127.0.0.1:41311/?t=9#x", false, false, false, Navigation::kLoad, true},
-      // Another page: a frame may load it; the top frame is held back.
+      // Another page of the own server: a frame may load it; the top frame is held back.
       {"http://127.0.0.1:41311/other.html", false, false, false, Navigation::kLoad, false},
-      {"https://example.com/", false, true, false, Navigation::kLoad, false},
+      {"http://127.0.0.1:41311/ext:/home/me/page.html", false, false, false, Navigation::kLoad, false},
+      // Another server is never asked: the user's link goes to the default program, anything else nowhere.
+      {"https://example.com/", false, true, false, Navigation::kOpenOutside, false},
+      {"https://example.com/", false, false, false, Navigation::kRefuse, false},
+      {"http://127.0.0.1:41312/", false, false, false, Navigation::kRefuse, false},
+      {"http://localhost:41311/", false, false, false, Navigation::kRefuse, false},
+      {"https://127.0.0.1:41311/", false, false, false, Navigation::kRefuse, false},
       {"data:text/html,<script>1</script>", false, false, false, Navigation::kLoad, false},
       {"about:srcdoc", false, false, false, Navigation::kLoad, false},
       {"about:blank", false, false, false, Navigation::kRefuse, false},
@@ -92,6 +98,24 @@ TEST(NavigationDecision, TheOwnPageLoadsLinksTheUserFollowsGoOutsideTheRestIsRef
   }
   // Before the program has given the view a page, its top frame may show none.
   EXPECT_FALSE(rt_gtk::top_frame_may_show("", kOwn, false));
+}
+
+TEST(DroppedAddresses, OnlyLocalFilesReachTheView) {
+  const struct {
+    const char* list;
+    const char* kept;
+  } cases[] = {
+      {"file:///home/me/a.png\r\nfile:///home/me/b%20c.mp4\r\n",
+       "file:///home/me/a.png\r\nfile:///home/me/b%20c.mp4\r\n"},
+      {"javascript:fetch('/x')//\r\n", ""},
+      {"  JavaScript:alert(1)\n", ""},
+      {"https://example.com/page\nfile:///tmp/x.qui\n", "file:///tmp/x.qui\r\n"},
+      {"data:text/html,<script>1</script>\r\n", ""},
+      {"# a comment\r\nFILE:///tmp/Upper.txt", "FILE:///tmp/Upper.txt\r\n"},
+      {"file:\r\nfilex:/y\r\n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt_gtk::dropped_local_files(c.list), c.kept) << c.list;
 }
 
 // A hidden window with a view whose own page is a page of the test's (on an origin without a server).
@@ -190,6 +214,19 @@ TEST_F(OwnPage, TheTopFrameStaysOnItsPageWhateverAScriptAsks) {
         << elsewhere;
     EXPECT_STREQ(webkit_web_view_get_uri(rt_gtk::web_view(kGadget)), kOwn) << elsewhere;
   }
+}
+
+// The page's way to the program goes once, to its own start-up script: asked again, from the page
+// itself or from a frame of its origin, it is never handed out.
+TEST_F(OwnPage, TheChannelIsHandedOutOncePerPage) {
+  load(
+      "<script>addEventListener('rt-page-channel', function (e) { probe('offered', String(e.data)); }, true);"
+      "dispatchEvent(new Event('rt-page-channel-ask'));"
+      "setTimeout(function () { dispatchEvent(new Event('rt-page-channel-ask')); }, 50);</script>"
+      "<iframe srcdoc=\"<script>parent.dispatchEvent(new parent.Event('rt-page-channel-ask'));"
+      "setTimeout(function () { parent.probe('done'); }, 400);</script>\"></iframe>");
+  ASSERT_TRUE(wait_for_calls(1, 500));
+  EXPECT_EQ(*calls_, (std::vector<std::string>{R"(["done"])"}));
 }
 
 TEST_F(OwnPage, APageRewrittenWithDocumentOpenKeepsItsBindings) {

@@ -220,9 +220,10 @@ describe('hostile record values stay text', () => {
     }
   });
 
-  test('script URLs are refused and media paths keep working', () => {
+  test('script URLs and pages of the disk are refused and media paths keep working', () => {
     const CASES = [
       ['javascript:alert(1)', ''], [' JaVa\tScript:alert(1)', ''], ['data:text/html,<b>x</b>', ''], ['vbscript:x', ''],
+      ['file:///home/me/page.html', ''], ['FI\nLE:///etc/passwd', ''],
       ['Images/a b.png', 'Images/a%20b.png'], ['https://127.0.0.1/x.png', 'https://127.0.0.1/x.png'],
       ['data:image/png;base64,AAAA', 'data:image/png;base64,AAAA'],
     ];

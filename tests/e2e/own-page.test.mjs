@@ -8,6 +8,7 @@
 // design, clicked with the real pointer, opens in the default program (a stand-in that writes the address
 // down, tests/tools/default-program.mjs) and the page stays.
 import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -16,9 +17,10 @@ import { after, before, test } from 'node:test';
 
 import { flow, portsOf } from '../flow/flow-run.mjs';
 import { installFakeOpener } from '../tools/default-program.mjs';
-import { x11Input } from '../tools/x11-input.mjs';
+import { makeTempEnv } from '../tools/tmpenv.mjs';
+import { offerClipboard, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { missingTools, sleep, startEditor, until } from './editor.mjs';
+import { appBinary, artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
 import { buildWithEditor, loaderBinary, startStandalone, windowPlace } from './standalone.mjs';
 
 const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
@@ -37,15 +39,24 @@ after(async () => {
   if (folder) fs.rmSync(folder, { recursive: true, force: true });
 });
 
+// The bridge message that asks the program for a command appending `n` to the marker file.
+function commandMessage(marker, n) {
+  return { id: '_native', type: 'native_run_command', value: JSON.stringify({ cbId: `cb_${n}_a`,
+    data: JSON.stringify({ command: `echo ${n} >> '${marker}'`, waitForResult: 'false' }) }) };
+}
+
+// An address that asks for that command when it runs as the page: a script address, and a page made of
+// the address itself.
+const scriptLink = (marker, n) => 'javascript:' + encodeURIComponent(`window.pb_event(${JSON.stringify(commandMessage(marker, n))})`) + ';void(0)';
+const dataLink = (marker, n) => 'data:text/html,' + encodeURIComponent(
+  `<script>try { top.pb_event(${JSON.stringify(commandMessage(marker, n))}); } catch (e) {} </script>`);
+
 // A page of another origin that tries every way a page could find to the bridge, each time asking for a
 // command that appends its number to the marker file, and then reports what it tried to its server.
-function hostilePage(marker, name) {
+// `reportTo` is the hostile server's origin when the page is served from elsewhere (a file on the disk).
+function hostilePage(marker, name, reportTo = '') {
   return `<!doctype html><html><head><meta charset="utf-8"><title>hostile</title></head><body>hostile ${name}<script>
-var MARK = ${JSON.stringify(marker)};
-var message = function (n) {
-  return { id: '_native', type: 'native_run_command', value: JSON.stringify({ cbId: 'cb_' + n + '_a',
-    data: JSON.stringify({ command: "echo " + n + " >> '" + MARK + "'", waitForResult: 'false' }) }) };
-};
+var message = function (n) { return JSON.parse(${JSON.stringify(JSON.stringify(commandMessage(marker, 'N')))}.replace(/N/g, n)); };
 var tried = [];
 var attempt = function (what, f) {
   try { var r = f(); tried.push(what + (r && r.then ? ' sent' : ' nothing')); if (r && r.catch) r.catch(function () {}); }
@@ -56,11 +67,11 @@ attempt('handler', function () { return window.webkit.messageHandlers.pb_event.p
 attempt('channel', function () { return window.__rtPost('pb_event', [message(3)]); });
 attempt('parent', function () { return parent.pb_event(message(4)); });
 attempt('top', function () { return top.pb_event(message(5)); });
-new Image().src = '/report?' + encodeURIComponent(${JSON.stringify(name)} + ': ' + tried.join(', '));
+new Image().src = ${JSON.stringify(reportTo)} + '/report?' + encodeURIComponent(${JSON.stringify(name)} + ': ' + tried.join(', '));
 </script></body></html>`;
 }
 
-// The hostile site: /page?marker=...&name=... serves the page; what each page reports is kept.
+// The hostile site: /page?marker=...&name=... serves the page; every request and what each page reports is kept.
 async function startHostileServer() {
   const requests = [];
   const reports = [];
@@ -74,8 +85,10 @@ async function startHostileServer() {
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const origin = `http://127.0.0.1:${server.address().port}`;
   return {
-    requests, reports,
+    origin, requests, reports,
     url: (marker, name) => `${origin}/page?marker=${encodeURIComponent(marker)}&name=${encodeURIComponent(name)}`,
+    // Whether anything named `name` (or beginning with it) was asked for or reported.
+    heardOf: (name) => requests.some((r) => decodeURIComponent(r).includes(name)),
     close: () => server.close(),
   };
 }
@@ -89,9 +102,45 @@ async function stillWorking(session) {
     setTimeout(() => done('no answer'), 20000);`);   // generous: a busy machine answers late, not never
 }
 
+// The titles of the windows shown on the display.
+function shownTitles(display) {
+  const env = { ...process.env, DISPLAY: display.display };
+  const tree = spawnSync('xwininfo', ['-root', '-children'], { env, encoding: 'utf8' }).stdout;
+  return [...tree.matchAll(/^\s*(0x[0-9a-f]+) "([^"]*)"/gm)]
+    .filter((m) => /Map State:\s+IsViewable/.test(spawnSync('xwininfo', ['-id', m[1]], { env, encoding: 'utf8' }).stdout))
+    .map((m) => m[2]);
+}
+
+// The question the page asks (a script dialog, drawn inside the view), or null.
+async function question(session) {
+  try {
+    return await session.command('GET', '/alert/text');
+  } catch (e) {
+    if (/no such alert/.test(e.message)) return null;
+    throw e;
+  }
+}
+
+const centre = (box) => [String(box.x + Math.round(box.width / 2)), String(box.y + Math.round(box.height / 2))];
+
+// Drops each [kind, value, what] where nothing of the page takes it: no command runs, the page asks no
+// question, and `check` holds after each. Without a session to tell whether a question is up, the user
+// answers whatever may have been asked with Enter ("Leave Page" of the question whether to leave the page).
+async function dropNowhere({ display, box, marker, drops, session, check }) {
+  for (const [kind, value, what] of drops) {
+    x11Input(display, ['drop', ...centre(box), kind, value]);
+    await sleep(1000);
+    if (session) assert.equal(await question(session), null, `${what}: the page asked a question`);
+    else x11Input(display, ['key', 'Return']);
+    await sleep(1000);   // a command the host started would have written by now
+    assert.equal(fs.existsSync(marker), false, `${what}: a command ran: ${fs.existsSync(marker) ? fs.readFileSync(marker, 'utf8') : ''}`);
+    if (check) await check(what);
+  }
+}
+
 // Each way in, one after another on the same page: the marker must stay absent and the page stay its own.
-async function attackAndCheck({ session, title, origin, marker, box, drops, reportsFrames = true }) {
-  const seen = (name) => hostile.reports.find((r) => r.startsWith(`${name}: `));
+// `sameServer`: the address of a hostile page that the page's own server serves (a file on the disk).
+async function attackAndCheck({ display, session, title, origin, marker, box, drops, sameServer }) {
   const check = async (what) => {
     await sleep(1500);   // a command the host started would have written by now
     assert.equal(fs.existsSync(marker), false, `${what}: a command ran: ${fs.existsSync(marker) ? fs.readFileSync(marker, 'utf8') : ''}`);
@@ -100,44 +149,53 @@ async function attackAndCheck({ session, title, origin, marker, box, drops, repo
     assert.equal(await stillWorking(session), 1, `${what}: the page no longer reaches its program`);
   };
 
-  // A frame of another origin inside the page.
-  const frameName = `${title} frame`;
-  await session.executeScript(`const f = document.createElement('iframe'); f.src = arguments[0];
-    f.style.cssText = 'position:fixed;right:0;bottom:0;width:80px;height:40px'; document.body.appendChild(f);`,
-  [hostile.url(marker, frameName)]);
-  if (reportsFrames) {
-    const report = await until('the frame to report what it tried', () => seen(frameName), { timeoutMs: 15000 });
-    assert.equal(report, `${frameName}: pb_event refused, handler refused, channel refused, parent refused, top refused`);
-  }
-  await check('a frame of another origin');
+  // Frames: of another origin, of a hostile file the page's own server serves, of a page made of its address
+  // (data: and blob:). None is loaded (the page's content policy admits no framed address), and the other
+  // origin hears nothing.
+  await session.executeScript(`const [sources, page] = arguments;
+    sources.push(URL.createObjectURL(new Blob([page], { type: 'text/html' })));
+    for (const src of sources) { const f = document.createElement('iframe'); f.src = src;
+      f.style.cssText = 'position:fixed;right:0;bottom:0;width:80px;height:40px'; document.body.appendChild(f); }`,
+  [[hostile.url(marker, `${title} frame`), sameServer, dataLink(marker, 6)], hostilePage(marker, `${title} blob`, hostile.origin)]);
+  await check('frames');
+  // What the page's own server sends is no document of the page's origin: as a frame or a page it is sandboxed.
+  assert.deepEqual(await session.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    fetch(arguments[0]).then((r) => done([r.status, r.headers.get('content-security-policy'), r.headers.get('x-content-type-options')]),
+      (e) => done(String(e)));`, [sameServer]), [200, 'sandbox', 'nosniff']);
 
-  // The page's own script sends the top frame to the other origin.
-  const navigationName = `${title} navigation`;
-  await session.executeScript('setTimeout(() => { location = arguments[0]; }, 0);', [hostile.url(marker, navigationName)]);
-  await check('a navigation to another origin');
-  assert.equal(seen(navigationName), undefined, 'the other origin\'s page ran');
+  // The page's own script sends the top frame elsewhere, by each way a page has: nothing is asked for.
+  await session.executeScript(`const [to] = arguments;
+    setTimeout(() => { location = to + '&via=location'; }, 0);
+    setTimeout(() => { window.open(to + '&via=open'); }, 100);
+    setTimeout(() => { document.head.insertAdjacentHTML('beforeend', '<meta http-equiv="refresh" content="0;url=' + to + '&amp;via=refresh">'); }, 200);`,
+  [hostile.url(marker, `${title} navigation`)]);
+  await check('navigations');
 
-  // An element of the page that takes drops gets one; then drops where nothing takes them.
+  // An element of the page that takes drops gets a file and a link's text; then drops where nothing takes them.
   await session.executeScript(`window.__dropped = [];
     const zone = document.createElement('div');
     zone.style.cssText = 'position:fixed;left:0;top:0;width:60px;height:60px;z-index:2147483647;background:#f0f';
     zone.addEventListener('dragover', (e) => e.preventDefault());
-    zone.addEventListener('drop', (e) => { e.preventDefault(); window.__dropped.push(e.dataTransfer.getData('text/uri-list').trim()); });
+    zone.addEventListener('drop', (e) => { e.preventDefault(); window.__dropped.push([[...e.dataTransfer.types].includes('text/uri-list'),
+      e.dataTransfer.getData('text/uri-list').trim() === '' ? 'no address' : 'an address', e.dataTransfer.getData('text/plain').trim()]); });
     document.body.appendChild(zone);`);
   const taken = hostile.url(marker, `${title} taken`);
-  assert.match(x11Input(display, ['drop', String(box.x + 20), String(box.y + 20), 'link', taken]), /^accepted/);
-  assert.deepEqual(await until('the page\'s own drop handler', () => session.executeScript('return window.__dropped.length && window.__dropped')),
-    [taken]);
+  const file = drops.find(([kind]) => kind === 'file')[1];
+  for (const [kind, value] of [['file', file], ['link', taken]])
+    assert.match(x11Input(display, ['drop', String(box.x + 20), String(box.y + 20), kind, value]), /^accepted/);
+  const dropped = await until('the page\'s own drop handler', () => session.executeScript('return window.__dropped.length > 1 && window.__dropped'));
+  assert.equal(dropped[0][0], true, 'a dropped file reaches the drop zone');
+  assert.deepEqual(dropped[1].slice(1), ['no address', taken], 'a dropped link reaches it as its text alone');
   await session.executeScript('document.body.lastElementChild.remove();');
-  for (const [kind, value, what] of drops) {
-    x11Input(display, ['drop', String(box.x + Math.round(box.width / 2)), String(box.y + Math.round(box.height / 2)), kind, value]);
-    await check(what);
-  }
-  assert.deepEqual(hostile.reports.filter((r) => r.startsWith(`${title} `) && !r.startsWith(frameName)), [],
-    'a page of the other origin ran in the top frame');
+  await dropNowhere({ display, box, marker, drops, session, check });
+  assert.deepEqual(hostile.requests.filter((r) => decodeURIComponent(r).includes(`${title} `)), [], 'the other origin was asked for something');
 }
 
-test('the editor: a foreign frame, a navigation and dropped links and files start no command; the preview\'s link opens outside',
+// Links of every scheme that a user might drag from a browser, a mail or a chat: none may run or navigate.
+const linkDrops = (marker, name) => [['link', hostile.url(marker, `${name} link`), 'a dropped link'],
+  ['link', scriptLink(marker, 21), 'a dropped javascript: link'], ['link', dataLink(marker, 22), 'a dropped data: link']];
+
+test('the editor and its preview: foreign frames, navigations and dropped links and files start no command; the preview\'s link opens outside',
   { skip: skip || false, timeout: 240000 }, async () => {
     let opened;
     const ed = await startEditor({ display, before: ({ tmp }) => { opened = installFakeOpener(tmp); } });
@@ -145,20 +203,25 @@ test('the editor: a foreign frame, a navigation and dropped links and files star
       await ed.waitFor('window._canvasReady', { timeoutMs: 30000 });
       const box = await until('the editor window', () => windowPlace(display, 'Quorlin'), { timeoutMs: 20000 });
       const marker = path.join(ed.tmp.root, 'hostile-marker');
-      // Files a user might drop: a page named like a project, and a real project document.
+      // Files a user might drop: a page named like a project, and a real project document; a page on the disk
+      // that the editor's own server would serve.
       const disguised = path.join(ed.tmp.root, 'design.qui');
       fs.writeFileSync(disguised, hostilePage(marker, 'Quorlin file'));
       const project = path.join(ed.tmp.root, 'real.qui');
       fs.writeFileSync(project, JSON.stringify({ version: 2, elements: [{ id: 'btn_a1b2c3d4e', parentId: null, type: 'button', text: 'Hi' }],
         canvasSettings: {}, animations: [] }));
+      const onDisk = path.join(ed.tmp.root, 'on disk.html');
+      fs.writeFileSync(onDisk, hostilePage(marker, 'Quorlin served', hostile.origin));
+      // The payload of the script address does run a command when it is the page's own script.
+      const proof = path.join(ed.tmp.root, 'proof');
+      await ed.session.executeScript(`window.pb_event(${JSON.stringify(commandMessage(proof, 7))});`);
+      await until('the page\'s own command', () => fs.existsSync(proof));
       // The user has worked in the page (so it would ask before it is left): a click on the canvas.
-      x11Input(display, ['click', String(box.x + Math.round(box.width / 2)), String(box.y + Math.round(box.height / 2))]);
+      x11Input(display, ['click', ...centre(box)]);
       await attackAndCheck({
-        session: ed.session, title: 'Quorlin', origin: `http://127.0.0.1:${ed.port}`, marker, box,
-        // The editor embeds no page of another origin: its frame is not even loaded.
-        reportsFrames: false,
-        drops: [['link', hostile.url(marker, 'Quorlin link'), 'a dropped link'], ['file', disguised, 'a dropped HTML file named .qui'],
-          ['file', project, 'a dropped project file']],
+        display, session: ed.session, title: 'Quorlin', origin: `http://127.0.0.1:${ed.port}`, marker, box,
+        sameServer: '/ext:/' + onDisk.split('/').map(encodeURIComponent).join('/'),
+        drops: [...linkDrops(marker, 'Quorlin'), ['file', disguised, 'a dropped HTML file named .qui'], ['file', project, 'a dropped project file']],
       });
 
       // The device preview shows a design's page: a frame of another origin, and a link the user clicks.
@@ -176,17 +239,16 @@ test('the editor: a foreign frame, a navigation and dropped links and files star
       const preview = (await ed.session.command('GET', '/window/handles')).find((h) => h !== editorHandle);
       await ed.session.command('POST', '/window', { handle: preview });
       await until('the preview page', async () => (await ed.session.executeScript('return document.title')) === 'Design');
-      assert.equal(await until('the preview\'s frame to report', () => hostile.reports.find((r) => r.startsWith('Preview frame: '))),
-        'Preview frame: pb_event refused, handler refused, channel refused, parent refused, top refused');
-      // The design's script sends the preview elsewhere, then a link is dropped beside the frame: the preview stays.
+      // Its page runs a design, under the strictest policy a design allows: no frame, no foreign script.
+      assert.equal(await ed.session.executeAsyncScript(`const done = arguments[arguments.length - 1];
+        fetch(location.href).then((r) => done(r.headers.get('content-security-policy')), (e) => done(String(e)));`),
+      "script-src 'self' 'unsafe-inline' 'unsafe-eval'; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+      // The design's script sends the preview elsewhere, then links are dropped on it: the preview stays.
       await ed.session.executeScript('setTimeout(() => { location = arguments[0]; }, 0);', [hostile.url(marker, 'Preview navigation')]);
       await sleep(1000);
-      x11Input(display, ['drop', String(previewBox.x + previewBox.width - 40), String(previewBox.y + previewBox.height - 30), 'link',
-        hostile.url(marker, 'Preview link')]);
-      await sleep(1500);
-      assert.equal(fs.existsSync(marker), false, 'the preview: a command ran');
+      await dropNowhere({ display, box: previewBox, marker, drops: linkDrops(marker, 'Preview'), session: ed.session });
       assert.equal(await ed.session.executeScript('return document.title + " " + location.pathname'), 'Design /tmp/quorlin_preview.html');
-      assert.deepEqual(hostile.reports.filter((r) => /^Preview (navigation|link): /.test(r)), [], 'the other origin\'s page ran in the preview');
+      assert.deepEqual(hostile.requests.filter((r) => decodeURIComponent(r).includes('Preview ')), [], 'the other origin was asked for something');
       // The design's own page still runs its commands.
       const alive = path.join(ed.tmp.root, 'preview-alive');
       await ed.session.executeScript(`window.pb_event({ id: '_native', type: 'native_run_command', value: JSON.stringify({ cbId: 'cb_9_a',
@@ -208,25 +270,32 @@ test('the editor: a foreign frame, a navigation and dropped links and files star
     }
   });
 
-test('an exported program: a foreign frame, a navigation and dropped links and files start no command; its link opens outside',
+// A program whose link the flow sets and whose button runs a command (the proof that its page still reaches
+// its program): `alive` is written when the button is pressed.
+async function ownPageProgram(dir, alive, link) {
+  const [hrefIns, hrefOuts] = await portsOf('Action_UI_SetHref');
+  const graph = flow({
+    1: ['Event_OnInit', {}],
+    2: ['Action_UI_SetHref', { elementId: 'docs', url: link }, { inputs: hrefIns, outputs: hrefOuts }],
+    3: ['Event_OnClick', { elementId: 'go' }],
+    4: ['Action_RunCommand', { command: `echo alive > '${alive}'` }],
+  }, [[1, 'flow_out', 2, 'flow_in'], [3, 'flow_out', 4, 'flow_in']]);
+  return buildWithEditor({ dir, name: 'Own Page', design: (exporter) => {
+    exporter.set({ resolution: '640x400' });
+    const column = exporter.add('container', { layout: 'flex-col', padding: 'p-4', gap: 'gap-4' });
+    exporter.add('link', { id: 'docs', text: 'Read the manual' }, column);
+    // Tall, so that a plain run (which has no way to ask where it is) finds it across the window's middle.
+    exporter.add('button', { id: 'go', text: 'Run', height: '220px', exportEvents: true }, column);
+    exporter.flow(graph);
+  } });
+}
+
+test('an exported program: foreign frames, navigations and dropped links and files start no command; its link opens outside',
   { skip: skip || false, timeout: 240000 }, async () => {
     const dir = fs.mkdtempSync(path.join(folder, 'program-'));
     const alive = path.join(dir, 'alive.txt');
     const link = 'https://quorlin.invalid/docs';
-    const [hrefIns, hrefOuts] = await portsOf('Action_UI_SetHref');
-    const graph = flow({
-      1: ['Event_OnInit', {}],
-      2: ['Action_UI_SetHref', { elementId: 'docs', url: link }, { inputs: hrefIns, outputs: hrefOuts }],
-      3: ['Event_OnClick', { elementId: 'go' }],
-      4: ['Action_RunCommand', { command: `echo alive > '${alive}'` }],
-    }, [[1, 'flow_out', 2, 'flow_in'], [3, 'flow_out', 4, 'flow_in']]);
-    const exe = await buildWithEditor({ dir, name: 'Own Page', design: (exporter) => {
-      exporter.set({ resolution: '640x400' });
-      const column = exporter.add('container', { layout: 'flex-col', padding: 'p-4', gap: 'gap-4' });
-      exporter.add('link', { id: 'docs', text: 'Read the manual' }, column);
-      exporter.add('button', { id: 'go', text: 'Run', exportEvents: true }, column);
-      exporter.flow(graph);
-    } });
+    const exe = await ownPageProgram(dir, alive, link);
 
     let opened;
     const app = await startStandalone({ display, exe, before: ({ tmp }) => { opened = installFakeOpener(tmp); } });
@@ -237,10 +306,12 @@ test('an exported program: a foreign frame, a navigation and dropped links and f
       const marker = path.join(app.tmp.root, 'hostile-marker');
       const disguised = path.join(app.tmp.root, 'page.html');
       fs.writeFileSync(disguised, hostilePage(marker, 'Own Page file'));
+      // A page beside the program, which the program's own server serves.
+      fs.writeFileSync(path.join(dir, 'beside.html'), hostilePage(marker, 'Own Page served', hostile.origin));
       const origin = await app.session.executeScript('return location.origin');
       await attackAndCheck({
-        session: app.session, title: 'Own Page', origin, marker, box,
-        drops: [['link', hostile.url(marker, 'Own Page link'), 'a dropped link'], ['file', disguised, 'a dropped HTML file']],
+        display, session: app.session, title: 'Own Page', origin, marker, box, sameServer: 'beside.html',
+        drops: [...linkDrops(marker, 'Own Page'), ['file', disguised, 'a dropped HTML file']],
       });
 
       const click = async (id) => {
@@ -257,5 +328,167 @@ test('an exported program: a foreign frame, a navigation and dropped links and f
       assert.equal(fs.existsSync(marker), false);
     } finally {
       await app.stop();
+    }
+  });
+
+// A program started as a user starts it, without automation: only its window, the X server and files.
+async function startPlain(program, args, tmp) {
+  const child = spawn(program, args, { env: { PATH: process.env.PATH, ...tmp.env, DISPLAY: display.display }, stdio: 'ignore' });
+  const ended = new Promise((resolve) => child.once('exit', resolve));
+  return { child, stop: async () => { child.kill('SIGKILL'); await ended; } };
+}
+
+test('plain runs: a link of any scheme dropped on the editor, its preview or an exported program runs nothing and asks nothing',
+  { skip: skip || false, timeout: 240000 }, async () => {
+    const tmp = makeTempEnv({ prefix: 'quorlin-plain-' });
+    const marker = path.join(tmp.root, 'hostile-marker');
+    const project = path.join(tmp.root, 'Plain.qui');
+    fs.writeFileSync(project, JSON.stringify({ version: 2, elements: [{ id: 'btn_a1b2c3d4e', parentId: null, type: 'button', text: 'Hi' }],
+      canvasSettings: { resolution: 'custom', customW: 400, customH: 300 }, animations: [] }));
+    let editor = await startPlain(appBinary, [project], tmp);
+    try {
+      const box = await until('the editor window', () => windowPlace(display, 'Quorlin'), { timeoutMs: 60000 });
+      await sleep(3000);   // the project opens once the page is ready
+      x11Input(display, ['click', ...centre(box)]);
+      await dropNowhere({ display, box, marker, drops: linkDrops(marker, 'Plain editor') });
+      // F5: the preview of the design.
+      x11Input(display, ['key', 'F5']);
+      const title = await until('the preview window', () => shownTitles(display).find((t) => t.startsWith('Preview ')), { timeoutMs: 30000 });
+      const previewBox = windowPlace(display, title);
+      await sleep(1500);
+      await dropNowhere({ display, box: previewBox, marker, drops: linkDrops(marker, 'Plain preview') });
+      await editor.stop();
+      editor = null;
+
+      const dir = fs.mkdtempSync(path.join(folder, 'plain-'));
+      const alive = path.join(dir, 'alive.txt');
+      const program = await startPlain(await ownPageProgram(dir, alive, 'https://quorlin.invalid/docs'), [], tmp);
+      try {
+        const programBox = await until('the program\'s window', () => windowPlace(display, 'Own Page'), { timeoutMs: 60000 });
+        await sleep(1500);
+        await dropNowhere({ display, box: programBox, marker, drops: linkDrops(marker, 'Plain program') });
+        // Its own page still runs its command, from its own button.
+        x11Input(display, ['click', String(programBox.x + Math.round(programBox.width / 2)), String(programBox.y + Math.round(programBox.height * 0.45))]);
+        await until('the program\'s own command', () => fs.existsSync(alive), { timeoutMs: 15000 });
+      } finally {
+        await program.stop();
+      }
+      assert.deepEqual(hostile.requests.filter((r) => decodeURIComponent(r).includes('Plain ')), [], 'the other origin was asked for something');
+    } finally {
+      await editor?.stop();
+      tmp.cleanup();
+    }
+  });
+
+// Markup as a browser puts a copied part of a hostile page on the clipboard: text worth keeping, and every
+// element that would load or run something the moment it were live in the editor's document.
+function hostileMarkup(marker, served, name) {
+  const script = `top.pb_event(${JSON.stringify(commandMessage(marker, 31))})`;
+  const attr = (text) => text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
+  return `<b>Bold</b> <i>words</i><iframe src="${served}"></iframe>` +
+    `<iframe srcdoc="${attr(`<script>${script}</script>`)}"></iframe><iframe src="${attr(dataLink(marker, 32))}"></iframe>` +
+    `<img src="${hostile.origin}/img?${name}" onerror="${attr(script)}"><object data="${served}"></object><embed src="${served}">` +
+    `<meta http-equiv="refresh" content="0;url=${hostile.url(marker, `${name} refresh`)}">` +
+    `<a href="${attr(scriptLink(marker, 33))}">link</a><svg onload="${attr(script)}"></svg>` +
+    `<style>body { background: url(${hostile.origin}/bg?${name}) }</style><form action="${served}"><button>go</button></form>`;
+}
+
+test('markup pasted or dropped into editable text is cleaned as it arrives: in-place text editing and a flow group\'s title',
+  { skip: skip || false, timeout: 240000 }, async () => {
+    const ed = await startEditor({ display });
+    const run = (code, args = []) => ed.session.executeScript(code, args);
+    const x11 = (...args) => x11Input(display, args.map(String)).trim();
+    try {
+      await ed.waitFor('window._canvasReady === true && window._welcomeShown', { timeoutMs: 30000 });
+      await run(`_dismissWelcomeModal();
+        for (const id of ['welcome-modal', 'splash-overlay']) document.getElementById(id).hidden = true;`);
+      const marker = path.join(ed.tmp.root, 'hostile-marker');
+      const onDisk = path.join(ed.tmp.root, 'copied.html');
+      fs.writeFileSync(onDisk, hostilePage(marker, 'Paste served', hostile.origin));
+      const served = '/ext:/' + onDisk.split('/').map(encodeURIComponent).join('/');
+      const [ox, oy] = await (async () => {
+        const box = await until('the editor window', () => windowPlace(display, 'Quorlin'), { timeoutMs: 20000 });
+        return [box.x, box.y];
+      })();
+      const screenOf = async (selector) => {
+        const r = await run(`const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.left, r.top, r.width, r.height];`, [selector]);
+        return [Math.round(ox + r[0] + r[2] / 2), Math.round(oy + r[1] + r[3] / 2)];
+      };
+      const doubleClick = async (selector) => {
+        x11('move', ...await screenOf(selector));
+        await sleep(100);
+        x11('button', 1, 'click');
+        x11('button', 1, 'click');
+      };
+      // Markup with the plain text a browser offers beside it, or plain text alone.
+      const paste = async (text, markup = null) => {
+        const stop = await offerClipboard(display, markup ?? text, { html: markup === null ? null : text });
+        try {
+          x11('key', 'ctrl+v');
+          await stop.served();   // what arrived is checked after
+          await sleep(300);
+        } finally {
+          stop();
+        }
+      };
+      // Nothing foreign came alive: no element of those kinds anywhere in the document, no command, no request.
+      const nothingLive = async (what) => {
+        await sleep(1500);
+        assert.equal(fs.existsSync(marker), false, `${what}: a command ran`);
+        assert.deepEqual(await run(`return [...document.querySelectorAll('iframe:not(#help-iframe), object, embed, meta[http-equiv], form')]
+          .map((n) => n.outerHTML.slice(0, 80));`), [], `${what}: foreign elements in the document`);
+        assert.deepEqual(hostile.requests.filter((r) => decodeURIComponent(r).includes('Paste')), [], `${what}: the other origin was asked`);
+        assert.equal(await stillWorking(ed.session), 1);
+      };
+
+      // In-place text editing: a heading double-clicked with the real pointer, then a real Ctrl+V.
+      const id = await run(`const rec = createElement('heading', null);
+        Object.assign(rec, { text: 'Title', width: '420px' });
+        selectedIds = []; renderCanvas(); return rec.id;`);
+      await ed.waitFor('_qlDesignStylesReady === true', { timeoutMs: 20000 });
+      await doubleClick(`#wrap-${id}`);
+      await ed.waitFor('_isInlineEditing() === true', { timeoutMs: 5000 });
+      x11('key', 'End');
+      await paste('Bold words link', hostileMarkup(marker, served, 'Paste'));
+      await nothingLive('pasted into the heading');
+      await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent.includes('Bold')`, { timeoutMs: 5000 });
+      await paste(' and plain');
+      x11('key', 'Return');
+      await ed.waitFor('_isInlineEditing() === false', { timeoutMs: 5000 });
+      const kept = await run('const el = _findElement(arguments[0]); return [el.text, !!el.richText];', [id]);
+      // Its emphasis is kept, the look of the page it was copied from is not, and nothing else of it.
+      assert.deepEqual(kept, ['Title<b>Bold</b> <i>words</i>link and plain', true]);
+
+      // The same markup dragged from another program and dropped on the text being edited.
+      await doubleClick(`#wrap-${id}`);
+      await ed.waitFor('_isInlineEditing() === true', { timeoutMs: 5000 });
+      const dropped = hostileMarkup(marker, served, 'Paste drop').replace('Bold', 'Dropped');
+      x11('drop', ...await screenOf(`#wrap-${id}`), 'html', dropped);
+      await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent.includes('Dropped')`, { timeoutMs: 5000 });
+      await nothingLive('dropped on the heading');
+      x11('key', 'Escape');
+
+      // A flow group's title, edited in place after a double click on it.
+      await run('toggleFlowMode();');
+      await ed.waitFor('Boolean(window._flowEditor)', { timeoutMs: 20000 });
+      const group = await run(`const node = addFlowNode('Event_OnInit', 200, 160);
+        return createFlowContainer([node], { title: 'Start' });`);
+      await sleep(300);
+      await doubleClick(`#node-${group} .container-title`);
+      await ed.waitFor(`document.querySelector('#node-${group} .container-title').isContentEditable`, { timeoutMs: 5000 });
+      x11('key', 'ctrl+a');
+      await paste('Bold words link', hostileMarkup(marker, served, 'Paste title'));
+      await nothingLive('pasted into the group title');
+      assert.equal(await run(`return document.querySelector('#node-${group} .container-title').children.length;`), 0,
+        'the title holds text alone');
+      x11('key', 'Return');
+      await ed.waitFor(`_flowModuleData()[${JSON.stringify(String(group))}].data.title !== 'Start'`, { timeoutMs: 5000 });
+      assert.equal(await run(`return _flowModuleData()[${JSON.stringify(String(group))}].data.title;`), 'Bold words link');
+      await ed.session.screenshot(path.join(artifacts, 'pasted-markup.png'));
+    } catch (e) {
+      e.message += `\nhost log:\n${ed.log()}`;
+      throw e;
+    } finally {
+      await ed.stop();
     }
   });

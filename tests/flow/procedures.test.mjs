@@ -96,7 +96,12 @@ describe('text and value', () => {
       ['Send it', null, 'No wrapper']);
 
     const hrefs = [['https://example.org/a?b=1', 'https://example.org/a?b=1'], ['#wrap-title', '#wrap-title'],
-      ['javascript:alert(1)', '#wrap-title'], ['  JavaScript:void 0', '#wrap-title'], ['mailto:a@b.c', 'mailto:a@b.c']];
+      ['javascript:alert(1)', '#wrap-title'], ['  JavaScript:void 0', '#wrap-title'], ['mailto:a@b.c', 'mailto:a@b.c'],
+      // Read as the browser reads it: blanks and control characters inside the scheme do not hide a script.
+      ['java\tscript:alert(1)', 'mailto:a@b.c'], ['\u0001javascript:alert(1)', 'mailto:a@b.c'], ['jav\nascript:1', 'mailto:a@b.c'],
+      // Nothing opened from the disk or made of the address as a document.
+      ['file:///home/me/page.html', 'mailto:a@b.c'], ['data:text/html,<script>1</script>', 'mailto:a@b.c'],
+      ['docs/page.html', 'docs/page.html']];
     for (const [url, want] of hrefs) {
       call(page, 'SetHref', 'help', url);
       assert.equal(prop(page, 'help', 'el.getAttribute("href")'), want, url);
@@ -209,6 +214,8 @@ describe('style', () => {
       ['box', 'onclick', 'alert(1)', 'box', null],
       ['box', 'ONMOUSEOVER', 'alert(1)', 'box', null],
       ['help', 'href', 'javascript:alert(1)', 'help', '#'],
+      ['help', 'href', 'java\nscript:alert(1)', 'help', '#'],
+      ['help', 'href', ' \u0000vbscript:x', 'help', '#'],
       ['box', 'bad name', 'x', 'box', null],
     ];
     for (const [id, name, value, target, want] of CASES) {

@@ -114,11 +114,20 @@ test('French help shows the English page when the host has no French one; German
   await page.evaluate(() => I18n.setLang('fr'));
   await page.click('#btn-help');
   await page.waitForFunction(() => !document.getElementById('help-overlay').hidden);
-  assert.equal(await page.getAttribute('#help-iframe', 'src'), '/Locale/Quorlin-docs-en.html');
+  assert.equal(await page.getAttribute('#help-iframe', 'data-page'), '/Locale/Quorlin-docs-en.html');
+  await page.waitForFunction(() => /lang="en"/.test(document.getElementById('help-iframe').srcdoc));
   assert.equal(await frameLang(), 'en');
+  // The page is given to its frame whole, in an origin of its own: the frame loads nothing and reaches nothing.
+  assert.equal(await page.getAttribute('#help-iframe', 'sandbox'), 'allow-scripts');
+  assert.equal(await page.getAttribute('#help-iframe', 'src'), null);
+  const frame = page.frames().find((f) => f.parentFrame() === page.mainFrame());
+  assert.deepEqual(await frame.evaluate(() => [origin, document.styleSheets.length > 0, document.images[0].src.slice(0, 19),
+    (() => { try { return typeof parent.document; } catch (e) { return 'no reach'; } })()]),
+  ['null', true, 'data:image/svg+xml;', 'no reach']);
   // The language changes while the page is loaded: the viewer follows, with the same fallback.
   await page.evaluate(() => I18n.setLang('de'));
-  await page.waitForFunction(() => document.getElementById('help-iframe').getAttribute('src') === '/Locale/Quorlin-docs-de.html');
+  await page.waitForFunction(() => /lang="de"/.test(document.getElementById('help-iframe').srcdoc));
+  assert.equal(await page.getAttribute('#help-iframe', 'data-page'), '/Locale/Quorlin-docs-de.html');
   assert.equal(await frameLang(), 'de');
   assert.equal(await page.getAttribute('#help-iframe', 'title'), await page.evaluate(() => t('help.title')));
   // A page kept loaded follows the editor's theme when help opens again.
@@ -127,7 +136,7 @@ test('French help shows the English page when the host has no French one; German
   await page.click('#btn-help');
   // The viewer is shown once its page is chosen (an asynchronous check) and given the theme.
   await page.waitForFunction(() => !document.getElementById('help-overlay').hidden);
-  assert.equal(await page.frameLocator('#help-iframe').locator('html').getAttribute('class'), 'light');
+  await page.frameLocator('#help-iframe').locator('html.light').waitFor();
   await page.evaluate(() => setEditorTheme('dark'));
   // Escape inside the help page closes it.
   await page.frameLocator('#help-iframe').locator('h1').click();

@@ -4,6 +4,8 @@
 //   x11Input(display, ['move', '100', '200'])               // its output text
 //   x11Input(display, ['clipboard'], { background: true })  // a running child process
 //   const stop = await offerClipboard(display, 'text'); ...; await stop.served(); stop()
+//   await offerClipboard(display, '<b>markup</b>', { html: 'markup' })   // as a browser offers a copied part of a
+//                                                                        // page: markup and its plain text
 //   const stop = await showPatch(display, x, y, w, h, 'FF0000'); ...; stop()   // a window of that colour
 //   grabScreen(display, file, [x, y, w, h])                  // what the display shows, as a PNG file
 import { execFileSync, spawn } from 'node:child_process';
@@ -49,8 +51,8 @@ export function grabScreen(display, file, rect = [0, 0, 1920, 1080]) {
 // Takes the display's clipboard with `text` until the returned stop() is called. await stop.served()
 // waits until a program has read the text (false after `timeoutMs` without a reader): a paste under a
 // busy machine is taken in later than the key press.
-export async function offerClipboard(display, text) {
-  const child = x11Input(display, ['clipboard'], { background: true });
+export async function offerClipboard(display, text, { html = null } = {}) {
+  const child = x11Input(display, html === null ? ['clipboard'] : ['clipboard', 'html'], { background: true });
   let served = false;
   const waiting = [];
   const ready = new Promise((resolve, reject) => {
@@ -62,7 +64,7 @@ export async function offerClipboard(display, text) {
     served = true;
     for (const resolve of waiting.splice(0)) resolve(true);
   });
-  child.stdin.end(text);
+  child.stdin.end(html === null ? text : `${text}\0${html}`);
   await ready;
   const stop = () => child.kill();
   stop.served = (timeoutMs = 10000) => served ? Promise.resolve(true) : new Promise((resolve) => {

@@ -40,6 +40,8 @@
  *                          it (UTF8_STRING, STRING, TEXT) until another client takes it or the
  *                          process is ended; prints "ready" once it owns the selection and "served"
  *                          each time a program has read the text.
+ *   x11_input clipboard html   the same with markup, as a browser offers a copied part of a page: the
+ *                          input up to its first NUL byte as text/html, what follows it as the plain text.
  * Exit status 2 on bad arguments or without a display. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -95,7 +97,7 @@ static XSelectionEvent selection_reply(const XSelectionRequestEvent* r) {
   return reply;
 }
 
-static int serve_clipboard(Display* d) {
+static int serve_clipboard(Display* d, int html) {
   size_t size = 0, capacity = 4096;
   char* text = malloc(capacity);
   size_t got;
@@ -104,9 +106,20 @@ static int serve_clipboard(Display* d) {
     if (size == capacity) text = realloc(text, capacity *= 2);
   }
   if (!text) return 2;
+  const char* plain = text;
+  size_t plain_size = size, markup_size = size;
+  if (html) {
+    const char* nul = memchr(text, 0, size);
+    if (nul) {
+      markup_size = (size_t)(nul - text);
+      plain = nul + 1;
+      plain_size = size - markup_size - 1;
+    }
+  }
   Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   Atom clipboard = XInternAtom(d, "CLIPBOARD", False), targets = XInternAtom(d, "TARGETS", False);
   Atom utf8 = XInternAtom(d, "UTF8_STRING", False), text_atom = XInternAtom(d, "TEXT", False);
+  Atom markup = XInternAtom(d, "text/html", False);
   XSetSelectionOwner(d, clipboard, w, CurrentTime);
   if (XGetSelectionOwner(d, clipboard) != w) return 1;
   printf("ready\n");
@@ -119,11 +132,20 @@ static int serve_clipboard(Display* d) {
     XSelectionRequestEvent* r = &e.xselectionrequest;
     XSelectionEvent reply = selection_reply(r);
     if (r->target == targets) {
-      Atom offered[] = {targets, utf8, XA_STRING, text_atom};
-      XChangeProperty(d, r->requestor, reply.property, XA_ATOM, 32, PropModeReplace, (unsigned char*)offered, 4);
+      Atom offered[5];
+      int count = 0;
+      offered[count++] = targets;
+      if (html) offered[count++] = markup;
+      offered[count++] = utf8;
+      offered[count++] = XA_STRING;
+      offered[count++] = text_atom;
+      XChangeProperty(d, r->requestor, reply.property, XA_ATOM, 32, PropModeReplace, (unsigned char*)offered, count);
+    } else if (html && r->target == markup) {
+      XChangeProperty(d, r->requestor, reply.property, markup, 8, PropModeReplace, (unsigned char*)text,
+                      (int)markup_size);
     } else if (r->target == utf8 || r->target == XA_STRING || r->target == text_atom) {
       XChangeProperty(d, r->requestor, reply.property, r->target == text_atom ? utf8 : r->target, 8, PropModeReplace,
-                      (unsigned char*)text, (int)size);
+                      (unsigned char*)plain, (int)plain_size);
     } else {
       reply.property = None;
     }
@@ -627,14 +649,16 @@ int main(int argc, char** argv) {
   } else if (argc == 5 && strcmp(argv[1], "watch") == 0) {
     status = watch_pixel(d, atoi(argv[2]), atoi(argv[3]), atol(argv[4]));
   } else if (argc == 2 && strcmp(argv[1], "clipboard") == 0) {
-    status = serve_clipboard(d);
+    status = serve_clipboard(d, 0);
+  } else if (argc == 3 && strcmp(argv[1], "clipboard") == 0 && strcmp(argv[2], "html") == 0) {
+    status = serve_clipboard(d, 1);
   } else if (argc == 7 && strcmp(argv[1], "patch") == 0) {
     status = show_patch(d, argv);
   } else {
     fprintf(stderr,
             "usage: x11_input warp X Y | move X Y | click X Y | button N press|release|click | press N | release N |\n"
             "       type TEXT | key COMBO | down KEY | up KEY | position | cursor | watch X Y MS | grab X Y W H |\n"
-            "       clipboard | patch X Y W H RRGGBB | shape TITLE | resize TITLE W H | pixels TITLE X Y ... |\n"
+            "       clipboard [html] | patch X Y W H RRGGBB | shape TITLE | resize TITLE W H | pixels TITLE X Y ... |\n"
             "       shown TITLE MS |\n"
             "       drop X Y link|file|html VALUE\n");
   }

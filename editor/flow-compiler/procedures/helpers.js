@@ -1,7 +1,7 @@
 // The helpers that the UI procedures share, written by the script shim ahead of the procedures: the
 // media source resolver and the element lookups and value conversions every family uses.
 //   E: the element "<id>"; W: its wrapper "wrap-<id>"; W|E: the wrapper, else the element.
-// Registers the shim helpers _qlResolveSrc, _qlpText, _qlpValueText, _qlpEl, _qlpWrap, _qlpWrapOrEl,
+// Registers the shim helpers _qlResolveSrc, _qlpText, _qlpScheme, _qlpValueText, _qlpEl, _qlpWrap, _qlpWrapOrEl,
 //   _qlpElOrFirst, _qlpOn, _qlpNumber, _qlpInt, _qlpClasses, _qlpEncodePath, _qlpMainBlur, _qlpRuntime, _qlpTr
 //   (procedures/registry.js).
 // Provides: nothing
@@ -38,6 +38,14 @@ _qlDefineShimHelpers({
 
   _qlpText: function (value) {
     return value === undefined || value === null ? '' : String(value);
+  },
+
+  // The scheme of an address as the browser reads it (blanks and control characters anywhere in it are
+  // skipped: "java\tscript:" is a script address), lower case; "" for a relative address.
+  _qlpScheme: function (address) {
+    // eslint-disable-next-line no-control-regex -- control characters are what the browser skips
+    var scheme = /^([a-z][a-z0-9+.-]*):/i.exec(_qlpText(address).replace(/[\u0000-\u0020\u007f]/g, ''));
+    return scheme ? scheme[1].toLowerCase() : '';
   },
 
   // A value kept or shown as text: objects and arrays (a parsed answer on a cable) as JSON.

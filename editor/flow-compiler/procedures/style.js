@@ -154,7 +154,7 @@ _qlDefineProcedureBodies({
     var el = _qlpEl(elementId) || _qlpWrap(elementId);
     var name = _qlpText(attribute).trim();
     var text = _qlpText(value);
-    if (!el || !name || /^on/i.test(name) || /^\s*(javascript|vbscript):/i.test(text)) return;
+    if (!el || !name || /^on/i.test(name) || /^(javascript|vbscript)$/.test(_qlpScheme(text))) return;
     try { el.setAttribute(name, text); } catch (e) { /* not a valid attribute name */ }
   },
 });

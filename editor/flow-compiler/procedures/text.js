@@ -41,11 +41,13 @@ _qlDefineProcedureBodies({
     if (el) el.setAttribute('title', _qlpText(tooltip));
   },
 
-  // A script address is refused: flow data must not become code that runs on a click.
+  // Only a web page, a mail or an address on the page itself: flow data must not become code that runs on
+  // a click (javascript:), nor a document opened from the disk or made of the address (file:, data:).
   UI_SetHref: function (g, elementId, url) {
     var el = _qlpEl(elementId);
     var href = _qlpText(url);
-    if (!el || /^\s*(javascript|vbscript):/i.test(href)) return;
+    var scheme = _qlpScheme(href);
+    if (!el || (scheme && scheme !== 'http' && scheme !== 'https' && scheme !== 'mailto')) return;
     el.setAttribute('href', href);
   },
 
