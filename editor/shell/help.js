@@ -99,6 +99,14 @@ function _qlHelpFrameScript(theme) {
     if (e.source === window.parent && e.data && (e.data.qlHelpTheme === 'light' || e.data.qlHelpTheme === 'dark'))
       root.classList.toggle('light', e.data.qlHelpTheme === 'light');
   });
+  // The page's links lead within it; its address (about:srcdoc) is no base a link could be read against.
+  document.addEventListener('click', function (e) {
+    var link = e.target.closest && e.target.closest('a[href^="#"]');
+    if (!link) return;
+    e.preventDefault();
+    var to = document.getElementById(decodeURIComponent(link.getAttribute('href').slice(1)));
+    if (to) to.scrollIntoView();
+  });
   window.addEventListener('keydown', function (e) {
     if (e.key !== 'Escape' && e.key !== 'F1') return;
     e.preventDefault();

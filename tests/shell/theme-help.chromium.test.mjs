@@ -137,6 +137,9 @@ test('French help shows the English page when the host has no French one; German
   // The viewer is shown once its page is chosen (an asynchronous check) and given the theme.
   await page.waitForFunction(() => !document.getElementById('help-overlay').hidden);
   await page.frameLocator('#help-iframe').locator('html.light').waitFor();
+  // A link of its contents leads within the page.
+  await page.frameLocator('#help-iframe').locator('a[href="#settings"]').first().click();
+  await page.frames().find((f) => f.parentFrame() === page.mainFrame()).waitForFunction(() => scrollY > 0 && location.href === 'about:srcdoc', null, { timeout: 10000 });
   await page.evaluate(() => setEditorTheme('dark'));
   // Escape inside the help page closes it.
   await page.frameLocator('#help-iframe').locator('h1').click();
