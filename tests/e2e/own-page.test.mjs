@@ -1,12 +1,15 @@
 // Only the program's own page reaches native code, in the real editor (its main window and the device
-// preview) and in a real exported program, each under a virtual display and driven through WebKitWebDriver.
-// A page of another origin tries every way to the bridge to run a shell command that would write a marker
-// file: from a frame inside the page, after a script's navigation to it, and after a link or an HTML file is
-// dragged from another application and dropped on the window (a real XDND drag from tests/tools/x11_input.c,
-// also a genuine project file on the editor). The marker never appears, the program's own page is still there
-// and still reaches its program, and a drop onto an element that takes drops still reaches it. A link in a
-// design, clicked with the real pointer, opens in the default program (a stand-in that writes the address
-// down, tests/tools/default-program.mjs) and the page stays.
+// preview) and in a real exported program, each under a virtual display, driven through WebKitWebDriver and in
+// a plain run without it. Foreign content tries every way in to run a shell command that would write a marker
+// file: frames (of another origin, of a hostile file the program's own server serves, data: and blob:), the
+// page's own script sending the window elsewhere (location, a new window, a meta refresh), links of every
+// scheme (http, javascript:, data:) and files dragged from another application and dropped on the window (a
+// real XDND drag from tests/tools/x11_input.c), and markup pasted with a real Ctrl+V from a real clipboard
+// owner or dropped into editable text (in-place text editing, a flow group's title). The marker never
+// appears, no question is asked, the other origin is never asked for anything, the program's own page is
+// still there and still reaches its program, a drop onto an element that takes drops still reaches it (a
+// link as its text), and a link in a design, clicked with the real pointer, opens in the default program (a
+// stand-in that writes the address down, tests/tools/default-program.mjs).
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
