@@ -9,7 +9,7 @@
 //   _flowRecalculateAllBoxes, _flowRenderedSize, removeFromFlowContainer, _flowClearSelection,
 //   _flowApplyMultiSelect, _flowSelectedNodes, FLOW_GROUP_KEY, FLOW_GROUP_HEADER, FLOW_GROUP_PADDING, t,
 //   _brightnessTextColour
-// Calls: updateFlowNodeCount
+// Calls: updateFlowNodeCount, _flowInspectorHost, _scheduleInspectorRender
 (function () {
 var _FLOW_GROUP_PUSH_LIMIT = 60;
 var _FLOW_GROUP_GAP = 16;
@@ -190,6 +190,9 @@ function _flowEndTitleEdit(g, title, keep) {
       node.data.title = text || t('flow.container.defaultTitle');
       return true;
     });
+    // The flow inspector shows the title too, when the group is the node it shows.
+    const host = _flowInspectorHost();
+    if (host && host.getAttribute('data-host-id') === g) _scheduleInspectorRender(g);
   }
   _flowRefreshContainerHeader(g);
 }

@@ -487,6 +487,8 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
       x11('key', 'Return');
       await ed.waitFor(`_flowModuleData()[${JSON.stringify(String(group))}].data.title !== 'Start'`, { timeoutMs: 5000 });
       assert.equal(await run(`return _flowModuleData()[${JSON.stringify(String(group))}].data.title;`), 'Bold words link');
+      // The flow inspector, which shows the group, shows its new title too.
+      await ed.waitFor(`document.querySelector('#flow-inspector [data-flow-key="title"]').value === 'Bold words link'`, { timeoutMs: 5000 });
       await ed.session.screenshot(path.join(artifacts, 'pasted-markup.png'));
     } catch (e) {
       e.message += `\nhost log:\n${ed.log()}`;
