@@ -51,6 +51,11 @@ function _qlShowOverlay(id, focusId) {
 function _qlHideOverlay(id) {
   const overlay = _qlOverlay(id);
   if (overlay) overlay.hidden = true;
+  // Keys pressed in a hidden help page would reach nothing of the editor: the focus comes back to it.
+  if (overlay && overlay.contains(document.activeElement)) {
+    document.activeElement.blur();
+    window.focus();
+  }
   _qlOverlayStack = _qlOverlayStack.filter((open) => open !== id);
   if (!_qlOverlayStack.length) {
     const back = _qlOverlayReturnFocus;

@@ -390,6 +390,7 @@ function hostileMarkup(marker, served, name) {
   const attr = (text) => text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
   return `<b>Bold</b> <i>words</i><iframe src="${served}"></iframe>` +
     `<iframe srcdoc="${attr(`<script>${script}</script>`)}"></iframe><iframe src="${attr(dataLink(marker, 32))}"></iframe>` +
+    `<iframe src="about:blank" onload="${attr(script)}"></iframe>` +
     `<img src="${hostile.origin}/img?${name}" onerror="${attr(script)}"><object data="${served}"></object><embed src="${served}">` +
     `<meta http-equiv="refresh" content="0;url=${hostile.url(marker, `${name} refresh`)}">` +
     `<a href="${attr(scriptLink(marker, 33))}">link</a><svg onload="${attr(script)}"></svg>` +

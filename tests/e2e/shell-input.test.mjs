@@ -197,6 +197,17 @@ test('Escape on the X keyboard closes every dialog, the colour picker too, and a
       await ed.waitFor(`!(${isOpen})`, { timeoutMs: 5000 }).catch(() => { throw new Error(`Escape left the ${name} dialog open`); });
     }
 
+    // The help page, in a frame of its own origin that the editor cannot reach into: a click inside it and
+    // Escape there, which the page tells the editor, close it too.
+    await run(`openHelp(); return true;`);
+    await ed.waitFor(`/<h1/.test(document.getElementById('help-iframe').srcdoc)`, { timeoutMs: 10000 });
+    assert.equal(await run(`return document.getElementById('help-iframe').getAttribute('sandbox');`), 'allow-scripts');
+    await sleep(300);
+    x11('click', ...await screenPoint(`document.getElementById('help-iframe')`, 0.5, 0.6));
+    await sleep(150);
+    x11('key', 'Escape');
+    await ed.waitFor(`!_qlOverlayOpen('help-overlay')`, { timeoutMs: 5000 }).catch(() => { throw new Error('Escape inside the help page left it open'); });
+
     // An alert over the export dialog: the alert goes first, then the dialog.
     await run(`openExportModal('html'); pb_alert('On top', 'info'); return true;`);
     await ed.waitFor(`${DIALOGS[0][2]} && ${DIALOGS[2][2]}`, { timeoutMs: 10000 });
