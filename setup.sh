@@ -14,7 +14,7 @@ APT_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libarchive-dev libpng-dev zlib1g-dev
   nlohmann-json3-dev libgtest-dev googletest
   nodejs npm
-  xvfb xauth x11-utils libx11-dev libxtst-dev libxfixes-dev webkit2gtk-driver chromium imagemagick locales zip
+  xvfb xauth x11-utils libx11-dev libxtst-dev libxfixes-dev libxdamage-dev webkit2gtk-driver chromium imagemagick locales zip
   fonts-wqy-microhei
   clang libclang-rt-14-dev
   clang-tidy clang-format
@@ -82,21 +82,27 @@ native_tests() {
   xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$1" --output-on-failure -j"$(nproc)"
 }
 
-# The tests that start the real programs each take an X display and the host's port range: they run
-# one at a time. The page tests (jsdom, headless Chromium) run beside them when there are cores to
-# spare; their report follows the programs' report.
+# The tests that start the real programs each start an X display of their own and take the first free
+# ports of the programs' range, so two files can run at once where there are cores for it (a program
+# under test with its web processes keeps about two busy). The page tests (jsdom, headless Chromium)
+# run beside them when there are cores to spare; their report follows the programs' report.
 page_tests() {
-  local programs=() pages=() file status=0
+  local programs=() pages=() plain=() file status=0
+  # The browser's files take longest: they start first, so that none is left running alone at the end.
   for file in $(find tests editor -name '*.test.mjs' -not -path '*/node_modules/*' | sort); do
     if [[ $file == tests/e2e/* ]] || grep -q "startEditor\|startXvfb\|quorlin_app\|quorlin_loader" "$file"; then
       programs+=("$file")
-    else
+    elif [[ $file == *.chromium.test.mjs ]]; then
       pages+=("$file")
+    else
+      plain+=("$file")
     fi
   done
+  pages+=("${plain[@]}")
   export QUORLIN_BUILD_DIR
   QUORLIN_BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
   local lanes=$(( $(nproc) / 4 ))
+  local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 2 : 1 ))}
   if [ "$lanes" -lt 1 ]; then
     node --test --test-concurrency=1 "${pages[@]}" "${programs[@]}" || status=1
     return $status
@@ -105,7 +111,7 @@ page_tests() {
   report=$(mktemp)
   node --test --test-concurrency="$lanes" "${pages[@]}" >"$report" 2>&1 &
   pid=$!
-  node --test --test-concurrency=1 "${programs[@]}" || status=1
+  node --test --test-concurrency="$program_lanes" "${programs[@]}" || status=1
   wait "$pid" || status=1
   echo "== page tests (run beside the ones above)"
   cat "$report"
@@ -113,15 +119,24 @@ page_tests() {
   return $status
 }
 
-# ESLint over the page and the scripts it writes into exported pages, and clang-tidy over the native
-# code; any finding fails, and so does code not laid out as tools/format lays it out. The page's
-# checks run beside clang-tidy; their report follows the native one.
+# ESLint over the page and the scripts it writes into exported pages; any finding fails, and so does
+# code not laid out as tools/format lays it out.
+page_lint() {
+  node tools/lint-page.mjs && tools/format --check
+}
+
+# clang-tidy over the native code; any finding fails.
+native_lint() {
+  tools/lint-native.sh "$BUILD_DIR"
+}
+
+# Both, the page's checks beside clang-tidy; their report follows the native one.
 lint() {
   local report pid status=0
   report=$(mktemp)
-  { node tools/lint-page.mjs && tools/format --check; } >"$report" 2>&1 &
+  page_lint >"$report" 2>&1 &
   pid=$!
-  tools/lint-native.sh "$BUILD_DIR" || status=1
+  native_lint || status=1
   wait "$pid" || status=1
   cat "$report"
   rm -f "$report"
@@ -138,27 +153,37 @@ phase() {
   if [ "$status" -ne 0 ]; then
     {
       echo "   $name failed:"
-      grep -E '^\s*not ok |^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception|Not Run|Child aborted)\)|^[^ :]+:[0-9]+(:[0-9]+)?: ' "$log" |
-        grep -v '# SKIP' | sed 's/^\s*/     /' | head -40 || true
+      # Each failing test with the first lines of its error, failing CTest cases, compiler findings.
+      awk '
+        /# SKIP/ { next }
+        /^[[:space:]]*(not )?ok [0-9]+ / { grab = 0; cont = 0 }
+        /^[[:space:]]*not ok [0-9]+ / { print; grab = 1; next }
+        grab && /^[[:space:]]*(error|expected|actual):/ { print; cont = 1; lines = 0; next }
+        grab && cont && /^[[:space:]]*(code|stack|name|operator|failureType|location|duration_ms|generatedMessage):/ { cont = 0 }
+        grab && cont && lines < 6 && !/^[[:space:]]*(\.\.\.|---)$/ { print; lines++; next }
+        /^[[:space:]]+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception|Not Run|Child aborted)\)|^[^ :]+:[0-9]+(:[0-9]+)?: / { print }
+      ' "$log" | sed 's/^\s*/     /' | head -80 || true
     } >>"$FAILURES"
   fi
   rm -f "$log"
   return $status
 }
 
-# The end-to-end lane runs one program at a time and leaves most cores idle: the sanitized build and
+# The end-to-end lane waits on the programs more than it computes: clang-tidy, the sanitized build and
 # its tests, then the fuzzer, run beside it at a lower priority; their report follows.
 run_tests() {
   local status=0 side side_pid
   FAILURES=$(mktemp)
-  echo "== lint (ESLint over the page, clang-tidy over the native code)"
-  phase "lint" timed lint || status=1
+  echo "== lint (ESLint over the page, the code's layout)"
+  phase "page lint" timed page_lint || status=1
   echo "== native tests"
   phase "native tests" timed native_tests "$BUILD_DIR" || status=1
   side=$(mktemp)
   (
     side_status=0
     renice -n 10 -p "$BASHPID" >/dev/null
+    echo "== clang-tidy over the native code (run beside the page and end-to-end tests)"
+    phase "native lint" timed native_lint || side_status=1
     echo "== native tests under the address and undefined-behaviour sanitizers (run beside the page and end-to-end tests)"
     phase "sanitized build and native tests" timed build_and_test_sanitized || side_status=1
     echo "== fuzzing (the local server's connections, request parser and routes)"

@@ -102,6 +102,22 @@ export function frameIconCss(css, tokens) {
   return out.join('\n');
 }
 
+// The weights besides the regular one, each with its own sheet and font.
+export const PHOSPHOR_WEIGHTS = ['bold', 'fill', 'light', 'thin', 'duotone'];
+
+// For each weight (`sheets`: weight -> its published sheet), a rule that gives an icon of that weight its
+// own font over the shared .ph rule, whatever order the sheets come in: ".ph.ph-duotone" outweighs ".ph",
+// where the sheets' own ".ph-duotone" only wins when its sheet comes later than the one with ".ph" (the
+// frame's sheet here, the whole regular sheet that loads once the editor is drawn).
+export function weightFontCss(sheets) {
+  return Object.entries(sheets).map(([weight, css]) => {
+    const rule = new RegExp('(?:^|\\})\\s*\\.ph-' + weight + '\\s*\\{([^{}]*)\\}').exec(css);
+    const family = rule && /font-family:\s*([^;!]+?)\s*(?:!important)?\s*;/.exec(rule[1]);
+    if (!family) throw new Error(`the Phosphor ${weight} sheet has no .ph-${weight} font`);
+    return `.ph.ph-${weight} { font-family: ${family[1]} !important; }`;
+  }).join('\n');
+}
+
 async function main() {
   const [root, enginePath, output] = process.argv.slice(2);
   if (!root || !enginePath || !output) {
@@ -110,7 +126,9 @@ async function main() {
   }
   const texts = pageFiles(root).map((f) => fs.readFileSync(f, 'utf8'));
   const classes = candidateClasses(root, texts);
-  const icons = frameIconCss(fs.readFileSync(path.join(root, 'node_modules/@phosphor-icons/web/src/regular/style.css'), 'utf8'), classes);
+  const phosphor = (weight) => fs.readFileSync(path.join(root, 'node_modules/@phosphor-icons/web/src', weight, 'style.css'), 'utf8');
+  const icons = frameIconCss(phosphor('regular'), classes) + '\n' +
+    weightFontCss(Object.fromEntries(PHOSPHOR_WEIGHTS.map((w) => [w, phosphor(w)])));
   const css = scopePseudoDefaults(await engineCss(root, enginePath, classes));
   const text = '/* Made at build time by cmake/utilities_css.mjs from the classes of editor/: do not edit. */\n' +
     icons + '\n' + css + '\n';

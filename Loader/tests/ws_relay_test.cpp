@@ -364,7 +364,8 @@ TEST(WsRelayStart, AStopDuringAStalledSendEndsAtOnceAndAStartBeginsEmpty) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto start = std::chrono::steady_clock::now();
   relay.WsServer_Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  // A stop that waited for the send would wait for ever; the bound only leaves room for a busy machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   ::close(sender);
   ::close(stalled);
 

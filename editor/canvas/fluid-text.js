@@ -1,7 +1,8 @@
 // Fluid text: an element with a fluid font size has no size of its own; its text takes the largest size that
 // fits its box both ways (capped at a share of the box's shorter side), and is fitted again whenever the box
 // changes size. One resize observer serves every fluid text of the canvas; a design with many of them is
-// fitted ten at a time between timer ticks, so the page never waits long for it.
+// fitted ten at a time between timer ticks, so the page never waits long for it. A drawing of some wrappers
+// fits the texts within them alone.
 // Provides: fitAllFluidText, _fitFluidTextEl, _fluidRO, _fluidPadding, _fluidButtonLike, _fluidPass
 // Needs: applyTextOffsets
 (function () {
@@ -58,33 +59,46 @@ function _fitFluidTextEl(node) {
   return best;
 }
 
-// Fits every fluid text of the canvas, then places the texts that stand beside an icon.
-function fitAllFluidText() {
-  const pass = ++_fluidPass;
-  const content = document.getElementById('canvas-content') || document;
-  const nodes = Array.prototype.slice.call(content.querySelectorAll('[data-fluid-fs="1"]'));
+// Fits every fluid text of the canvas, or those within `scope` (nodes just drawn) when given, then places
+// the texts that stand beside an icon.
+function fitAllFluidText(scope) {
+  const roots = scope || [document.getElementById('canvas-content') || document];
+  const nodes = [];
+  roots.forEach(function (root) {
+    if (root.matches && root.matches('[data-fluid-fs="1"]')) nodes.push(root);
+    root.querySelectorAll('[data-fluid-fs="1"]').forEach(function (n) { nodes.push(n); });
+  });
+  const offsets = function () { roots.forEach(function (root) { applyTextOffsets(root); }); };
   if (!nodes.length) {
-    applyTextOffsets(content);
+    offsets();
     return;
   }
-  if (_fluidRO) _fluidRO.disconnect();
-  _fluidRO = typeof ResizeObserver === 'function' ? new ResizeObserver(function (entries) {
-    let fitted = false;
-    entries.forEach(function (entry) {
-      const box = entry.target;
-      const text = box.querySelector('[data-fluid-fs="1"]');
-      if (!text) return;
-      // The observer also reports each box once when it starts watching it: a box fitted at its size
-      // is not measured again.
-      const s = getComputedStyle(box);
-      const size = (box.clientWidth - _fluidPadding(s, 'paddingLeft', 'paddingRight')) + 'x' +
-        (box.clientHeight - _fluidPadding(s, 'paddingTop', 'paddingBottom'));
-      if (box._qlFitSize === size) return;
-      _fitFluidTextEl(text);
-      fitted = true;
+  // A whole pass starts afresh: a whole pass still under way stops between its chunks.
+  if (!scope) {
+    _fluidPass++;
+    if (_fluidRO) _fluidRO.disconnect();
+  }
+  const pass = _fluidPass;
+  // One observer serves the boxes of every fluid text: a box that changes size has its text fitted again.
+  if (!_fluidRO && typeof ResizeObserver === 'function') {
+    _fluidRO = new ResizeObserver(function (entries) {
+      let fitted = false;
+      entries.forEach(function (entry) {
+        const box = entry.target;
+        const text = box.querySelector('[data-fluid-fs="1"]');
+        if (!text) return;
+        // The observer also reports each box once when it starts watching it: a box fitted at its size
+        // is not measured again.
+        const s = getComputedStyle(box);
+        const size = (box.clientWidth - _fluidPadding(s, 'paddingLeft', 'paddingRight')) + 'x' +
+          (box.clientHeight - _fluidPadding(s, 'paddingTop', 'paddingBottom'));
+        if (box._qlFitSize === size) return;
+        _fitFluidTextEl(text);
+        fitted = true;
+      });
+      if (fitted) applyTextOffsets(document.getElementById('canvas-content') || document);
     });
-    if (fitted) applyTextOffsets(content);
-  }) : null;
+  }
   const observer = _fluidRO;
   let at = 0;
   (function chunk() {
@@ -96,7 +110,7 @@ function fitAllFluidText() {
     });
     at += 10;
     if (at < nodes.length) setTimeout(chunk, 0);
-    else applyTextOffsets(content);
+    else offsets();
   })();
 }
 

@@ -3,9 +3,9 @@
 // Provides: syncLinkedInstances, setElementProp, LINK_OWN_FIELDS, LINK_ROOT_OWN_FIELDS, applyFloatCentering,
 //   _isAnimatablePropVisibleForType, _computeSoloSet, toggleInspectorSolo, _refreshInspectorSolo,
 //   toggleInspectorLock, toggleInspectorPass, _styleHeaderButton, _inspectorSolo, _inspectorSoloVisible
-// Needs: _childrenIndex, _collectBreadthFirst, _deepCopy, _findElement, elements, getAnimEntry,
-//   selectedIds
-// Calls: _setDirty, renderCanvas, renderComponentTree, renderProperties
+// Needs: _childrenIndex, _collectBreadthFirst, _deepCopy, _findElement, _qlNotePanel, _qlNoteRecords, elements,
+//   getAnimEntry, selectedIds
+// Calls: _setDirty, renderCanvas
 // The snapping switch and step live with the snapping itself (editor/interaction/snap.js).
 (function () {
 var _inspectorSolo = false;
@@ -22,11 +22,13 @@ var LINK_OWN_FIELDS = Object.freeze(['id', 'parentId', 'linkNodeId', 'pageMode',
 var LINK_ROOT_OWN_FIELDS = Object.freeze(['floating', 'floatTop', 'floatRight', 'floatBottom', 'floatLeft', 'floatZ',
   'floatCenter', 'marginTop', 'marginRight', 'marginBottom', 'marginLeft', 'editorHidden']);
 
-// The instance last selected is the master: its group's other instances take its properties.
+// The instance last selected is the master: its group's other instances take its properties. Returns the
+// ids of the instances' records that changed.
 function syncLinkedInstances() {
-  if (!selectedIds || !selectedIds.length) return;
+  const changed = [];
+  if (!selectedIds || !selectedIds.length) return changed;
   const sel = _findElement(selectedIds[0]);
-  if (!sel || !sel.linkGroupId) return;
+  if (!sel || !sel.linkGroupId) return changed;
   const group = sel.linkGroupId;
   const byId = new Map(elements.map(function (e) { return [e.id, e]; }));
   const index = _childrenIndex();
@@ -56,14 +58,25 @@ function syncLinkedInstances() {
       const src = master.get(node.linkNodeId);
       if (!src || src === node) return;
       const isRoot = node === peer;
+      let differs = false;
       Object.keys(src).forEach(function (k) {
         if (LINK_OWN_FIELDS.indexOf(k) !== -1) return;
         if (isRoot && LINK_ROOT_OWN_FIELDS.indexOf(k) !== -1) return;
         const v = src[k];
-        node[k] = v !== null && typeof v === 'object' ? _deepCopy(v) : v;
+        if (v !== null && typeof v === 'object') {
+          if (JSON.stringify(v) === JSON.stringify(node[k])) return;
+          node[k] = _deepCopy(v);
+        } else if (node[k] === v) {
+          return;
+        } else {
+          node[k] = v;
+        }
+        differs = true;
       });
+      if (differs) changed.push(node.id);
     });
   });
+  return changed;
 }
 
 // Keeps floating elements with floatCenter centred in their positioned parent (else the canvas).
@@ -79,10 +92,15 @@ function applyFloatCentering() {
     const ww = w.offsetWidth;
     const wh = w.offsetHeight;
     if (!W || !H || !ww || !wh) return;
-    el.floatTop = Math.round((H - wh) / 2) + 'px';
-    el.floatLeft = Math.round((W - ww) / 2) + 'px';
-    w.style.top = el.floatTop;
-    w.style.left = el.floatLeft;
+    const top = Math.round((H - wh) / 2) + 'px';
+    const left = Math.round((W - ww) / 2) + 'px';
+    if (el.floatTop === top && el.floatLeft === left) return;
+    el.floatTop = top;
+    el.floatLeft = left;
+    w.style.top = top;
+    w.style.left = left;
+    // The wrapper shows the new place already; the record is saved with it.
+    _qlNoteRecords(el.id, ['floatTop', 'floatLeft'], 'page');
   });
 }
 
@@ -146,20 +164,19 @@ function _refreshInspectorSolo() {
   });
 }
 
-function _toggleSelectedFlag(flag, alsoTree) {
+function _toggleSelectedFlag(flag) {
   if (!selectedIds || selectedIds.length !== 1) return;
   const el = _findElement(selectedIds[0]);
   if (!el) return;
   el[flag] = !el[flag];
   // Saved with the project but not an undo step: mark the project changed.
   _setDirty();
-  renderCanvas();
-  renderProperties();
-  if (alsoTree) renderComponentTree();
+  _qlNoteRecords(el.id, flag);
+  _qlNotePanel();
 }
 
-function toggleInspectorLock() { _toggleSelectedFlag('locked', true); }
-function toggleInspectorPass() { _toggleSelectedFlag('passEvents', false); }
+function toggleInspectorLock() { _toggleSelectedFlag('locked'); }
+function toggleInspectorPass() { _toggleSelectedFlag('passEvents'); }
 
 Object.assign(window, { LINK_OWN_FIELDS, LINK_ROOT_OWN_FIELDS, applyFloatCentering, _isAnimatablePropVisibleForType,
   _computeSoloSet, toggleInspectorSolo, _refreshInspectorSolo, toggleInspectorLock, toggleInspectorPass,

@@ -1,13 +1,17 @@
 // Drawing the canvas content: whole, or only the wrappers that changed. After each drawing this file
 // keeps what the content was drawn from (every record's drawn fields, the selection and switches each
-// wrapper shows, the tree's shape, the theme, the canvas settings and the language). The next drawing
-// compares: with the same shape and context only the wrappers of changed records are drawn again, each
-// with its subtree, and put in place of the old ones; anything else it cannot vouch for (a changed
-// shape, theme, canvas settings or language, a wrapper it cannot find) draws the whole content. Either
-// way the content is the same as a whole drawing from the design. Code that changes a wrapper on the
-// page outside a render (a drag's live preview) names it with _qlCanvasTouched, so the next render
-// draws it again even when its record ends as it was.
-// Provides: _qlDrawCanvas, _qlForgetCanvas, _qlCanvasTouched, _qlPatchRenders, _qlCanvasState, _qlLastDraw,
+// wrapper shows, the tree's shape, the theme, the canvas settings and the language). Two ways lead to the
+// wrappers to draw again, each with its subtree, put in place of the old ones:
+// - _qlDrawNoted takes the model's note of what changed (editor/model/changes.js): the records it names
+//   whose drawn fields differ from what was drawn, the parents of records added, removed or moved (at the
+//   top level the wrappers themselves are taken out, put in or moved), and the wrappers whose selection
+//   changed. Nothing else of the design is looked at.
+// - _qlDrawCanvas compares every record with what was drawn, for changes nobody noted.
+// Anything either cannot vouch for (a changed theme, canvas settings or language, a wrapper it cannot
+// find) draws the whole content. Either way the content is the same as a whole drawing from the design.
+// Code that changes a wrapper on the page outside a render (a drag's live preview) names it with
+// _qlCanvasTouched, so the next drawing draws it again even when its record ends as it was.
+// Provides: _qlDrawCanvas, _qlDrawNoted, _qlForgetCanvas, _qlCanvasTouched, _qlPatchRenders, _qlCanvasState, _qlLastDraw,
 //   _qlTrackedFields, RENDER_EXTRA_FIELDS, DRAWN_TEXT_KEYS
 // Needs: _inspectorSolo, _inspectorSoloVisible, _qlLookupOf, _renderElementWrapper, baseProps, buildHtmlTree,
 //   canvasSettings, getActiveTheme, I18n, REQUEST_FIELDS, selectedIds, t, TOOLBOX_ITEMS
@@ -180,20 +184,66 @@ function _qlChangedIds(state, list, lookup, shared, shape, sel) {
   return dirty;
 }
 
+function _qlSoloNow() {
+  return window._inspectorSolo && window._inspectorSoloVisible ? new Set(window._inspectorSoloVisible) : null;
+}
+
+// Keeps what was drawn: every record's drawn fields (only those of `only` and their subtrees when given),
+// the tree's shape, the selection and solo set shown, and the wrappers drawn by every drawing.
 function _qlRemember(list, lookup, shared, shape, sel, only) {
   const outer = _qlOuterInputs(sel);
-  const records = only && _qlCanvasState ? _qlCanvasState.records : new Map();
+  const partial = only && _qlCanvasState;
+  const records = partial ? _qlCanvasState.records : new Map();
+  const always = partial ? _qlCanvasState.always : new Set();
   const keep = function (el) {
     const fields = _qlTrackedFields(el.type);
     records.set(el.id, { fields: fields, values: _qlFieldValues(el, fields), outer: outer(el.id) });
+    if (_qlAlwaysDrawn(el)) always.add(el.id);
+    else always.delete(el.id);
   };
-  if (only) only.forEach(function (id) { const el = lookup.get(id); if (el) keep(el); });
-  else list.forEach(keep);
-  _qlCanvasState = { records: records, shared: shared, shape: shape };
+  if (partial) {
+    const seen = new Set();
+    const walk = function (el) {
+      if (!el || seen.has(el.id)) return;
+      seen.add(el.id);
+      keep(el);
+      lookup.children(el.id).forEach(walk);
+    };
+    only.forEach(function (id) { walk(lookup.get(id)); });
+    // Records gone from the design are forgotten.
+    if (records.size !== list.length) records.forEach(function (v, id) { if (!lookup.get(id)) { records.delete(id); always.delete(id); } });
+  } else {
+    list.forEach(keep);
+  }
+  let parentOf = partial && shape === _qlCanvasState.shape ? _qlCanvasState.parentOf : null;
+  if (!parentOf) {
+    parentOf = new Map();
+    for (let i = 0; i < list.length; i++) parentOf.set(list[i].id, list[i].parentId === undefined ? null : list[i].parentId);
+  }
+  _qlCanvasState = { records: records, shared: shared, shape: shape, parentOf: parentOf, selected: sel, solo: _qlSoloNow(),
+    always: always };
   _qlTouchedIds.clear();
 }
 
-// Draws the content of `content` from `list` (the design). Returns the ids drawn again, or null when
+// Draws the wrappers of `roots` again, each with its subtree, in place of the old ones. Every piece is
+// drawn before any is put in, so all of them measure the same last layout. Returns the old nodes, or null
+// when a wrapper is not in the content.
+function _qlReplaceWrappers(content, roots, lookup) {
+  const nodes = roots.map(function (id) {
+    const node = document.getElementById('wrap-' + id);
+    return node && content.contains(node) ? node : null;
+  });
+  if (!nodes.every(Boolean)) return null;
+  const html = roots.map(function (id) {
+    const el = lookup.get(id);
+    return _renderElementWrapper(el, lookup.get(el.parentId) || null, lookup);
+  });
+  nodes.forEach(function (node, i) { node.outerHTML = html[i]; });
+  return nodes;
+}
+
+// Draws the content of `content` from `list` (the design), comparing every record with what was drawn.
+// Returns { drawn: the nodes drawn again, each with its subtree, gone: the nodes taken out }, or null when
 // the content was drawn whole.
 function _qlDrawCanvas(content, list) {
   const lookup = _qlLookupOf(list);
@@ -203,20 +253,11 @@ function _qlDrawCanvas(content, list) {
   const dirty = _qlChangedIds(_qlCanvasState, list, lookup, shared, shape, sel);
   if (dirty) {
     const roots = _qlDirtyRoots(dirty, lookup);
-    const nodes = roots.map(function (id) {
-      const node = document.getElementById('wrap-' + id);
-      return node && content.contains(node) ? node : null;
-    });
-    if (nodes.every(Boolean)) {
-      // Every piece is drawn before any is put in, so all of them measure the same last layout.
-      const html = roots.map(function (id) {
-        const el = lookup.get(id);
-        return _renderElementWrapper(el, lookup.get(el.parentId) || null, lookup);
-      });
-      nodes.forEach(function (node, i) { node.outerHTML = html[i]; });
+    const gone = _qlReplaceWrappers(content, roots, lookup);
+    if (gone) {
       _qlRemember(list, lookup, shared, shape, sel, dirty);
       _qlLastDraw = roots;
-      return roots;
+      return { drawn: roots.map(function (id) { return document.getElementById('wrap-' + id); }), gone: gone };
     }
   }
   content.innerHTML = buildHtmlTree(null, lookup);
@@ -225,7 +266,125 @@ function _qlDrawCanvas(content, list) {
   return null;
 }
 
-Object.assign(window, { _qlDrawCanvas, _qlForgetCanvas, _qlTrackedFields, RENDER_EXTRA_FIELDS, DRAWN_TEXT_KEYS });
+// The top-level wrappers put in the order of the design's top level: those no longer at the top go, new
+// ones are drawn and put in, the others are moved where they belong. `redraw`: ids at the top level to
+// draw again as well. Returns the nodes drawn, or null when the content holds something unexpected.
+function _qlPlaceTopLevel(content, lookup, redraw, gone) {
+  const want = lookup.children(null);
+  const wanted = new Set(want.map(function (el) { return el.id; }));
+  const have = new Map();
+  Array.prototype.slice.call(content.children).forEach(function (node) {
+    if (node.id.indexOf('wrap-') !== 0) return;
+    const id = node.id.slice(5);
+    if (wanted.has(id) && !redraw.has(id) && !have.has(id)) have.set(id, node);
+    else { gone.push(node); node.remove(); }
+  });
+  const drawn = [];
+  const template = document.createElement('template');
+  let next = content.firstElementChild;
+  want.forEach(function (el) {
+    let node = have.get(el.id);
+    if (!node) {
+      template.innerHTML = _renderElementWrapper(el, null, lookup);
+      node = template.content.firstElementChild;
+      if (!node) return;
+      drawn.push(node);
+    }
+    if (node === next) next = next.nextElementSibling;
+    else content.insertBefore(node, next);
+  });
+  return drawn;
+}
+
+// Draws what `note` (a note of the model's changes) names. Returns { drawn: the nodes drawn again, each
+// with its subtree, gone: the nodes taken out }, or null when the content was drawn whole or compared
+// as a whole.
+function _qlDrawNoted(content, list, note) {
+  const state = _qlCanvasState;
+  const lookup = _qlLookupOf(list);
+  const sel = Array.isArray(selectedIds) ? selectedIds.slice() : [];
+  if (!state || !_qlPatchRenders || lookup.duplicates || _qlTimelinePlaying() || note.canvas) return _qlDrawCanvas(content, list);
+  const dirty = new Set();
+  let topLevel = false;
+  const moves = [];
+  // The parents whose children changed (null: the top level).
+  const reshaped = new Set();
+  [note.added, note.removed, note.moved].forEach(function (set) { set.forEach(function (id) { moves.push(id); }); });
+  moves.forEach(function (id) {
+    const el = lookup.get(id);
+    [state.parentOf.get(id), el ? (el.parentId === undefined ? null : el.parentId) : undefined].forEach(function (p) {
+      if (p === undefined) return;
+      reshaped.add(p);
+      if (p === null) topLevel = true;
+      else if (lookup.get(p)) dirty.add(p);
+    });
+  });
+  note.records.forEach(function (fields, id) {
+    const el = lookup.get(id);
+    const kept = state.records.get(id);
+    // A change the page shows already is drawn with the next change that needs it.
+    if (note.from.get(id) === 'page') return;
+    if (el && (!kept || !_qlSameValues(el, kept.fields, kept.values))) dirty.add(id);
+  });
+  // Wrappers whose selection or solo look changed.
+  const outer = _qlOuterInputs(sel);
+  const look = new Set(state.selected.concat(sel));
+  const solo = _qlSoloNow();
+  [state.solo, solo].forEach(function (set) { if (set) set.forEach(function (id) { look.add(id); }); });
+  look.forEach(function (id) {
+    const kept = state.records.get(id);
+    if (lookup.get(id) && kept && kept.outer !== outer(id)) dirty.add(id);
+  });
+  _qlTouchedIds.forEach(function (id) { if (lookup.get(id)) dirty.add(id); });
+  if (!dirty.size && !topLevel) {
+    _qlCanvasState.selected = sel;
+    _qlCanvasState.solo = solo;
+    _qlLastDraw = [];
+    return { drawn: [], gone: [] };
+  }
+  state.always.forEach(function (id) { if (lookup.get(id)) dirty.add(id); });
+  // The grips of the one selected element follow its siblings (a right or bottom pin): a sibling changed, or
+  // siblings came, went or moved.
+  if (sel.length === 1 && !dirty.has(sel[0]) && lookup.get(sel[0])) {
+    const parentId = lookup.get(sel[0]).parentId;
+    const key = parentId === undefined ? null : parentId;
+    if (reshaped.has(key) || lookup.children(key).some(function (s) { return dirty.has(s.id); })) dirty.add(sel[0]);
+  }
+  const roots = _qlDirtyRoots(dirty, lookup);
+  const top = new Set();
+  const inner = roots.filter(function (id) {
+    const el = lookup.get(id);
+    if (el.parentId !== null && el.parentId !== undefined) return true;
+    top.add(id);
+    return false;
+  });
+  const gone = [];
+  let drawn = [];
+  if (inner.length) {
+    const old = _qlReplaceWrappers(content, inner, lookup);
+    if (!old) return _qlDrawCanvas(content, list);
+    old.forEach(function (n) { gone.push(n); });
+    drawn = inner.map(function (id) { return document.getElementById('wrap-' + id); });
+  }
+  if (topLevel || top.size) {
+    if (topLevel) drawn = drawn.concat(_qlPlaceTopLevel(content, lookup, top, gone));
+    else {
+      const old = _qlReplaceWrappers(content, Array.from(top), lookup);
+      if (!old) return _qlDrawCanvas(content, list);
+      old.forEach(function (n) { gone.push(n); });
+      top.forEach(function (id) { drawn.push(document.getElementById('wrap-' + id)); });
+    }
+  }
+  note.removed.forEach(function (id) { if (!lookup.get(id)) { state.records.delete(id); state.always.delete(id); } });
+  const shape = topLevel || moves.length ? _qlShapeOf(list) : state.shape;
+  const drawnIds = inner.concat(Array.from(top));
+  if (topLevel) lookup.children(null).forEach(function (el) { if (!state.records.has(el.id)) drawnIds.push(el.id); });
+  _qlRemember(list, lookup, state.shared, shape, sel, new Set(drawnIds));
+  _qlLastDraw = drawnIds;
+  return { drawn: drawn.filter(Boolean), gone: gone };
+}
+
+Object.assign(window, { _qlDrawCanvas, _qlDrawNoted, _qlForgetCanvas, _qlTrackedFields, RENDER_EXTRA_FIELDS, DRAWN_TEXT_KEYS });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _qlCanvasTouched: { get: () => _qlCanvasTouched, set: (v) => { _qlCanvasTouched = v; }, enumerable: true, configurable: true },

@@ -1,26 +1,30 @@
-// The canvas render pass: every change to the design ends in one renderCanvas, which redraws the canvas
-// content from the element array (whole, or only the wrappers that changed: patch.js) and runs the
-// fix-ups that need the new markup in the page. The overlay nodes (selection box, hover box, drag
-// handle, pivot handle) live outside the content and are only moved, shown and hidden; placing them is
-// updateFloatingSelectionBox's alone.
+// The canvas: it catches up with the model's note of what changed (editor/model/changes.js) once per frame,
+// drawing again only the wrappers the note names (patch.js), and runs the fix-ups that need the new markup
+// in the page on those wrappers alone. renderCanvas is the old whole entry: it asks the canvas, the tree
+// and the header to check everything they show against the design, at once. The overlay nodes (selection
+// box, hover box, drag handle, pivot handle) live outside the content and are only moved, shown and
+// hidden; placing them is updateFloatingSelectionBox's alone, once the frame is laid out.
 // Provides: renderCanvas, updateFloatingSelectionBox, updateHoverBox, applyAccordionStates, _sizeAutoGrow,
 //   _installWrapperEvents, _overlayBoxGeometry, _applyOverlayBox, _ensureCanvasOverlays, _watchOverlayLayout,
 //   _renderGuard, _draggingTableInput, _inlineEditId, _withRenderHeld, _renderCanvasInner
 // Needs: _canvasFocusRestore, _computeSoloSet, _findElement, _hoveredElId, _inspectorSolo, _inspectorSoloVisible,
-//   _qlCallIfDefined, _qlDrawCanvas, _qlForgetCanvas, _qlLiveHooks, _qlNum, _qlRenderFailures, _rotationKind, _setShown, _zoomOf,
+//   _qlAfterLayout, _qlCallIfDefined, _qlDrawCanvas, _qlDrawNoted, _qlFlushChanges, _qlForgetCanvas, _qlLiveHooks,
+//   _qlNoteEverything, _qlNoteRecords, _qlNum, _qlRenderFailures, _qlWatchChanges, _rotationKind, _setShown, _zoomOf,
 //   _qlLaterLoaded, _qlLoadDesignLibraries, applyFloatCentering, elements, selectedIds, showToast, syncLinkedInstances, t
-// Calls: _handleToggleBtnClick, _initSortableLists, _modKeys, _syncTransparentBgGate,
+// Calls: _accordionClosedHeight, _fluidRO, _handleToggleBtnClick, _initSortableLists, _modKeys, _syncTransparentBgGate,
 //   applyCanvasLayoutSettings, fitAllFluidText, handleNodeDragLeave, handleNodeDragOver, handleNodeDragStart,
-//   handleNodeDrop, renderComponentTree, renderPageModeButtons, rotObserver,
-//   selectElement, startInlineEdit, startPivotDrag, startPositionDrag, startResize, updateCanvasHeaderTitle,
-//   updateElementCount, updateFloatAlignButtons
+//   handleNodeDrop, renderPageModeButtons, rotObserver,
+//   selectElement, startInlineEdit, startPivotDrag, startPositionDrag, startResize
 (function () {
 var _renderGuard = false;
 var _draggingTableInput = false;
 var _inlineEditId = null;
+// A drawing was held back (an inline edit, a render guard, a table value being dragged): the next one
+// compares everything, since the notes it skipped are gone.
+var _canvasStale = false;
 
-// Runs fn with renders held back (a renderCanvas meanwhile returns at once), so a command that makes
-// several changes through functions that each redraw is drawn once, after it. Returns fn's result.
+// Runs fn with renders held back (the canvas does not draw meanwhile), so a command that makes several
+// changes through functions that each redraw is drawn once, after it. Returns fn's result.
 function _withRenderHeld(fn) {
   const held = _renderGuard;
   _renderGuard = true;
@@ -31,9 +35,29 @@ function _withRenderHeld(fn) {
   }
 }
 
+// The whole check, at once: the canvas, the component tree and the canvas header compare everything they
+// show with the design (for changes made without a note), and every view catches up with what was noted.
 function renderCanvas() {
-  if (_inlineEditId !== null && _inlineEditId !== undefined) return;
-  if (_renderGuard || _draggingTableInput) return;
+  // While an inline edit, a drawing or a table value's drag goes on, a render is not asked for at all.
+  if ((_inlineEditId !== null && _inlineEditId !== undefined) || _renderGuard || _draggingTableInput) return;
+  _qlNoteEverything(['canvas', 'tree', 'header']);
+  _qlFlushChanges();
+}
+
+function _canvasConcerned(note) {
+  return note.checksAll('canvas') || note.records.size > 0 || note.added.size > 0 || note.removed.size > 0 ||
+    note.moved.size > 0 || note.selection || note.canvas;
+}
+
+// The canvas's part of a frame: what `note` names is drawn again.
+function _canvasCatchUp(note) {
+  if (!_canvasConcerned(note) && !_canvasStale) return;
+  if ((_inlineEditId !== null && _inlineEditId !== undefined) || _renderGuard || _draggingTableInput) {
+    _canvasStale = true;
+    return;
+  }
+  const whole = _canvasStale || note.checksAll('canvas');
+  _canvasStale = false;
   const content = document.getElementById('canvas-content');
   if (window._inspectorSolo) {
     _computeSoloSet();
@@ -43,9 +67,9 @@ function renderCanvas() {
   _renderGuard = true;
   _qlRenderFailures = [];
   let failed;
+  let drew;
   try {
-    _renderCanvasInner();
-    applyFloatCentering();
+    drew = _renderCanvasInner(whole ? null : note);
   } finally {
     failed = _qlRenderFailures;
     _qlRenderFailures = null;
@@ -53,32 +77,57 @@ function renderCanvas() {
   }
   // Elements whose renderer failed are marked on the canvas; one notice says how many.
   if (failed.length) showToast(t('toast.renderFailed', { count: failed.length }), 'error');
+  if (!drew) return;
   // Once laid out: the libraries the drawn design needs, then each live runtime of the renderer table (a
   // runtime whose library is still loading is run again by the library's ready hook).
   setTimeout(function () {
-    _qlLoadDesignLibraries();
+    _qlLoadDesignLibraries(drew);
     // The live runtimes are among the scripts start-up leaves for later: until those have run, none has
     // anything to bring to life or forget on an empty canvas, and calling one would run them all now.
     if (elements.length || _qlLaterLoaded) _qlLiveHooks().forEach(function (name) { _qlCallIfDefined(name); });
     _initSortableLists();
   }, 0);
-  updateFloatAlignButtons();
-  updateCanvasHeaderTitle();
 }
 
-function _renderCanvasInner() {
-  updateElementCount();
+_qlWatchChanges('canvas', _canvasCatchUp, 'canvas');
+
+// The observers of the canvas let go of wrappers taken out of the page.
+function _forgetNodes(gone) {
+  const observers = [_overlayLayoutObserver, typeof rotObserver !== 'undefined' ? rotObserver : null,
+    typeof _fluidRO !== 'undefined' ? _fluidRO : null].filter(Boolean);
+  if (!observers.length) return;
+  gone.forEach(function (node) {
+    const all = [node].concat(Array.prototype.slice.call(node.querySelectorAll('.element-wrapper, [data-ql-item], [data-rot], [data-fluid-fs="1"]')));
+    all.forEach(function (n) {
+      observers.forEach(function (o) { o.unobserve(n); });
+      if (n.parentElement) observers.forEach(function (o) { o.unobserve(n.parentElement); });
+    });
+  });
+}
+
+// Every node of `scope` (and the nodes themselves) that `selector` matches.
+function _within(scope, selector) {
+  const out = [];
+  scope.forEach(function (node) {
+    if (node.matches && node.matches(selector)) out.push(node);
+    node.querySelectorAll(selector).forEach(function (n) { out.push(n); });
+  });
+  return out;
+}
+
+// Draws the content: whole and compared with every record when `note` is null, else what the note names.
+// The nodes drawn (the content itself when drawn whole), or null when nothing was.
+function _renderCanvasInner(note) {
   const content = document.getElementById('canvas-content');
   const empty = document.getElementById('canvas-empty');
-  if (!content) return;
+  if (!content) return null;
   if (!elements.length) {
     content.innerHTML = '';
     _qlForgetCanvas();
     _setShown(content, false);
     _setShown(empty, true);
-    renderComponentTree();
-    updateFloatingSelectionBox();
-    return;
+    _qlAfterLayout(updateFloatingSelectionBox);
+    return [];
   }
   _setShown(empty, false);
   _setShown(content, true);
@@ -86,53 +135,58 @@ function _renderCanvasInner() {
   content.classList.toggle('floating-blur-active', elements.some(function (el) {
     return el.floating && el.floatingBlur && sel.indexOf(el.id) !== -1 && !el.hidden && !el.editorHidden;
   }));
-  syncLinkedInstances();
-  _qlDrawCanvas(content, elements);
-  _sizeAutoGrow();
-  content.querySelectorAll('[data-ql-scroll-x], [data-ql-scroll-y]').forEach(function (node) {
+  // The instances of the selected element's group take its fields: those that changed are drawn too.
+  const peers = syncLinkedInstances();
+  if (note && peers.length) {
+    peers.forEach(function (id) { if (!note.records.has(id)) note.records.set(id, null); });
+    _qlNoteRecords(peers);
+  }
+  const result = note ? _qlDrawNoted(content, elements, note) : _qlDrawCanvas(content, elements);
+  const scope = result ? result.drawn : [content];
+  if (result) _forgetNodes(result.gone);
+  const moved = !result || note && (note.added.size || note.removed.size || note.moved.size);
+  if (result && !scope.length && !(note && note.selection) && _canvasFocusRestore === null) return null;
+  _sizeAutoGrow(scope);
+  _within(scope, '[data-ql-scroll-x], [data-ql-scroll-y]').forEach(function (node) {
     const x = parseInt(node.getAttribute('data-ql-scroll-x'), 10);
     const y = parseInt(node.getAttribute('data-ql-scroll-y'), 10);
     if (node.hasAttribute('data-ql-scroll-x')) node.scrollLeft = Number.isFinite(x) ? x : 0;
     if (node.hasAttribute('data-ql-scroll-y')) node.scrollTop = Number.isFinite(y) ? y : 0;
   });
   _ensureCanvasOverlays();
-  const focusId = _canvasFocusRestore;
-  const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : function (fn) { return setTimeout(fn, 0); };
-  if (focusId) {
-    _canvasFocusRestore = null;
-    raf(function () {
-      // An inline edit begun meanwhile keeps the focus in its text.
-      if (_inlineEditId !== null && _inlineEditId !== undefined) return;
-      const w = document.getElementById('wrap-' + focusId);
-      if (w) { w.focus({ preventScroll: true }); if (w.scrollIntoView) w.scrollIntoView({ block: 'nearest', inline: 'nearest' }); }
-    });
-  } else if (sel.length) {
-    raf(function () {
-      const w = document.getElementById('wrap-' + sel[0]);
-      if (w && w.scrollIntoView) w.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-    });
-  }
   if (typeof rotObserver !== 'undefined' && rotObserver) {
-    rotObserver.disconnect();
-    content.querySelectorAll('[data-rot]').forEach(function (node) { rotObserver.observe(node); });
+    if (!result) rotObserver.disconnect();
+    _within(scope, '[data-rot]').forEach(function (node) { rotObserver.observe(node); });
   }
-  renderComponentTree();
-  applyAccordionStates();
-  updateFloatingSelectionBox();
-  _watchOverlayLayout(content);
+  applyAccordionStates(scope);
+  _watchOverlayLayout(content, result ? scope : null);
   // The fluid-text pass also places icon texts, after fitting.
-  fitAllFluidText();
-  applyCanvasLayoutSettings();
-  renderPageModeButtons();
+  fitAllFluidText(result ? scope : null);
+  // The top level's packing goes on the top-level wrappers (cheap when they have it already).
+  if (moved || scope.some(function (node) { return node === content || node.parentElement === content; })) applyCanvasLayoutSettings();
+  if (moved || !note || note.records.size) renderPageModeButtons();
+  const focusId = _canvasFocusRestore;
+  _canvasFocusRestore = null;
+  _qlAfterLayout(function () {
+    applyFloatCentering();
+    updateFloatingSelectionBox();
+    // An inline edit begun meanwhile keeps the focus in its text.
+    if (_inlineEditId !== null && _inlineEditId !== undefined) return;
+    const id = focusId || (Array.isArray(selectedIds) && selectedIds.length ? selectedIds[0] : null);
+    const w = id ? document.getElementById('wrap-' + id) : null;
+    if (!w) return;
+    if (focusId) w.focus({ preventScroll: true });
+    if (w.scrollIntoView) w.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  });
+  return scope;
 }
 
-function _sizeAutoGrow() {
-  document.querySelectorAll('#canvas-content textarea[data-autogrow="1"]').forEach(function (ta) {
+function _sizeAutoGrow(scope) {
+  _within(scope || [document.getElementById('canvas-content') || document.documentElement], 'textarea[data-autogrow="1"]').forEach(function (ta) {
     ta.style.height = 'auto';
     ta.style.height = ta.scrollHeight + 'px';
   });
 }
-
 // Writes style without letting the change animate: transition off, forced layout, transition back.
 function _withoutTransition(node, write) {
   const before = node.style.transition;
@@ -143,14 +197,16 @@ function _withoutTransition(node, write) {
   node.style.transition = before;
 }
 
-function applyAccordionStates() {
+// Every accordion of the canvas, or those drawn within `scope` (nodes) when given.
+function applyAccordionStates(scope) {
+  const within = scope ? new Set(_within(scope, '.element-wrapper').map(function (n) { return n.id; })) : null;
   elements.forEach(function (el) {
     if (el.type !== 'accordion') return;
+    if (within && !within.has('wrap-' + el.id)) return;
     const wrapper = document.getElementById('wrap-' + el.id);
     if (!wrapper) return;
-    const header = wrapper.querySelector('.acc-header');
     const body = wrapper.querySelector('.acc-body');
-    const headerH = header && header.offsetHeight ? header.offsetHeight : 45;
+    const headerH = _accordionClosedHeight(wrapper);
     const bodyH = _qlNum(parseFloat(el.bodyHeight), 100);
     const open = !!el.checked;
     const total = open ? headerH + bodyH : headerH;
@@ -268,27 +324,25 @@ function _ensureCanvasOverlays() {
   }
 }
 
-// The overlays are placed once per render, but the content keeps moving afterwards: an image that
+// The overlays are placed once per drawing, but the content keeps moving afterwards: an image that
 // finishes loading, fitted text, a list whose items were dragged into a new order. Whenever any
-// wrapper changes size (which is what moves the others) the overlays are placed again, once per frame.
+// wrapper changes size (which is what moves the others) the overlays are placed again. The observer
+// reports once the frame is laid out, so they are placed in the same frame without a layout of their own.
 var _overlayLayoutObserver = null;
-var _overlayLayoutFrame = 0;
 
 function _placeOverlaysSoon() {
-  if (_overlayLayoutFrame) return;
-  const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : function (fn) { return setTimeout(fn, 16); };
-  _overlayLayoutFrame = raf(function () {
-    _overlayLayoutFrame = 0;
-    updateFloatingSelectionBox();
-  });
+  updateFloatingSelectionBox();
 }
 
-function _watchOverlayLayout(content) {
+// Watches the content and its wrappers; with `scope` (nodes just drawn) only those are added.
+function _watchOverlayLayout(content, scope) {
   if (typeof ResizeObserver !== 'function') return;
   if (!_overlayLayoutObserver) _overlayLayoutObserver = new ResizeObserver(_placeOverlaysSoon);
-  _overlayLayoutObserver.disconnect();
-  _overlayLayoutObserver.observe(content);
-  content.querySelectorAll('.element-wrapper, [data-ql-item]').forEach(function (node) { _overlayLayoutObserver.observe(node); });
+  if (!scope) {
+    _overlayLayoutObserver.disconnect();
+    _overlayLayoutObserver.observe(content);
+  }
+  _within(scope || [content], '.element-wrapper, [data-ql-item]').forEach(function (node) { _overlayLayoutObserver.observe(node); });
 }
 
 function _overlayTarget(id) {

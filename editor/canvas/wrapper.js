@@ -3,7 +3,7 @@
 // renderer table (renderers.js): a leaf's content, a box's frame with its children (frames.js), a
 // splitter's own size.
 // Provides: buildHtmlTree, _renderElementWrapper, _wrapperFloatingContext, _handlePins, _collapsedByParent,
-//   _floatPlacement, _accordionHeight, _childrenOrPlaceholder
+//   _floatPlacement, _accordionHeight, _accordionClosedHeight, _childrenOrPlaceholder
 // Needs: _classToLength, _cssVal, _handlerAttrs, _isAudioSource, _isFluid, _qlActiveLookup, _qlChildren, _qlElById,
 //   _qlLookupOf, _qlNum, _qlReportRenderError, _qlWithLookup, _rendererOf, _rotationKind, _safeCssColour,
 //   _splitLayoutClasses, _zoomOf, buildElementContent, canvasSettings, elements, escapeHtml, getActiveTheme,
@@ -61,6 +61,15 @@ function _collapsedByParent(el) {
 function _accordionHeight(el) {
   const body = _qlNum(parseFloat(el.bodyHeight), 100);
   return 45 + (Number.isFinite(body) ? body : 100);
+}
+
+// The drawn accordion's height when closed: its header as drawn and the accordion's own top and bottom
+// border, without which the header overflows the box by the border (45 before it is drawn).
+function _accordionClosedHeight(wrapper) {
+  const header = wrapper && wrapper.querySelector('.acc-header');
+  if (!header || !header.offsetHeight) return 45;
+  const box = getComputedStyle(header.parentElement);
+  return header.offsetHeight + (parseFloat(box.borderTopWidth) || 0) + (parseFloat(box.borderBottomWidth) || 0);
 }
 
 // The wrappers of the children of parentId (null: the top level), in sibling order.
@@ -302,6 +311,8 @@ function _wrapperMarkup(el, parent) {
     if (body.shadowFix) rotStyle += 'align-items: stretch; ';
   }
   if (_isFluid(el)) rotStyle += 'container-type: size; ';
+  // In a block wrapper nothing stretches it: it takes the wrapper's height as a share (see canvas.css).
+  if (el.type === 'accordion') rotStyle += 'height: 100%; ';
   if (!w.entry.ownTransform) rotStyle += tfCss;
 
   let inside;
@@ -330,7 +341,7 @@ function _childrenOrPlaceholder(el) {
 }
 
 Object.assign(window, { _renderElementWrapper, _wrapperFloatingContext, _handlePins, _collapsedByParent,
-  _floatPlacement, _accordionHeight, _childrenOrPlaceholder });
+  _floatPlacement, _accordionHeight, _accordionClosedHeight, _childrenOrPlaceholder });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   buildHtmlTree: { get: () => buildHtmlTree, set: (v) => { buildHtmlTree = v; }, enumerable: true, configurable: true },

@@ -40,6 +40,9 @@ var _QL_EXPORT_DEBUG_EARLY = function () {
   (function () {
     var early = window.__QUORLIN_DBG_EARLY = [];
     window.addEventListener('error', function (e) {
+      // Script errors only: a media element that cannot load (a player without a source) passes a plain
+      // "error" event up the page, which is no fault of the page's script.
+      if (!(e instanceof ErrorEvent)) return;
       if (window.__QUORLIN_DBG_EARLY === early) early.push({ kind: 'error', message: e.message, file: e.filename, line: e.lineno });
     });
     window.addEventListener('unhandledrejection', function (e) {
@@ -123,7 +126,7 @@ var _QL_EXPORT_DEBUG_SCRIPT = function () {
     (Array.isArray(early) ? early : []).forEach(function (e) {
       if (e.kind === 'error') onError(e.message, e.file, e.line); else onRejection(e.reason);
     });
-    window.addEventListener('error', function (e) { onError(e.message, e.filename, e.lineno); });
+    window.addEventListener('error', function (e) { if (e instanceof ErrorEvent) onError(e.message, e.filename, e.lineno); });
     window.addEventListener('unhandledrejection', function (e) { onRejection(e.reason); });
 
     function time(t) {

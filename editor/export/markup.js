@@ -13,7 +13,7 @@
 //   _colourDataAttrs, _cssVal, _customRadiusCss, _effectiveOpacity, _exportHandlers, _flexClasses, _innerStyle, _isFluid, _listMarkup,
 //   _qlChildren, _qlNum, _rendererOf, _rotationKind, _safeUrl, _splitLayoutClasses, _zoomOf, buildElementContent, canvasSettings,
 //   _qlAnimAttr, elements, encodeUrl, escapeHtml, extendElementRenderer, getGradientCSS, getTextWithOffset, pivotOriginStr
-// Calls: hasAnimTracks, transformSrcForPB
+// Calls: hasAnimTracks, transformSrcForPB, _exportWithPicturePaths
 (function () {
 var _EXPORT_SHADOW_RE = /^(shadow|drop-shadow)(-|$)/;
 var _EXPORT_CORNER_RE = /^rounded(-|$)/;
@@ -127,8 +127,10 @@ function _exportWrapperStyle(el) {
   }
   const hiddenHere = el.hidden || (el.type === 'container' && el.pageMode && el.editorHidden);
   st.push(hiddenHere ? 'display: none;' : (el.type === 'accordion' && !el.floating ? '' : 'display: flex;') + ' align-items: center; justify-content: center;');
+  // Positioned as on the canvas, floating or not: siblings then stack in design order (a later one over an
+  // earlier one, turned or zoomed alike) and a wrapper places its floating children.
+  st.push(el.floating ? 'position: absolute;' : 'position: relative;');
   if (el.floating) {
-    st.push('position: absolute;');
     if (el.floatCenter) {
       const half = _exportHalfSize(el);
       st.push('top: calc(50% - ' + Math.round(half.h) + 'px); left: calc(50% - ' + Math.round(half.w) + 'px);');
@@ -145,7 +147,7 @@ function _exportWrapperStyle(el) {
       st.push('transition: top ' + d + ' ' + f + ', left ' + d + ' ' + f + ', right ' + d + ' ' + f + ', bottom ' + d + ' ' + f + ';');
     }
   }
-  if (el.type === 'alert') st.push((el.floating ? '' : 'position: relative; ') + 'z-index: 5000;');
+  if (el.type === 'alert') st.push('z-index: 5000;');
   if (_exportLooping(el)) {
     st.push('animation-name: wb-' + _cssVal(el.animType) + '; animation-duration: ' + (_cssVal(el.animDuration) || '1s') +
       '; animation-timing-function: ' + (_cssVal(el.animTiming) || 'ease-in-out') + '; animation-iteration-count: ' +
@@ -396,7 +398,7 @@ function generateExportHTMLStr(parentId, indentLevel, escapeForPB, titlebarWinBt
       if (seen.has(el.id)) return '';
       seen.add(el.id);
       try {
-        return _exportElement(el, level, base);
+        return _exportElement(_exportWithPicturePaths(el), level, base);
       } finally {
         seen.delete(el.id);
       }

@@ -1,8 +1,8 @@
 // The accordions of an exported page (the "accordion" block, written when the design has one):
 // toggleAccordion (id, event) opens and closes an accordion from its header, and at load every accordion
-// takes its starting state. An accordion is as tall as its header as drawn plus its body height
-// (data-body-height), as on the canvas; the written total (data-total-height) is only the fallback
-// before layout. Opening one of a group (data-accordion-group) closes the others of the group, also
+// takes its starting state. An accordion is as tall as its header as drawn and its own top and bottom
+// border, plus its body height (data-body-height) when open, as on the canvas; the written total
+// (data-total-height) is only the fallback before layout. Opening one of a group (data-accordion-group) closes the others of the group, also
 // those marked data-no-toggle; a no-toggle accordion that is open stays open when clicked. A change
 // sends {id, "click", "1" | "0"}.
 // Provides: _QL_EXPORT_RT_ACCORDION
@@ -17,7 +17,9 @@ var _QL_EXPORT_RT_ACCORDION = function () {
       var header = acc.querySelector('.acc-header');
       var body = acc.querySelector('.acc-body');
       var chevron = acc.querySelector('.acc-chevron');
-      var headerH = header && header.offsetHeight ? header.offsetHeight : 45;
+      var cs = getComputedStyle(acc);
+      var border = (parseFloat(cs.borderTopWidth) || 0) + (parseFloat(cs.borderBottomWidth) || 0);
+      var headerH = header && header.offsetHeight ? header.offsetHeight + border : 45;
       var bodyH = parseFloat(acc.getAttribute('data-body-height'));
       if (!(bodyH >= 0)) {
         var total = parseFloat(acc.getAttribute('data-total-height'));

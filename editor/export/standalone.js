@@ -14,7 +14,7 @@
 //   _requestStandaloneSavePath, _qrlFlowGraph, _qrlWalkGraphStrings,
 //   _qrlCollectCodeRelativePaths, _qrlCollectCodeFragmentPaths, _qlRewriteMediaInCode
 // Needs: _LOADER_FETCH_PATH, _exportCachedFontBytes, _qrlAppName, _qrlBuildContainer, _qrlBuildFooter, _qrlBuildMeta, _qrlConcat,
-//   _exportDesignMedia, _qrlMediaEntryNames, _qrlResourceName, _qrlTitlebarMeta, _qrlWindowSize, buildExportHTML,
+//   _exportDesignMedia, _exportPicturePath, _qrlMediaEntryNames, _qrlResourceName, _qrlTitlebarMeta, _qrlWindowSize, buildExportHTML,
 //   collectEmbedAssets, elements
 // Calls: _qlAskHost, _qlFlowSourceGraph, _qlHostFetch, _qlSendToHost, showToast, t
 // Creates: _standaloneSavePath, _qlFlowCodeRewriter
@@ -145,7 +145,7 @@ function _qrlCollectCodeRelativePaths(graph) {
     let m;
     while ((m = _QRL_QUOTED_MEDIA.exec(s))) {
       if (_QRL_NOT_RELATIVE.test(m[2])) continue;
-      const p = m[2].replace(/^\/+/, '');
+      const p = _exportPicturePath(m[2].replace(/^\/+/, ''));
       // A bare extension (".png", the tail of a name built from pieces) names no file.
       if (/(?:^|\/)\.[^/]*$/.test(p)) continue;
       if (out.indexOf(p) === -1) out.push(p);
@@ -185,7 +185,7 @@ async function _qrlCollectCodeFragmentPaths(graph) {
     (Array.isArray(names) ? names : []).forEach(function (name) {
       const n = String(name);
       if (n.indexOf(w.prefix) === 0 && n.toLowerCase().endsWith('.' + w.ext)) {
-        const p = w.folder + '/' + n;
+        const p = _exportPicturePath(w.folder + '/' + n);
         if (out.indexOf(p) === -1) out.push(p);
       }
     });
@@ -199,8 +199,8 @@ function _qlRewriteMediaInCode(graph) {
   const rewrite = function (s) {
     return s.replace(_QRL_QUOTED_MEDIA, function (all, q, p) {
       const bare = /(?:^|\/)\.[^/]*$/.test(p.replace(/^\/+/, ''));
-      return _QRL_NOT_RELATIVE.test(p) || bare ? all : q + _QRL_LOCAL_ORIGIN + p.replace(/^\/+/, '') + q;
-    }).replace(folderRe, function (all, q, folder) { return q + _QRL_LOCAL_ORIGIN + folder; });
+      return _QRL_NOT_RELATIVE.test(p) || bare ? all : q + _QRL_LOCAL_ORIGIN + _exportPicturePath(p.replace(/^\/+/, '')) + q;
+    }).replace(folderRe, function (all, q, folder) { return q + _QRL_LOCAL_ORIGIN + _exportPicturePath(folder); });
   };
   const copy = function (value, depth) {
     if (typeof value === 'string') return rewrite(value);

@@ -9,7 +9,7 @@
 // Needs: flowState, flowSettings, selectedIds, _flowEditor, _pendingFlowImport, _flowFocusOnSelect,
 //   _flowEditorReady, _flowLoadLibrary, _initFlowOnLoad,
 //   _flowFrame, _flowSelectedNodes, _flowModuleData, _flowOnZoom, _flowExpectFittedZoom, _syncFlowGridTransform,
-//   flowZoomCenter, flowFocusNode, _flowGridSize, _flowRedrawCablesOf, saveHistoryState, showToast, t, FLOW_HOME_MODULE,
+//   flowZoomCenter, flowFocusNode, _flowGridSize, _flowRedrawCablesOf, saveHistoryState, showToast, t, tCount, FLOW_HOME_MODULE,
 //   _flowGraphHasNodes, _flowRecalculateAllBoxes
 // Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette,
 //   renderFlowInspector, _flowRestoreFromData, updateAllFlowNodeTitles, _qlWhenIdle
@@ -287,7 +287,7 @@ function updateFlowNodeCount() {
   const graph = _flowEditor ? _flowEditor.drawflow : _pendingFlowImport;
   const home = graph && graph.drawflow && graph.drawflow[FLOW_HOME_MODULE];
   const count = home && home.data ? Object.keys(home.data).length : 0;
-  label.textContent = t('flow.nodeCount', { count });
+  label.textContent = tCount('flow.nodeCount', count, { count });
 }
 
 // The alignment and distribution buttons show for two or more selected nodes.

@@ -5,6 +5,8 @@
 //
 // The filter input and its clear button are made once and kept (the filter text survives a rebuild, for
 // example after a change of language); only the item list is rebuilt. Listeners are attached once.
+// The list is one Tab stop (a list box): the arrows, Home and End move among the shown items, Enter adds
+// the item as a double click does.
 // Provides: _flowNodeLabels, _flowPaletteCoreName, _buildFlowPaletteCategories, initFlowPalette,
 //   _flowPaletteFilter, flowAddFromPalette, flowHandleDrop, _flowText
 // Needs: _FLOW_PALETTE_SECTIONS, _FLOW_PALETTE_LABELS, _FLOW_BUILTIN_NODE_ROWS, _UI_GETTER_CATALOG,
@@ -94,6 +96,7 @@ function _flowPaletteHeader(className, text, color) {
   header.dataset.header = className === 'flow-palette-header' ? 'section' : 'group';
   // The sheet draws the header in its category's colour, lightened or darkened to read on the theme.
   header.style.setProperty('--flow-cat', color);
+  header.setAttribute('role', 'presentation');
   header.textContent = text;
   return header;
 }
@@ -101,6 +104,8 @@ function _flowPaletteHeader(className, text, color) {
 function _flowPaletteItem(it, hint) {
   const row = document.createElement('div');
   row.className = 'flow-palette-item';
+  row.setAttribute('role', 'option');
+  row.tabIndex = -1;
   row.draggable = true;
   row.title = it.type + hint;
   row.dataset.type = it.type;
@@ -148,6 +153,7 @@ function _flowPaletteParts(root) {
   wrap.append(input, clear);
   items = document.createElement('div');
   items.id = 'flow-palette-items';
+  items.setAttribute('role', 'listbox');
   root.replaceChildren(wrap, items);
   input.addEventListener('input', _flowPaletteFilter);
   input.addEventListener('keydown', (e) => {
@@ -173,6 +179,11 @@ function _flowPaletteParts(root) {
     const row = e.target && e.target.closest ? e.target.closest('.flow-palette-item') : null;
     if (row) flowAddFromPalette(row.dataset.type);
   });
+  items.addEventListener('keydown', _flowPaletteKey);
+  items.addEventListener('focusin', (e) => {
+    const row = e.target && e.target.closest ? e.target.closest('.flow-palette-item') : null;
+    if (row) _flowPaletteSetCurrent(row);
+  });
   const editor = document.getElementById('flow-editor');
   if (editor && !editor._qlDropBound) {
     editor._qlDropBound = true;
@@ -194,6 +205,7 @@ function initFlowPalette() {
   const { input, clear, items } = _flowPaletteParts(root);
   input.placeholder = _flowText('flow.palette.filterPlaceholder', 'Filtrar...');
   input.setAttribute('aria-label', _flowText('flow.palette.filterAriaLabel', 'Filtrar nodos'));
+  items.setAttribute('aria-label', _flowText('flow.palette.listLabel', 'Tipos de nodo'));
   const clearText = _flowText('flow.palette.clearFilter', 'Borrar filtro');
   clear.title = clearText;
   clear.setAttribute('aria-label', clearText);
@@ -258,6 +270,50 @@ function _flowPaletteFilter() {
   }
   const clear = document.getElementById('flow-palette-filter-clear');
   if (clear) clear.hidden = !q;
+  // The list's Tab stop: the current item while it shows, else the first shown one.
+  const current = items.querySelector('.flow-palette-item[tabindex="0"]');
+  _flowPaletteSetCurrent(current && !current.hidden ? current : _flowPaletteShown(items)[0] || null);
+}
+
+function _flowPaletteShown(items) {
+  return Array.prototype.filter.call(items.querySelectorAll('.flow-palette-item'), (row) => !row.hidden);
+}
+
+// Makes `row` the list's one Tab stop (and its chosen option); none when the filter shows no item.
+function _flowPaletteSetCurrent(row) {
+  const items = document.getElementById('flow-palette-items');
+  if (!items) return;
+  for (const other of items.querySelectorAll('.flow-palette-item[tabindex="0"]')) {
+    if (other === row) continue;
+    other.tabIndex = -1;
+    other.removeAttribute('aria-selected');
+  }
+  if (!row) return;
+  row.tabIndex = 0;
+  row.setAttribute('aria-selected', 'true');
+}
+
+// The list's keys, on the focused item: Up, Down, Home and End move among the shown items; Enter adds one.
+function _flowPaletteKey(e) {
+  const row = e.target && e.target.closest ? e.target.closest('.flow-palette-item') : null;
+  if (!row || e.ctrlKey || e.altKey || e.metaKey) return;
+  if (e.key === 'Enter') {
+    e.preventDefault();
+    e.stopPropagation();
+    flowAddFromPalette(row.dataset.type);
+    return;
+  }
+  const shown = _flowPaletteShown(e.currentTarget);
+  const at = shown.indexOf(row);
+  const to = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: shown.length - 1 }[e.key];
+  if (to === undefined) return;
+  e.preventDefault();
+  e.stopPropagation();
+  const next = shown[Math.max(0, Math.min(shown.length - 1, to))];
+  if (!next) return;
+  _flowPaletteSetCurrent(next);
+  next.focus();
+  if (typeof next.scrollIntoView === 'function') next.scrollIntoView({ block: 'nearest' });
 }
 
 // Adds a node of the type in the middle of the flow editor's visible area, moved by up to 20 units each

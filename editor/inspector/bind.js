@@ -1,19 +1,21 @@
 // The inspector's writing rules: every field edit reaches all selected element records, one undo step
 // per focus, click or drag session (taken before its first write, never per keystroke or slider move,
 // and not at all when nothing is written), value normalisation, preset drop-downs with a custom value,
-// clearing, and the property the user touched last (for the timeline).
+// clearing, and the property the user touched last (for the timeline). A write notes the records and
+// fields it changed for the views (editor/model/changes.js), which draw them at the next frame: a key
+// typed into a field costs its write and its note.
 // Provides: setupPropertyListeners, handleCustomSelect, handleCustomInput, syncCustomInput,
 //   handleDirectInput, handleTooltipInput, clearProperty, normalizeSizeValue, isSizeValue, sizeLimitProblem,
 //   normalizeHref, _inspWriteSelected, _inspSelectedRecords, _inspBeginSession, _inspSessionField, _inspSnapshotOnce, _inspSet,
 //   _inspPropOf, _inspChangeSelected, _inspCommitUnitField, _inspSessionStart, _inspSessionCommitted, _inspRevertSession,
 //   _lastInspectorProp, _inspectorClickTracked
-// Needs: _findElement, _inspSetLabel, _inspShow, _inspShown, _inspSelection,
+// Needs: _findElement, _inspSetLabel, _inspShow, _inspShown, _inspSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteRecords,
 //   _inspShowReadout, canvasSettings, INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS,
 //   INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DIRECT_FIELDS, INSPECTOR_OWN_BOXES, INSPECTOR_RELAYOUT_PROPS, saveHistoryState,
 //   dropUnchangedHistoryStep, selectedIds, showToast, t
 // Calls: _inspInstallBoxRules, _inspInstallCanvasForm, _inspInstallGradient, _inspInstallNumberFields, _inspInstallSizeEditors,
 //   _inspInstallStyleEditors, _inspInstallTypeEditors, _qlOnStartup, ANIMATABLE_PROPS, applyGroupName,
-//   applyCanvasSettings, renameElementId, renderCanvas, renderProperties, resetRichText, setElementProp, setLinked, setupScrubFields,
+//   renameElementId, resetRichText, setElementProp, setLinked, setupScrubFields,
 //   syncThemeSelToValue, updateIconPreview
 (function () {
 var _lastInspectorProp = null;
@@ -80,8 +82,10 @@ function _inspSelectedRecords() {
   return selectedIds.map(_findElement).filter(Boolean);
 }
 
+// Every write of the inspector goes through here: the field is noted as written by the form.
 function _inspSet(el, prop, value) {
   setElementProp(el, prop, value);
+  _qlNoteRecords(el.id, prop, 'inspector');
 }
 
 // Writes one value to every selected record. `field` names the session (undo step) it belongs to;
@@ -92,19 +96,18 @@ function _inspWriteSelected(prop, value, field) {
   if (field) _inspSnapshotOnce(field);
   else saveHistoryState();
   records.forEach(function (el) { _inspSet(el, prop, typeof value === 'function' ? value(el) : value); });
-  renderCanvas();
   return true;
 }
 
-// One click's change on every selected record: one undo step first, then the canvas (and with `panel`
-// the panel) drawn again. False when nothing is selected.
+// One click's change on every selected record: one undo step first; with `panel` the form is filled
+// again (the click changes which fields show). False when nothing is selected.
 function _inspChangeSelected(change, panel) {
   const records = _inspSelectedRecords();
   if (!records.length) return false;
   saveHistoryState();
   records.forEach(change);
-  renderCanvas();
-  if (panel) renderProperties();
+  _qlNoteRecords(records.map(function (el) { return el.id; }), null, 'inspector');
+  if (panel) _qlNotePanel();
   return true;
 }
 
@@ -128,10 +131,9 @@ function _inspRevertSession(field) {
   });
   if (before.canvas && JSON.stringify(canvasSettings) !== JSON.stringify(before.canvas)) {
     _inspRestore(canvasSettings, before.canvas, function (key, value) { canvasSettings[key] = value; });
-    applyCanvasSettings();
+    _qlNoteCanvas();
   }
   if (_inspSession.saved) _inspSession.saved = !dropUnchangedHistoryStep();
-  renderCanvas();
 }
 
 var _INSP_SIZE_WORDS = ['auto', 'inherit', 'initial', 'none'];
@@ -225,9 +227,8 @@ function _inspBoundInput(field, prop) {
   if (prop === 'selectedIndex') value = parseInt(value, 10);
   _inspWriteSelected(prop, value, field);
   _inspShowReadout(field.id, value);
-  if (prop === 'listItems' || prop === 'borderRadius' || prop === 'scrollCount' || prop === 'thumbImage') {
-    renderProperties();
-  }
+  // Fields whose value changes what else the form shows (the active item's choices, custom corners ...).
+  if (prop === 'listItems' || prop === 'borderRadius' || prop === 'scrollCount' || prop === 'thumbImage') _qlNotePanel();
 }
 
 // Preset drop-down with a custom value.
@@ -305,9 +306,11 @@ function handleTooltipInput(value) {
   saveHistoryState();
   records.forEach(function (el) {
     if (text) _inspSet(el, 'tooltip', text);
-    else delete el.tooltip;
+    else {
+      delete el.tooltip;
+      _qlNoteRecords(el.id, 'tooltip', 'inspector');
+    }
   });
-  renderCanvas();
 }
 
 // What clearing leaves: rotation goes back to none, the text shadow switches off, the gradient goes,
@@ -326,9 +329,13 @@ function clearProperty(prop) {
   records.forEach(function (el) {
     if (prop === 'bgGradientEnabled') {
       if (el.bgGradient && typeof el.bgGradient === 'object') el.bgGradient.enabled = false;
+      _qlNoteRecords(el.id, 'bgGradient', 'inspector');
       return;
     }
-    if (prop === 'textColor') resetRichText(el);
+    if (prop === 'textColor') {
+      resetRichText(el);
+      _qlNoteRecords(el.id, ['text', 'richText'], 'inspector');
+    }
     _inspSet(el, prop, _inspClearedValue(prop));
   });
   const field = document.getElementById('input-' + prop);
@@ -351,13 +358,12 @@ function clearProperty(prop) {
     if (box) box.checked = false;
     _inspShow('gradient-controls', false);
   }
-  renderCanvas();
-  renderProperties();
+  _qlNotePanel();
 }
 
 function _inspBoundBox(field, prop) {
   if (!_inspWriteSelected(prop, field.checked, null)) return;
-  if (INSPECTOR_RELAYOUT_PROPS.indexOf(prop) !== -1) renderProperties();
+  if (INSPECTOR_RELAYOUT_PROPS.indexOf(prop) !== -1) _qlNotePanel();
 }
 
 // The inspector field under an event and the property it edits.

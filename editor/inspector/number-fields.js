@@ -46,7 +46,8 @@ var NUMBER_FIELD_RULES = (function () {
   add('input-borderRadiusCustomTL input-borderRadiusCustomTR input-borderRadiusCustomBR input-borderRadiusCustomBL', _numberRule(0, 1000));
   add('input-canvas-windowRadiusCustomTL input-canvas-windowRadiusCustomTR input-canvas-windowRadiusCustomBR input-canvas-windowRadiusCustomBL',
     _numberRule(0, 1000, true));
-  add('input-canvas-custom-w input-canvas-custom-h', _numberRule(1, 10000, true));
+  // A custom canvas size of 0 stands for 1024 x 768 (canvas-settings.js).
+  add('input-canvas-custom-w input-canvas-custom-h', _numberRule(0, 10000, true));
   // The canvas limits have rules of their own (a minimum below 66 is 66, a limit may not cross its pair).
   [['input-canvas-min-w', 'minW'], ['input-canvas-min-h', 'minH'], ['input-canvas-max-w', 'maxW'], ['input-canvas-max-h', 'maxH']]
     .forEach(function (pair) { rules[pair[0]] = { kind: 'canvasLimit', member: pair[1] }; });

@@ -1,16 +1,22 @@
-// renderProperties: rebuilds the inspector from the model on every selection or element change. Three
-// states: the canvas form (nothing selected), the element form, and (transiently) empty. Which fields
-// show and what they show come from the tables in form-data.js; missing fields are skipped.
+// renderProperties: fills the inspector from the model. Three states: the canvas form (nothing selected), the
+// element form, and (transiently) empty. Which fields show and what they show come from the tables in
+// form-data.js; missing fields are skipped. A field, label or section is written only where it differs
+// from what it shows: a write of the same value would still lay the panel out and paint it again.
+// The form follows the model's notes once per frame: it is filled again when the selection changes, when a
+// shown record changed other than through the form's own fields (those show what was typed already), and
+// when the form asks for it (a value that changes which fields show).
 // Provides: renderProperties, _inspShow, _inspAll, _inspCommon, _inspParent, _inspSelection,
 //   _inspSelectOptions, _inspShownSize, _inspShowReadout, _inspPaintSwatch, _inspSetLabel, _inspShown, _inspEl,
-//   _inspSetValue, _inspSetChecked, _inspSetActive, _INSP_EXTRA_FIELDS
-// Needs: _findElement, _safeCssColour, canvasSettings, elements, INSPECTOR_ALWAYS_HIDDEN,
+//   _inspSetValue, _inspSetChecked, _inspSetActive, _inspSetBackground, _INSP_EXTRA_FIELDS
+// Needs: _findElement, _qlNoteRecords, _qlWatchChanges, _safeCssColour, canvasSettings, elements, INSPECTOR_ALWAYS_HIDDEN,
 //   INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS, INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DEFAULTS,
 //   INSPECTOR_EVENT_BOXES, INSPECTOR_VISIBILITY, resolveColor, selectedIds, t, typeDisplayName
-// Calls: _inspEventFlag, _inspEventsOfType, _inspFillStyleEditors, _inspFillTypeEditors, applyCanvasSettings,
+// Calls: _inspEventFlag, _inspEventsOfType, _inspFillStyleEditors, _inspFillTypeEditors, applyCanvasSettings, getActiveAnim,
+//   getTimelineApplied, isTrackMuted,
 //   renderChartLabelsEditor,
 //   renderChartSeriesEditor, renderGradientUI, renderTableColumnsEditor, syncCanvasCustomInput,
-//   syncCustomInput, syncThemeSelToValue, toggleTableHeight, toggleTablePageSize, updateIconPreview
+//   syncCustomInput, syncThemeSelToValue, toggleTableHeight, toggleTablePageSize, updateIconPreview,
+//   _syncCPButtonsToSelection
 (function () {
 function _inspEl(id) { return document.getElementById(id); }
 
@@ -19,9 +25,10 @@ function _inspEl(id) { return document.getElementById(id); }
 function _inspShow(target, shown) {
   const el = typeof target === 'string' ? _inspEl(target) : target;
   if (!el) return;
-  el.hidden = !shown;
+  if (el.hidden !== !shown) el.hidden = !shown;
   el.classList.toggle('hidden', !shown);
-  el.style.display = shown ? '' : 'none';
+  const display = shown ? '' : 'none';
+  if (el.style.display !== display) el.style.display = display;
 }
 
 function _inspAll(sel, types) {
@@ -48,12 +55,13 @@ function _inspSelection() {
 
 function _inspSetValue(id, value) {
   const el = _inspEl(id);
-  if (el) el.value = value === undefined || value === null ? '' : String(value);
+  const text = value === undefined || value === null ? '' : String(value);
+  if (el && el.value !== text) el.value = text;
 }
 
 function _inspSetChecked(id, checked) {
   const el = _inspEl(id);
-  if (el) el.checked = !!checked;
+  if (el && el.checked !== !!checked) el.checked = !!checked;
 }
 
 function _inspSetActive(id, active) {
@@ -64,8 +72,9 @@ function _inspSetActive(id, active) {
 function _inspSetLabel(id, key) {
   const el = _inspEl(id);
   if (!el) return;
-  el.setAttribute('data-i18n', key);
-  el.textContent = t(key);
+  if (el.getAttribute('data-i18n') !== key) el.setAttribute('data-i18n', key);
+  const text = t(key);
+  if (el.textContent !== text) el.textContent = text;
 }
 
 // The shown text of a common value: falsy common values show empty.
@@ -104,7 +113,10 @@ function _inspSelectOptions(sel) {
   let index = parseInt(raw, 10);
   if (!items.length) index = -1;
   else if (isNaN(index) || index < 0 || index >= items.length) index = 0;
-  if (raw !== index) sel.forEach(function (el) { el.selectedIndex = index; });
+  if (raw !== index) {
+    sel.forEach(function (el) { el.selectedIndex = index; });
+    _qlNoteRecords(sel.map(function (el) { return el.id; }), 'selectedIndex');
+  }
   if (select) select.value = String(index);
 }
 
@@ -122,6 +134,7 @@ function _inspCorrections(sel) {
   if (_inspAll(sel, ['select'])) _inspSelectOptions(sel);
   if (_inspAll(sel, ['container']) && _inspShown(sel, 'bgImage') && !_inspShown(sel, 'bgImageSize')) {
     sel.forEach(function (el) { el.bgImageSize = 'cover'; el.bgImagePosition = 'center'; });
+    _qlNoteRecords(sel.map(function (el) { return el.id; }), ['bgImageSize', 'bgImagePosition']);
   }
 }
 
@@ -238,7 +251,15 @@ function _inspPaintSwatch(prop, value, fallback) {
       return INSPECTOR_DEFAULTS.colours[colour].indexOf(prop) !== -1;
     }) || '';
   }
-  swatch.style.background = (value && _safeCssColour(resolveColor(value))) || fallback;
+  _inspSetBackground(swatch, (value && _safeCssColour(resolveColor(value))) || fallback);
+}
+
+// Sets a node's background unless it shows that one already (as the browser writes it back).
+var _inspScratch = null;
+function _inspSetBackground(node, css) {
+  if (!_inspScratch) _inspScratch = document.createElement('div');
+  _inspScratch.style.background = css;
+  if (node.style.background !== _inspScratch.style.background) node.style.background = css;
 }
 
 // Sliders whose value shows beside them: slider id -> [read-out id, text of a value]. Filled with the
@@ -305,6 +326,27 @@ function _inspFillSliders(sel) {
   ['input-sliceScale', 'input-opacity'].forEach(function (id) {
     const slider = _inspEl(id);
     if (slider) _inspShowReadout(id, slider.value);
+  });
+  _inspFillAnimated(sel);
+}
+
+// A slider whose property the timeline animates shows the value the element has on the canvas: the frame at
+// the playhead, which the timeline writes onto the drawing and not into the record.
+function _inspFillAnimated(sel) {
+  // Without the timeline's scripts nothing is animated (asking them here would load them all at once).
+  if (sel.length !== 1 || !window._qlLaterLoaded || typeof getTimelineApplied !== 'function') return;
+  const id = sel[0].id;
+  const applied = getTimelineApplied(id);
+  const anim = getActiveAnim();
+  const tracks = applied && anim && anim.tracks ? anim.tracks[id] : null;
+  if (!tracks) return;
+  Object.keys(applied).forEach(function (prop) {
+    const v = applied[prop];
+    const slider = _inspEl('input-' + prop);
+    if (!slider || slider.type !== 'range' || typeof v !== 'number' || !isFinite(v)) return;
+    if (!Array.isArray(tracks[prop]) || !tracks[prop].length || isTrackMuted(anim, id, prop)) return;
+    _inspSetValue('input-' + prop, v);
+    _inspShowReadout('input-' + prop, v);
   });
 }
 
@@ -382,6 +424,19 @@ function _inspCanvasState() {
 // Which of its three states the panel shows now.
 var _inspPanelState = null;
 
+// Whether the panel is scrolled from its top, as its scroll events last said (read without a layout).
+var _inspScrollWatched = null;
+var _inspScrollTop = 0;
+
+function _inspScrolled(panel) {
+  if (_inspScrollWatched !== panel) {
+    _inspScrollWatched = panel;
+    _inspScrollTop = panel.scrollTop;
+    panel.addEventListener('scroll', function () { _inspScrollTop = panel.scrollTop; }, { passive: true });
+  }
+  return _inspScrollTop !== 0;
+}
+
 // A different state starts at its top: the scroll position of a long element form would otherwise
 // leave the shorter canvas form out of sight.
 function _inspEnterState(state) {
@@ -389,8 +444,9 @@ function _inspEnterState(state) {
   const first = _inspPanelState === null;
   _inspPanelState = state;
   const panel = _inspEl('properties-panel');
-  // The first state finds the panel at its top; setting it would lay out the half-started page.
-  if (panel && !first) panel.scrollTop = 0;
+  // The first state finds the panel at its top. Setting the scroll position lays out the form just
+  // written, the whole page with it: it is set only when the panel was scrolled.
+  if (panel && !first && _inspScrolled(panel)) panel.scrollTop = 0;
 }
 
 function renderProperties() {
@@ -434,9 +490,25 @@ function renderProperties() {
   _inspFillTypeEditors(sel);
 }
 
+// The inspector's part of a frame.
+function _inspCatchUp(note) {
+  let fill = note.selection || note.panel || note.checksAll('inspector');
+  if (!fill && !selectedIds.length) fill = note.canvas;
+  if (!fill && selectedIds.length) {
+    const shown = new Set(selectedIds);
+    note.records.forEach(function (fields, id) {
+      if (shown.has(id) && note.from.get(id) !== 'inspector') fill = true;
+    });
+  }
+  if (fill) renderProperties();
+  if (note.selection) _syncCPButtonsToSelection();
+}
+
+_qlWatchChanges('inspector', _inspCatchUp, 'inspector');
+
 Object.assign(window, { _inspShow, _inspAll, _inspCommon, _inspParent, _inspSelection, _inspSelectOptions,
   _inspShownSize, _inspShowReadout, _inspPaintSwatch, _inspSetLabel, _inspShown, _inspEl, _inspSetValue,
-  _inspSetChecked, _inspSetActive, _INSP_EXTRA_FIELDS });
+  _inspSetChecked, _inspSetActive, _inspSetBackground, _INSP_EXTRA_FIELDS });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   renderProperties: { get: () => renderProperties, set: (v) => { renderProperties = v; }, enumerable: true, configurable: true },

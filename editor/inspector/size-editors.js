@@ -7,7 +7,7 @@
 //   copyParentSizeToThreshold, resetFloatSide, setRotation, setScale, setPivotCenter, _inspInstallSizeEditors
 // Needs: _inspSessionField, _inspChangeSelected, _findElement, _inspSelectedRecords, _inspSet, _inspSnapshotOnce, _inspWriteSelected,
 //   elements, saveHistoryState, showToast, t
-// Calls: renderCanvas, renderProperties
+// Calls: _accordionClosedHeight, renderCanvas, renderProperties
 (function () {
 // New shares of the siblings of an element set to v % in a stretch-children parent: what is left
 // (100 - v, at least 0) is shared in proportion to their current shares; a sibling without a number
@@ -103,7 +103,7 @@ function _accordionSliderMoved(slider, el) {
   if (!_accDrag) {
     const wrapper = document.getElementById('wrap-' + el.id);
     _accDrag = { pending: null, frame: 0, startBody: parseFloat(el.bodyHeight) || 0, lastRender: 0, id: el.id,
-      header: (wrapper && wrapper.querySelector('.acc-header') && wrapper.querySelector('.acc-header').offsetHeight) || 45 };
+      header: _accordionClosedHeight(wrapper) };
   }
   _accDrag.pending = parseInt(slider.value, 10) || 1;
   _accDrag.slider = slider;

@@ -6,7 +6,7 @@
 //   syncBoxShadowColorFromHex, toggleOpacity, toggleBold, toggleItalic, toggleHeaderBold, toggleHeaderItalic,
 //   resetFluidFontSize, onAnimTypeChange, previewAnimation, updateAnimPreviewBtn, _syncCPButtonsToSelection,
 //   _inspFillStyleEditors, _inspInstallStyleEditors, _clickedAnimProps
-// Needs: _inspSessionField, _inspChangeSelected, _inspCommon, _inspPaintSwatch, _inspSelectedRecords, _inspSet, _inspShow,
+// Needs: _inspSessionField, _inspChangeSelected, _inspCommon, _inspPaintSwatch, _inspSelectedRecords, _inspSet, _inspSetBackground, _inspShow,
 //   _inspSnapshotOnce, _inspWriteSelected, _lastInspectorProp, _safeCssColour,
 //   INSPECTOR_DEFAULTS, saveHistoryState, t
 // Calls: renderCanvas, renderProperties
@@ -139,9 +139,11 @@ function onAnimTypeChange(value) {
   _inspChangeSelected(function (el) { _inspSet(el, 'animType', value); }, true);
 }
 
+// A drawn wrapper carries its animation in its own style: read there, the page is not styled again
+// right after the inspector has been written.
 function _animWrappers() {
   return _inspSelectedRecords().map(function (el) { return document.getElementById('wrap-' + el.id); })
-    .filter(function (w) { return w && getComputedStyle(w).getPropertyValue('--wb-anim-name').trim(); });
+    .filter(function (w) { return w && w.style.getPropertyValue('--wb-anim-name').trim(); });
 }
 
 // Stops the running animations of the selection, or plays them from the start; a counted animation
@@ -193,7 +195,7 @@ function _syncCPButtonsToSelection() {
   });
   const stop = document.getElementById('input-bgGradientStopColor');
   const stopSwatch = document.getElementById('__cpBtn-bgGradientStopColor');
-  if (stop && stopSwatch) stopSwatch.style.background = _safeCssColour(stop.value) || '#808080';
+  if (stop && stopSwatch) _inspSetBackground(stopSwatch, _safeCssColour(stop.value) || '#808080');
 }
 
 // What renderProperties shows of these editors for the selection `sel`.

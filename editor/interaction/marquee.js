@@ -1,8 +1,9 @@
 // The rubber band that selects enclosed elements, and the align and distribute buttons of floating
-// selections.
+// selections (shown in the canvas header while two floating elements are selected, following the
+// model's notes once per frame).
 // Provides: onFloatAlignTop, onFloatAlignLeft, onFloatAlignRight, onFloatAlignBottom, onFloatDistribute,
 //   updateFloatAlignButtons, _floatAlignTargets, _floatAlignMeasure, _floatAlignAxis, _qlMarquee
-// Needs: _ancestorIds, _findElement, _modKeys, escapeHtml, qlAlignDeltas, qlDistribute,
+// Needs: _ancestorIds, _findElement, _modKeys, _qlNoteSelection, _qlWatchChanges, escapeHtml, qlAlignDeltas, qlDistribute,
 //   qlDistributeAxis, qlRectInside, renderCanvas, saveHistoryState, selectedIds, t
 // Calls: renderProperties
 (function () {
@@ -79,8 +80,7 @@ function _qlMarqueeHits(box) {
     } else {
       return;
     }
-    renderCanvas();
-    renderProperties();
+    _qlNoteSelection();
   });
   // The click that ends a band would otherwise select what lies under the pointer.
   container.addEventListener('click', function (e) {
@@ -204,6 +204,10 @@ function updateFloatAlignButtons() {
     if (btn) btn.title = t(b[2]);
   });
 }
+
+_qlWatchChanges('float-align', function (note) {
+  if (note.selection || note.records.size || note.checksAll('header')) updateFloatAlignButtons();
+}, 'header');
 
 Object.assign(window, { onFloatAlignTop, onFloatAlignLeft, onFloatAlignRight, onFloatAlignBottom, onFloatDistribute,
   updateFloatAlignButtons, _floatAlignTargets, _floatAlignMeasure, _floatAlignAxis, _qlMarquee });

@@ -1,10 +1,12 @@
 // Moving floating elements by their drag handle, with the magnet to the parent's centre and its
-// guides. The anchors are written while dragging; one undo step per drag.
+// guides. The anchors are written while dragging into the records, and once a frame onto the dragged
+// wrappers (nothing else of the canvas is drawn or laid out again per pointer move); one undo step per drag. The
+// drag's end notes the records for the views.
 // Provides: startPositionDrag, onPositionDragMove, onPositionDragEnd, ensurePositionDragGuides,
 //   showPositionDragGuides, hidePositionDragGuides, _qlIgnoreCanvasClickUntil
-// Needs: _findElement, _qlCanvasTouched, _qlDragMoved, _shouldSnap, _snapStep, posDragSnapDelta,
-//   qlShiftAnchor, renderCanvas, selectedIds
-// Calls: _dropElementToFlow, _flowClientToInternal, renderProperties
+// Needs: _findElement, _qlCanvasTouched, _qlDragMoved, _qlNoteRecords, _shouldSnap, _snapStep, posDragSnapDelta,
+//   qlShiftAnchor, selectedIds
+// Calls: _dropElementToFlow, _flowClientToInternal
 (function () {
 var _qlPosDrag = null;
 var _qlIgnoreCanvasClickUntil = 0;
@@ -56,11 +58,17 @@ function _qlOverlaysClickThrough(off) {
   });
 }
 
-function _qlOverFlow(x, y) {
+// The flow editor's box on the screen while it shows, else null: read once when a drag starts, so that no
+// pointer move reads the layout it has just changed.
+function _qlFlowBox() {
   const flow = document.getElementById('flow-editor');
-  if (!flow || flow.offsetParent === null) return false;
+  if (!flow || flow.offsetParent === null) return null;
   const r = flow.getBoundingClientRect();
-  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+  return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+}
+
+function _qlOverFlow(box, x, y) {
+  return !!box && x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
 }
 
 function startPositionDrag(e, id) {
@@ -94,7 +102,9 @@ function startPositionDrag(e, id) {
     id: id, items: items, x0: e.clientX, y0: e.clientY, moved: false, parent: parentNode,
     c0x: span('left', 'width', function (s) { return !!(s.floatLeft || s.floatRight); }),
     c0y: span('top', 'height', function (s) { return !!(s.floatTop || s.floatBottom); }),
-    pcx: pr ? pr.left + pr.width / 2 : NaN, pcy: pr ? pr.top + pr.height / 2 : NaN,
+    pcx: pr ? pr.left + pr.width / 2 : NaN, pcy: pr ? pr.top + pr.height / 2 : NaN, flow: _qlFlowBox(),
+    // The inspector shows the anchors the drag starts from: its first frames move the wrappers.
+    fieldsAt: Date.now(),
   };
   document.addEventListener('mousemove', onPositionDragMove);
   document.addEventListener('mouseup', onPositionDragEnd);
@@ -108,6 +118,17 @@ function _qlApplyPosDelta(s, dx, dy) {
     else if (it.start.floatBottom) el.floatBottom = qlShiftAnchor(it.start.floatBottom, dy, it.ph, true, 1);
     if (it.start.floatLeft) el.floatLeft = qlShiftAnchor(it.start.floatLeft, dx, it.pw, false, 1);
     else if (it.start.floatRight) el.floatRight = qlShiftAnchor(it.start.floatRight, dx, it.pw, true, 1);
+  });
+  s.placed = false;
+  s.fieldsShown = false;
+  _qlPosDragSoon(s);
+}
+
+// The dragged wrappers where their records now put them.
+function _qlPlaceDragged(s) {
+  s.placed = true;
+  s.items.forEach(function (it) {
+    const el = it.el;
     const w = document.getElementById('wrap-' + el.id);
     if (w) ['Top', 'Bottom', 'Left', 'Right'].forEach(function (side) {
       if (el['float' + side]) w.style[side.toLowerCase()] = el['float' + side];
@@ -115,10 +136,41 @@ function _qlApplyPosDelta(s, dx, dy) {
   });
 }
 
+// The inspector's position fields show the dragged element's anchors.
+function _qlShowDragFields(s) {
+  s.fieldsShown = true;
+  s.fieldsAt = Date.now();
+  ['Top', 'Left', 'Bottom', 'Right'].forEach(function (side) {
+    const input = document.getElementById('input-float' + side);
+    if (input) input.value = s.items[0].el['float' + side] || '';
+  });
+}
+
+// A frame of the drag shows the wrappers or the inspector's fields, never both: changed together, the web
+// view's software painter paints the whole canvas and inspector columns (100 ms at 1,000 elements, where
+// either alone takes a frame). The fields follow when the pointer rests, and every half second meanwhile.
+var QL_DRAG_FIELDS_EVERY_MS = 500;
+
+function _qlPosDragSoon(s) {
+  if (s.frame) return;
+  if (typeof requestAnimationFrame !== 'function') {
+    _qlPlaceDragged(s);
+    _qlShowDragFields(s);
+    return;
+  }
+  s.frame = requestAnimationFrame(function () {
+    s.frame = 0;
+    if (_qlPosDrag !== s) return;
+    if (!s.fieldsShown && (s.placed || Date.now() - s.fieldsAt >= QL_DRAG_FIELDS_EVERY_MS)) _qlShowDragFields(s);
+    else if (!s.placed) _qlPlaceDragged(s);
+    if (!s.placed || !s.fieldsShown) _qlPosDragSoon(s);
+  });
+}
+
 function onPositionDragMove(e) {
   const s = _qlPosDrag;
   if (!s) return;
-  if (_qlOverFlow(e.clientX, e.clientY)) {
+  if (_qlOverFlow(s.flow, e.clientX, e.clientY)) {
     document.body.style.cursor = 'copy';
     hidePositionDragGuides();
     return;
@@ -137,10 +189,6 @@ function onPositionDragMove(e) {
   else hidePositionDragGuides();
   s.dist = Math.max(Math.abs(dx), Math.abs(dy));
   _qlApplyPosDelta(s, dx, dy);
-  ['Top', 'Left', 'Bottom', 'Right'].forEach(function (side) {
-    const input = document.getElementById('input-float' + side);
-    if (input) input.value = s.items[0].el['float' + side] || '';
-  });
 }
 
 function onPositionDragEnd(e) {
@@ -148,22 +196,27 @@ function onPositionDragEnd(e) {
   document.removeEventListener('mousemove', onPositionDragMove);
   document.removeEventListener('mouseup', onPositionDragEnd);
   _qlPosDrag = null;
+  if (s && s.frame) cancelAnimationFrame(s.frame);
+  if (s && s.moved) {
+    if (!s.placed) _qlPlaceDragged(s);
+    if (!s.fieldsShown) _qlShowDragFields(s);
+  }
   document.body.style.cursor = '';
   hidePositionDragGuides();
   _qlOverlaysClickThrough(false);
   if (!s) return;
-  if (e && _qlOverFlow(e.clientX, e.clientY)) {
+  if (e && _qlOverFlow(s.flow, e.clientX, e.clientY)) {
     s.items.forEach(function (it) { Object.assign(it.el, it.start); });
     const at = typeof _flowClientToInternal === 'function' ? _flowClientToInternal(e.clientX, e.clientY) : null;
     if (at) _dropElementToFlow(s.id, at.x, at.y);
   }
   if (!s.moved) return;
   // The wrappers were moved on the page while dragging: drawn again, also when they end where they were.
-  _qlCanvasTouched(s.items.map(function (it) { return it.el.id; }));
+  const ids = s.items.map(function (it) { return it.el.id; });
+  _qlCanvasTouched(ids);
+  _qlNoteRecords(ids, ['floatTop', 'floatBottom', 'floatLeft', 'floatRight']);
   // The click that ends the drag must not deselect the element just moved.
   if ((s.dist || 0) > 2) _qlIgnoreCanvasClickUntil = Date.now() + 50;
-  renderCanvas();
-  renderProperties();
 }
 
 (function _qlInstallClickGuard() {

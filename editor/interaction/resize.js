@@ -5,7 +5,7 @@
 // Needs: _findElement, _qlCanvasTouched, _qlDragMoved, _qlNum, _rotationKind, _zoomOf,
 //   MIN_ELEMENT_SIZE, qlParseLength, qlPivotFromDrag, qlResizeDelta, qlResizedSize, qlResizeFactors,
 //   qlScaleAnchorShift, qlSplitClamp, renderCanvas, rotObserver, saveHistoryState, selectedIds, selectElement
-// Calls: applyAccordionStates, renderProperties, updateFloatingSelectionBox
+// Calls: _accordionClosedHeight, applyAccordionStates, renderProperties, updateFloatingSelectionBox
 (function () {
 var _qlResizeState = null;
 var _qlPivotState = null;
@@ -66,7 +66,7 @@ function startResize(e, id, dir) {
     newW: startW, newH: startH, kind: kind, angle: _qlNum(el.rotation, 0), scale: scale, factors: factors,
     parentW: parent ? parent.clientWidth : 0, parentH: parent ? parent.clientHeight : 0,
     h: _qlAnchor(el, 'Left', 'Right'), v: _qlAnchor(el, 'Top', 'Bottom'), moved: false,
-    header: el.type === 'accordion' && w.querySelector('.acc-header') ? w.querySelector('.acc-header').offsetHeight : 45,
+    header: el.type === 'accordion' ? _accordionClosedHeight(w) : 45,
     others: selectedIds.filter(function (x) { return x !== id; }).map(function (x) {
       const ow = document.getElementById('wrap-' + x);
       return ow && _findElement(x) ? { el: _findElement(x), wrapper: ow, w: ow.offsetWidth, h: ow.offsetHeight } : null;

@@ -2,7 +2,7 @@
 // component (or wraps the selection in a new container), a drag carries a create payload.
 // Provides: renderToolbox, handleToolboxClick, handleToolboxDragStart, WRAPPING_TYPES, _cdiDragInfo,
 //   _createFromToolbox
-// Needs: _deepCopy, _findElement, _toolboxEnabled, _topLevelSelection, _translatedDefault,
+// Needs: _deepCopy, _findElement, _qlChangesPending, _qlFlushChanges, _qlNoteTree, _toolboxEnabled, _topLevelSelection, _translatedDefault,
 //   createElement, customComponents, elements, escapeHtml, generateId, insertElementInArray, REQUEST_FIELDS,
 //   saveHistoryState, selectedIds, selectElement, t, TOOLBOX_ITEMS
 // Calls: _cdiEndDrag, createCustomComponent (takes its own snapshot, which merges with ours), exportComponents,
@@ -11,9 +11,10 @@
 var WRAPPING_TYPES = ['container', 'accordion', 'nineslice'];
 var _cdiDragInfo = null;
 
+// While the toolbox is disabled (no project open) its tiles say so and are no Tab stop.
 function _toolTile(icon, label, attrs, extra) {
-  return '<div class="ql-tool-tile' + (_toolboxEnabled ? '' : ' ql-tool-disabled') + '" role="button" tabindex="0" draggable="' +
-    (_toolboxEnabled ? 'true' : 'false') + '"' + attrs + '><i class="ph ' + escapeHtml(icon) + '"></i><span>' +
+  const state = _toolboxEnabled ? '" role="button" tabindex="0" draggable="true"' : ' ql-tool-disabled" role="button" aria-disabled="true" tabindex="-1" draggable="false"';
+  return '<div class="ql-tool-tile' + state + attrs + '><i class="ph ' + escapeHtml(icon) + '"></i><span>' +
     escapeHtml(label) + '</span>' + (extra || '') + '</div>';
 }
 
@@ -98,7 +99,14 @@ function _createFromToolbox(typeOrId, isCustom, parentId, beforeId) {
   return createElement(typeOrId, parentId, beforeId);
 }
 
+// The new element is drawn on the canvas in the click's own task: the frame that paints the tile's focus
+// and the header's buttons paints it too, instead of a frame of their own before it.
 function handleToolboxClick(typeOrId, isCustom) {
+  _toolboxAdd(typeOrId, isCustom);
+  if (_qlChangesPending()) _qlFlushChanges('canvas');
+}
+
+function _toolboxAdd(typeOrId, isCustom) {
   if (!_toolboxEnabled) return;
   saveHistoryState();
   const first = selectedIds.length ? _findElement(selectedIds[0]) : null;
@@ -124,6 +132,7 @@ function handleToolboxClick(typeOrId, isCustom) {
     records.forEach(function (el) { el.parentId = wrapper.id; });
     const at = elements.indexOf(wrapper);
     Array.prototype.splice.apply(elements, [at + 1, 0].concat(records));
+    _qlNoteTree('moved', tops);
     selectElement(wrapper.id);
     return;
   }

@@ -1,7 +1,8 @@
 // Group behaviour of toggle buttons and accordions when they are clicked on the design canvas.
 // Provides: _handleToggleBtnClick, toggleAccordion
-// Needs: _ancestorIds, _findElement, _qlCallIfDefined, _setDirty, elements, saveHistoryState, selectedIds
-// Calls: _selectForKeyboard, renderCanvas, renderProperties, sendToPB
+// Needs: _ancestorIds, _findElement, _qlCallIfDefined, _qlNoteRecords, _qlNoteSelection, _setDirty, elements,
+//   saveHistoryState, selectedIds
+// Calls: _accordionClosedHeight, _selectForKeyboard, sendToPB
 (function () {
 // The checked state is saved with the project, so a change marks it dirty (no undo step).
 function _handleToggleBtnClick(id, event) {
@@ -16,21 +17,23 @@ function _handleToggleBtnClick(id, event) {
     elements.forEach(function (other) {
       if (other.type === 'toggle-btn' && (!el.name || other.name === el.name) && other.checked) {
         other.checked = false;
+        _qlNoteRecords(other.id, 'checked');
         _setDirty();
       }
     });
     selectedIds = [id];
-    if (!el.checked) { el.checked = true; _setDirty(); }
+    if (!el.checked) {
+      el.checked = true;
+      _qlNoteRecords(el.id, 'checked');
+      _setDirty();
+    }
   }
-  renderCanvas();
-  renderProperties();
+  _qlNoteSelection();
 }
 
 function _accordionHeights(wrapper, el) {
-  const header = wrapper && wrapper.querySelector('.acc-header');
-  const headerHeight = header && header.offsetHeight ? header.offsetHeight : 45;
   const body = parseFloat(el.bodyHeight);
-  return { header: headerHeight, body: isNaN(body) ? 100 : body };
+  return { header: _accordionClosedHeight(wrapper), body: isNaN(body) ? 100 : body };
 }
 
 // Opens or closes one accordion; opening one of a named group closes the others.
@@ -68,10 +71,13 @@ function toggleAccordion(id) {
     elements.forEach(function (other) {
       if (other !== el && other.type === 'accordion' && other.name === el.name && other.checked) {
         other.checked = false;
+        _qlNoteRecords(other.id, 'checked', 'page');
         _animateAccordion(other, false);
       }
     });
   }
+  // The accordion animates itself on the page: its drawing is not made again meanwhile.
+  _qlNoteRecords(el.id, 'checked', 'page');
   _animateAccordion(el, el.checked);
   _selectForKeyboard(id);
   if (typeof window.sendToPB === 'function') window.sendToPB(id, 'click', el.checked ? '0' : '1');

@@ -1,9 +1,12 @@
 // The canvas header strip (title, zoom, undo and redo, clear, flow and timeline, page buttons):
-// horizontal panning by drag and wheel, and collapsing when the strip gets narrow.
+// horizontal panning by drag and wheel, and collapsing when the strip gets narrow. Its element count
+// follows the model's notes once per frame, and the strip is measured again only when the count's text
+// changed.
 // Provides: startCanvasHeaderDrag, canvasHeaderWheel (the skeleton binds both on the strip),
 //   updateCanvasHeaderTitle, _canvasHeaderRemeasure,
 //   initCanvasHeaderStrip (watches the strip's width; runs at load)
-// Needs: _setShown
+// Needs: _isShown, _qlWatchChanges, _setShown
+// Calls: updateElementCount
 // Page ids: canvas-header-content (the strip), canvas-header-title, btn-undo (with the divider before it),
 //   btn-redo, zoom-container.
 (function () {
@@ -82,6 +85,8 @@ function updateCanvasHeaderTitle() {
   const title = document.getElementById('canvas-header-title');
   const collapsible = _headerCollapsible();
   const overflows = function () { return strip.scrollWidth > strip.clientWidth + 1; };
+  // Everything shows and fits: nothing is written (writing the same states lays the header out again).
+  if (_isShown(title) && collapsible.every(_isShown) && !overflows()) return;
   _setShown(title, true);
   collapsible.forEach(function (el) { _setShown(el, true); });
   if (!overflows()) return;
@@ -95,18 +100,40 @@ function _canvasHeaderRemeasure() {
   updateCanvasHeaderTitle();
 }
 
+// The header's part of a frame: the element count shows the design's size and the selection's.
+function _headerCatchUp(note) {
+  const all = note.checksAll('header');
+  if (!all && !note.selection && !note.added.size && !note.removed.size) return;
+  // Measured at once: the header is laid out apart from the page (shell.css), so reading it after the write
+  // lays out the header alone. Waiting for the frame's layout instead made the web view repaint the whole
+  // centre column with it.
+  if (updateElementCount() || all) updateCanvasHeaderTitle();
+}
+
+_qlWatchChanges('header', _headerCatchUp, 'header');
+
+// The header is laid out apart from the canvas (shell.css), so its height does not follow its content by
+// itself: it takes the strip's, which does (its buttons, its language's font, a scroll bar when it overflows).
+function _headerFitHeight(strip) {
+  const header = strip.parentElement;
+  if (!header) return;
+  const want = strip.offsetHeight + header.offsetHeight - header.clientHeight;
+  if (strip.offsetHeight > 0 && header.offsetHeight !== want) header.style.height = want + 'px';
+}
+
 function initCanvasHeaderStrip() {
   const strip = document.getElementById(_HEADER_STRIP_ID);
   if (!strip || _headerStripObserved) return;
   _headerStripObserved = true;
   let lastWidth = -1;
   const onResize = function () {
+    _headerFitHeight(strip);
     const width = strip.clientWidth;
     if (width === lastWidth) return;
     lastWidth = width;
     updateCanvasHeaderTitle();
   };
-  if (typeof ResizeObserver === 'function') new ResizeObserver(onResize).observe(strip);
+  if (typeof ResizeObserver === 'function') new ResizeObserver(onResize).observe(strip, { box: 'border-box' });
   else window.addEventListener('resize', onResize);
 }
 

@@ -36,14 +36,21 @@ function updateCanvasLimitBtn(prop) {
   const button = document.getElementById('pin-' + prop);
   if (!button) return;
   const set = canvasSettings[prop] > 0;
-  button.innerHTML = set ? '<i class="ph ph-x"></i>' : '<i class="ph ph-push-pin"></i>';
+  // Written only when it changes: a button written again lays the panel out again.
+  const icon = set ? 'ph-x' : 'ph-push-pin';
+  if (button.getAttribute('data-icon') !== icon || !button.firstElementChild) {
+    button.setAttribute('data-icon', icon);
+    button.innerHTML = '<i class="ph ' + icon + '"></i>';
+  }
+  let title;
   if (set) {
-    button.title = t('inspector.tooltips.deleteLimit');
+    title = t('inspector.tooltips.deleteLimit');
   } else {
     const key = button.getAttribute('data-i18n-title');
     const text = key ? t(key) : '';
-    button.title = text && text !== key ? text : 'Usar valor actual del lienzo';
+    title = text && text !== key ? text : 'Usar valor actual del lienzo';
   }
+  if (button.title !== title) button.title = title;
 }
 
 function _canvasCustomProp(select) {
@@ -81,10 +88,14 @@ function syncCanvasCustomInput(prop, prefix, selectId, customInputId) {
   const value = String(canvasSettings[prop] || '');
   const m = new RegExp('^' + prefix + '\\[(.*)\\]$').exec(value);
   if (m) {
-    if (select) select.value = '__custom__';
-    if (input) { input.value = m[1]; _setShown(input, true); input.setAttribute('data-prefix', prefix); }
+    if (select && select.value !== '__custom__') select.value = '__custom__';
+    if (input) {
+      if (input.value !== m[1]) input.value = m[1];
+      _setShown(input, true);
+      if (input.getAttribute('data-prefix') !== prefix) input.setAttribute('data-prefix', prefix);
+    }
   } else {
-    if (select) select.value = value;
+    if (select && select.value !== value) select.value = value;
     _setShown(input, false);
   }
 }

@@ -1,11 +1,13 @@
 // Canvas settings applied to the editor's canvas, the window of the designed program: size mode
-// and limits, clipping, padding, theme colours, window radii and the flex layout of the roots.
+// and limits, clipping, padding, theme colours, window radii and the flex layout of the roots. Settings
+// are applied again only when they (or what they depend on) changed: the theme's variables restyle the
+// whole page, and the theme lists rebuild much of the inspector.
 // Provides: CANVAS_PADDING_CSS, CANVAS_GAP_CSS, updateCanvasSettings, applyCanvasSettings,
 //   applyCanvasLayoutSettings, setCanvasLayoutDir, _canvasPaddingCss, _canvasGapCss, _parseResolution,
 //   _titlebarElement, _syncTransparentBgGate, _byId
-// Needs: _setShown, applyThemeCSSVars, canvasSettings, elements, getActiveTheme,
+// Needs: _qlNoteCanvas, _qlWatchChanges, _setShown, applyThemeCSSVars, canvasSettings, elements, getActiveTheme,
 //   saveHistoryState
-// Calls: _resolveWindowRadii, renderCanvas, renderProperties, renderThemeEditor, syncCanvasCustomInput,
+// Calls: _ephemeralThemeIdx, _resolveWindowRadii, I18n, renderThemeEditor, syncCanvasCustomInput,
 //   updateCanvasLimitBtn
 // Page ids: canvas, canvas-content, canvas-container, canvas-resize-handle, canvas-custom-dim,
 //   section-canvas-windowRadius, wrap-canvas-transparent-bg and the input-canvas-* fields.
@@ -72,15 +74,13 @@ function updateCanvasSettings(prop, value) {
   } else {
     canvasSettings[prop] = value;
   }
-  applyCanvasSettings();
+  _qlNoteCanvas();
 }
 
 function setCanvasLayoutDir(value) {
   saveHistoryState();
   canvasSettings.layout = value;
-  renderCanvas();
-  applyCanvasSettings();
-  renderProperties();
+  _qlNoteCanvas();
 }
 
 // The transparent window background is offered only with a title bar that carries an image, the
@@ -172,16 +172,13 @@ function _applyWindowRadius(canvas) {
   const section = _byId('section-canvas-windowRadius');
   _setShown(section, !!bar);
   const radius = canvasSettings.windowRadius || '';
-  const field = _byId('input-canvas-windowRadius');
-  if (field) field.value = radius;
+  _setValue(_byId('input-canvas-windowRadius'), radius);
   const customBlock = _byId('canvas-windowRadius-custom-inputs');
   _setShown(customBlock, radius === 'custom');
   ['TL', 'TR', 'BR', 'BL'].forEach(function (c) {
-    const input = _byId('input-canvas-windowRadiusCustom' + c);
-    if (input) input.value = canvasSettings['windowRadiusCustom' + c] || '';
+    _setValue(_byId('input-canvas-windowRadiusCustom' + c), canvasSettings['windowRadiusCustom' + c] || '');
   });
-  const border = _byId('input-canvas-resize-border');
-  if (border) border.value = canvasSettings.resizeBorder || 10;
+  _setValue(_byId('input-canvas-resize-border'), canvasSettings.resizeBorder || 10);
   const corners = ['borderTopLeftRadius', 'borderTopRightRadius', 'borderBottomRightRadius', 'borderBottomLeftRadius'];
   const radii = bar && typeof window._resolveWindowRadii === 'function' ? _radiiList(_resolveWindowRadii()) : null;
   corners.forEach(function (p, i) {
@@ -190,12 +187,16 @@ function _applyWindowRadius(canvas) {
   });
 }
 
+// A field shows a value (or a box its state) unless it does already.
+function _setValue(el, value, prop) {
+  const key = prop || 'value';
+  const shown = key === 'value' ? String(value) : value;
+  if (el && el[key] !== shown) el[key] = shown;
+}
+
 function _fillCanvasInputs() {
   const cs = canvasSettings;
-  const set = function (id, value, prop) {
-    const el = _byId(id);
-    if (el) el[prop || 'value'] = value;
-  };
+  const set = function (id, value, prop) { _setValue(_byId(id), value, prop); };
   set('input-canvas-resolution', cs.resolution || 'centered');
   set('input-canvas-custom-w', cs.customW > 0 ? cs.customW : 1024);
   set('input-canvas-custom-h', cs.customH > 0 ? cs.customH : 768);
@@ -214,12 +215,24 @@ function _fillCanvasInputs() {
   ['minW', 'minH', 'maxW', 'maxH'].forEach(function (p) { updateCanvasLimitBtn(p); });
 }
 
+// What the canvas and its settings' lists were last drawn from.
+var _appliedCanvas = null;
+
 function applyCanvasSettings() {
   const canvas = _byId('canvas');
   const content = _byId('canvas-content');
   const container = _byId('canvas-container');
   const theme = getActiveTheme();
   _syncTransparentBgGate();
+  const bar = _titlebarElement();
+  const applied = JSON.stringify([canvasSettings, theme, bar ? [bar.id, !!(bar.sliceImage || bar.bgImage)] : null,
+    typeof _ephemeralThemeIdx !== 'undefined' ? _ephemeralThemeIdx : -1, typeof I18n !== 'undefined' && I18n ? I18n.lang : '',
+    !!canvas, !!content, !!container]);
+  if (applied === _appliedCanvas) {
+    _fillCanvasInputs();
+    return;
+  }
+  _appliedCanvas = applied;
   if (canvas) {
     _applyCanvasSize(canvas, content, container);
     canvas.style.backgroundColor = canvasSettings.transparentBg ? 'transparent' : (theme.bgPage || '');
@@ -251,6 +264,11 @@ function applyCanvasLayoutSettings() {
     if (child.classList && child.classList.contains('element-wrapper')) child.style.flex = stretch ? '1' : '';
   });
 }
+
+// The canvas frame follows the model's notes: its settings are applied when they changed.
+_qlWatchChanges('canvas-frame', function (note) {
+  if (note.canvas) applyCanvasSettings();
+}, 'canvas');
 
 Object.assign(window, { CANVAS_PADDING_CSS, CANVAS_GAP_CSS, updateCanvasSettings, applyCanvasSettings,
   applyCanvasLayoutSettings, setCanvasLayoutDir, _canvasPaddingCss, _canvasGapCss, _parseResolution,

@@ -1,9 +1,8 @@
 // Clearing the whole canvas after the user confirms it.
 // Provides: vaciarLienzo, executeClearCanvas, _closeClearCanvasModal
-// Needs: _qlCloseOnEscape, _setShown, activePageModeId, canvasSettings, clearCanvasSettings, elements,
-//   saveHistoryState, selectedIds, showToast, t
-// Calls: _clearFlowState, _clearTimelineState, _flowEditor, _pendingFlowImport, applyCanvasSettings,
-//   renderCanvas, renderProperties
+// Needs: _qlCloseOnEscape, _qlNoteCanvas, _qlNoteEverything, _qlNoteSelection, _setShown, activePageModeId, canvasSettings,
+//   clearCanvasSettings, elements, saveHistoryState, selectedIds, showToast, t
+// Calls: _clearFlowState, _clearTimelineState, _flowEditor, _pendingFlowImport
 (function () {
 // The flow graph counts too: the editor's, or a loaded project's graph still waiting for it.
 function _flowHomeHasNodes() {
@@ -38,9 +37,9 @@ function executeClearCanvas() {
   canvasSettings = clearCanvasSettings(canvasSettings);
   _clearFlowState();
   _clearTimelineState();
-  applyCanvasSettings();
-  renderCanvas();
-  renderProperties();
+  _qlNoteEverything();
+  _qlNoteCanvas();
+  _qlNoteSelection();
   showToast(t('toast.canvasCleared'), 'success', 1500);
 }
 

@@ -1,9 +1,9 @@
-// Duplicating, copying and pasting elements with their subtrees.
+// Duplicating, copying and pasting elements with their subtrees; the copies are noted for the views.
 // Provides: duplicateSelected, copySelected, pasteSelected, _cloneGroup
 // Needs: _childrenIndex, _childrenOf, _clipboard, _deepCopy, _elementIndex, _findElement, _lastDescendantId,
-//   _nextPageId, _repairParents, _subtreePreorder, _topLevelSelection,
+//   _nextPageId, _qlNoteSelection, _qlNoteTree, _repairParents, _subtreePreorder, _topLevelSelection,
 //   CONTAINER_LIKE_TYPES, elements, generateId, saveHistoryState, selectedIds, showToast, t
-// Calls: _cloneTimelineTracksOnDuplicate, _placeFloatingDuplicates, renderCanvas, renderProperties
+// Calls: _cloneTimelineTracksOnDuplicate, _placeFloatingDuplicates
 (function () {
 // Deep copies of a pre-order group with new ids; the root goes under rootParentId, every other copy
 // under the copy of its parent. A copied page keeps page mode but gets a page id of its own.
@@ -49,12 +49,12 @@ function duplicateSelected() {
     const copies = _cloneGroup(group, group[0].parentId === undefined ? null : group[0].parentId, idMap);
     elements.splice.apply(elements, [after + 1, 0].concat(copies));
     _renumberPages(copies);
+    _qlNoteTree('added', copies.map(function (c) { return c.id; }));
   });
   _cloneTimelineTracksOnDuplicate(_mapToObject(idMap), { duplicate: true });
   _placeFloatingDuplicates(_mapToObject(idMap));
   selectedIds = roots.slice();
-  renderCanvas();
-  renderProperties();
+  _qlNoteSelection();
 }
 
 function copySelected() {
@@ -90,15 +90,15 @@ function pasteSelected() {
     afterId = root.id;
     copies.slice(1).forEach(function (copy) { elements.push(copy); });
     _renumberPages(copies);
+    _qlNoteTree('added', copies.map(function (c) { return c.id; }));
     pastedRoots.push(root.id);
   });
   // A clipboard may hold records of another design (an earlier project, a damaged one): whatever
   // came in with a parent that loops or is missing lands at the root, where it can be seen.
-  _repairParents(elements);
+  _qlNoteTree('moved', _repairParents(elements));
   _cloneTimelineTracksOnDuplicate(_mapToObject(idMap), { paste: true });
   selectedIds = pastedRoots;
-  renderCanvas();
-  renderProperties();
+  _qlNoteSelection();
 }
 
 Object.assign(window, { duplicateSelected, copySelected, pasteSelected, _cloneGroup });

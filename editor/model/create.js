@@ -1,6 +1,6 @@
 // Turning a toolbox entry into a new element record in the design.
 // Provides: createElement, _catalogueEntry, _translatedDefault, _newRecord, typeDisplayName
-// Needs: _canvasFocusRestore, _deepCopy, _findElement, elements, generateId, insertElementInArray,
+// Needs: _canvasFocusRestore, _deepCopy, _findElement, _qlNoteTree, elements, generateId, insertElementInArray,
 //   REQUEST_FIELDS, selectElement, TOOLBOX_ITEMS
 // Calls: t
 (function () {
@@ -62,6 +62,7 @@ function createElement(type, parentId, insertBeforeId) {
       const item = _newRecord('text', record.id, textDefaults);
       item.text = line;
       elements.push(item);
+      _qlNoteTree('added', item.id);
     });
   }
 

@@ -5,7 +5,7 @@
 // "hidden"; both are set together so either kind of markup follows.
 function _setShown(el, shown) {
   if (!el) return;
-  el.hidden = !shown;
+  if (el.hidden !== !shown) el.hidden = !shown;
   el.classList.toggle('hidden', !shown);
 }
 

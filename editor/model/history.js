@@ -3,16 +3,19 @@
 // Provides: historyStack, redoStack, MAX_HISTORY, saveHistoryState, dropUnchangedHistoryStep, undo, redo,
 //   updateHistoryButtons, _debouncedFlowSnapshot, _historyVersion, _historySnapshotState
 // Needs: _ephemeralThemeIdx, _historyFlowGraph, _historyFlowModule, _historyFlowSettings,
-//   _historyRestoreFlow, _historyRestoreFlowSettings, _historyRestoreTimeline, _setDirty,
-//   canvasSettings, elements, saveThemesToStorage, selectedIds, showToast, t
-// Calls: _flowBatchOp, _flowPasteCooldownUntil, activeAnimationId, animations, applyCanvasSettings,
-//   renderCanvas, renderProperties
+//   _historyRestoreFlow, _historyRestoreFlowSettings, _historyRestoreTimeline, _qlNoteCanvas, _qlNoteRecords,
+//   _qlNoteSelection, _qlNoteTree, _setDirty, canvasSettings, elements, saveThemesToStorage,
+//   selectedIds, showToast, t
+// Calls: _flowBatchOp, _flowEditor, _flowPasteCooldownUntil, activeAnimationId, animations
 //
-// A snapshot keeps its state as JSON texts: one per element record, one each for the canvas settings
-// (themes included), the flow graph and the animations. A text equal to one of the previous snapshot
-// is that same string, shared, so a step costs a pointer per record plus the records it changed (a
-// 1,000-element design took 2.5 MB a step as one text). Parsing the texts gives exactly the objects
-// one whole-state text would, and saved documents never see snapshots.
+// A snapshot keeps its state as JSON texts: one per element record (with the records' ids beside them),
+// one each for the canvas settings (themes included), the flow graph and the animations. A text equal to
+// one of the previous snapshot is that same string, shared, so a step costs a pointer per record plus the
+// records it changed (a 1,000-element design took 2.5 MB a step as one text). Parsing the texts gives
+// exactly the objects one whole-state text would, and saved documents never see snapshots.
+// Applying a step parses only the records whose text differs from the design's present one, keeps the
+// others as the same objects, and notes what it changed (editor/model/changes.js), so the views draw only
+// that, once.
 // Themes are part of every step; after a step is applied the theme store is rewritten from it, so
 // undo never leaves the editor showing one set of themes and the store holding another.
 (function () {
@@ -45,8 +48,10 @@ function _historyIntern(text, seen) {
 
 function _captureHistoryState() {
   const seen = new Map();
+  const list = Array.isArray(elements) ? elements : [];
   const snapshot = {
-    elements: (Array.isArray(elements) ? elements : []).map(function (el) { return _historyIntern(_historyText(el), seen); }),
+    ids: list.map(function (el) { return el.id; }),
+    elements: list.map(function (el) { return _historyIntern(_historyText(el), seen); }),
     canvasSettings: _historyIntern(_historyText(canvasSettings), seen),
     flow: _historyIntern(_historyText(_historyFlowGraph()), seen),
     flowModule: _historyFlowModule(),
@@ -121,41 +126,98 @@ function dropUnchangedHistoryStep() {
   return true;
 }
 
-function _applyHistorySnapshot(snapshot) {
-  const state = _historySnapshotState(snapshot);
+// The records of `snapshot`: a record whose text is the design's text of it stays the same object; the
+// others are parsed. Notes what changed: records changed, added, removed, and those whose parent or place
+// among their siblings changed.
+function _historyRecords(snapshot, now) {
+  const byId = new Map();
+  elements.forEach(function (el) { byId.set(el.id, el); });
+  const ids = snapshot.ids || snapshot.elements.map(function (text) { return JSON.parse(text).id; });
+  const next = snapshot.elements.map(function (text, i) {
+    const el = byId.get(ids[i]);
+    if (el && now.get(el) === text) return el;
+    const record = JSON.parse(text);
+    if (el) _qlNoteRecords(record.id);
+    else _qlNoteTree('added', record.id);
+    return record;
+  });
+  const kept = new Set(ids);
+  _qlNoteTree('removed', elements.filter(function (el) { return !kept.has(el.id); }).map(function (el) { return el.id; }));
+  // Places: each parent's children in order, before and after.
+  const order = function (list) {
+    const out = new Map();
+    list.forEach(function (el) {
+      const key = el.parentId === undefined ? null : el.parentId;
+      if (!out.has(key)) out.set(key, []);
+      out.get(key).push(el.id);
+    });
+    return out;
+  };
+  const before = order(elements);
+  const after = order(next);
+  after.forEach(function (kids, parent) {
+    const was = before.get(parent) || [];
+    if (kids.length === was.length && kids.every(function (id, i) { return id === was[i]; })) return;
+    _qlNoteTree('moved', kids.filter(function (id) { return byId.has(id); }));
+  });
+  return next;
+}
+
+function _applyHistorySnapshot(snapshot, now) {
   const shared = new Map();
   [snapshot.canvasSettings, snapshot.flow, snapshot.animations].concat(snapshot.elements)
     .forEach(function (text) { shared.set(text, text); });
   _historyShared = shared;
-  elements = state.elements;
-  canvasSettings = state.canvasSettings;
+  elements = _historyRecords(snapshot, now.records);
+  if (snapshot.canvasSettings !== now.state.canvasSettings) {
+    canvasSettings = JSON.parse(snapshot.canvasSettings);
+    _qlNoteCanvas();
+  }
   const themeCount = (canvasSettings.themes || []).length;
-  const eph = state.ephemeralThemeIdx;
-  _ephemeralThemeIdx = eph >= 0 && eph < themeCount ? eph : -1;
+  const eph = snapshot.ephemeralThemeIdx;
+  const ephemeral = eph >= 0 && eph < themeCount ? eph : -1;
+  if (ephemeral !== _ephemeralThemeIdx) {
+    _ephemeralThemeIdx = ephemeral;
+    _qlNoteCanvas();
+  }
   _historyRestoreFlowSettings(snapshot.flowSettings);
   selectedIds = [];
-  applyCanvasSettings();
-  renderCanvas();
-  renderProperties();
-  saveThemesToStorage();
-  if (Array.isArray(state.animations)) _historyRestoreTimeline(state.animations, state.activeAnimationId);
-  _historyRestoreFlow(state.flow, state.flowModule);
+  _qlNoteSelection();
+  if (snapshot.canvasSettings !== now.state.canvasSettings) saveThemesToStorage();
+  const animations = snapshot.animations === now.state.animations && Array.isArray(window.animations)
+    ? window.animations : JSON.parse(snapshot.animations);
+  if (Array.isArray(animations)) _historyRestoreTimeline(animations, snapshot.activeAnimationId);
+  // The flow graph is imported again only when the step changed it (or a graph still waits for the
+  // flow editor, which the step then makes).
+  const editor = typeof _flowEditor !== 'undefined' && _flowEditor;
+  if (snapshot.flow !== now.state.flow || snapshot.flowModule !== now.state.flowModule || (!editor && snapshot.flow !== 'null')) {
+    _historyRestoreFlow(JSON.parse(snapshot.flow), snapshot.flowModule);
+  }
   updateHistoryButtons();
+}
+
+// The design's state as a snapshot (pushed where `stack` says), with each record's text.
+function _historyCaptureFor(stack) {
+  const state = _captureHistoryState();
+  _pushCapped(stack, state);
+  const records = new Map();
+  elements.forEach(function (el, i) { records.set(el, state.elements[i]); });
+  return { state: state, records: records };
 }
 
 // Undo and redo change what a save would write, so they mark the project dirty as well.
 function undo() {
   if (!historyStack.length) return;
-  _pushCapped(redoStack, _captureHistoryState());
-  _applyHistorySnapshot(historyStack.pop());
+  const now = _historyCaptureFor(redoStack);
+  _applyHistorySnapshot(historyStack.pop(), now);
   _setDirty();
   showToast(t('toast.undo'), 'success', 1000);
 }
 
 function redo() {
   if (!redoStack.length) return;
-  _pushCapped(historyStack, _captureHistoryState());
-  _applyHistorySnapshot(redoStack.pop());
+  const now = _historyCaptureFor(historyStack);
+  _applyHistorySnapshot(redoStack.pop(), now);
   _setDirty();
   showToast(t('toast.redo'), 'success', 1000);
 }

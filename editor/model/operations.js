@@ -1,13 +1,13 @@
 // Element commands of the keyboard, the canvas, the tree and the inspector: delete, move among
 // siblings, select the parent, layout direction, title-bar flag, padding steps, filler text, rich
-// text reset. Each command that changes the design is one undo step.
+// text reset. Each command that changes the design is one undo step, and notes what it changed.
 // Provides: deleteSelected, moveSelected, selectParent, setLayoutDir, handleTitlebarCheck, adjustPadding,
 //   fillLoremIpsum, resetRichText, LOREM_IPSUM
 // Needs: _canvasFocusRestore, _childrenIndex, _childrenOf, _collectBreadthFirst, _findElement,
+//   _qlNoteCanvas, _qlNotePanel, _qlNoteRecords, _qlNoteSelection, _qlNoteTree,
 //   _setShown, activePageModeId, canvasSettings, CONTAINER_LIKE_TYPES, elements,
 //   saveHistoryState, selectedIds, selectElement, showToast, t
-// Calls: _deleteElementFromTimeline, _quorlDeleteFlowSubgraphInEditor, applyCanvasSettings, renderCanvas,
-//   renderProperties, updateAllFlowNodeTitles
+// Calls: _deleteElementFromTimeline, _quorlDeleteFlowSubgraphInEditor, updateAllFlowNodeTitles
 (function () {
 var LOREM_IPSUM = 'Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor ' +
   'incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud exercitation ' +
@@ -32,6 +32,7 @@ function deleteSelected(skipFlowCleanup) {
     }
   });
   elements = elements.filter(function (el) { return !removed.has(el.id); });
+  _qlNoteTree('removed', ids);
   _deleteElementFromTimeline(ids);
   if (!skipFlowCleanup) {
     // Never throws: the shell's caller logs a failure, and node titles then show what was left behind.
@@ -55,9 +56,10 @@ function moveSelected(direction) {
     const j = elements.indexOf(other);
     elements[i] = other;
     elements[j] = el;
+    _qlNoteTree('moved', [el.id, other.id]);
   }
   _canvasFocusRestore = el.id;
-  renderCanvas();
+  _qlNoteSelection();
 }
 
 function selectParent() {
@@ -71,10 +73,12 @@ function setLayoutDir(value) {
   saveHistoryState();
   selectedIds.forEach(function (id) {
     const el = _findElement(id);
-    if (el && CONTAINER_LIKE_TYPES.indexOf(el.type) !== -1) el.layout = value;
+    if (el && CONTAINER_LIKE_TYPES.indexOf(el.type) !== -1) {
+      el.layout = value;
+      _qlNoteRecords(el.id, 'layout');
+    }
   });
-  renderProperties();
-  renderCanvas();
+  _qlNotePanel();
 }
 
 // Only one container is the designed window's title bar.
@@ -84,14 +88,17 @@ function handleTitlebarCheck(checkbox) {
   const first = selectedIds.length ? _findElement(selectedIds[0]) : null;
   if (on) {
     elements.forEach(function (el) {
-      if (el !== first && el.type === 'container' && el.isTitlebar) el.isTitlebar = false;
+      if (el !== first && el.type === 'container' && el.isTitlebar) {
+        el.isTitlebar = false;
+        _qlNoteRecords(el.id, 'isTitlebar');
+      }
     });
   }
   _setShown(document.getElementById('titlebar-options'), on);
   if (first) {
     first.isTitlebar = on;
-    renderProperties();
-    renderCanvas();
+    _qlNoteRecords(first.id, 'isTitlebar');
+    _qlNotePanel();
   }
 }
 
@@ -105,16 +112,15 @@ function adjustPadding(direction) {
   saveHistoryState();
   if (!selectedIds.length) {
     canvasSettings.padding = _stepPadding(_CANVAS_PADDING_STEPS, canvasSettings.padding, direction, 'p-0');
-    applyCanvasSettings();
-    renderProperties();
+    _qlNoteCanvas();
     return;
   }
   selectedIds.forEach(function (id) {
     const el = _findElement(id);
-    if (el) el.padding = _stepPadding(_ELEMENT_PADDING_STEPS, el.padding || '', direction, '');
+    if (!el) return;
+    el.padding = _stepPadding(_ELEMENT_PADDING_STEPS, el.padding || '', direction, '');
+    _qlNoteRecords(el.id, 'padding');
   });
-  renderCanvas();
-  renderProperties();
 }
 
 function fillLoremIpsum() {
@@ -125,12 +131,11 @@ function fillLoremIpsum() {
     if (!el) return;
     const current = typeof el.text === 'string' ? el.text : '';
     el.text = current.trim() ? current + '\n\n' + LOREM_IPSUM : LOREM_IPSUM;
+    _qlNoteRecords(el.id, 'text');
   });
   const first = _findElement(selectedIds[0]);
   const field = document.getElementById('input-text');
   if (field && first) field.value = first.text;
-  renderCanvas();
-  renderProperties();
   showToast(t('toast.textAdded'), 'success');
 }
 
@@ -143,6 +148,7 @@ function resetRichText(record) {
   template.content.querySelectorAll('br').forEach(function (br) { br.replaceWith('\n'); });
   record.text = template.content.textContent;
   record.richText = false;
+  _qlNoteRecords(record.id, ['text', 'richText']);
 }
 
 Object.assign(window, { moveSelected, selectParent, setLayoutDir, handleTitlebarCheck, adjustPadding,

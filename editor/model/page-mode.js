@@ -1,9 +1,8 @@
 // Page mode: containers that stand for pages of the designed program; the editor shows one page
 // at a time and the header strip carries one button per page.
 // Provides: activatePageMode, deactivatePageMode, renderPageModeButtons, selectPageModeContainer
-// Needs: _nextPageId, _setDirty, _setShown, activePageModeId, elements, escapeHtml,
+// Needs: _nextPageId, _qlNoteRecords, _setDirty, _setShown, activePageModeId, elements, escapeHtml,
 //   selectElement
-// Calls: renderCanvas
 //
 // These take no undo step, but pageMode, pageId and editorHidden are saved with the project, so
 // each change marks it dirty.
@@ -14,6 +13,7 @@ function activatePageMode(record) {
   if (!record.pageId) record.pageId = _nextPageId();
   record.hidden = false;
   record.editorHidden = false;
+  _qlNoteRecords(record.id, ['pageMode', 'pageId', 'hidden', 'editorHidden']);
   _setDirty();
   renderPageModeButtons();
 }
@@ -23,27 +23,27 @@ function deactivatePageMode(record) {
   record.pageMode = false;
   record.pageId = null;
   if (activePageModeId === record.id) activePageModeId = null;
+  _qlNoteRecords(record.id, ['pageMode', 'pageId']);
   _setDirty();
   renderPageModeButtons();
-  renderCanvas();
 }
 
 function renderPageModeButtons() {
   const strip = document.getElementById('page-mode-buttons');
   if (!strip) return;
   const pages = elements.filter(function (el) { return el.pageMode === true; });
-  if (!pages.length) {
-    strip.innerHTML = '';
-    _setShown(strip, false);
-    return;
-  }
-  _setShown(strip, true);
-  strip.innerHTML = pages.map(function (el) {
+  const markup = pages.map(function (el) {
     const active = el.id === activePageModeId;
     return '<button type="button" class="page-mode-btn px-2 py-0.5 rounded text-xs ' +
       (active ? 'bg-blue-600 text-white' : 'text-slate-300 hover:text-white') + '" data-page-el="' +
       escapeHtml(el.id) + '">' + escapeHtml(el.pageId || '') + '</button>';
   }).join('');
+  // The strip is written only when its buttons change: writing it lays the header out again.
+  if (strip._qlDrawn === markup && strip.childElementCount === pages.length) return;
+  strip._qlDrawn = markup;
+  _setShown(strip, pages.length > 0);
+  strip.innerHTML = markup;
+  if (!pages.length) return;
   strip.querySelectorAll('button[data-page-el]').forEach(function (button) {
     button.addEventListener('click', function () { selectPageModeContainer(button.getAttribute('data-page-el')); });
   });
@@ -54,13 +54,14 @@ function selectPageModeContainer(id) {
   if (id === activePageModeId) {
     activePageModeId = null;
     pages.forEach(function (el) { el.editorHidden = true; });
+    _qlNoteRecords(pages.map(function (el) { return el.id; }), 'editorHidden');
     _setDirty();
     renderPageModeButtons();
-    renderCanvas();
     return;
   }
   activePageModeId = id;
   pages.forEach(function (el) { el.editorHidden = el.id !== id; });
+  _qlNoteRecords(pages.map(function (el) { return el.id; }), 'editorHidden');
   _setDirty();
   selectElement(id);
   renderPageModeButtons();

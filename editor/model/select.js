@@ -1,9 +1,8 @@
 // The selection: selectElement and what follows every selection change.
 // Provides: selectElement, _afterSelectionChange
-// Needs: _canvasFocusRestore, _findElement, _setDirty, elements, lastTreeAnchorId,
+// Needs: _canvasFocusRestore, _findElement, _qlFlushChanges, _qlNoteRecords, _qlNoteSelection, _setDirty, elements, lastTreeAnchorId,
 //   selectedIds
-// Calls: _syncCPButtonsToSelection, _syncFlowFromCanvas, _syncValueField, activeAnimationId, animations,
-//   renderCanvas, renderProperties, renderTimelineTracks, setActiveAnimation, startInlineEdit
+// Calls: _syncFlowFromCanvas, activeAnimationId, animations, setActiveAnimation, startInlineEdit
 (function () {
 function _hasKeyframesFor(animation, id) {
   const tracks = animation && animation.tracks && animation.tracks[id];
@@ -21,6 +20,7 @@ function _selectFlipCheckable(id) {
   if (checkbox && (el.type === 'checkbox' || el.type === 'toggle')) {
     checkbox.checked = !checkbox.checked;
     el.checked = checkbox.checked;
+    _qlNoteRecords(el.id, 'checked');
     _setDirty();
     return;
   }
@@ -28,8 +28,12 @@ function _selectFlipCheckable(id) {
   if (radio && el.type === 'radio') {
     radio.checked = true;
     el.checked = true;
+    _qlNoteRecords(el.id, 'checked');
     elements.forEach(function (other) {
-      if (other !== el && other.type === 'radio' && other.name === el.name) other.checked = false;
+      if (other !== el && other.type === 'radio' && other.name === el.name && other.checked !== false) {
+        other.checked = false;
+        _qlNoteRecords(other.id, 'checked');
+      }
     });
     _setDirty();
   }
@@ -40,7 +44,11 @@ function _selectSyncToggleButtons() {
   elements.forEach(function (el) {
     if (el.type !== 'toggle-btn') return;
     const checked = selected.has(el.id);
-    if (el.checked !== checked) { el.checked = checked; _setDirty(); }
+    if (el.checked !== checked) {
+      el.checked = checked;
+      _qlNoteRecords(el.id, 'checked');
+      _setDirty();
+    }
   });
 }
 
@@ -71,31 +79,28 @@ function selectElement(id, event) {
   if (id && selectedIds.length === 1 && selectedIds[0] === id) lastTreeAnchorId = id;
   if (event && selectedIds.length === 1) _canvasFocusRestore = selectedIds[0];
   _afterSelectionChange();
+  // A press that selects is drawn at once on the canvas: the next press (a double click's second) lands on
+  // the grips and handles of this selection, which would otherwise appear under the pointer between its
+  // press and release. The panels follow in the next frame.
+  if (event) _qlFlushChanges('canvas');
 }
 
-// Re-render, sync the inspector's colour buttons and the flow, and let the timeline follow the
-// selected element into the first animation that animates it.
+// Notes the new selection for the views (the inspector's swatches and the timeline's rows follow from the
+// note), syncs the flow, and lets the timeline follow the selected element into the first animation that
+// animates it.
 function _afterSelectionChange() {
-  renderCanvas();
-  renderProperties();
-  _syncCPButtonsToSelection();
+  _qlNoteSelection();
   _syncFlowFromCanvas();
   if (Array.isArray(window._tlSelectedTracks)) window._tlSelectedTracks.length = 0;
   const animations = Array.isArray(window.animations) ? window.animations : [];
-  let switched = false;
   if (selectedIds.length === 1 && animations.length) {
     const id = selectedIds[0];
     const active = animations.find(function (a) { return a.id === window.activeAnimationId; }) || animations[0];
     if (!_hasKeyframesFor(active, id)) {
       const other = animations.find(function (a) { return a !== active && _hasKeyframesFor(a, id); });
-      if (other && typeof window.setActiveAnimation === 'function') {
-        window.setActiveAnimation(other.id);
-        switched = true;
-      }
+      if (other && typeof window.setActiveAnimation === 'function') window.setActiveAnimation(other.id);
     }
   }
-  if (!switched) renderTimelineTracks();
-  _syncValueField();
 }
 
 Object.assign(window, { selectElement, _afterSelectionChange });

@@ -5,10 +5,10 @@
 // at the next start, so a colour edit goes to a copy of the built-in instead and the user is told.
 // Provides: setActiveTheme, createTheme, deleteTheme, renameTheme, updateThemeColorLive, updateThemeColor,
 //   saveEphemeralTheme, renderThemeEditor, syncThemeColorButtons, _themeDisplayName
-// Needs: _deepCopy, _ephemeralThemeIdx, _historyVersion, applyThemeCSSVars, canvasSettings,
+// Needs: _deepCopy, _ephemeralThemeIdx, _historyVersion, _qlNoteCanvas, applyThemeCSSVars, canvasSettings,
 //   DEFAULT_THEMES, escapeHtml, getActiveTheme, saveHistoryState, saveThemesToStorage, showToast, t,
 //   THEME_COLOR_KEYS, _relativeLuminance
-// Calls: applyCanvasSettings, populateThemeSelects, renderCanvas
+// Calls: populateThemeSelects
 (function () {
 var _themeLiveRenderTimer = null;
 // An open colour edit: {theme, key, origin, snapped}. The live preview changes the theme before
@@ -42,7 +42,7 @@ function _isBuiltInTheme(theme) {
 
 function _themesAfterChange() {
   saveThemesToStorage();
-  applyCanvasSettings();
+  _qlNoteCanvas();
   renderThemeEditor();
 }
 
@@ -52,7 +52,6 @@ function setActiveTheme(index) {
   saveHistoryState();
   canvasSettings.activeTheme = i;
   _themesAfterChange();
-  renderCanvas();
 }
 
 function createTheme() {
@@ -79,7 +78,6 @@ function deleteTheme() {
   if (_ephemeralThemeIdx === removed) _ephemeralThemeIdx = -1;
   else if (_ephemeralThemeIdx > removed) _ephemeralThemeIdx -= 1;
   _themesAfterChange();
-  renderCanvas();
   showToast(t('toast.themeDeleted'), 'success', 1500);
 }
 
@@ -162,7 +160,7 @@ function updateThemeColorLive(key, value) {
   clearTimeout(_themeLiveRenderTimer);
   _themeLiveRenderTimer = setTimeout(function () {
     _themeLiveRenderTimer = null;
-    renderCanvas();
+    _qlNoteCanvas();
   }, 20);
 }
 
@@ -176,7 +174,7 @@ function updateThemeColor(key, value) {
   syncThemeColorButtons();
   applyThemeCSSVars(edit.theme);
   populateThemeSelects();
-  renderCanvas();
+  _qlNoteCanvas();
 }
 
 // The theme that came with an opened project joins the editor's themes.

@@ -1,10 +1,10 @@
 // Token pickers of the inspector's colour fields: beside each hidden select "theme-sel-<field>" a
 // drop-down (a button with the token's swatch and label, and a scrolling list of tokens).
 // Provides: populateThemeSelects, applyThemeColor, syncThemeSelToValue, toggleTCP, pickTCP, _closeAllTCP
-// Needs: _findElement, _isShown, _safeCssColour, _setShown, escapeHtml, isThemeToken,
+// Needs: _findElement, _isShown, _qlNoteRecords, _safeCssColour, _setShown, escapeHtml, isThemeToken,
 //   resetRichText, resolveColor, saveHistoryState, selectedIds, THEME_COLOR_FIELDS, THEME_TOKENS,
 //   themeTokenLabel, themeTokenToValue
-// Calls: _inspPaintSwatch, _lastInspectorProp, ANIMATABLE_PROPS, renderCanvas, t
+// Calls: _inspPaintSwatch, _lastInspectorProp, ANIMATABLE_PROPS, t
 (function () {
 var _TCP_OPENS_UP = ['activeBgColor', 'checkedText', 'splitHoverColor'];
 var _tcpOutsideListener = false;
@@ -170,7 +170,7 @@ function applyThemeColor(prop, key, customColor) {
     if (input && colour) input.value = colour;
     _inspPaintSwatch(prop, value);
   }
-  renderCanvas();
+  _qlNoteRecords(records.map(function (el) { return el.id; }), prop, 'inspector');
 }
 
 function syncThemeSelToValue(prop, value) {

@@ -121,24 +121,30 @@ function applyThemeCSSVars(theme) {
     style.id = 'dynamic-root-styles';
     document.head.appendChild(style);
   }
-  style.textContent = ':root {\n' +
+  const vars = ':root {\n' +
     _themeCssVars(theme).map(function (p) {
       return '  ' + p[0] + ': ' + (_safeCssColour(p[1]) || 'initial') + ';';
     }).join('\n') +
     '\n}\n' +
     '.gridjs-tr-selected td { background-color: var(--accent-row) !important; }\n' +
     '.gridjs-td.gridjs-cell-selected { background-color: var(--accent-cell) !important; }\n';
+  // The same variables written again would still restyle the whole page.
+  if (style.textContent !== vars) style.textContent = vars;
 
   const strip = document.getElementById('theme-preview-strip');
   if (!strip) return;
   const labels = new Map(THEME_TOKENS.map(function (tk) { return [tk.key, themeTokenLabel(tk)]; }));
-  strip.innerHTML = _themeTokenColours(theme)
+  const swatches = _themeTokenColours(theme)
     .sort(function (a, b) { return _relativeLuminance(b.colour) - _relativeLuminance(a.colour); })
     .map(function (s) {
       return '<span class="theme-preview-swatch" style="background:' + escapeHtml(_safeCssColour(s.colour)) +
         '" title="' +
         escapeHtml(labels.get(s.key)) + '"></span>';
     }).join('');
+  if (strip._qlDrawn !== swatches) {
+    strip._qlDrawn = swatches;
+    strip.innerHTML = swatches;
+  }
 }
 
 Object.assign(window, { getActiveTheme, isThemeToken, themeTokenToValue, resolveColor, _themeCssVars,

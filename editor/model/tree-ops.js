@@ -1,14 +1,14 @@
 // Placing records in the tree: insertion, floating, moving (with the invisible wrappers that lists
-// need around containers) and page ids.
+// need around containers) and page ids. Each change of the tree is noted for the views.
 // Provides: insertElementInArray, makeElementFloating, moveElementTo, _makeListWrapper, _nextPageId
-// Needs: _elementIndex, _findElement, _isDescendantOf, baseProps, elements,
+// Needs: _elementIndex, _findElement, _isDescendantOf, _qlNoteRecords, _qlNoteTree, baseProps, elements,
 //   LIST_WRAPPABLE_TYPES
-// Calls: renderCanvas
 (function () {
 function insertElementInArray(record, insertBeforeId) {
   const at = insertBeforeId ? _elementIndex(insertBeforeId) : -1;
   if (at === -1) elements.push(record);
   else elements.splice(at, 0, record);
+  _qlNoteTree('added', record.id);
 }
 
 function makeElementFloating(record) {
@@ -18,6 +18,8 @@ function makeElementFloating(record) {
   if (!record.floatRight) record.floatRight = '';
   if (!record.floatBottom) record.floatBottom = '';
   record.marginTop = record.marginRight = record.marginBottom = record.marginLeft = '';
+  _qlNoteRecords(record.id, ['floating', 'floatTop', 'floatLeft', 'floatRight', 'floatBottom', 'marginTop', 'marginRight',
+    'marginBottom', 'marginLeft']);
 }
 
 // Lists lay their items out as li rows; a container-like item sits in an invisible wrapper
@@ -54,31 +56,42 @@ function moveElementTo(id, newParentId, insertBeforeId) {
   if (newParentId !== null && (newParentId === id || _isDescendantOf(newParentId, id))) return false;
   _removeFromArray(el);
   const parent = _findElement(el.parentId);
+  // The records put back here were moved, not added.
+  const place = function (record) {
+    const at = insertBeforeId ? _elementIndex(insertBeforeId) : -1;
+    if (at === -1) elements.push(record);
+    else elements.splice(at, 0, record);
+  };
   if (parent && parent.isListWrapper) {
     if (_isList(newParentId)) {
       _removeFromArray(parent);
       parent.parentId = newParentId;
-      insertElementInArray(parent, insertBeforeId);
+      place(parent);
       elements.push(el);
+      _qlNoteTree('moved', [parent.id, el.id]);
     } else {
       el.parentId = newParentId;
-      insertElementInArray(el, insertBeforeId);
+      place(el);
       _removeFromArray(parent);
+      _qlNoteTree('moved', el.id);
+      _qlNoteTree('removed', parent.id);
     }
   } else if (LIST_WRAPPABLE_TYPES.indexOf(el.type) !== -1 && _isList(newParentId)) {
     const wrapper = _makeListWrapper(newParentId);
     insertElementInArray(wrapper, insertBeforeId);
     el.parentId = wrapper.id;
     elements.push(el);
+    _qlNoteTree('moved', el.id);
   } else {
     el.parentId = newParentId;
-    insertElementInArray(el, insertBeforeId);
+    place(el);
+    _qlNoteTree('moved', el.id);
   }
   const newParent = _findElement(newParentId);
   if ((el.type === 'container' || el.type === 'nineslice') && newParent && newParent.type === 'accordion') {
     el.height = '100%';
+    _qlNoteRecords(el.id, 'height');
   }
-  renderCanvas();
   return true;
 }
 

@@ -3,10 +3,12 @@
 // whole of it usable from the keyboard. Moving rows by drag and drop is tree-drag.js.
 // Rows carry the element id only in their data-tree-id attribute and as text: every id is escaped where it
 // is placed, and the tree's listeners read ids from the attribute, so no id ever becomes markup or code.
+// The tree follows the model's notes once per frame: rows are made again only for a change of the tree's
+// shape or of what a row shows; a new selection only marks its rows.
 // Provides: collapsedTreeNodes, renderComponentTree, renderTreeNode, treeHasDescendantMatch, toggleTreeNode,
 //   collapseAllTreeNodes, treeSelectAllFiltered, treeSelectElement, _treeRowOf, _treeVisibleIds,
 //   _treeInstallListeners
-// Needs: _afterSelectionChange, _childrenIndex, _findElement, elements,
+// Needs: _afterSelectionChange, _childrenIndex, _findElement, _qlAfterLayout, _qlWatchChanges, elements,
 //   escapeHtml, lastTreeAnchorId, selectedIds, t, TOOLBOX_ITEMS, typeDisplayName
 // Calls: _enterCanvas, _qlOnStartup, _selectForKeyboard, deleteSelected, treeDragStart, treeDragOver, treeDragLeave,
 //   treeDrop, treeDragEnd
@@ -137,8 +139,12 @@ function _treeRows() {
   return box ? Array.prototype.slice.call(box.querySelectorAll('.tree-node')) : [];
 }
 
+// The row of `id`, found by its attribute (the id quoted for the selector) rather than by reading every row.
 function _treeRowOf(id) {
-  return _treeRows().find(function (row) { return row.getAttribute('data-tree-id') === id; }) || null;
+  const box = document.getElementById('tree-content');
+  if (!box) return null;
+  const quoted = String(id).replace(/["\\]/g, '\\$&').replace(/[\r\n\f]/g, function (c) { return '\\' + c.charCodeAt(0).toString(16) + ' '; });
+  return box.querySelector('.tree-node[data-tree-id="' + quoted + '"]');
 }
 
 // The ids of the drawn rows, in their order.
@@ -219,28 +225,82 @@ function renderComponentTree() {
   else box.innerHTML = elements.length ? '' : '<div class="tree-empty">' + escapeHtml(t('inspector.tree.empty')) + '</div>';
   _treeSetRole(box);
   _treeLastRows = drawn.length ? drawn : null;
-  const rows = _treeRows();
+  _treeMarkSelection(box, focusedId);
+}
+
+// Marks the selected rows, gives the Tab stop to the first of them (else the first row) and, once laid out,
+// scrolls the tree to it. `focusedId`: the row that had the focus before the rows were made again. Only
+// the rows marked before and the rows to mark are touched, not every row of a long tree.
+function _treeMarkSelection(box, focusedId) {
   const chosen = new Set(selectedIds);
-  let selectedRow = null;
-  rows.forEach(function (row) {
+  const marked = selectedIds.map(_treeRowOf).filter(Boolean);
+  // The selected row that comes first in the tree takes the Tab stop.
+  let selectedRow = marked[0] || null;
+  marked.forEach(function (row) {
+    if (selectedRow.compareDocumentPosition(row) & Node.DOCUMENT_POSITION_PRECEDING) selectedRow = row;
+  });
+  const stop = selectedRow || box.querySelector('.tree-node');
+  const touched = new Set(Array.prototype.slice.call(box.querySelectorAll('.tree-node.tree-selected, .tree-node[tabindex="0"]')));
+  marked.forEach(function (row) { touched.add(row); });
+  if (stop) touched.add(stop);
+  touched.forEach(function (row) {
     const on = chosen.has(row.getAttribute('data-tree-id'));
-    if (on && !selectedRow) selectedRow = row;
     if (row.classList.contains('tree-selected') !== on) {
       row.classList.toggle('tree-selected', on);
       if (on) row.setAttribute('aria-selected', 'true');
       else row.removeAttribute('aria-selected');
     }
-    if (row.tabIndex !== -1) row.tabIndex = -1;
+    const tab = row === stop ? 0 : -1;
+    if (row.tabIndex !== tab) row.tabIndex = tab;
   });
-  // One row takes the Tab stop: the selected one, else the first.
-  const stop = selectedRow || rows[0];
-  if (stop) stop.tabIndex = 0;
-  if (selectedRow) _treeScrollTo(selectedRow);
-  if (focusedId !== null) {
-    const again = rows.find(function (row) { return row.getAttribute('data-tree-id') === focusedId; });
-    if (again) again.focus({ preventScroll: true });
+  if (selectedRow) _qlAfterLayout(function () { if (selectedRow.isConnected) _treeScrollTo(selectedRow); });
+  if (focusedId !== null && focusedId !== undefined) {
+    const again = _treeRowOf(focusedId);
+    if (again && document.activeElement !== again) again.focus({ preventScroll: true });
   }
 }
+
+// What a row shows of its record besides the id: its type and badges.
+var _TREE_ROW_FIELDS = new Set(['type', 'hidden', 'editorHidden', 'locked', 'floating', 'linkGroupId', 'animType',
+  'minParentWidthThreshold', 'minParentHeightThreshold']);
+
+// The tree's part of a frame.
+function _treeCatchUp(note) {
+  const box = document.getElementById('tree-content');
+  if (!box) return;
+  let rowsChanged = note.checksAll('tree') || note.added.size > 0 || note.removed.size > 0 || note.moved.size > 0;
+  if (!rowsChanged) {
+    note.records.forEach(function (fields) {
+      if (!fields || Array.from(fields).some(function (f) { return _TREE_ROW_FIELDS.has(f); })) rowsChanged = true;
+    });
+  }
+  // The selection is always in sight: a folded ancestor of it opens, which changes the rows.
+  if (!rowsChanged && note.selection && collapsedTreeNodes.size) {
+    rowsChanged = selectedIds.some(function (id) {
+      return _ancestorIdsOf(id).some(function (p) { return collapsedTreeNodes.has(p); });
+    });
+  }
+  if (rowsChanged) {
+    renderComponentTree();
+    return;
+  }
+  if (!note.selection) return;
+  const active = document.activeElement;
+  _treeMarkSelection(box, active && box.contains(active) && active.closest('.tree-node') ? active.closest('.tree-node').getAttribute('data-tree-id') : null);
+}
+
+function _ancestorIdsOf(id) {
+  const out = [];
+  const seen = new Set([id]);
+  for (let el = _findElement(id); el && el.parentId !== null && el.parentId !== undefined && !seen.has(el.parentId); el = _findElement(el.parentId)) {
+    seen.add(el.parentId);
+    out.push(el.parentId);
+  }
+  return out;
+}
+
+// In the right column, beside the inspector: drawn in the inspector's frame.
+_qlWatchChanges('tree', _treeCatchUp, 'inspector');
 
 function toggleTreeNode(id) {
   if (collapsedTreeNodes.has(id)) collapsedTreeNodes.delete(id);

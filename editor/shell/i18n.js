@@ -3,7 +3,7 @@
 // the key itself. The static page is translated through data-i18n, data-i18n-title and data-i18n-ph.
 // Provides: t, I18n, QL_LANG_CODES, gridLocales, applyI18nDOM, applyInspectorI18n, refreshDynamicStrings,
 //   buildLangSelector, updateLangDropdownLabel, refreshLangDropdownLabel, toggleLangDropdown,
-//   updateElementCount, _i18nActive
+//   updateElementCount, tCount, _i18nActive
 // Needs: _qlEmbeddedSpanish
 // Calls: _canvasHeaderRemeasure, applyCanvasSettings, elements, initFlowPalette, populateThemeSelects, renderCanvas,
 //   renderProperties, renderShortcutsModal, renderTimelineTracks, renderToolbox, selectedIds, updateFlowNodeCount
@@ -59,6 +59,22 @@ function t(key, vars) {
     text = text.replace(/\{(\w+)\}/g, (whole, name) => (_i18nOwn(vars, name) ? String(vars[name]) : whole));
   }
   return text;
+}
+
+// A count in words: the key's singular form (the key + "One": "{count} node") where the language puts
+// that count in the singular (1 in English, 0 and 1 in French, 21 in Russian), else the key itself.
+function tCount(key, count, vars) {
+  let one = false;
+  try {
+    one = new Intl.PluralRules(I18n.lang).select(Number(count)) === 'one';
+  } catch (e) {
+    one = Number(count) === 1;
+  }
+  const singular = key + 'One';
+  // The embedded Spanish is asked last, as t() asks it: its script is one start-up leaves for later.
+  const known = one && [() => _i18nActive, () => _i18nFallback, _qlEmbeddedSpanish]
+    .some((locale) => _i18nLookup(locale(), singular) !== undefined);
+  return t(known ? singular : key, vars);
 }
 
 // Locale files come from the host at 127.0.0.1 and the page's port, never from a cache.
@@ -226,12 +242,16 @@ function refreshDynamicStrings() {
   renderTimelineTracks();
 }
 
+// True when the shown text changed (a text written again, even the same, lays the header out again).
 function updateElementCount() {
   const out = document.getElementById('element-count');
-  if (!out) return;
+  if (!out) return false;
   const n = _qlElementCount();
   const s = _qlSelectionCount();
-  out.textContent = s > 0 ? t('canvas.elementsSelected', { s, n }) : t('canvas.elements', { n });
+  const text = s > 0 ? t('canvas.elementsSelected', { s, n }) : tCount('canvas.elements', n, { n });
+  if (out.textContent === text) return false;
+  out.textContent = text;
+  return true;
 }
 
 // Language selector: one button per language in "lang-dropdown-menu"; the label shows the active one.
@@ -294,18 +314,20 @@ function toggleLangDropdown(open) {
   const show = typeof open === 'boolean' ? open : menu.hidden;
   menu.hidden = !show;
   const arrow = document.getElementById('lang-dropdown-arrow');
-  if (arrow) arrow.style.transform = show ? 'rotate(180deg)' : 'rotate(0deg)';
+  if (arrow) arrow.style.transform = show ? 'rotate(180deg)' : '';
   const button = document.getElementById('lang-dropdown-btn');
   if (button) button.setAttribute('aria-expanded', String(show));
 }
 
+// A click elsewhere closes the menu; with the menu closed it writes nothing (every click on the canvas passes here).
 document.addEventListener('click', (e) => {
   const box = document.getElementById('lang-dropdown');
-  if (box && !box.contains(e.target)) toggleLangDropdown(false);
+  const menu = document.getElementById('lang-dropdown-menu');
+  if (box && menu && !menu.hidden && !box.contains(e.target)) toggleLangDropdown(false);
 });
 
 Object.assign(window, { QL_LANG_CODES, gridLocales, applyI18nDOM, applyInspectorI18n, refreshDynamicStrings,
-  buildLangSelector, updateLangDropdownLabel, refreshLangDropdownLabel, toggleLangDropdown, updateElementCount });
+  buildLangSelector, updateLangDropdownLabel, refreshLangDropdownLabel, toggleLangDropdown, updateElementCount, tCount });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   t: { get: () => t, set: (v) => { t = v; }, enumerable: true, configurable: true },

@@ -84,7 +84,7 @@ function _qlAddStylesheet(href) {
 }
 
 // Resolves when the utility-class engine has put its style element into the head (after its first
-// pass over the document; the page's own style elements have ids), or after two seconds at the latest.
+// pass over the classes; the page's own style elements have ids), or after two seconds at the latest.
 function _qlTailwindStylesWritten() {
   return new Promise(function (resolve) {
     const observer = new MutationObserver(function (records) {
@@ -101,12 +101,89 @@ function _qlTailwindStylesWritten() {
   });
 }
 
+// The utility-class engine, left to itself, watches the whole page and after every change anywhere goes
+// through every class of the page (some 28,000 with 1,000 elements: 40-100 ms for a key typed into the
+// inspector). It runs here with a document of its own instead: its "page" is one element off the page
+// that holds every class the page has shown, each once, and the page's changes reach that element only
+// as the classes they bring, read from the changes themselves. Its style sheet still goes into the head.
+var _qlEngineClasses = null;
+var _qlEngineSeen = new Set();
+
+// The editor's own classes ("ql-" names) are never utilities: the engine is not woken for them.
+function _qlEngineTake(node, fresh) {
+  const list = node.classList;
+  if (!list) return;
+  for (let i = 0; i < list.length; i++) {
+    if (_qlEngineSeen.has(list[i]) || list[i].startsWith('ql-')) continue;
+    _qlEngineSeen.add(list[i]);
+    fresh.push(list[i]);
+  }
+}
+
+function _qlEngineTakeTree(node, fresh) {
+  if (node.nodeType !== 1) return;
+  _qlEngineTake(node, fresh);
+  if (node.firstElementChild) node.querySelectorAll('[class]').forEach(function (n) { _qlEngineTake(n, fresh); });
+}
+
+function _qlEngineWatch() {
+  const fresh = [];
+  _qlEngineTakeTree(document.documentElement, fresh);
+  _qlEngineClasses.className = fresh.join(' ');
+  new MutationObserver(function (records) {
+    const more = [];
+    records.forEach(function (r) {
+      if (r.type === 'attributes') _qlEngineTake(r.target, more);
+      else r.addedNodes.forEach(function (n) { _qlEngineTakeTree(n, more); });
+    });
+    if (more.length) _qlEngineClasses.className += ' ' + more.join(' ');
+  }).observe(document.documentElement, { attributes: true, attributeFilter: ['class'], childList: true, subtree: true });
+}
+
+// The engine writes its whole sheet again after every class it is shown, also when the text comes out the
+// same; a new sheet restyles the whole page (some 450 ms at 1,000 elements). Its sheet keeps a text it
+// already holds.
+function _qlEngineSheet() {
+  const sheet = document.createElement('style');
+  const own = Object.getOwnPropertyDescriptor(Node.prototype, 'textContent');
+  Object.defineProperty(sheet, 'textContent', {
+    get: function () { return own.get.call(sheet); },
+    set: function (text) { if (own.get.call(sheet) !== text) own.set.call(sheet, text); },
+  });
+  return sheet;
+}
+
+// What the engine knows as its document: a root off the page around the holder above, for what it reads
+// and watches, and the page's own head and body, for where its sheet goes.
+function _qlEngineDocument() {
+  const root = document.createElement('div');
+  root.appendChild(_qlEngineClasses);
+  return {
+    get body() { return document.body; },
+    get head() { return document.head; },
+    documentElement: root,
+    createElement: function (tag) { return tag === 'style' ? _qlEngineSheet() : document.createElement(tag); },
+    querySelectorAll: function (selector) { return root.querySelectorAll(selector); },
+  };
+}
+
+function _qlStartEngine(code) {
+  _qlEngineClasses = document.createElement('span');
+  _qlEngineWatch();
+  // The engine's own text, from the host's Internal_lib/, with its document in scope.
+  new Function('document', code)(_qlEngineDocument());
+  if (!window.tailwind) throw new Error('the utility-class engine did not start');
+}
+
 function _qlLoadLibraryNow(name) {
   const lib = QL_LIBRARIES[name];
   const steps = (lib.sheets || []).map(_qlAddStylesheet);
   if (name === 'tailwind') {
     const written = _qlTailwindStylesWritten();
-    steps.push(_qlAddScript(lib.script).then(function () {
+    steps.push(fetch(lib.script).then(function (r) {
+      return r.ok ? r.text() : Promise.reject(new Error(lib.script + ' answered ' + r.status));
+    }).then(function (code) {
+      _qlStartEngine(code);
       // As the frame's sheet is made (cmake/utilities_css.mjs), whose base styles serve the designs too:
       // written again at the end of the head, they would override the frame's own element rules.
       window.tailwind.config = {
@@ -144,7 +221,8 @@ function _qlLoadLibrary(name) {
 }
 
 // After each drawing of the canvas: starts what the drawn design needs and has not been asked for.
-function _qlLoadDesignLibraries() {
+// `scope`: the nodes drawn (the wrappers drawn again, or the content itself); omitted, the whole content.
+function _qlLoadDesignLibraries(scope) {
   const content = document.getElementById('canvas-content');
   if (!content || !content.firstElementChild) return;
   if (!_qlLibraryPromises.tailwind) {
@@ -154,8 +232,11 @@ function _qlLoadDesignLibraries() {
       document.documentElement.classList.remove('ql-design-styles-pending');
     });
   }
+  // Only what was drawn can bring a need that earlier drawings did not.
+  const nodes = scope || [content];
   _QL_DESIGN_NEEDS.forEach(function (need) {
-    if (!_qlLibraryPromises[need[0]] && content.querySelector(need[1])) _qlLoadLibrary(need[0]);
+    if (_qlLibraryPromises[need[0]]) return;
+    if (nodes.some(function (n) { return n.isConnected && (n.matches(need[1]) || n.querySelector(need[1])); })) _qlLoadLibrary(need[0]);
   });
 }
 

@@ -591,6 +591,7 @@ var _LOCALE_ES_EMBEDDED = {
     "redo": "Rehacer (Ctrl+Y)",
     "clear": "Vaciar el lienzo",
     "elements": "{n} elementos",
+    "elementsOne": "{n} elemento",
     "elementsSelected": "{s} de {n} seleccionados",
     "emptyLine1": "El lienzo está vacío",
     "emptyLine2": "Arrastra componentes desde la izquierda o haz clic en uno para añadirlo",
@@ -1096,6 +1097,7 @@ var _LOCALE_ES_EMBEDDED = {
     "zoomCenter": "Encajar todos los nodos",
     "focusOnSelect": "Centrar el nodo del elemento seleccionado en el lienzo",
     "nodeCount": "{count} nodos",
+    "nodeCountOne": "{count} nodo",
     "container": {
       "defaultTitle": "Grupo",
       "ungroup": "Desagrupar (Ctrl+Mayús+G)"
@@ -1128,6 +1130,7 @@ var _LOCALE_ES_EMBEDDED = {
     "palette": {
       "filterPlaceholder": "Filtrar...",
       "filterAriaLabel": "Filtrar nodos",
+      "listLabel": "Tipos de nodo",
       "clearFilter": "Borrar filtro",
       "emptyResults": "Sin resultados",
       "itemHint": " (arrastra al editor o doble-click para añadir)"

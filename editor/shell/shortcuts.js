@@ -4,7 +4,7 @@
 // keys.js) come first while the pointer is over it; nothing here runs while a text field has the focus,
 // so Ctrl+C there copies text. Meta works as Ctrl.
 // Provides: _qlShortcutAction, _qlRunShortcut, _QL_SHORTCUT_RUN
-// Needs: _lastMouseX, _lastMouseY, selectedIds, _focusInCanvas, _qlInField
+// Needs: _lastMouseX, _lastMouseY, selectedIds, _focusInCanvas, _qlInField, _qlChangesPending, _qlFlushChanges
 // Calls: previewProject, openExportModal, downloadCode, undo, redo, saveProject, copySelected,
 //   pasteSelected, duplicateSelected, copyFlowSelected, pasteFlowSelected, duplicateFlowSelected, _createSuperNodeFromSelection,
 //   _FLOW_SUPER_NODES_ENABLED, setLayoutDir, setCanvasLayoutDir, adjustPadding, moveSelected, deleteSelected,
@@ -89,6 +89,9 @@ function _qlRunShortcut(ev) {
     return;
   }
   if (_QL_SHORTCUT_RUN[action]() !== false) ev.preventDefault();
+  // What the command changed is drawn on the canvas in this task, so the frame that paints its header
+  // buttons and notices paints the design's change too, instead of a frame of their own before it.
+  if (_qlChangesPending()) _qlFlushChanges('canvas');
 }
 
 document.addEventListener('keydown', _qlRunShortcut);

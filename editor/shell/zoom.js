@@ -17,8 +17,10 @@ function _qlZoomInRange(z) {
 }
 
 function updateZoomIndicator() {
+  // The host's reports repeat the zoom: the same text is not written again (it would lay the header out).
   const out = document.getElementById('zoom-value');
-  if (out) out.textContent = Math.round(currentZoom * 100) + '%';
+  const text = Math.round(currentZoom * 100) + '%';
+  if (out && out.textContent !== text) out.textContent = text;
   for (const item of document.querySelectorAll('#zoom-dropdown .zoom-option')) {
     item.classList.toggle('active', Math.abs(Number(item.dataset.zoom) - currentZoom) < 0.001);
   }

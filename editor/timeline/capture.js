@@ -6,9 +6,9 @@
 // Needs: getActiveAnim, timelineState, _ensureAnimTrack, _getAnimTrackKfs, _tlInsertKeyframe (model.js),
 //   ANIMATABLE_PROPS, getAnimEntry, captureAnimValue (registry.js), _tlValueAt, _tlSortKeyframes, _tlFontSizePx,
 //   _tlBorderWidthPx, _tlBorderStyleCss (evaluate.js), _tlIsTrackActive, renderTimelineTracks, _tlScrollTrackIntoView
-//   (tracks.js), _tlReapply (playback.js), selectedIds, _findElement, saveHistoryState, renderCanvas, resolveColor,
+//   (tracks.js), _tlReapply (playback.js), selectedIds, _findElement, saveHistoryState, _qlFlushChanges, _qlNoteRecords, resolveColor,
 //   showToast, t, escapeHtml, _lastInspectorProp
-// Calls: renderProperties, _syncValueField
+// Calls: _syncValueField
 (function () {
 function _tlEmptyValue(v) {
   return v === undefined || v === null || v === '';
@@ -87,13 +87,12 @@ function addKeyframeAtPlayhead(prop, revert) {
     if (!existed && !firstNew) firstNew = c;
     if (revert && c.entry.kind === 'number' && !c.entry.capture && Object.prototype.hasOwnProperty.call(c.el, c.prop)) {
       c.el[c.prop] = '';
+      _qlNoteRecords(c.el.id, c.prop);
       cleared = true;
     }
   });
-  if (cleared) {
-    renderCanvas();
-    renderProperties();
-  }
+  // The wrappers of cleared properties are drawn from their records before the frame is written into them.
+  if (cleared) _qlFlushChanges();
   _tlReapply();
   renderTimelineTracks();
   if (firstNew) _tlScrollTrackIntoView(firstNew.el.id, firstNew.prop);

@@ -10,7 +10,7 @@
 // Needs: getActiveAnim, isTrackMuted, timelineState, elements, _findElement (timeline/model.js, model),
 //   _tlSortKeyframes, _tlValueAt, _formatValue, _tlImgFilterAmount (evaluate.js), getAnimEntry, _TL_PROP_TO_CSS,
 //   _TL_WRAPPER_PROPS (registry.js), pivotOriginApplied, buildGradientCSS, _textShadowStyle, _boxShadowStyle,
-//   _qlNum (canvas), resolveColor, _qlCallIfDefined
+//   _qlNum (canvas), _qlNotePanel, _qlWatchChanges, resolveColor, selectedIds, _qlCallIfDefined
 // Calls: _qlCanvasTouched, renderCanvas, updatePlayheadUI, _syncTimelineToolbar, _syncValueField
 (function () {
 // Key animation id + "::" + element id -> {property: value last applied}. Never saved.
@@ -357,11 +357,13 @@ function playTimeline() {
 
 function stopTimeline() {
   _tlCancelFrame();
+  // Wrappers the timeline wrote a frame into are drawn again from their records; with none, nothing is.
+  const wrote = Object.keys(_tlApplied).length > 0 || hasAnimTracksAny();
   timelineState.playing = false;
   timelineState.paused = false;
   _tlForgetApplied();
   timelineState.t = 0;
-  renderCanvas();
+  if (wrote) renderCanvas();
   _tlApplyFrame(0);
   updatePlayheadUI();
   _syncTimelineToolbar();
@@ -373,11 +375,22 @@ function timelineFrameStep() {
   return (1 / 60) / d;
 }
 
-// After a render drew the records again: the playhead's frame is written back without a seek (the paused
-// mark stays).
+// After a render drew the records again or a timeline edit: the playhead's frame is written back without a
+// seek (the paused mark stays), and the inspector shows the values the selected elements now have.
 function _tlReapply() {
   if (hasAnimTracksAny()) _tlApplyFrame(timelineState.t);
+  if (Array.isArray(selectedIds) && selectedIds.length) _qlNotePanel();
 }
+
+// The canvas draws what changed once per frame, after the edit: a wrapper drawn again from its record has
+// lost the frame the timeline wrote into it, which is written again once the canvas has caught up (its view
+// runs before this one).
+_qlWatchChanges('timeline-frame', function (note) {
+  if (timelineState.playing || !hasAnimTracksAny()) return;
+  if (note.records.size || note.added.size || note.moved.size || note.selection || note.canvas || note.checksAll('canvas')) {
+    _tlApplyFrame(timelineState.t);
+  }
+}, 'canvas');
 
 Object.assign(window, { _tlClock, getTimelineApplied, clearTimelineAppliedProp, _tlForgetApplied, applyTimelineAt,
   _tlApplyFrame, applyTimelineLightRender, seekAnimation, timelineFrameStep, _tlWrapperStyleWhilePlaying,

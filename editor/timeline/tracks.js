@@ -8,7 +8,7 @@
 //   _tlUserMuted, isTrackSoloed, getSoloState, setSoloState, clearSoloState, _tlTrackKey, _tlSameKf, _tlComputeCanvasHidden
 //   (model.js), _tlClampScroll, _tlZoomAbout (edit-ops.js), clearTimelineAppliedProp, _tlForgetApplied, _tlReapply
 //   (playback.js), _tlPanelOpen, _tlConfirm, _tlDragPointer (panel.js), selectedIds, selectElement, saveHistoryState,
-//   renderCanvas, escapeHtml, t
+//   renderCanvas, escapeHtml, t, _qlWatchChanges
 // Calls: startKeyframeDrag, _tlStartLanePress, _syncValueField, _tlStartRulerDrag
 (function () {
 // The lane's place in the panel body and its width, measured when the tracks are drawn, so that the
@@ -144,16 +144,46 @@ function _tlMeasure() {
   _tlGeom.laneW = r.width;
 }
 
+// The ruler's labels: 3 px from their mark (the last one right-aligned to its mark), at least 6 px apart.
+var _TL_LABEL_INSET = 3;
+var _TL_LABEL_GAP = 6;
+var _tlLabelProbe = null;
+
+// The width of a ruler label's text, measured in the ruler's font (read once); about 6 px a character
+// where nothing can measure.
+function _tlLabelWidth(text, lane) {
+  if (_tlLabelProbe === null) {
+    const canvas = document.createElement('canvas');
+    const ctx = canvas.getContext ? canvas.getContext('2d') : null;
+    if (ctx) ctx.font = '10px ' + getComputedStyle(lane).fontFamily;
+    _tlLabelProbe = ctx || false;
+  }
+  return _tlLabelProbe ? Math.ceil(_tlLabelProbe.measureText(text).width) : 6 * text.length;
+}
+
+// Which of the 11 marks carry their label: every one where the lane leaves room, else every 2nd, 5th or
+// 10th (the first and the last always); the label before the last goes when the two would meet.
+function _tlRulerLabelled(texts, laneW, lane) {
+  const w = Math.max.apply(null, texts.map(function (x) { return _tlLabelWidth(x, lane); }));
+  const room = laneW / 10;
+  const step = [1, 2, 5].find(function (k) { return k * room >= w + _TL_LABEL_INSET + _TL_LABEL_GAP; }) || 10;
+  // When even the first and the last would meet, the first alone is labelled.
+  const beforeLast = 2 * (w + _TL_LABEL_INSET) + _TL_LABEL_GAP > step * room ? 10 - step : -1;
+  return texts.map(function (x, i) { return i === 0 || (i % step === 0 && i !== beforeLast && beforeLast !== 0); });
+}
+
 function _tlRenderRuler() {
   const lane = document.getElementById('tl-ruler-lane');
   const anim = getActiveAnim();
   if (!lane || !anim) return;
-  let html = '';
   const span = 1 / _tlView.zoom;
-  for (let i = 0; i <= 10; i++) {
-    const tt = _tlView.scroll + (span * i) / 10;
-    html += '<div class="tl-mark' + (i === 10 ? ' last' : '') + '" style="left:' + i * 10 + '%"><span>' + (tt * anim.duration).toFixed(2) + 's</span></div>';
-  }
+  const texts = [];
+  for (let i = 0; i <= 10; i++) texts.push(((_tlView.scroll + (span * i) / 10) * anim.duration).toFixed(2) + 's');
+  const labelled = _tlRulerLabelled(texts, _tlGeom.laneW, lane);
+  let html = '';
+  texts.forEach(function (text, i) {
+    html += '<div class="tl-mark' + (i === 10 ? ' last' : '') + '" style="left:' + i * 10 + '%">' + (labelled[i] ? '<span>' + text + '</span>' : '') + '</div>';
+  });
   lane.innerHTML = html + '<div id="tl-ruler-playhead" class="tl-ruler-playhead"></div>';
 }
 
@@ -381,6 +411,14 @@ function _tlInstallTracks() {
   if (bar) bar.addEventListener('pointerdown', _tlOnScrollbarDown);
   window.addEventListener('resize', function () { if (_tlPanelOpen()) renderTimelineTracks(); });
 }
+
+// The rows follow the selection (the selected element's rows stand out; the value field shows its keyframe),
+// in the panels' frame.
+_qlWatchChanges('timeline-tracks', function (note) {
+  if (!note.selection) return;
+  renderTimelineTracks();
+  _syncValueField();
+});
 
 Object.assign(window, { renderTimelineTracks, updatePlayheadUI, resetTimelineZoom, deleteTrack, toggleTrackMute,
   toggleTrackSolo, selectTimelineTrack, _tlIsTrackActive, _tlLaneRect, _tlTimeAtX, _tlXOfTime, _tlInstallTracks,

@@ -205,6 +205,11 @@ void EditorCommands::load_project(const std::string& name) {
     toast("The project \"" + name + "\" cannot be opened:\n" + document_path, "error", 6000);
     return;
   }
+  // Earlier versions left pictures in "Images/" beside "images/": from now on they lie in one folder.
+  // Pictures that could not move are still found, the page reads the folder either way.
+  const std::string folder = ProjectFolderPath(name);
+  if (IsFolder(folder) && common::StaysInside(ProjectsFolder(), folder) && !MergePictureFolders(folder))
+    HostLog("the pictures of \"" + name + "\" are not all in " + folder + kPictureFolder);
   if (!rt_file_write_atomic(ProjectStagingPath(), document, 0600)) {
     toast("The project \"" + name + "\" cannot be handed to the editor:\n" + ProjectStagingPath(), "error", 6000);
     return;

@@ -1,6 +1,8 @@
 #include "host/commands/project_files.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "host/core/support.h"
 #include "runtime/fs.h"
@@ -24,6 +26,85 @@ bool CopyProjectTemplates(const std::string& program_folder, const std::string& 
              fs::copy_options::recursive | fs::copy_options::skip_existing | fs::copy_options::copy_symlinks, error);
     if (error) {
       HostLog("template folder not copied: " + program_folder + name + ": " + error.message());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+namespace {
+
+bool SameFileBytes(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(a, error)) || !fs::is_regular_file(fs::symlink_status(b, error)) ||
+      fs::file_size(a, error) != fs::file_size(b, error) || error)
+    return false;
+  std::string x;
+  std::string y;
+  return rt_file_read_all(a.string(), x) && rt_file_read_all(b.string(), y) && x == y;
+}
+
+bool Moved(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (error) HostLog("picture not moved: " + from.string() + " -> " + to.string() + ": " + error.message());
+  return !error;
+}
+
+// Moves what `from` holds into the folder `to`, folder by folder.
+bool MergeFolder(const fs::path& from, const fs::path& to) {
+  bool ok = true;
+  std::error_code error;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error))
+    entries.push_back(it->path());
+  if (error) return false;
+  for (const fs::path& entry : entries) {
+    const std::string name = entry.filename().string();
+    const fs::path target = to / name;
+    std::error_code step;
+    const fs::file_status source = fs::symlink_status(entry, step);
+    const fs::file_status there = fs::symlink_status(target, step);
+    if (!fs::exists(there)) {
+      ok = Moved(entry, target) && ok;
+    } else if (fs::is_directory(source) && fs::is_directory(there)) {
+      ok = MergeFolder(entry, target) && ok;
+      fs::remove(entry, step);  // only when emptied
+    } else if (SameFileBytes(entry, target)) {
+      ok = fs::remove(entry, step) && ok;
+    } else {
+      // A different picture of the same name: it stays where a design that names it finds it.
+      HostLog("picture left in place, another of its name is in " + to.string() + ": " + entry.string());
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool MergePictureFolders(const std::string& project_folder) {
+  std::error_code error;
+  std::vector<std::string> others;
+  for (fs::directory_iterator it(project_folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code step;
+    if (name != kPictureFolder && IsPictureFolderName(name) && fs::is_directory(fs::symlink_status(it->path(), step)))
+      others.push_back(name);
+  }
+  std::sort(others.begin(), others.end());
+  const fs::path pictures = project_folder + kPictureFolder;
+  bool ok = !error;
+  for (const std::string& name : others) {
+    std::error_code step;
+    const fs::file_status there = fs::symlink_status(pictures, step);
+    if (!fs::exists(there)) {
+      ok = Moved(project_folder + name, pictures) && ok;
+    } else if (fs::is_directory(there)) {
+      ok = MergeFolder(project_folder + name, pictures) && ok;
+      fs::remove(project_folder + name, step);  // only when emptied
+    } else {
+      HostLog("pictures left in " + project_folder + name + ": " + pictures.string() + " is no folder");
       ok = false;
     }
   }

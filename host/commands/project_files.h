@@ -3,9 +3,18 @@
 #pragma once
 #include <string>
 
+#include "host/core/project_paths.h"
+
 // The sub-folders every project folder starts with: the page uploads media into "images/" and
 // "Videos/", the asset copy writes script libraries into "Libraries/".
-inline constexpr const char* kProjectSubfolders[] = {"images", "Videos", "Libraries"};
+inline constexpr const char* kProjectSubfolders[] = {kPictureFolder, "Videos", "Libraries"};
+
+// Brings the pictures of every folder of `project_folder` (ending with '/') whose name is the picture
+// folder's in another letter case ("Images/", left by earlier versions) into the picture folder itself,
+// and removes the emptied folders: a picture already there with the same bytes is dropped; a different
+// one of the same name stays where it is, so that a path naming that folder still reaches it. Links
+// are no folders of the project: they are left alone. True when every picture is in the one folder.
+bool MergePictureFolders(const std::string& project_folder);
 
 // Folders beside the program that a new project gets a copy of. Only the icon fonts: pages exported
 // from the project load them from "Fonts/" beside themselves, and under the host nothing else puts

@@ -95,6 +95,20 @@ std::string FindProjectFolder(const std::string& root, const std::string& projec
   return FindInProject(root, project_folder, rel, IsFolder);
 }
 
+bool IsPictureFolderName(std::string_view name) { return EqualsNoCase(name, kPictureFolder); }
+
+std::string InPictureFolder(const std::string& rel) {
+  const size_t slash = rel.find('/');
+  if (slash == std::string::npos || !IsPictureFolderName(std::string_view(rel).substr(0, slash))) return rel;
+  return kPictureFolder + rel.substr(slash);
+}
+
+std::string FindProgramPicture(const std::string& program_folder, const std::string& rel) {
+  const size_t slash = rel.find('/');
+  if (slash == std::string::npos || !IsPictureFolderName(std::string_view(rel).substr(0, slash))) return {};
+  return FindProjectFile(program_folder, program_folder, rel);
+}
+
 bool IsFolder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -38,3 +38,15 @@ bool IsFolder(const std::string& path);
 // first that holds what is asked for wins). An empty `rel` names the project folder itself.
 std::string FindProjectFile(const std::string& root, const std::string& project_folder, const std::string& rel);
 std::string FindProjectFolder(const std::string& root, const std::string& project_folder, const std::string& rel);
+
+// The one folder a project keeps its pictures in. Pages name it "images/" (the media pickers) and
+// "Images/" (the editor's own pictures, which exports copy into the project): on a file system that
+// tells letter cases apart, a path whose first segment is this name in any case means this folder.
+inline constexpr const char kPictureFolder[] = "images";
+bool IsPictureFolderName(std::string_view name);
+// `rel` (a checked relative path) with a first segment that names the picture folder spelt as
+// kPictureFolder ("Images/a.png" -> "images/a.png"); any other path as it is.
+std::string InPictureFolder(const std::string& rel);
+// A picture of the program's own picture folder ("Images/" beside it) asked for with the folder spelt
+// another way ("images/placeholder.png"), or "" when `rel` names no such file.
+std::string FindProgramPicture(const std::string& program_folder, const std::string& rel);

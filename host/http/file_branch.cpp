@@ -48,10 +48,14 @@ std::string FindOnDisk(const std::string& target, const RouteContext& context) {
   const std::string program = WithSlash(context.program_dir);
   if (std::string path = FileInside(program, program + target); !path.empty()) return path;
 
+  // Then the open project's folder, then the program's own pictures asked for with the folder spelt
+  // another way: a picture path written either way reaches the file.
   const std::string project = context.state->current_project();
   const ProjectsPlace place = context.state->projects_place();
-  if (!IsPlainName(project) || place.folder.empty()) return {};
-  return FindProjectFile(place.folder, place.folder_of(project), target);
+  if (IsPlainName(project) && !place.folder.empty()) {
+    if (std::string path = FindProjectFile(place.folder, place.folder_of(project), target); !path.empty()) return path;
+  }
+  return FindProgramPicture(program, target);
 }
 
 // The file was found in one of the program's versioned folders (not in a project that happens to

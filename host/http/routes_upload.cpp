@@ -224,7 +224,8 @@ std::string SaveTarget(std::string_view rest, const ProjectsPlace& place) {
   // A file of the project folder (also "<project>.fnjs/<node id>.js", the flow's code files).
   const std::string rel = NormaliseSeparators(common::UrlDecode(rest.substr(slash + 1)));
   if (!common::IsSafeRelativePath(rel) || rel.back() == '/') return {};
-  return projects + project + "/" + rel;
+  // Pictures go into the project's one picture folder, however the page spells it.
+  return projects + project + "/" + InPictureFolder(rel);
 }
 
 void HandleSave(HttpExchange& exchange, RouteContext& context) {

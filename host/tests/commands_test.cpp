@@ -274,6 +274,48 @@ TEST_P(BothLayouts, LoadProjectStagesTheDocumentAndOnlyThenSwitchesTheProject) {
   EXPECT_EQ(TempHome::read(ProjectStagingPath()), document);
 }
 
+// A project made before keeps pictures in "Images/" beside "images/" (exports copied the editor's own
+// pictures under that spelling). Opened, it keeps them in "images/": each picture once; a different
+// picture of the same name stays where the design that names it finds it; nothing outside the project touched.
+TEST_P(BothLayouts, LoadProjectKeepsThePicturesInOneFolder) {
+  make_project("Two");
+  const std::string folder = ProjectFolderPath("Two");
+  write(folder + "images/same.png", "SAME");
+  write(folder + "images/clash.png", "PICKED");
+  write(folder + "Images/placeholder.png", "PLACEHOLDER");
+  write(folder + "Images/same.png", "SAME");
+  write(folder + "Images/clash.png", "COPIED");
+  write(folder + "Images/sub/deep.png", "DEEP");
+  write(folder + "IMAGES/shout.png", "SHOUT");
+  write(home_.path("outside/Images/keep.png"), "KEEP");
+  fs::create_directory_symlink(home_.path("outside/Images"), folder + "iMages");
+  send("load_project", "Two");
+  EXPECT_TRUE(ui_.ran("_loadProjectFromTemp"));
+
+  std::map<std::string, std::string> pictures;
+  for (const auto& entry : fs::recursive_directory_iterator(folder + "images"))
+    if (entry.is_regular_file())
+      pictures[fs::relative(entry.path(), folder + "images").string()] = TempHome::read(entry.path().string());
+  const std::map<std::string, std::string> expected = {{"pic.png", "png"},       {"same.png", "SAME"},
+                                                       {"clash.png", "PICKED"},  {"placeholder.png", "PLACEHOLDER"},
+                                                       {"sub/deep.png", "DEEP"}, {"shout.png", "SHOUT"}};
+  EXPECT_EQ(pictures, expected);
+  EXPECT_EQ(TempHome::read(folder + "Images/clash.png"), "COPIED");
+  EXPECT_EQ(FindProjectFile(folder, folder, "Images/clash.png"), folder + "Images/clash.png");
+  EXPECT_FALSE(fs::exists(folder + "Images/same.png"));
+  EXPECT_FALSE(fs::exists(folder + "IMAGES"));
+  // A link is no folder of the project's: left as it is, and what it leads to untouched.
+  EXPECT_TRUE(fs::is_symlink(folder + "iMages"));
+  EXPECT_EQ(TempHome::read(home_.path("outside/Images/keep.png")), "KEEP");
+
+  // A project whose pictures all lie in "Images/" gets them in "images/".
+  write(ProjectDocumentPath("Old"), R"({"version":2})");
+  write(ProjectFolderPath("Old") + "Images/logo.png", "LOGO");
+  send("load_project", "Old");
+  EXPECT_EQ(TempHome::read(ProjectFolderPath("Old") + "images/logo.png"), "LOGO");
+  EXPECT_FALSE(fs::exists(ProjectFolderPath("Old") + "Images"));
+}
+
 TEST_P(BothLayouts, DeleteRefusesEveryNameThatIsNoDirectChildOfTheProjectsFolder) {
   make_project("A");
   fs::create_directories(ProjectsFolder() + "A/b");

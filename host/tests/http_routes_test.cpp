@@ -103,6 +103,24 @@ TEST_P(Routes, SaveWritesFilesOfTheProjectFolderAndFlowCodeFiles) {
   }
 }
 
+// A project keeps its pictures in one folder: "images/", however the page spells it.
+TEST_P(Routes, PicturesAreWrittenIntoTheOneImagesFolderWhateverItsSpelling) {
+  for (const auto& [target, path] : {std::pair{"/save/Demo/Images/placeholder.png"s, "Demo/images/placeholder.png"s},
+                                     {"/save/Demo/IMAGES/sub/b.png", "Demo/images/sub/b.png"},
+                                     {"/save/Demo/images/c.png", "Demo/images/c.png"}}) {
+    const auto reply = Upload(target, "bytes of " + path);
+    ASSERT_TRUE(reply) << target;
+    EXPECT_EQ(reply->status, 200) << target << ": " << reply->body;
+    EXPECT_EQ(Read(projects_ + path), "bytes of " + path) << target;
+  }
+  EXPECT_FALSE(Exists(projects_ + "Demo/Images"));
+  EXPECT_FALSE(Exists(projects_ + "Demo/IMAGES"));
+  // Other folders keep their spelling.
+  const auto reply = Upload("/save/Demo/Pictures/x.png", "x");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(Read(projects_ + "Demo/Pictures/x.png"), "x");
+}
+
 TEST_P(Routes, PreviewIsServedBackFromTheTemporaryFolder) {
   const std::string page = "<!doctype html><p>preview " + std::string(100000, 'x');
   ASSERT_EQ(Upload("/preview", page)->status, 200);
@@ -336,6 +354,7 @@ TEST_P(Routes, ProjectFilesAreFoundWhateverTheCaseOfTheirSubFolder) {
       {"/Images/photo.png", 200, "PHOTO"},  // the program's Images/ lacks it: the project's images/ has it
       {"/IMAGES/photo.png", 200, "PHOTO"},
       {"/Images/logo.png", 200, "PROGRAM LOGO"},  // the program folder still comes first
+      {"/images/logo.png", 200, "PROGRAM LOGO"},  // neither has it so spelt: the program's Images/ answers
       {"/Images/empty.png", 404, ""},
   };
   for (const Row& row : rows) {

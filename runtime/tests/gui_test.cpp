@@ -265,9 +265,10 @@ protected:
     ASSERT_TRUE(wait_for_calls(1));
   }
 
+  // Generous: a sanitized build's new web process on a busy machine takes its time to load a page.
   bool wait_for_calls(size_t count) {
     while (calls_->size() < count)
-      if (!wait_for_code(kCall, kWindow, 15000)) return false;
+      if (!wait_for_code(kCall, kWindow, 60000)) return false;
     return true;
   }
 

@@ -3,8 +3,8 @@
 // - hover and press colours show on containers, accordions, content scrolls and nine-slices, and leaving
 //   gives the box its own colour back;
 // - a toggle's custom images show as its thumb, the checked one while it is on;
-// - a closed accordion is its header's height with the header at the same place on both, from the start
-//   of the page (it does not close itself while the page opens).
+// - a closed accordion is its header's height and its 1 + 1 px border, with the header at the same place on
+//   both, from the start of the page (it does not close itself while the page opens).
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
@@ -161,7 +161,7 @@ describe('the canvas and the exported page show what the design says', { skip: s
     });
   });
 
-  test('a closed accordion is as tall as its header and places it alike on the canvas and in the page, from the page\'s start', async () => {
+  test('a closed accordion is as tall as its header and its border and places it alike on the canvas and in the page, from the page\'s start', async () => {
     const id = await design(`function () {
       const acc = createElement('accordion', null);
       Object.assign(acc, { checked: false, width: '300px' });
@@ -176,9 +176,9 @@ describe('the canvas and the exported page show what the design says', { skip: s
     await inPage('accordion-closed.html', async (page) => {
       await page.waitForTimeout(1000);
       const heights = [...new Set(await page.evaluate(() => window.__heights))];
-      assert.deepEqual(heights, [canvas.header], 'the page shows it closed from its start');
+      assert.deepEqual(heights, [canvas.wrapper], 'the page shows it closed from its start');
       assert.deepEqual(await place(page), canvas, 'the canvas and the page place the header alike');
-      assert.deepEqual(canvas, { top: 1, header: canvas.header, wrapper: canvas.header }, 'below the top border, the wrapper the header\'s height');
+      assert.deepEqual(canvas, { top: 1, header: canvas.header, wrapper: canvas.header + 2 }, 'below the top border, the wrapper the header\'s height and the border');
     }, watchAccordionHeights);
   });
 });

@@ -147,7 +147,7 @@ describe('canvas in Chromium', { skip: skip || false, timeout: 60000 }, () => {
     assert.deepEqual(z, [['1002', '1003', true], ['50', '52', false]]);
   });
 
-  test('accordions: a closed one is its header\'s height, an open one with an unreadable body height adds 100', async () => {
+  test('accordions: a closed one is its header\'s height and its 1 + 1 px border, an open one with an unreadable body height adds 100', async () => {
     const r = await page.evaluate(() => {
       elements = [];
       const closed = createElement('accordion', null);
@@ -160,8 +160,8 @@ describe('canvas in Chromium', { skip: skip || false, timeout: 60000 }, () => {
       const header = (el) => document.querySelector(`[id="wrap-${el.id}"] .acc-header`).offsetHeight;
       return [h(closed), header(closed), h(open), header(open)];
     });
-    assert.equal(r[0], r[1]);
-    assert.equal(r[2], r[3] + 100);
+    assert.equal(r[0], r[1] + 2);
+    assert.equal(r[2], r[3] + 2 + 100);
   });
 
   test('a floating element set to centre is centred in the canvas', async () => {

@@ -46,6 +46,8 @@ async function drawTable(fields = {}, more = '') {
     // eslint-disable-next-line no-eval
     if (more) (0, eval)(more);
     selectedIds = [];
+    // A fresh table each time: one drawn before from the same record would keep its sorting.
+    _qlForgetCanvas();
     renderCanvas();
   }, { fields: { columns: COLUMNS, tableData: DATA, tableFeatures: JSON.stringify({ pagination: { enabled: false } }), ...fields }, more });
   await page.waitForFunction(() => document.querySelectorAll('#tbl_people .gridjs-tbody .gridjs-tr[data-original-idx]').length > 0, null, { timeout: 10000 });

@@ -49,7 +49,8 @@ const EDITS = {
 const FIELDS = Object.keys(EDITS);
 const TYPES = ALL_TYPES.filter((t) => t !== 'chart' && t !== 'table').concat(['text', 'button', 'container']);
 
-// One random edit as page code, built from the generator (elements are named by their place).
+// One random edit as page code, built from the generator (elements are named by their place), and the note
+// of it that the model's operations make themselves or that a caller adds (editor/model/changes.js).
 function randomEdit(rnd) {
   const pick = (list) => list[Math.floor(rnd() * list.length)];
   const at = Math.floor(rnd() * 1e6);
@@ -57,36 +58,44 @@ function randomEdit(rnd) {
   const r = rnd();
   if (r < 0.45) {
     const field = pick(FIELDS);
-    return `if (elements.length) ${el}[${JSON.stringify(field)}] = ${JSON.stringify(pick(EDITS[field]))};`;
+    return [`if (elements.length) ${el}[${JSON.stringify(field)}] = ${JSON.stringify(pick(EDITS[field]))};`,
+      `if (elements.length) _qlNoteRecords(${el}.id, ${JSON.stringify(field)});`];
   }
-  if (r < 0.53) return `selectedIds = elements.length ? [${el}.id] : [];`;
-  if (r < 0.56) return `selectedIds = elements.length ? [...new Set([${el}.id, elements[${at * 7 + 3} % elements.length].id])] : [];`;
-  if (r < 0.58) return 'selectedIds = [];';
+  if (r < 0.53) return [`selectedIds = elements.length ? [${el}.id] : [];`, '_qlNoteSelection();'];
+  if (r < 0.56) {
+    return [`selectedIds = elements.length ? [...new Set([${el}.id, elements[${at * 7 + 3} % elements.length].id])] : [];`, '_qlNoteSelection();'];
+  }
+  if (r < 0.58) return ['selectedIds = [];', '_qlNoteSelection();'];
   if (r < 0.68) {
     const type = pick(TYPES);
-    return `(() => { const boxes = elements.filter((e) => ['container', 'accordion', 'contentscroll', 'list', 'nineslice'].includes(e.type));
-      const parent = boxes.length && ${at % 3} ? boxes[${at} % boxes.length].id : null; createElement(${JSON.stringify(type)}, parent); })();`;
+    return [`(() => { const boxes = elements.filter((e) => ['container', 'accordion', 'contentscroll', 'list', 'nineslice'].includes(e.type));
+      const parent = boxes.length && ${at % 3} ? boxes[${at} % boxes.length].id : null; createElement(${JSON.stringify(type)}, parent); })();`, ''];
   }
-  if (r < 0.72) return `if (elements.length) { selectedIds = [${el}.id]; deleteSelected(); }`;
+  if (r < 0.72) return [`if (elements.length) { selectedIds = [${el}.id]; deleteSelected(); }`, ''];
   if (r < 0.76) {
-    return `(() => { if (!elements.length) return; const boxes = elements.filter((e) => ['container', 'accordion', 'contentscroll', 'list', 'nineslice'].includes(e.type));
+    return [`(() => { if (!elements.length) return; const boxes = elements.filter((e) => ['container', 'accordion', 'contentscroll', 'list', 'nineslice'].includes(e.type));
       const target = boxes.length && ${at % 2} ? boxes[${at} % boxes.length].id : null; const id = ${el}.id;
-      if (target === null || !isDescendantPath(target, id)) moveElementTo(id, target, null); })();`;
+      if (target === null || !isDescendantPath(target, id)) moveElementTo(id, target, null); })();`, ''];
   }
-  if (r < 0.79) return `canvasSettings.activeTheme = ${Math.floor(rnd() * 4)};`;
-  if (r < 0.81) return `canvasSettings.justify = ${JSON.stringify(pick(['justify-start', 'justify-stretch-children', 'justify-end']))};`;
-  if (r < 0.83) return 'toggleInspectorSolo();';
-  if (r < 0.86) return 'saveHistoryState();';
-  if (r < 0.89) return 'undo();';
-  if (r < 0.9) return 'redo();';
+  if (r < 0.79) return [`canvasSettings.activeTheme = ${Math.floor(rnd() * 4)};`, '_qlNoteCanvas();'];
+  if (r < 0.81) return [`canvasSettings.justify = ${JSON.stringify(pick(['justify-start', 'justify-stretch-children', 'justify-end']))};`, '_qlNoteCanvas();'];
+  if (r < 0.83) return ['toggleInspectorSolo();', ''];
+  if (r < 0.86) return ['saveHistoryState();', ''];
+  if (r < 0.89) return ['undo();', ''];
+  if (r < 0.9) return ['redo();', ''];
   if (r < 0.93) {
-    return `if (elements.length) { const g = ${el}; g.bgGradient = g.bgGradient && g.bgGradient.stops
+    return [`if (elements.length) { const g = ${el}; g.bgGradient = g.bgGradient && g.bgGradient.stops
       ? (g.bgGradient.stops[0].color = ${JSON.stringify(pick(['#000', '#0f0', 'th:accentPrimary']))}, g.bgGradient)
-      : { enabled: true, type: 'linear', angle: 90, stops: [{ color: '#000', position: 0 }, { color: '#fff', position: 100 }] }; }`;
+      : { enabled: true, type: 'linear', angle: 90, stops: [{ color: '#000', position: 0 }, { color: '#fff', position: 100 }] }; }`,
+    `if (elements.length) _qlNoteRecords(${el}.id, 'bgGradient');`];
   }
-  if (r < 0.95) return 'elements = elements.slice();';
-  if (r < 0.97) return `if (elements.length > 1) { const a = ${at} % elements.length; const [x] = elements.splice(a, 1); elements.push(x); }`;
-  return `if (elements.length) { const m = ${el}; m.linkGroupId = 'g'; m.linkNodeId = 'n'; }`;
+  if (r < 0.95) return ['elements = elements.slice();', ''];
+  if (r < 0.97) {
+    return [`if (elements.length > 1) { const a = ${at} % elements.length; const [x] = elements.splice(a, 1); elements.push(x); window.__moved = x.id; }`,
+      'if (elements.length > 1) _qlNoteTree("moved", window.__moved);'];
+  }
+  return [`if (elements.length) { const m = ${el}; m.linkGroupId = 'g'; m.linkNodeId = 'n'; }`,
+    `if (elements.length) _qlNoteRecords(${el}.id, ['linkGroupId', 'linkNodeId']);`];
 }
 
 // Designs start with a few containers and leaves, so edits have a tree to work on.
@@ -101,30 +110,38 @@ const START = `(() => {
 
 const HELPERS = `function isDescendantPath(target, id) { return target === id || _ancestorIds(target).indexOf(id) !== -1; }`;
 
+// Three pages run the sequence: one compares every record after each edit, one draws only what each edit's
+// note names (the frame the model's notes bring), one draws everything; all three canvases must be equal.
 async function runSequence(seed, steps) {
   const patched = await pageWith(seed, true);
+  const noted = await pageWith(seed, true);
   const whole = await pageWith(seed, false);
-  const pages = [patched, whole];
+  const pages = [patched, noted, whole];
   for (const p of pages) p.run(HELPERS + START + '; renderCanvas();');
   const rnd = seeded(seed);
   const done = [];
   let drawnOnly = 0;
+  let notedOnly = 0;
   for (let step = 0; step < steps; step++) {
-    const edit = randomEdit(rnd);
+    const [edit, note] = randomEdit(rnd);
     done.push(edit);
-    for (const p of pages) p.run(`${edit}\nrenderCanvas();`);
-    const [a, b] = pages.map((p) => p.document.getElementById('canvas-content').innerHTML);
-    if (a !== b) {
+    patched.run(`${edit}\nrenderCanvas();`);
+    whole.run(`${edit}\nrenderCanvas();`);
+    noted.run(`${edit}\n${note}\n_qlFlushChanges();`);
+    const [a, n, b] = pages.map((p) => p.document.getElementById('canvas-content').innerHTML);
+    for (const [label, got] of [['patched', a], ['noted', n]]) {
+      if (got === b) continue;
       let i = 0;
-      while (a[i] === b[i]) i++;
-      assert.fail(`seed ${seed}, step ${step}: the patched canvas differs from the whole one at ${i}\n` +
-        `patched: ...${a.slice(Math.max(0, i - 200), i + 200)}\nwhole:   ...${b.slice(Math.max(0, i - 200), i + 200)}\n` +
+      while (got[i] === b[i]) i++;
+      assert.fail(`seed ${seed}, step ${step}: the ${label} canvas differs from the whole one at ${i}\n` +
+        `${label}: ...${got.slice(Math.max(0, i - 200), i + 200)}\nwhole:   ...${b.slice(Math.max(0, i - 200), i + 200)}\n` +
         `last edits:\n${done.slice(-5).join('\n')}`);
     }
     if (patched.run('_qlCanvasState !== null && _qlLastDraw !== null')) drawnOnly++;
+    if (noted.run('_qlCanvasState !== null && _qlLastDraw !== null')) notedOnly++;
   }
   for (const p of pages) p.window.close();
-  return drawnOnly;
+  return [drawnOnly, notedOnly];
 }
 
 describe('drawing only what changed', () => {
@@ -134,9 +151,15 @@ describe('drawing only what changed', () => {
 
   test(`random edit sequences give the same canvas as whole drawings (${seeds.length} seeds)`, async () => {
     let patchedRenders = 0;
-    for (const seed of seeds) patchedRenders += await runSequence(seed, 50);
+    let notedRenders = 0;
+    for (const seed of seeds) {
+      const [patched, noted] = await runSequence(seed, 50);
+      patchedRenders += patched;
+      notedRenders += noted;
+    }
     // Most renders of these sequences are single-field edits: they must take the short way.
     assert.ok(patchedRenders > seeds.length * 15, `only ${patchedRenders} renders drew part of the canvas`);
+    assert.ok(notedRenders > seeds.length * 15, `only ${notedRenders} frames drew part of the canvas`);
   });
 
   // Edits whose effect reaches beyond the edited record's own wrapper, each shown once on a small design.

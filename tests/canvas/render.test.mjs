@@ -205,10 +205,14 @@ describe('inspector header switches', () => {
     const b = page.add('button');
     page.run(`selectedIds = [${JSON.stringify(a)}, ${JSON.stringify(b)}]; toggleInspectorLock(); toggleInspectorPass();`);
     assert.deepEqual(page.json('elements.map((e) => [!!e.locked, !!e.passEvents])'), [[false, false], [false, false]]);
-    page.run(`selectedIds = [${JSON.stringify(a)}]; toggleInspectorLock(); toggleInspectorPass();`);
+    page.run(`_qlFlushChanges(); window.__noted = [];
+      _qlWatchChanges('test', (note) => note.records.forEach((fields, id) => window.__noted.push([id, fields && [...fields]])));
+      selectedIds = [${JSON.stringify(a)}]; toggleInspectorLock(); toggleInspectorPass(); _qlFlushChanges();
+      _qlWatchChanges('test', () => {});`);
     assert.deepEqual(page.json('elements.map((e) => [!!e.locked, !!e.passEvents])'), [[true, true], [false, false]]);
     assert.ok($(`[id="wrap-${a}"]`).classList.contains('locked'));
-    assert.ok(page.calls.includes('renderComponentTree'));
+    // The component tree shows the lock from the note.
+    assert.deepEqual(page.json('window.__noted'), [[a, ['locked', 'passEvents']]]);
   });
 });
 

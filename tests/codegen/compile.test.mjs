@@ -306,7 +306,8 @@ describe('the source export', () => {
       page.el('basepb-check').checked = false;
       page.window.__host.files = { 'Demo.pb': 'true', "on & l'été.png": 'true' };
       assert.equal(await page.run('downloadCode()'), true);
-      assert.deepEqual(page.posted().map((p) => p.url), ['/save/Demo/Demo.pbi', '/save/Demo/Images/placeholder255x255.png']);
+      // The default image goes into the project's one picture folder.
+      assert.deepEqual(page.posted().map((p) => p.url), ['/save/Demo/Demo.pbi', '/save/Demo/images/placeholder255x255.png']);
       assert.deepEqual(page.toasts().slice(1, 2), [['toast.exportMediaMissing {"files":"images/gone (1).png"}', 'warning', 6000]]);
       assert.equal(page.sent('run_compiler').length, 1);
     } finally {

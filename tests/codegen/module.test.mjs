@@ -245,14 +245,14 @@ const PICTURE_FIELDS = [
   ['toggle', { checkedImage: "images/toggle's on.png", uncheckedImage: 'images/toggle&off.png' }, ["images/toggle's on.png", 'images/toggle&off.png']],
   ['slider', { thumbImage: 'images/thumb (2).png' }, ['images/thumb (2).png']],
   ['image', { src: "images/photo (1) à l'été & co.png" }, ["images/photo (1) à l'été & co.png"]],
-  ['image', {}, ['Images/placeholder255x255.png']],
-  // a picture of the program's folder and one of the project's with the same file name: each its own
+  // the editor's default image: in the one picture folder, once, however the design spells the folder
+  ['image', {}, ['images/placeholder255x255.png']],
   ['image', { src: 'images/placeholder255x255.png' }, ['images/placeholder255x255.png']],
   ['avplayer', { src: 'Videos/clip.mp4', poster: 'images/poster & frame.png' }, ['images/poster & frame.png']],
   ['image', { src: 'https://cdn.example/remote.png' }, []],
   ['image', { src: 'data:image/png;base64,AAAA' }, []],
 ];
-const PICTURES = PICTURE_FIELDS.flatMap((row) => row[2]).sort();
+const PICTURES = [...new Set(PICTURE_FIELDS.flatMap((row) => row[2]))].sort();
 
 // A string literal of the module (plain or escaped) as the text it holds.
 function literalText(lit) {

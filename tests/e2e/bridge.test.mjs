@@ -194,8 +194,11 @@ test('what the page keeps (its settings, its font store) is there when the edito
         await first.session.executeScript(
           'localStorage.setItem("quorlin_e2e_setting", arguments[0]); localStorage.setItem("e2e_other", "x"); setEditorTheme("light");', [value]);
         await first.session.executeAsyncScript('const done = arguments[arguments.length - 1]; dbPut("fontMeta", arguments[0]).then(() => done(true));', [meta]);
-        await until('the mirror file to hold the value', () =>
-          fs.existsSync(mirror) && JSON.parse(fs.readFileSync(mirror, 'utf8')).items?.quorlin_e2e_setting === value);
+        // The value and the theme are written one after the other: the next start may only begin once both are kept.
+        await until('the mirror file to hold the value and the theme', () => {
+          const items = fs.existsSync(mirror) ? JSON.parse(fs.readFileSync(mirror, 'utf8')).items : null;
+          return items?.quorlin_e2e_setting === value && items?.quorlin_editor_theme === 'light';
+        });
         assert.equal((fs.statSync(mirror).mode & 0o777), 0o600);
         const kept = path.join(data, 'quorlin', 'page-store', 'fontMeta.json');
         assert.deepEqual(JSON.parse(fs.readFileSync(kept, 'utf8')), meta);
@@ -204,10 +207,15 @@ test('what the page keeps (its settings, its font store) is there when the edito
         await first.stop();
       }
 
-      // The first editor may still be releasing its port for a moment after it was ended.
+      // The first editor may still be releasing its port for a moment after it was ended, and its window may
+      // still show, its page gone and its ground dark: the second start is watched once that window is gone.
       holder = await until(`port ${firstPort} to be free`, () => holdPort(firstPort).catch(() => null));
+      await until('the first editor\'s window to close', () => (windowViewable('Quorlin') ? null : true), { timeoutMs: 30000 });
       stopWatch = watchShownWindow();
-      const second = await startEditor({ display, before: shareData });
+      const second = await startEditor({ display, before: shareData }).catch(async (e) => {
+        await stopWatch();
+        throw e;
+      });
       try {
         assert.notEqual(second.port, firstPort, 'another port, so another origin');
         await second.waitFor('window._canvasReady');

@@ -93,12 +93,11 @@ test('a heading double-clicked with the real pointer is edited in place; Enter s
       const at = [Math.round(ox + rect[0] + rect[2] / 2), Math.round(oy + rect[1] + rect[3] / 2)];
       x11('move', String(at[0]), String(at[1]));
       await sleep(100);
-      x11('button', '1', 'click');
-      x11('button', '1', 'click');
-      await ed.waitFor('_isInlineEditing() === true', { timeoutMs: 5000 });
+      x11('button', '1', 'double');
+      await ed.waitFor('_isInlineEditing() === true');
       x11('type', 'Hello  there');
       x11('key', 'Return');
-      await ed.waitFor('_isInlineEditing() === false', { timeoutMs: 5000 });
+      await ed.waitFor('_isInlineEditing() === false');
       const out = await ed.session.executeScript(`const el = _findElement(arguments[0]);
         return { text: el.text, richText: !!el.richText, steps: historyStack.length,
           shown: document.getElementById(arguments[0]).textContent };`, [id]);

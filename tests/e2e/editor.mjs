@@ -7,6 +7,7 @@
 //   await ed.exitCode()                           // waits for the program to end; its exit code
 //   await ed.stop()
 //   windowOrigin(display) -> [x, y] of the editor window on the display, for the X pointer
+//   await inPreviewWindow(ed, display, work)     // F5: work() runs in the preview's page, then Escape closes it
 //   softwareGl() -> whether the programs judge GL to be drawn in software here (then they paint without
 //                   compositing layers)
 //   editorPid(ed) -> the process id of the quorlin_app the editor runs (to kill it like a crash)
@@ -18,6 +19,7 @@ import { fileURLToPath } from 'node:url';
 
 import { makeTempEnv } from '../tools/tmpenv.mjs';
 import { findWebDriver, startDriver } from '../tools/webdriver.mjs';
+import { x11Input } from '../tools/x11-input.mjs';
 import { findXvfb } from '../tools/xvfb.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -81,6 +83,26 @@ export function windowOrigin(display, title = 'Quorlin') {
   return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
 }
 
+// F5 in the editor whose canvas has the keyboard: the preview window opens; `work` runs with WebDriver in its
+// page once that is ready, then Escape closes it and the session drives the editor again. What work gives.
+export async function inPreviewWindow(ed, display, work) {
+  const editorWindow = await ed.session.command('GET', '/window');
+  x11Input(display, ['key', 'F5']);
+  const preview = await until('the preview window', async () => (await ed.session.command('GET', '/window/handles')).find((h) => h !== editorWindow),
+    { timeoutMs: 30000 });
+  let result;
+  try {
+    await ed.session.command('POST', '/window', { handle: preview });
+    await until('the preview page', () => ed.session.executeScript('return window._quorlinPageReadyFired === true;'), { timeoutMs: 20000 });
+    result = await work();
+  } finally {
+    x11Input(display, ['key', 'Escape']);
+    await ed.session.command('POST', '/window', { handle: editorWindow });
+  }
+  await until('the preview to close', async () => (await ed.session.command('GET', '/window/handles')).length === 1, { timeoutMs: 15000 });
+  return result;
+}
+
 // Presses the close button of the window titled `title` (a WM_DELETE_WINDOW request).
 export function pressCloseButton(display, title) {
   const tool = path.join(buildDir, 'test_x11_close');
@@ -136,6 +158,21 @@ export async function startEditor({ display, args = [], env = {}, before } = {})
       tmp.cleanup();
     },
   };
-  ed.port = Number(await ed.waitFor('location.port'));
+  // A script run while the view is still between its first blank page and the editor's can fail with
+  // WebDriver's "unknown error" on a busy machine: asked again.
+  try {
+    ed.port = Number(await until('location.port', async () => {
+      try {
+        return await session.executeScript('return location.port || null');
+      } catch (e) {
+        if (/unknown error/.test(String(e?.message))) return null;
+        throw e;
+      }
+    }));
+  } catch (e) {
+    // Nothing is left running to keep the test file from ending.
+    await ed.stop().catch(() => {});
+    throw e;
+  }
   return ed;
 }

@@ -199,7 +199,7 @@ test('one design exported as a page, two programs and source: every picture and 
       let done = await successes();
       await press('btn-download');
       const page = path.join(folder, `${PROJECT}.html`);
-      await until('the page and its files', () => fs.existsSync(page) && fs.existsSync(path.join(folder, 'Images', 'placeholder255x255.png')) &&
+      await until('the page and its files', () => fs.existsSync(page) && fs.existsSync(path.join(folder, 'images', 'placeholder255x255.png')) &&
         fs.existsSync(path.join(folder, 'Fonts', FONT_DIR, FONT_FILE)), { timeoutMs: 60000 });
       await ed.waitFor('document.getElementById("export-modal").hidden', { timeoutMs: 30000 });
       await until('the page\'s notice', async () => (await successes()) > done, { timeoutMs: 30000 });
@@ -227,9 +227,11 @@ test('one design exported as a page, two programs and source: every picture and 
       // Switching the resources off with a local font in use is warned; nothing else: no file was left out.
       assert.deepEqual((await toasts()).filter(([kind]) => kind !== 'success'),
         [['warning', await ed.session.executeScript('return t("toast.noEmbeddedAssets");')]]);
-      for (const name of Object.keys(PICTURES).concat('Images/placeholder255x255.png', `Fonts/${FONT_DIR}/${FONT_FILE}`)) {
+      for (const name of Object.keys(PICTURES).concat('images/placeholder255x255.png', `Fonts/${FONT_DIR}/${FONT_FILE}`)) {
         assert.ok(fs.existsSync(path.join(out, 'beside', name)), `${name} beside the program`);
       }
+      assert.deepEqual(fs.readdirSync(path.join(out, 'beside')).filter((name) => /^images$/i.test(name)), ['images'],
+        'the pictures in one folder');
       assert.deepEqual(fs.readdirSync(path.join(out, 'inside')), [PROJECT], 'the other program is one file');
 
       // The source.

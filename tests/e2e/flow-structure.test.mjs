@@ -123,8 +123,7 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
       const at = screen((h[0] + h[2]) / 2, (h[1] + h[3]) / 2);
       x(['move', ...at]);
       await sleep(80);
-      x(['button', 1, 'click']);
-      x(['button', 1, 'click']);
+      x(['button', 1, 'double']);
       await until('inside the sub-flow', () => run('return String(_flowEditor.module).startsWith("supernode-") || null;'));
       await sleep(400);
       assert.equal(await run('return _flowEditor.container.classList.contains("flow-in-supernode");'), true);

@@ -1,8 +1,11 @@
 // The editor frame in the real window at 1024 x 700, in every language and both editor themes: no control
-// or text of the frame is cut without a sign that it scrolls, nothing lies outside the window, and every
-// text of the frame reads at 4.5:1 or better. One window: the language and the theme are switched in the
-// page, with the flow panel and then the timeline panel open under a small design whose deepest element
-// is selected. Pictures of each language go to tests/artifacts/.
+// or text of the frame is cut without a sign that it scrolls, nothing lies outside the window, no two
+// texts are drawn over each other, and every text of the frame reads at 4.5:1 or better. One window: the
+// language and the theme are switched in the page, with the flow panel and then the timeline panel (with a
+// track, its ruler at the default zoom) open under a small design whose deepest element is selected; the
+// export dialog over it; the lower left column (the toolbox scrolled to its end, "My Components" with its
+// buttons) at rest and opened under the X pointer; and before any project, the welcome screen's column
+// with its disabled toolbox. Pictures of each language go to tests/artifacts/.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -43,10 +46,47 @@ after(async () => {
   await display?.stop();
 });
 
+// The left column's lower part read as a user reaches it: the toolbox scrolled to its end ("My Components",
+// its note and buttons) at rest, then with the X pointer over the bottom panel, which opens over the
+// toolbox. The findings of both, and a picture of the opened column.
+async function lowerLeftColumn(picture) {
+  const [ox, oy] = windowOrigin(display);
+  const toEnd = `const s = document.getElementById('toolbox-scroll'); s.scrollTop = s.scrollHeight;
+    return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));`;
+  await run(toEnd);
+  const rest = await run(FRAME_SCAN, [['#left-aside']]);
+  const [px, py] = await run(`const r = document.getElementById('input-filename').getBoundingClientRect(); return [r.left + 20, r.top + r.height / 2];`);
+  x11Input(display, ['move', String(Math.round(ox + px)), String(Math.round(oy + py))]);
+  await until('the bottom panel to open', () => run(`return document.getElementById('left-aside-bottom-panel').classList.contains('expanded');`));
+  await sleep(400);   // the toolbox's height eases
+  await run(toEnd);
+  const open = await run(FRAME_SCAN, [['#left-aside']]);
+  await ed.session.screenshot(path.join(artifacts, picture));
+  x11Input(display, ['move', String(ox + 600), String(oy + 300)]);
+  await until('the bottom panel to close', () => run(`return !document.getElementById('left-aside-bottom-panel').classList.contains('expanded');`));
+  await sleep(400);
+  return { clipped: rest.clipped.concat(open.clipped), contrast: rest.contrast.concat(open.contrast), overlaps: rest.overlaps.concat(open.overlaps) };
+}
+
 test('at 1024 x 700, in every language and both themes, the frame shows every control and text whole (or shows it scrolls) and reads at 4.5:1',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 360000 }, async () => {
     assert.ok(CODES.length >= 7, `the languages (${CODES})`);
     assert.deepEqual(await run('return [innerWidth, innerHeight];'), [1024, 700]);
+    const failures = [];
+    const note = (where, found) => {
+      for (const c of found.clipped) failures.push(`${where}: cut ${c.what} "${c.text}" by ${c.cut}`);
+      for (const c of found.contrast) failures.push(`${where}: ${c.ratio}:1 ${c.what} "${c.text}" (${c.ink} on ${c.ground})`);
+      for (const c of found.overlaps) failures.push(`${where}: over each other ${c.what} "${c.text}"`);
+    };
+    const frames = () => run('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));');
+    // No project yet: the toolbox is disabled, its tiles say so (and are no Tab stop).
+    for (const theme of ['dark', 'light']) {
+      await run('setEditorTheme(arguments[0]); return true;', [theme]);
+      await frames();
+      note(`welcome ${theme}`, await run(FRAME_SCAN, [['#left-aside']]));
+    }
+    const tiles = await run(`return [...document.querySelectorAll('#toolbox .ql-tool-tile')].map((t) => [t.getAttribute('aria-disabled'), t.tabIndex]);`);
+    assert.ok(tiles.length > 20 && tiles.every(([disabled, tab]) => disabled === 'true' && tab === -1), JSON.stringify(tiles.slice(0, 3)));
     // A project with unsaved changes, and a design whose deepest element sits in a nine-slice inside a
     // scrolling area inside a container: long type names, nested rows, the nine-slice fields.
     const check = await run('return _qlAskHost("_checkNewResultPromise", "check_new", "Fit", 5000);');
@@ -59,13 +99,16 @@ test('at 1024 x 700, in every language and both themes, the frame shows every co
       const nine = createElement('nineslice', scroll.id);
       createElement('button', nine.id);
       createElement('togglebutton', null);
+      // A track, so the timeline shows a row and its keyframes under the ruler.
+      const anim = getActiveAnim();
+      anim.tracks[nine.id] = { opacity: [{ t: 0, v: 100, ease: 'linear' }, { t: 1, v: 40, ease: 'linear' }] };
+      animations.push({ id: 'empty', name: 'Empty', duration: 2, loop: true, autoRun: false, muted: {}, tracks: {} });
       saveHistoryState();
       _setDirty();
       selectedIds = [nine.id];
       renderCanvas(); renderProperties(); renderComponentTree();
       return true;`);
 
-    const failures = [];
     for (const panel of ['flow', 'timeline']) {
       await run(`const flowOpen = !document.getElementById('flow-panel').hidden;
         const tlOpen = !document.getElementById('timeline-panel').hidden;
@@ -80,28 +123,38 @@ test('at 1024 x 700, in every language and both themes, the frame shows every co
         for (const theme of ['dark', 'light']) {
           await run('setEditorTheme(arguments[0]); return true;', [theme]);
           // Two frames: the strips and the tree measure themselves after a change of language.
-          await run('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));');
+          await frames();
           const found = await run(FRAME_SCAN, [['#app']]);
           // A tree row shows its element's id, whole or at least its first letters, however long its type's name.
           const ids = await run(`return [...document.querySelectorAll('#tree-content .tree-id')]
             .filter((id) => id.clientWidth < Math.min(id.scrollWidth, 48)).map((id) => id.textContent);`);
           for (const id of ids) failures.push(`${panel} ${code} ${theme}: the tree row of ${id} hides its id`);
           if (panel === 'timeline') {
-            // The empty track list speaks the new language too.
-            const note = await run(`return [document.querySelector('#timeline-tracks .tl-empty')?.textContent, t('timeline.empty')];`);
-            if (note[0] !== note[1]) failures.push(`timeline ${code}: the track list says "${note[0]}"`);
+            // The empty track list (of an animation without tracks) speaks the new language too.
+            const empty = await run(`const shown = activeAnimationId; activeAnimationId = 'empty'; renderTimelineTracks();
+              const said = document.querySelector('#timeline-tracks .tl-empty')?.textContent;
+              activeAnimationId = shown; renderTimelineTracks();
+              return [said, t('timeline.empty')];`);
+            if (empty[0] !== empty[1]) failures.push(`timeline ${code}: the track list says "${empty[0]}"`);
             // The shortcuts reference, over the frame.
             await run('openShortcuts(); return true;');
             const reference = await run(FRAME_SCAN, [['#shortcuts-overlay']]);
             await run('closeShortcuts(); return true;');
             assert.ok(reference.texts > 50, `the shortcuts reference was read (${reference.texts} texts)`);
-            found.clipped.push(...reference.clipped);
-            found.contrast.push(...reference.contrast);
+            note(`shortcuts ${code} ${theme}`, reference);
+            // The export dialog, with its filled Save button.
+            await run('return Promise.resolve(openExportModal("html")).then(() => true);');
+            await ed.waitFor('!document.getElementById("export-modal").hidden');
+            await frames();
+            const dialog = await run(FRAME_SCAN, [['#export-modal']]);
+            await run('closeExportModal(); return true;');
+            assert.ok(dialog.texts > 5, `the export dialog was read (${dialog.texts} texts)`);
+            note(`export dialog ${code} ${theme}`, dialog);
           }
-          for (const c of found.clipped) failures.push(`${panel} ${code} ${theme}: cut ${c.what} "${c.text}" by ${c.cut}`);
-          for (const c of found.contrast) failures.push(`${panel} ${code} ${theme}: ${c.ratio}:1 ${c.what} "${c.text}" (${c.ink} on ${c.ground})`);
+          note(`${panel} ${code} ${theme}`, found);
           if (theme === 'light' || panel === 'flow') await ed.session.screenshot(path.join(artifacts, `frame-fit-${panel}-${code}-${theme}.png`));
         }
+        if (panel === 'timeline') note(`lower left column ${code}`, await lowerLeftColumn(`frame-fit-left-${code}.png`));
       }
     }
     fs.mkdirSync(artifacts, { recursive: true });

@@ -1,6 +1,7 @@
 // Page scripts that read the editor frame as a user meets it, for the end-to-end scans of the real window.
 //
-//   await session.executeScript(FRAME_SCAN, [['#app']])  -> { clipped: [...], contrast: [...], texts }   (the boxes to read)
+//   await session.executeScript(FRAME_SCAN, [['#app']])  -> { clipped: [...], contrast: [...], overlaps: [...], texts }
+//                                                            (the boxes to read)
 //
 // clipped: a control, or a text of the frame, that is cut by a box that does not scroll, or that lies
 //   outside the window; cut by a box that scrolls is fine only while that box shows it scrolls (its scroll
@@ -8,14 +9,18 @@
 //   placeholder or a select's chosen text wider than the field's text box is cut too.
 // contrast: a text of the frame whose colour reads under 4.5:1 on the ground it is drawn on (computed
 //   colours, composed through the transparent grounds and opacities beneath; disabled controls aside).
-// The design canvas and the graph of the flow view (which pan their own content) are not frame text.
+// overlaps: two texts of the frame drawn over each other (the parts of them that show: what a box cuts
+//   off is left out), such as two time labels of the timeline's ruler.
+// The design canvas, the graph of the flow view and the keyframe lanes (which pan their own content) are
+// not frame text; the timeline's ruler is.
 export const MIN_CONTRAST = 4.5;
 
 export const FRAME_SCAN = String.raw`
 const MIN = ${MIN_CONTRAST};
-const SKIP = '#canvas, #flow-editor, .tl-lane, .tl-ruler-lane, [aria-hidden="true"]';
+const SKIP = '#canvas, #flow-editor, .tl-lane, .tl-ruler-playhead, [aria-hidden="true"]';
 const vw = document.documentElement.clientWidth, vh = document.documentElement.clientHeight;
-const out = { clipped: [], contrast: [], texts: 0 };
+const out = { clipped: [], contrast: [], overlaps: [], texts: 0 };
+const drawn = [];
 const probe = document.createElement('canvas').getContext('2d');
 
 function rgba(value) {
@@ -111,6 +116,29 @@ function cutBy(el, r, own) {
   if (r.left < -1 || r.top < -1 || r.right > vw + 1 || r.bottom > vh + 1) return 'the window';
   return null;
 }
+// The part of the rectangle r of element el that shows: cut by every ancestor that clips.
+function showing(el, r) {
+  let box = { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+  for (let n = el; n && n !== document.documentElement; n = n.parentElement) {
+    const s = getComputedStyle(n);
+    if (s.overflowX === 'visible' && s.overflowY === 'visible') continue;
+    const b = n.getBoundingClientRect();
+    const left = b.left + n.clientLeft, top = b.top + n.clientTop;
+    if (s.overflowX !== 'visible') box = { ...box, left: Math.max(box.left, left), right: Math.min(box.right, left + n.clientWidth) };
+    if (s.overflowY !== 'visible') box = { ...box, top: Math.max(box.top, top), bottom: Math.min(box.bottom, top + n.clientHeight) };
+  }
+  return box;
+}
+// Whether a text is cut short with an ellipsis: by its element or, for an inline element (a bdi inside
+// the box that cuts), by the box it lies in.
+function endsInEllipsis(el) {
+  for (let n = el; n && n.nodeType === 1; n = n.parentElement) {
+    const s = getComputedStyle(n);
+    if (s.textOverflow === 'ellipsis') return true;
+    if (s.display !== 'inline') return false;
+  }
+  return false;
+}
 const tooltipHolds = (el, text) => {
   for (let n = el; n && n.nodeType === 1; n = n.parentElement) if (n.title && n.title.includes(text.trim())) return true;
   return false;
@@ -129,8 +157,10 @@ for (const root of roots) {
     const r = range.getBoundingClientRect();
     if (r.width === 0 || r.height === 0) continue;
     out.texts++;
+    const part = showing(el, r);
+    if (part.right - part.left > 1 && part.bottom - part.top > 1) drawn.push({ el, text, part });
     const cut = cutBy(el, r, true);
-    const ellipsis = getComputedStyle(el).textOverflow === 'ellipsis';
+    const ellipsis = endsInEllipsis(el);
     if (cut && !(ellipsis && tooltipHolds(el, text))) out.clipped.push({ what: name(el), text: text.slice(0, 40), cut });
     if (disabled(el)) continue;
     const bg = ground(el, Math.min(Math.max(r.left + r.width / 2, 0), vw - 1), Math.min(Math.max(r.top + r.height / 2, 0), vh - 1));
@@ -157,6 +187,17 @@ for (const root of roots) {
       const need = probe.measureText(inner).width;
       if (need > room + 1) out.clipped.push({ what: name(el), text: inner.slice(0, 40), cut: 'its own text box (' + Math.round(need) + ' > ' + Math.round(room) + ')' });
     }
+  }
+}
+// Texts over each other: more than a pixel into each other both ways, of elements that do not hold one
+// another (the lines of one paragraph touch).
+for (let i = 0; i < drawn.length; i++) {
+  for (let j = i + 1; j < drawn.length; j++) {
+    const a = drawn[i], b = drawn[j];
+    if (a.el === b.el || a.el.contains(b.el) || b.el.contains(a.el)) continue;
+    const w = Math.min(a.part.right, b.part.right) - Math.max(a.part.left, b.part.left);
+    const h = Math.min(a.part.bottom, b.part.bottom) - Math.max(a.part.top, b.part.top);
+    if (w > 1 && h > 1) out.overlaps.push({ what: name(a.el) + ' / ' + name(b.el), text: a.text.slice(0, 20) + ' / ' + b.text.slice(0, 20) });
   }
 }
 return out;`;

@@ -2,7 +2,9 @@
 // - a real pointer (XTest) drags the width field sideways, the host hides and captures the pointer, the
 //   element follows, and afterwards the pointer is back where the drag began with its cursor shown;
 // - one drag of a slider is one undo step, whatever order the web view gives its first input and its
-//   focus.
+//   focus;
+// - a custom canvas size of 0 typed in is taken (the canvas is then 1024 x 768), a negative one refused;
+// - a property keyed on the timeline shows in its slider the value the canvas shows.
 // Screenshots of the window go to tests/artifacts/.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -43,20 +45,22 @@ function windowOrigin() {
   return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
 }
 
-// A new button, selected alone, with no undo steps; its id.
-function freshButton(fields) {
+// A new element of `type` with `fields`, selected alone, with no undo steps; its id.
+function freshElement(type, fields) {
   return ed.session.executeScript(`
     elements = [];
-    const rec = Object.assign(createElement('button'), arguments[0]);
+    const rec = Object.assign(createElement(arguments[0]), arguments[1]);
     selectElement(rec.id);
     historyStack.length = 0;
-    return rec.id;`, [fields]);
+    return rec.id;`, [type, fields]);
 }
 
-// The screen position of a point of the field `id` (fx, fy: fractions of its box), scrolled into view.
+// The screen position of a point of the field `id` (fx, fy: fractions of its box), scrolled into view once
+// the inspector shows what was last changed.
 async function onScreen(id, fx, fy) {
   const [dx, dy] = windowOrigin();
-  const rect = await ed.session.executeScript(`const n = document.getElementById(arguments[0]);
+  const rect = await ed.session.executeScript(`_qlFlushChanges();
+    const n = document.getElementById(arguments[0]);
     n.scrollIntoView({ block: 'center' });
     const r = n.getBoundingClientRect();
     return [r.left, r.top, r.width, r.height];`, [id]);
@@ -66,7 +70,7 @@ async function onScreen(id, fx, fy) {
 test('dragging the width field with the real pointer widens the element; the pointer is given back',
   { skip: skip || false, timeout: 180000 }, async () => {
     try {
-      const id = await freshButton({ width: '100px', text: 'Drag me' });
+      const id = await freshElement('button', { width: '100px', text: 'Drag me' });
       const [x, y] = await onScreen('input-width', 0, 0.5);
       const origin = [x + 12, y];
       x11('warp', String(origin[0]), String(origin[1]));
@@ -106,7 +110,7 @@ test('dragging the width field with the real pointer widens the element; the poi
 test('one drag of a slider with the real pointer is one undo step, and undo gives the value before it',
   { skip: skip || false, timeout: 120000 }, async () => {
     try {
-      const id = await freshButton({ text: 'Turn me', rotation: '0' });
+      const id = await freshElement('button', { text: 'Turn me', rotation: '0' });
       // The rotation slider, pressed off its thumb (it jumps there at once: the web view gives that first
       // input before the focus) and dragged further in small moves.
       const [x, y] = await onScreen('input-rotation', 0.3, 0.5);
@@ -126,6 +130,98 @@ test('one drag of a slider with the real pointer is one undo step, and undo give
       assert.deepEqual(out, { steps: 1, focused: 'input-rotation' });
       await ed.session.executeScript('undo(); return true;');
       assert.equal(await ed.session.executeScript(`return _findElement(arguments[0]).rotation;`, [id]), '0');
+    } catch (e) {
+      e.message += `\nhost log:\n${ed.log()}`;
+      throw e;
+    }
+  });
+
+// The notices shown since the call, by the page's own toast function.
+async function watchNotices() {
+  await ed.session.executeScript(`window.__qlNotices = [];
+    if (!window.__qlNoticesWatched) {
+      window.__qlNoticesWatched = true;
+      const show = window.showToast;
+      window.showToast = function (message, type) { window.__qlNotices.push([String(message), type]); return show.apply(this, arguments); };
+    }
+    return true;`);
+}
+
+// Clicks the field `id`, selects what it holds and types `text`, then Tab.
+async function typeInto(id, text) {
+  const [x, y] = await onScreen(id, 0.3, 0.5);
+  x11('warp', String(x), String(y));
+  await sleep(100);
+  x11('button', '1', 'click');
+  await ed.waitFor(`document.activeElement && document.activeElement.id === ${JSON.stringify(id)}`);
+  x11('key', 'ctrl+a');
+  for (const ch of text) x11('key', ch === '-' ? 'minus' : ch);
+  x11('key', 'Tab');
+  await ed.waitFor(`document.activeElement && document.activeElement.id !== ${JSON.stringify(id)}`);
+  await sleep(300);
+}
+
+test('a custom canvas width or height of 0 typed in is taken, and the canvas is 1024 x 768; a negative one is refused with a notice',
+  { skip: skip || false, timeout: 120000 }, async () => {
+    try {
+      await ed.session.executeScript(`elements = []; selectedIds = []; historyStack.length = 0;
+        updateCanvasSettings('resolution', 'custom'); _qlFlushChanges(); return true;`);
+      await watchNotices();
+      await typeInto('input-canvas-custom-w', '0');
+      await typeInto('input-canvas-custom-h', '0');
+      const size = () => ed.session.executeScript(`const c = document.getElementById('canvas');
+        return { w: canvasSettings.customW, h: canvasSettings.customH, drawn: [c.style.width, c.style.height], notices: window.__qlNotices };`);
+      assert.deepEqual(await size(), { w: 0, h: 0, drawn: ['1024px', '768px'], notices: [] });
+      await typeInto('input-canvas-custom-w', '-5');
+      const refused = await size();
+      assert.deepEqual([refused.w, refused.h, refused.drawn], [0, 0, ['1024px', '768px']], 'a negative width changes nothing');
+      assert.equal(refused.notices.length, 1, 'one notice');
+      assert.equal(refused.notices[0][1], 'warning');
+    } catch (e) {
+      e.message += `\nhost log:\n${ed.log()}`;
+      throw e;
+    }
+  });
+
+test('a label\'s transparency keyed at 100 % with K over the timeline: the canvas shows it invisible and the slider shows 100 %',
+  { skip: skip || false, timeout: 120000 }, async () => {
+    try {
+      const id = await freshElement('text', { text: 'Fade me' });
+      // The transparency switched on, then the slider taken to its far end.
+      const [bx, by] = await onScreen('input-opacityEnabled', 0.5, 0.5);
+      x11('warp', String(bx), String(by));
+      await sleep(100);
+      x11('button', '1', 'click');
+      await ed.waitFor(`_findElement(${JSON.stringify(id)}).opacityEnabled === true && !document.getElementById('input-opacity').disabled`);
+      // The slider pressed at its middle and dragged past its far end.
+      const [sx, sy] = await onScreen('input-opacity', 0.5, 0.5);
+      const [ex] = await onScreen('input-opacity', 1, 0.5);
+      x11('warp', String(sx), String(sy));
+      await sleep(100);
+      x11('press', '1');
+      for (let at = sx + 10; at < ex + 40; at += 10) {
+        x11('move', String(at), String(sy));
+        await sleep(30);
+      }
+      x11('release', '1');
+      await ed.waitFor(`String(_findElement(${JSON.stringify(id)}).opacity) === '100'`);
+      // The timeline opened by its button, and K pressed with the pointer over it.
+      const [tx, ty] = await onScreen('btn-timeline', 0.5, 0.5);
+      x11('warp', String(tx), String(ty));
+      await sleep(100);
+      x11('button', '1', 'click');
+      await ed.waitFor('_tlPanelOpen() && !!getActiveAnim()');
+      const [px, py] = await onScreen('timeline-panel', 0.5, 0.6);
+      x11('warp', String(px), String(py));
+      await sleep(300);
+      x11('key', 'k');
+      await ed.waitFor(`(getActiveAnim().tracks[${JSON.stringify(id)}] || {}).opacity !== undefined`);
+      await sleep(500);
+      const out = await ed.session.executeScript(`const w = document.getElementById('wrap-' + arguments[0]);
+        return { stored: _findElement(arguments[0]).opacity,
+          invisible: [w].concat(Array.from(w.querySelectorAll('*'))).some((n) => getComputedStyle(n).opacity === '0'),
+          slider: document.getElementById('input-opacity').value, readout: document.getElementById('opacity-value').textContent };`, [id]);
+      assert.deepEqual(out, { stored: '', invisible: true, slider: '100', readout: '100%' });
     } catch (e) {
       e.message += `\nhost log:\n${ed.log()}`;
       throw e;

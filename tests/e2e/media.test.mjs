@@ -2,17 +2,21 @@
 // chosen through the inspector's file field lands in the project folder and shows on the canvas; a
 // component is saved from its dialog and inserted from its toolbox tile; the project goes out as a zip
 // through the host's save dialog and comes back through its open dialog and overwrite question, typed
-// and answered with the X keyboard. Screenshots of the whole screen (dialogs included) go to
-// tests/artifacts/.
+// and answered with the X keyboard. The project keeps its pictures in one folder: the default image
+// placed from the toolbox and exported as a web page joins the picked picture in "images/", once, in
+// the folder, the page and the zip; a project an earlier version left with "Images/" beside "images/"
+// opens from the project list with its pictures shown and in one folder. Screenshots of the whole screen
+// (dialogs included) go to tests/artifacts/.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, missingTools, sleep, startEditor, until, windowOrigin } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -84,6 +88,68 @@ test('a picked picture, a saved component and the project as a zip, in the real 
       await ed.waitFor(`(document.querySelector('#wrap-${imageId} img') || {}).naturalWidth === 2`);
       await sleep(300);
       screenshot('media-imported.png');
+
+      // The default image, placed with the pointer from the toolbox, and the page exported from the
+      // export dialog with the pointer: one picture folder, named so in the page.
+      const origin = windowOrigin(display);
+      const click = async (selector) => {
+        const r = await s.executeScript(`return new Promise((done) => requestAnimationFrame(() => {
+          const el = document.querySelector(arguments[0]); el.scrollIntoView({ block: 'nearest' });
+          const r = el.getBoundingClientRect(); done([r.left + r.width / 2, r.top + r.height / 2]); }));`, [selector]);
+        x11Input(display, ['move', String(Math.round(origin[0] + r[0])), String(Math.round(origin[1] + r[1]))]);
+        await sleep(80);
+        x11Input(display, ['button', '1', 'click']);
+      };
+      await s.executeScript('selectElement(null); return true;');
+      await click('#toolbox .ql-tool-tile[data-ql-type="image"]');
+      await ed.waitFor('elements.some((e) => e.type === "image" && e.src === "Images/placeholder255x255.png")');
+      await click('#btn-export-webapp');
+      await ed.waitFor('!document.getElementById("export-modal").hidden && !document.getElementById("btn-download").disabled', { timeoutMs: 20000 });
+      await click('#btn-download');
+      const pagePath = path.join(project, 'Zip me.html');
+      const pictureFolders = () => fs.readdirSync(project).filter((n) => /^images$/i.test(n)).sort();
+      await until('the page and its pictures', () => fs.existsSync(pagePath) &&
+        pictureFolders().some((folder) => fs.existsSync(path.join(project, folder, 'placeholder255x255.png'))), { timeoutMs: 20000 });
+      assert.deepEqual(pictureFolders(), ['images']);
+      assert.deepEqual(fs.readdirSync(path.join(project, 'images')).sort(), ['placeholder255x255.png', 'red dot.png']);
+      const pageSources = [...fs.readFileSync(pagePath, 'utf8').matchAll(/<img [^>]*\bsrc="([^"]*)"/g)].map((m) => m[1]);
+      assert.ok(pageSources.includes('images/placeholder255x255.png') && pageSources.includes('images/red%20dot.png'), pageSources.join(', '));
+      assert.ok(!pageSources.some((src) => src.startsWith('Images/')), pageSources.join(', '));
+      await ed.waitFor('!document.querySelector(".ql-toast")', { timeoutMs: 20000 });
+      await s.executeScript('closeExportModal(); return true;');
+
+      // The zip carries each picture once, in that folder.
+      const zip2 = path.join(ed.tmp.root, 'out', 'zip-me-2.pqui');
+      await s.executeScript('exportProjectZip(); return true;');
+      await answerDialog('Export project', [['key', 'ctrl+a'], ['paste', zip2], ['key', 'Return']]);
+      await until('the second zip', () => fs.existsSync(zip2), { timeoutMs: 20000 });
+      await ed.waitFor('!_qlZipToastDismiss && !_isDirty');
+      const names2 = execFileSync('python3', ['-c', 'import sys, zipfile; print("\\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))', zip2],
+        { encoding: 'utf8' }).trim().split('\n');
+      const zipped = names2.filter((n) => /^Zip me\/images\//i.test(n)).sort();
+      assert.deepEqual(zipped, ['Zip me/images/placeholder255x255.png', 'Zip me/images/red dot.png']);
+
+      // A project an earlier version left with its pictures in two folders, opened from the project list.
+      const old = path.join(ed.tmp.documents, 'Quorlin', 'Old pics');
+      fs.mkdirSync(path.join(old, 'images'), { recursive: true });
+      fs.mkdirSync(path.join(old, 'Images'), { recursive: true });
+      fs.writeFileSync(path.join(old, 'images', 'dot.png'), PNG);
+      fs.writeFileSync(path.join(old, 'Images', 'dot.png'), PNG);
+      fs.writeFileSync(path.join(old, 'Images', 'logo.png'), PNG);
+      fs.writeFileSync(path.join(old, 'Old pics.qui'), JSON.stringify({ version: 2, canvasSettings: {}, animations: [], elements: [
+        { id: 'img_aaaaaaaaa', parentId: null, type: 'image', src: 'Images/logo.png', width: '40px', height: '40px' },
+        { id: 'img_bbbbbbbbb', parentId: null, type: 'image', src: 'images/dot.png', width: '40px', height: '40px' },
+        { id: 'img_ccccccccc', parentId: null, type: 'image', src: 'Images/dot.png', width: '40px', height: '40px' }] }));
+      await click('#btn-load-project');
+      await ed.waitFor('document.querySelector(\'._proj-item[data-project="Old pics"] .ql-picker-open\')', { timeoutMs: 20000 });
+      await click('._proj-item[data-project="Old pics"] .ql-picker-open');
+      await ed.waitFor('currentProjectName === "Old pics"', { timeoutMs: 20000 });
+      for (const id of ['img_aaaaaaaaa', 'img_bbbbbbbbb', 'img_ccccccccc']) {
+        await ed.waitFor(`(document.querySelector('#wrap-${id} img') || {}).naturalWidth === 2`, { timeoutMs: 10000 });
+      }
+      assert.deepEqual(fs.readdirSync(old).filter((n) => /^images$/i.test(n)), ['images']);
+      assert.deepEqual(fs.readdirSync(path.join(old, 'images')).sort(), ['dot.png', 'logo.png']);
+      screenshot('media-old-project.png');
     } finally {
       await ed.stop();
     }

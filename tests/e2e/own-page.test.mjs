@@ -203,7 +203,9 @@ test('the editor and its preview: foreign frames, navigations and dropped links 
     let opened;
     const ed = await startEditor({ display, before: ({ tmp }) => { opened = installFakeOpener(tmp); } });
     try {
-      await ed.waitFor('window._canvasReady', { timeoutMs: 30000 });
+      // The welcome dialog is put away first: the click below would otherwise land on it once it shows.
+      await ed.waitFor('window._canvasReady && window._welcomeShown', { timeoutMs: 30000 });
+      await ed.session.executeScript('_dismissWelcomeModal(); return true;');
       const box = await until('the editor window', () => windowPlace(display, 'Quorlin'), { timeoutMs: 20000 });
       const marker = path.join(ed.tmp.root, 'hostile-marker');
       // Files a user might drop: a page named like a project, and a real project document; a page on the disk
@@ -421,8 +423,7 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
       const doubleClick = async (selector) => {
         x11('move', ...await screenOf(selector));
         await sleep(100);
-        x11('button', 1, 'click');
-        x11('button', 1, 'click');
+        x11('button', 1, 'double');
       };
       // Markup with the plain text a browser offers beside it, or plain text alone.
       const paste = async (text, markup = null) => {

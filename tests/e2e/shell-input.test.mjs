@@ -106,52 +106,49 @@ test('Shift+Tab on the X keyboard cycles each zone backwards, and the canvas sel
     x11('move', ax, ay);
     await sleep(100);
     x11('button', 1, 'click');
-    await ed.waitFor(`document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids.b)}`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids.b)}`);
 
     // Canvas: from b back to a, which is selected; from the first wrapper around to the last.
     x11('key', 'shift+Tab');
-    await ed.waitFor(`document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids.a)}`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids.a)}`);
     assert.deepEqual((await focused()).selected, [ids.a], 'the wrapper Shift+Tab reached is selected');
     const canvasStops = await run('return _qlCanvasStops().map((w) => w.id);');
     await run(`document.getElementById(arguments[0]).focus(); return true;`, [canvasStops[0]]);
     x11('key', 'shift+Tab');
-    await ed.waitFor(`document.activeElement?.id === ${JSON.stringify(canvasStops[canvasStops.length - 1])}`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.activeElement?.id === ${JSON.stringify(canvasStops[canvasStops.length - 1])}`);
     assert.equal((await focused()).zone, 'canvas');
 
     // Left column: backwards from its second stop, then around from its first to its last.
     const leftStops = await run(`const s = _qlFocusables(document.getElementById('left-aside'));
       s[1].focus(); return s.map((e, i) => e.id || i);`);
     x11('key', 'shift+Tab');
-    await ed.waitFor(`_qlFocusables(document.getElementById('left-aside')).indexOf(document.activeElement) === 0`, { timeoutMs: 5000 });
+    await ed.waitFor(`_qlFocusables(document.getElementById('left-aside')).indexOf(document.activeElement) === 0`);
     x11('key', 'shift+Tab');
-    await ed.waitFor(`_qlFocusables(document.getElementById('left-aside')).indexOf(document.activeElement) === ${leftStops.length - 1}`,
-      { timeoutMs: 5000 });
+    await ed.waitFor(`_qlFocusables(document.getElementById('left-aside')).indexOf(document.activeElement) === ${leftStops.length - 1}`);
     assert.equal((await focused()).zone, 'left');
 
     // Inspector: the tree is one stop, entered on its selected row (the second row: the first, the
     // container, has a fold button in front of it), by Tab from the stop before it and by Shift+Tab from
     // the stop after it; around from the first stop to the last.
-    await run(`selectElement(arguments[0]); return true;`, [ids.inner]);
-    await sleep(200);
+    await run(`selectElement(arguments[0]); _qlFlushChanges(); return true;`, [ids.inner]);
     const treeAt = await run(`const stops = _qlInspectorStops(); const tree = document.getElementById('tree-content');
       const at = stops.findIndex((s) => tree.contains(s));
       stops[at - 1].focus();
       return [at, stops.length];`);
     x11('key', 'Tab');
-    await ed.waitFor(`document.activeElement?.classList.contains('tree-node')`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.activeElement?.classList.contains('tree-node')`);
     assert.deepEqual(await focused(), { zone: 'inspector', id: '', row: ids.inner, tag: 'DIV', selected: [ids.inner] },
       'Tab enters the tree on its selected row, not on a fold button');
     if (treeAt[0] + 1 < treeAt[1]) {
       await run(`_qlInspectorStops()[arguments[0]].focus(); return true;`, [treeAt[0] + 1]);
       x11('key', 'shift+Tab');
-      await ed.waitFor(`document.activeElement?.classList.contains('tree-node')`, { timeoutMs: 5000 });
+      await ed.waitFor(`document.activeElement?.classList.contains('tree-node')`);
       assert.equal((await focused()).row, ids.inner);
     }
     await run(`_qlInspectorStops()[0].focus(); return true;`);
     x11('key', 'shift+Tab');
     await ed.waitFor(`(() => { const s = _qlInspectorStops(); const last = s[s.length - 1];
-      return document.activeElement === last || (last.closest('#tree-content') && document.activeElement.closest('#tree-content')); })()`,
-    { timeoutMs: 5000 });
+      return document.activeElement === last || (last.closest('#tree-content') && document.activeElement.closest('#tree-content')); })()`);
     assert.equal((await focused()).zone, 'inspector');
     assert.deepEqual(await pageErrors(), []);
   });
@@ -344,7 +341,8 @@ test('while the X pointer is over the inspector the selection box, handles, pivo
 test('drags of a resize grip, of a tree row and of the toolbar strip leave no text of the frame selected',
   { skip: skip || false, timeout: 120000 }, async () => {
     const ids = await freshDesign();
-    await run(`selectElement(arguments[0]); getSelection().removeAllRanges(); return true;`, [ids.a]);
+    // The selection's grips on the screen at once (the canvas draws a change with the next frame otherwise).
+    await run(`selectElement(arguments[0]); _qlFlushChanges(); getSelection().removeAllRanges(); return true;`, [ids.a]);
     const selected = () => run('return getSelection().toString();');
     // A plain drag of the pointer from `from` by (dx, dy) in small moves.
     const drag = async (from, dx, dy) => {

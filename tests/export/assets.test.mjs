@@ -123,7 +123,10 @@ describe('HTML export', () => {
           const file = [defaultBuildDir, repo].map((root) => path.join(root, rel)).find((f) => fs.existsSync(f) && fs.statSync(f).isFile());
           if (file) return new Response(fs.readFileSync(file));
           const own = w.__projectFiles.get('My App/' + rel);
-          return own ? new Response(own) : new Response('', { status: 404 });
+          if (own) return new Response(own);
+          // Last, the program's own pictures asked for with their folder spelt another way.
+          const picture = /^images\//i.test(rel) ? path.join(repo, 'Images', rel.slice('images/'.length)) : '';
+          return picture && fs.existsSync(picture) ? new Response(fs.readFileSync(picture)) : new Response('', { status: 404 });
         };
       },
     });
@@ -158,20 +161,26 @@ describe('HTML export', () => {
       assert.deepEqual(host.messages.filter((m) => m.type === 'export_html'), [{ id: 'quorlin', type: 'export_html', value: 'My App.html' }]);
     });
 
-  test('pictures beside the editor program (the default image) are copied beside the page; the project\'s own stay; one found nowhere is named',
+  // The project keeps its pictures in one folder, "images/": the editor's default image, named
+  // "Images/..." by the design (and here also "images/..."), goes there once, and the page asks for it there.
+  test('pictures beside the editor program (the default image) are copied beside the page, once, into the one picture folder; the project\'s own stay; one found nowhere is named',
     { skip: !staged && `${defaultBuildDir} has no Libraries/ (build first)` }, async () => {
       host.run(`elements = []; window.__posts = []; window.__toasts = [];
         var __t = t; t = function (key, params) { return params ? key + ' ' + JSON.stringify(params) : key; };`);
       host.window.__projectFiles = new Map([['My App/images/photo (1).png', Buffer.from('PHOTO')]]);
       host.add('image', {});  // Images/placeholder255x255.png, beside the program
+      host.add('image', { src: 'images/placeholder255x255.png' });
       host.add('image', { src: 'images/photo (1).png' });
       host.add('container', { bgImage: "images/l'été & co.png" });
       host.add('image', { src: 'https://cdn.example/remote.png' });
       assert.equal(await host.run('exportHtmlPage()'), true);
       const posts = host.json('window.__posts');
       const media = posts.map((p) => decodeURIComponent(p.url)).filter((u) => !/\/(Libraries|Fonts)\//.test(u)).slice(1);
-      assert.deepEqual(media, ['/save/My App/Images/placeholder255x255.png']);
-      const placeholder = posts.find((p) => p.url === '/save/My%20App/Images/placeholder255x255.png');
+      assert.deepEqual(media, ['/save/My App/images/placeholder255x255.png']);
+      const pictures = [...host.parseDocument(posts[0].body.slice(1)).querySelectorAll('img')].map((img) => img.getAttribute('src'));
+      assert.deepEqual(pictures, ['images/placeholder255x255.png', 'images/placeholder255x255.png', 'images/photo%20(1).png',
+        'https://cdn.example/remote.png']);
+      const placeholder = posts.find((p) => p.url === '/save/My%20App/images/placeholder255x255.png');
       assert.equal(placeholder.body, fs.readFileSync(path.join(repo, 'Images/placeholder255x255.png')).toString('latin1'));
       assert.deepEqual(host.json('window.__toasts'), [['toast.exportMediaMissing {"files":"images/l\'été & co.png"}', 'warning'],
         ['toast.exportSaved {"name":"My App.html"}', 'success']]);

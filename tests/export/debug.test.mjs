@@ -66,6 +66,24 @@ describe('the debug panel', () => {
     page.close();
   });
 
+  // A player drawn without a source (a poster alone) makes its media element fail to load, and the player
+  // library passes that on as a plain "error" event that bubbles up to the window: no script error.
+  test('only script errors reach the panel: an "error" event a media element passes up neither opens it nor is listed', async () => {
+    const early = '<script>document.addEventListener("DOMContentLoaded", () => document.body.appendChild(document.createElement("video"))' +
+      '.dispatchEvent(new Event("error", { bubbles: true })));</script>';
+    const page = await runDocument(html.replace('</head>', early + '</head>'), { before: fakeFrames });
+    const el = (id) => page.document.getElementById(`quorlin-debug-${id}`);
+    const errors = () => page.json('__QUORLIN_DBG_RING').filter((e) => e.lvl === 'error').map((e) => e.msg);
+    assert.equal(el('overlay').classList.contains('sdg-open'), false, 'the early media error opened the panel');
+    page.run('document.body.appendChild(document.createElement("audio")).dispatchEvent(new Event("error", { bubbles: true }))');
+    assert.equal(el('overlay').classList.contains('sdg-open'), false, 'a media error opened the panel');
+    assert.deepEqual(errors(), []);
+    page.run('window.dispatchEvent(new ErrorEvent("error", { message: "real", filename: "flow.js", lineno: 3 }))');
+    assert.equal(el('overlay').classList.contains('sdg-open'), true);
+    assert.deepEqual(errors(), ['real (flow.js:3)']);
+    page.close();
+  });
+
   test('the console keeps its last 200 entries; Pause stops the capture; dump and clear', async () => {
     const page = await debugPage();
     page.run('for (let i = 0; i < 205; i++) console.log("m" + i, { n: i })');

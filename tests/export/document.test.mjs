@@ -206,6 +206,9 @@ describe('element markup', () => {
     assert.equal(w(rotated).getAttribute('data-rot'), '90');
     assert.equal(w(rotated).getAttribute('data-has-height'), 'true');
     assert.match(w(floating).getAttribute('style'), /position: absolute; top: 10px; left: 20px; z-index: 7;/);
+    // Every other wrapper is positioned, as on the canvas: siblings stack in design order.
+    for (const id of [half, pass, click, split, disabled, rotated]) assert.match(w(id).getAttribute('style'), /position: relative;/, id);
+    assert.doesNotMatch(w(floating).getAttribute('style'), /position: relative;/);
     assert.equal(w(floating).getAttribute('data-floating-blur'), 'true');
     assert.match(w(centred).getAttribute('style'), /top: calc\(50% - 20px\); left: calc\(50% - 50px\);/);
   });

@@ -1,5 +1,7 @@
 // Serves exported pages the way the programs that show them do, on 127.0.0.1 only: a page put under a
-// name, next to the build folder's Libraries/ and Fonts/ (beside the program) and the repository's Images/.
+// name, next to the build folder's Libraries/ and Fonts/ (beside the program) and the repository's Images/
+// in the one picture folder "images/", where exports put the pictures a page shows (a page that asks for
+// "Images/" is answered 404, as it would be from a disk that tells letter cases apart).
 // A "pb" page's "localhost:56789" addresses are rewritten to this server, as the loader and the preview
 // rewrite them to their own port. Anything else put (a sound, an image) is served with the type of its name.
 //
@@ -35,7 +37,7 @@ export async function startExportServer({ buildDir = defaultBuildDir } = {}) {
     let file = null;
     if (!rel.split('/').includes('..')) {
       if (top === 'Libraries' || top === 'Fonts') file = path.join(buildDir, rel);
-      else if (top === 'Images') file = path.join(repo, rel);
+      else if (top === 'images') file = path.join(repo, 'Images', rel.slice('images/'.length));
     }
     if (!file || !fs.existsSync(file) || !fs.statSync(file).isFile()) return reply(404, '');
     return reply(200, fs.readFileSync(file), TYPES[path.extname(file).toLowerCase()] ?? 'application/octet-stream');

@@ -30,6 +30,10 @@ function hostFiles() {
 let page;
 let host;  // {files, saveReply, requests, posts, loaderStatus}
 
+// A file as the host serves it: by its path, else (a picture of the editor's own "Images/" asked for with
+// the folder spelt another way) from there.
+const served = (name) => host.files.get(name) ?? (/^images\//i.test(name) ? host.files.get('Images/' + name.slice(7)) : undefined);
+
 before(async () => {
   page = await loadExporter({
     before: (w) => {
@@ -51,7 +55,7 @@ before(async () => {
           const names = [...host.files.keys()].filter((k) => k.startsWith(folder) && !k.slice(folder.length).includes('/'));
           return names.length ? new Response(JSON.stringify(names.map((n) => n.slice(folder.length)))) : new Response('', { status: 404 });
         }
-        const file = host.files.get(decodeURIComponent(route));
+        const file = served(decodeURIComponent(route));
         return file ? new Response(file) : new Response('', { status: 404 });
       };
     },
@@ -131,17 +135,19 @@ const PICTURE_FIELDS = [
   ['toggle', { checkedImage: "images/toggle's on.png", uncheckedImage: 'images/toggle&off.png' }, ["images/toggle's on.png", 'images/toggle&off.png']],
   ['slider', { thumbImage: 'images/thumb (2).png' }, ['images/thumb (2).png']],
   ['image', { src: 'images/photo (1).png' }, ['images/photo (1).png']],
-  ['image', {}, ['Images/placeholder255x255.png']],
+  // the editor's default image, in the project's one picture folder, once however it is spelt
+  ['image', {}, ['images/placeholder255x255.png']],
+  ['image', { src: 'IMAGES/placeholder255x255.png' }, ['images/placeholder255x255.png']],
   ['avplayer', { src: 'Videos/clip.mp4', poster: 'images/poster & frame.png' }, ['Videos/clip.mp4', 'images/poster & frame.png']],
   ['image', { src: 'https://cdn.example/remote.png' }, []],
   ['image', { src: 'data:image/png;base64,AAAA' }, []],
 ];
-const PICTURES = PICTURE_FIELDS.flatMap((row) => row[2]);
+const PICTURES = [...new Set(PICTURE_FIELDS.flatMap((row) => row[2]))];
 
 function pictureDesign() {
   for (const [type, fields, files] of PICTURE_FIELDS) {
     page.add(type, fields);
-    for (const f of files) if (!host.files.has(f)) host.files.set(f, Buffer.from('BYTES OF ' + f));
+    for (const f of files) if (!served(f)) host.files.set(f, Buffer.from('BYTES OF ' + f));
   }
 }
 
@@ -175,8 +181,11 @@ describe('every picture of the design travels', () => {
     const missing = PICTURES.filter((f) => !f.endsWith('.mp4') && !(names.includes(f) && names.includes(f.split('/').pop())));
     assert.deepEqual(missing, [], 'pictures left out of the container');
     for (const f of PICTURES.filter((p) => !p.endsWith('.mp4'))) {
-      assert.ok(program.resources.find((r) => r.name === f).data.equals(host.files.get(f)), f);
+      assert.ok(program.resources.find((r) => r.name === f).data.equals(served(f)), f);
     }
+    assert.equal(names.filter((n) => /^images\//i.test(n)).length, new Set(names.filter((n) => /^images\//i.test(n)).map((n) => n.toLowerCase())).size,
+      'a picture carried twice');
+    assert.ok(!names.some((n) => n.startsWith('Images/')), names.join(', '));
     assert.deepEqual(besides().map((p) => p.route), ['saveasset/Videos/clip.mp4']);
     // The page asks for exactly what was shipped.
     const asked = pageMediaNames(program.html);
@@ -191,7 +200,8 @@ describe('every picture of the design travels', () => {
     assert.equal(await build(), 'saved', JSON.stringify(toasts()));
     const written = besides().map((p) => p.route.slice('saveasset/'.length));
     assert.deepEqual(PICTURES.filter((f) => !written.includes(f)), []);
-    for (const f of PICTURES) assert.ok(besides().find((p) => p.route === 'saveasset/' + f).body.equals(host.files.get(f)), f);
+    assert.deepEqual(written.filter((f, i) => written.indexOf(f) !== i), [], 'a picture written twice');
+    for (const f of PICTURES) assert.ok(besides().find((p) => p.route === 'saveasset/' + f).body.equals(served(f)), f);
   });
 
   test('a picture that cannot be shipped is named in the warning, each one', async () => {

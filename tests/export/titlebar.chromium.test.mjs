@@ -34,6 +34,9 @@ async function buildDesign({ allowResize = true } = {}) {
       borderRadiusCustomTR: '0', borderRadiusCustomBR: '0', borderRadiusCustomBL: '0' });
     const pic = createElement('image', null);
     Object.assign(pic, { src: 'Images/placeholder255x255.png', width: '120px', height: '120px' });
+    // Drawn first: the canvas offers a see-through window only with a picture in the title bar, and would
+    // take the setting back at its next frame.
+    _qlFlushChanges();
     Object.assign(canvasSettings, { transparentBg: true, resizeBorder: 10 });
     return { bar: bar.id, title: title.id, close: close.id, round: round.id, corner: corner.id, pic: pic.id };
   }, { allowResize });

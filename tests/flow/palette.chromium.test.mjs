@@ -124,6 +124,45 @@ test('the palette reads: headers, labels not clipped, badges; filtering by typin
   assert.deepEqual(errors, []);
 });
 
+test('the list is one Tab stop: the arrows, Home and End move among the shown items, Enter adds one as a double click does',
+  { skip: skip || false }, async () => {
+    await fresh();
+    const focused = () => page.evaluate(() => {
+      const a = document.activeElement;
+      return a && a.classList.contains('flow-palette-item') ? a.dataset.type : a && a.id;
+    });
+    const stops = () => page.evaluate(() => [...document.querySelectorAll('#flow-palette-items [tabindex="0"]')].map((e) => e.dataset.type));
+    await page.click('#flow-palette-filter');
+    await page.keyboard.type('timer');
+    const shown = await page.evaluate(() => [...document.querySelectorAll('.flow-palette-item')].filter((e) => !e.hidden).map((e) => e.dataset.type));
+    assert.ok(shown.length >= 3, shown.join(' '));
+    assert.deepEqual(await stops(), [shown[0]], 'one stop, on the first shown item');
+    await page.keyboard.press('Tab');   // the clear button
+    await page.keyboard.press('Tab');
+    const keys = [['', shown[0]], ['ArrowDown', shown[1]], ['ArrowDown', shown[2]], ['ArrowUp', shown[1]], ['End', shown.at(-1)],
+      ['ArrowDown', shown.at(-1)], ['Home', shown[0]], ['ArrowUp', shown[0]], ['ArrowDown', shown[1]]];
+    for (const [key, type] of keys) {
+      if (key) await page.keyboard.press(key);
+      assert.equal(await focused(), type, `after ${key || 'Tab'}`);
+    }
+    assert.deepEqual(await stops(), [shown[1]]);
+    assert.equal(await page.evaluate(() => document.querySelector('#flow-palette-items').getAttribute('role')), 'listbox');
+    await page.keyboard.press('Enter');
+    await settle();
+    assert.deepEqual(await page.evaluate(() => Object.values(_flowEditor.drawflow.drawflow.Home.data).map((n) => n.name)), [shown[1]]);
+    // The filter changes: the stop stays on its item while it shows, else the first shown item takes it.
+    await page.fill('#flow-palette-filter', '');
+    await page.dispatchEvent('#flow-palette-filter', 'input');
+    assert.deepEqual(await stops(), [shown[1]]);
+    await page.fill('#flow-palette-filter', 'branch');
+    await page.dispatchEvent('#flow-palette-filter', 'input');
+    assert.deepEqual(await stops(), ['Control_Branch']);
+    await page.fill('#flow-palette-filter', 'zzz');
+    await page.dispatchEvent('#flow-palette-filter', 'input');
+    assert.deepEqual(await stops(), []);
+    assert.deepEqual(errors, []);
+  });
+
 test('inside a sub-flow no sub-flow node comes in: not from the palette (double-click or drop), not by paste; each says why', { skip: skip || false }, async () => {
   await fresh();
   const ids = await page.evaluate(() => {

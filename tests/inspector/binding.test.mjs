@@ -148,6 +148,10 @@ const NUMBER_TEXTS = [
   ['tl-duration', '1e6', 'inspector.numberInvalid'], ['tl-duration', '0.1', null],
   ['input-width', '120', null], ['input-width', '999999', 'inspector.sizeInvalid'],
   ['table-column-width', '120px', null], ['table-column-width', '4px', 'inspector.lengthOrWordInvalid'], ['table-column-width', 'auto', null],
+  // A custom canvas size of 0 stands for 1024 x 768; below 0 or not a whole number it is refused.
+  ['input-canvas-custom-w', '0', null], ['input-canvas-custom-h', '0', null], ['input-canvas-custom-w', '800', null],
+  ['input-canvas-custom-w', '-5', 'inspector.wholeNumberInvalid'], ['input-canvas-custom-h', '-1', 'inspector.wholeNumberInvalid'],
+  ['input-canvas-custom-w', '12.5', 'inspector.wholeNumberInvalid'], ['input-canvas-custom-h', '10001', 'inspector.wholeNumberInvalid'],
 ];
 
 test('what each kind of numeric field takes: numbers in range, lengths in a unit, durations, words', () => {

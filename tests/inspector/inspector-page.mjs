@@ -4,7 +4,9 @@
 //   const page = await loadInspector();
 //   page.add('button', {text: 'Hi'}) -> id      // a record from the catalogue, appended to the design
 //   page.select(...ids)                         // selects and refreshes the panel
-//   page.field(id) / page.shown(id)             // a form control; whether it and its ancestors show
+//   page.field(id) / page.shown(id)             // a form control; whether it and its ancestors show (once the
+//                                               // views have caught up with the model: the screen as the next
+//                                               // frame shows it)
 //   page.json(expr), page.toasts, page.steps()  // page values; toasts; undo steps taken so far
 //   page.fresh(type, props) -> id               // a design of that one element, selected, no history
 //
@@ -46,8 +48,13 @@ export async function loadInspector({ before } = {}) {
     return id;
   };
   page.select = (...ids) => page.run(`selectedIds = ${JSON.stringify(ids)}; renderProperties();`);
-  page.field = (id) => document.getElementById(id);
+  const flush = () => page.run('_qlFlushChanges()');
+  page.field = (id) => {
+    flush();
+    return document.getElementById(id);
+  };
   page.shown = (id) => {
+    flush();
     let el = document.getElementById(id);
     if (!el) throw new Error(`no element #${id}`);
     for (; el && el !== document.body; el = el.parentElement) {

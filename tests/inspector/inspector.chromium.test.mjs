@@ -48,6 +48,8 @@ test('selecting a button fills the form; width, colour and text edits change the
   assert.equal(await page.isVisible('#field-placeholder'), false);
 
   await page.fill('#input-width', '180');
+  // What the canvas shows once its frame has come.
+  await page.evaluate(() => _qlFlushChanges());
   const width = await page.evaluate((i) => ({
     stored: _findElement(i).width,
     drawn: Math.round(document.getElementById('wrap-' + i).getBoundingClientRect().width),
@@ -57,6 +59,7 @@ test('selecting a button fills the form; width, colour and text edits change the
   await page.click('#tcp-btn-bgColor');
   await page.click('#tcp-panel-bgColor .tcp-row[data-key="accentMod2"]');
   const colour = await page.evaluate((i) => {
+    _qlFlushChanges();
     const wrap = document.getElementById('wrap-' + i);
     const probe = document.createElement('div');
     probe.style.color = resolveColor('th:accentMod2');
@@ -73,6 +76,7 @@ test('selecting a button fills the form; width, colour and text edits change the
   await page.click('#input-text');
   await page.keyboard.press('Control+A');
   await page.keyboard.type('Hello you!');
+  await page.evaluate(() => _qlFlushChanges());
   const text = await page.evaluate((i) => ({
     stored: _findElement(i).text,
     drawn: document.getElementById('wrap-' + i).textContent.trim(),
@@ -88,7 +92,7 @@ test('selecting a button fills the form; width, colour and text edits change the
 
 test('nothing selected shows the canvas form', opts, async () => {
   const { page } = session;
-  await page.evaluate(() => selectElement(null));
+  await page.evaluate(() => { selectElement(null); _qlFlushChanges(); });
   assert.equal(await page.isVisible('#props-canvas'), true);
   assert.equal(await page.isVisible('#props-form'), false);
   assert.equal(await page.isVisible('#quick-actions-bar'), false);

@@ -103,7 +103,7 @@ test('after a list reorder the outline is on the selected item, wherever it went
     selectElement(items[0]);
     return { list: list.id, items };
   });
-  await page.waitForFunction((l) => Sortable.get(document.querySelector(`[data-ql-list="${l}"]`)), ids.list);
+  await page.waitForFunction((l) => window.Sortable && Sortable.get(document.querySelector(`[data-ql-list="${l}"]`)), ids.list);
   const last = ids.items[ids.items.length - 1];
   const grip = await page.locator(`[data-ql-item="${last}"] .drag-handle`).boundingBox();
   // Dropped on the first item where the selection's own drag handle sits over it: the list must still
@@ -194,6 +194,7 @@ test('selecting, scrolling the inspector down and clicking empty canvas shows th
   const box = await page.locator('#canvas-container').boundingBox();
   await page.mouse.click(box.x + box.width - 20, box.y + box.height - 20);
   const shown = await page.evaluate(() => {
+    _qlFlushChanges();   // what the next frame shows
     const panel = document.getElementById('properties-panel').getBoundingClientRect();
     const form = document.getElementById('props-canvas').getBoundingClientRect();
     return { selected: selectedIds.length, scrollTop: document.getElementById('properties-panel').scrollTop,

@@ -314,7 +314,7 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
       return { list: list.id, items: _childrenOf(list.id).map((e) => e.id) };
     });
     assert.ok(ids.items.length >= 2);
-    await page.waitForFunction((l) => Sortable.get(document.querySelector(`[data-ql-list="${l}"]`)), ids.list);
+    await page.waitForFunction((l) => window.Sortable && Sortable.get(document.querySelector(`[data-ql-list="${l}"]`)), ids.list);
     await page.evaluate(() => { window.__marker = true; });
     const before = await tree();
     const last = ids.items[ids.items.length - 1];

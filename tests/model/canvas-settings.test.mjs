@@ -68,7 +68,7 @@ test('stored sizes are integers', async () => {
     page.run(`updateCanvasSettings('maxW', ${JSON.stringify(value)});`);
     assert.equal(page.run('canvasSettings.maxW'), stored, value);
   }
-  page.run('updateCanvasSettings("resolution", "1024x768");');
+  page.run('updateCanvasSettings("resolution", "1024x768"); _qlFlushChanges();');
   assert.equal(style(page, 'canvas', 'width'), '1024px');
 });
 

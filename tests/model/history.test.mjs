@@ -81,8 +81,8 @@ describe('compact snapshots', () => {
         return JSON.parse(JSON.stringify({ elements, canvasSettings, flow: _historyFlowGraph(),
           animations: window.animations, activeAnimationId: window.activeAnimationId }));
       }`);
-    // As every command does: a snapshot first, then the change.
-    for (const [, edit] of EDITS) page.run(`saveHistoryState(); full.push(now()); ${edit};`);
+    // As every command does: a snapshot first, then the change, noted (here as a change nobody described).
+    for (const [, edit] of EDITS) page.run(`saveHistoryState(); full.push(now()); ${edit}; _qlNoteEverything();`);
     page.run('full.push(now());');
     const states = page.json('full');
     assert.equal(page.run('historyStack.length'), EDITS.length);
@@ -100,8 +100,8 @@ describe('compact snapshots', () => {
     const page = await historyPage();
     const shared = (a, b) => page.run(`historyStack[${a}].elements.filter((text, i) => text === historyStack[${b}].elements[i]).length`);
     page.run('for (let i = 0; i < 100; i++) elements.push({ id: "e" + i, type: "text", text: "t" + i });');
-    page.run('saveHistoryState(); elements[5].text = "changed";');
-    page.run('saveHistoryState(); elements[6].text = "other";');
+    page.run('saveHistoryState(); elements[5].text = "changed"; _qlNoteRecords("e5", "text");');
+    page.run('saveHistoryState(); elements[6].text = "other"; _qlNoteRecords("e6", "text");');
     assert.equal(shared(0, 1), 99);
     assert.equal(page.run('historyStack[0].canvasSettings === historyStack[1].canvasSettings'), true);
     page.run('undo(); saveHistoryState();');
@@ -130,7 +130,7 @@ describe('recording steps', () => {
 
   test('a step taken back at once because nothing changed gives back what could be redone', async () => {
     const page = await historyPage();
-    page.run('elements.push({ id: "a", text: "1" }); saveHistoryState(); elements[0].text = "2"; undo();');
+    page.run('elements.push({ id: "a", text: "1" }); saveHistoryState(); elements[0].text = "2"; _qlNoteRecords("a", "text"); undo();');
     assert.equal(page.run('redoStack.length'), 1);
     // A refused edit: the step is taken, the design stays as it was, the step is dropped.
     assert.equal(page.run('saveHistoryState(); redoStack.length'), 0);
@@ -138,7 +138,7 @@ describe('recording steps', () => {
     assert.equal(page.run('redoStack.length'), 1);
     page.run('redo();');
     assert.equal(page.run('elements[0].text'), '2');
-    page.run('saveHistoryState(); elements[0].text = "3";');
+    page.run('saveHistoryState(); elements[0].text = "3"; _qlNoteRecords("a", "text");');
     assert.equal(page.run('dropUnchangedHistoryStep()'), false, 'a step whose edit went through stays');
   });
 
@@ -173,12 +173,13 @@ describe('undo and redo', () => {
   test('elements, canvas settings and the selection', async () => {
     const page = await historyPage();
     page.run(`elements = [{ id: "a", text: "one" }]; canvasSettings.padding = "p-4"; saveHistoryState();
-      elements[0].text = "two"; canvasSettings.padding = "p-8"; selectedIds = ["a"]; _clearDirty(); undo();`);
+      elements[0].text = "two"; _qlNoteRecords("a", "text"); canvasSettings.padding = "p-8"; selectedIds = ["a"]; _clearDirty(); undo();`);
     assert.deepEqual(page.json('[elements, canvasSettings.padding, selectedIds, _isDirty]'), [[{ id: 'a', text: 'one' }], 'p-4', [], true]);
-    assert.ok(page.calls.includes('renderCanvas') && page.calls.includes('renderProperties'));
+    page.run('_qlFlushChanges();');
     page.run('redo();');
     assert.deepEqual(page.json('[elements[0].text, canvasSettings.padding]'), ['two', 'p-8']);
     assert.deepEqual(page.toasts.map((t) => [t.message, t.type, t.duration]), [['toast.undo', 'success', 1000], ['toast.redo', 'success', 1000]]);
+    page.run('_qlFlushChanges();');
     assert.equal(page.run('document.getElementById("canvas").style.backgroundColor'), 'rgb(2, 6, 23)', 'canvas settings re-applied');
   });
 

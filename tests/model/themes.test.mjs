@@ -2,6 +2,7 @@
 import assert from 'node:assert/strict';
 import { test, describe } from 'node:test';
 
+import { installClock } from '../page/fake-clock.mjs';
 import { loadModel } from './model-page.mjs';
 
 const storedThemes = (page) => JSON.parse(page.window.localStorage.getItem('quorlin_themes'));
@@ -117,13 +118,16 @@ describe('theme creator', () => {
   });
 
   test('the live colour render waits 20 ms after the last move and stores nothing', async () => {
-    const page = await loadModel();
-    page.run('createTheme(); localStorage.removeItem("quorlin_themes");');
-    page.calls.length = 0;
+    let clock;
+    const page = await loadModel({ before: (window) => { clock = installClock(window); } });
+    page.run(`createTheme(); localStorage.removeItem("quorlin_themes"); _qlFlushChanges();
+      window.__frames = []; _qlWatchChanges('test', (note) => window.__frames.push(note.canvas), 'canvas');`);
     page.run('updateThemeColorLive("accentPrimary", "#000001"); updateThemeColorLive("accentPrimary", "#000002");');
     assert.ok(page.run('document.getElementById("dynamic-root-styles").textContent').includes('--th-accent1: #000002;'));
-    await new Promise((r) => setTimeout(r, 60));
-    assert.deepEqual(page.calls.filter((c) => c === 'renderCanvas'), ['renderCanvas']);
+    clock.tick(19);
+    assert.equal(page.run('_qlChangesPending()'), false, 'nothing is noted before 20 ms');
+    clock.tick(40);
+    assert.deepEqual(page.json('window.__frames'), [true], 'then one frame draws the new colours');
     assert.equal(page.window.localStorage.getItem('quorlin_themes'), null);
   });
 

@@ -126,6 +126,30 @@ test('fallbacks: a missing language file gives Spanish, a missing Spanish file t
   page.close();
 });
 
+// Counts in words, per language: the singular where the language has it for that count.
+const COUNTS = [
+  ['es', [[1, '1 nodo'], [2, '2 nodos'], [0, '0 nodos']], [[1, '1 elemento'], [3, '3 elementos']]],
+  ['en', [[1, '1 node'], [2, '2 nodes'], [0, '0 nodes'], [21, '21 nodes']], [[1, '1 element'], [0, '0 elements']]],
+  ['fr', [[1, '1 nœud'], [0, '0 nœud'], [2, '2 nœuds']], [[1, '1 élément'], [5, '5 éléments']]],
+  ['it', [[1, '1 nodo'], [2, '2 nodi']], [[1, '1 elemento'], [2, '2 elementi']]],
+  ['de', [[1, '1 Knoten'], [2, '2 Knoten']], [[1, '1 Element'], [2, '2 Elemente']]],
+  ['zh', [[1, '1 个节点'], [2, '2 个节点']], [[1, '1 个元素']]],
+  ['ru', [[1, '1 узел'], [21, '21 узел'], [2, 'Узлов: 2'], [11, 'Узлов: 11']], [[1, '1 элемент'], [5, 'Элементов: 5']]],
+];
+
+test('counts read in the singular where each of the seven languages has it: the flow toolbar\'s nodes, the canvas header\'s elements', async () => {
+  const page = await i18nPage({ stored: 'es' });
+  await page.window.I18n.init();
+  for (const [code, nodes, elements] of COUNTS) {
+    await page.window.I18n.setLang(code);
+    for (const [count, text] of nodes) assert.equal(page.window.tCount('flow.nodeCount', count, { count }), text, `${code} ${count} nodes`);
+    for (const [n, text] of elements) assert.equal(page.window.tCount('canvas.elements', n, { n }), text, `${code} ${n} elements`);
+  }
+  // A key without a singular form counts with the key itself.
+  assert.equal(page.window.tCount('flow.copied', 1, { n: 1 }), 'Скопировано узлов: 1');
+  page.close();
+});
+
 test('the language list comes from the manifest, or is Spanish and English when it cannot be read', async () => {
   let page = await i18nPage();
   const { languages } = await page.window.I18n.loadManifest();

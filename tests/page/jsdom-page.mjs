@@ -154,6 +154,9 @@ export async function loadPage({ scripts = [], html, url = 'http://127.0.0.1:567
     };
   }
   if (pageFetch) window.fetch = pageFetch;
+  // jsdom draws nothing: a canvas answers as one without a drawing context, where jsdom would report a
+  // page error whenever a frame of the page happens to measure text before the test closes it.
+  window.HTMLCanvasElement.prototype.getContext = () => null;
   window._qlStrict = strict;
   if (before) await before(window);
   for (const name of absentFunctions(scripts)) if (!(name in window)) window[name] = () => {};

@@ -225,6 +225,33 @@ describe('libraries load on first use', { skip: skip || false }, () => {
       assert.equal(differentPixels(shots.eager, shots.lazy), 0, 'the page looks different with libraries loaded on first use');
     });
 
+  // An icon of each Phosphor weight draws in that weight's font: with the sheets in the order the page
+  // asks for them, and with the whole regular sheet after the weights' (a design that shows a weight before
+  // the editor has asked for the regular sheet).
+  test('every Phosphor weight draws in its own font, whatever order its sheet and the regular one come in', { timeout: 60000 }, async () => {
+    const WEIGHTS = [['ph', 'Phosphor'], ['ph-bold', 'Phosphor-Bold'], ['ph-fill', 'Phosphor-Fill'], ['ph-light', 'Phosphor-Light'],
+      ['ph-thin', 'Phosphor-Thin'], ['ph-duotone', 'Phosphor-Duotone']];
+    const { page, context, errors } = await openPage();
+    try {
+      await page.evaluate(buildDesign, WEIGHTS.map(([w]) => (w === 'ph' ? 'ph ph-star' : `ph ph-star ${w}`)));
+      await settle(page, false);
+      const fonts = () => page.evaluate(() => [...document.querySelectorAll('#canvas-content i.ph.ph-star')].map((i) =>
+        getComputedStyle(i).fontFamily.replace(/"/g, '')));
+      const expected = WEIGHTS.map(([, family]) => family);
+      assert.deepEqual(await fonts(), expected, 'in the order asked for');
+      await page.evaluate(() => {
+        const sheet = (weight) => document.querySelector(`link[href$="/Fonts/phosphor/${weight}/style.css"]`);
+        sheet('duotone').after(sheet('regular'));
+      });
+      assert.deepEqual(await fonts(), expected, 'with the regular sheet last');
+      // Duotone's second tone draws too.
+      assert.notEqual(await page.evaluate(() => getComputedStyle(document.querySelector('#canvas-content i.ph-duotone'), '::after').content), 'none');
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
   // A big flow graph is thousands of elements: defaults that every element or pseudo-element carries
   // cost a third of its style time. Here, with a design drawn (the engine's sheet in too).
   test('the engine\'s defaults reach only the elements that use them, and no pseudo-element of the flow editor', { timeout: 60000 }, async () => {
@@ -248,6 +275,37 @@ describe('libraries load on first use', { skip: skip || false }, () => {
         return { flow: probe(document.getElementById('flow-editor')), canvas: probe(document.getElementById('canvas-content')), transformed };
       });
       assert.deepEqual(seen, { flow: { var: '', before: 'content-box' }, canvas: { var: '', before: 'border-box' }, transformed: '0' });
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  // The engine watches only the classes the page brings, read from its changes: a class that arrives
+  // later, however it arrives, is styled as a class there from the start would be.
+  test('a class that first arrives later is styled, whether a drawing, a script or the frame brings it', { timeout: 60000 }, async () => {
+    const { page, context, errors } = await openPage();
+    try {
+      await page.evaluate(() => { createElement('text', null); _qlFlushChanges(); });
+      await page.waitForFunction(() => _qlDesignStylesReady, null, { timeout: 20000 });
+      const styled = (selector, property) => page.waitForFunction(([sel, prop, want]) => {
+        const node = document.querySelector(sel);
+        return node && getComputedStyle(node)[prop] === want;
+      }, [selector, ...property], { timeout: 5000 });
+      // A drawing: an element added with a class no drawing had.
+      await page.evaluate(() => {
+        const el = createElement('text', null);
+        el.className = 'tracking-[0.31em]';
+        el.id = 'late1';
+        renderCanvas();
+      });
+      await styled('#canvas-content .tracking-\\[0\\.31em\\]', ['letterSpacing', /* 0.31em of 16px */ '4.96px']);
+      // A script: a class put straight on a drawn node.
+      await page.evaluate(() => { document.querySelector('#canvas-content .element-wrapper').classList.add('outline-[3px]'); });
+      await styled('#canvas-content .outline-\\[3px\\]', ['outlineWidth', '3px']);
+      // The frame: markup put in outside the canvas.
+      await page.evaluate(() => { document.body.insertAdjacentHTML('beforeend', '<div id="late-frame"><span class="ml-[13px]">x</span></div>'); });
+      await styled('#late-frame span', ['marginLeft', '13px']);
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

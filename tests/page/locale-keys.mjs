@@ -1,4 +1,5 @@
-// Key coverage of the locale files: every key the page asks for (literal t('...') calls, the notices of
+// Key coverage of the locale files: every key the page asks for (literal t('...') calls, tCount('...')
+// calls with their singular "One" keys, the notices of
 // the pending table and the data-i18n, data-i18n-title and data-i18n-ph attributes in its files and in
 // the markup its generators make) must be in each language file,
 // and every language file must hold the same keys as Spanish, using no placeholder that Spanish lacks (a
@@ -35,6 +36,11 @@ export function usedKeys() {
   for (const file of pageFiles()) {
     const text = fs.readFileSync(file, 'utf8');
     for (const m of text.matchAll(/(?<![\w$])(?:I18n\.)?t\(\s*(['"`])([\w.-]+)\1\s*[,)]/g)) note(m[2], file);
+    // A count's text: the key and its singular form.
+    for (const m of text.matchAll(/(?<![\w$])tCount\(\s*(['"`])([\w.-]+)\1\s*,/g)) {
+      note(m[2], file);
+      note(m[2] + 'One', file);
+    }
     for (const m of text.matchAll(/\bdata-i18n(?:-title|-ph)?\s*=\s*(["'])([\w.-]+)\1/g)) note(m[2], file);
     for (const m of text.matchAll(/(['"])(pending\.[\w.-]+)\1/g)) note(m[2], file);
   }

@@ -244,16 +244,26 @@ test('a drawn design asks for the engine and for the libraries and icon sheets i
     ['<span class="text-fa-like bg-bi-like"></span>', ['tailwind']],
   ];
   for (const [markup, expected] of cases) {
-    const page = await loadPage({ scripts: ['editor/shell/libs.js'], fetch: repoFetch(), console: 'none' });
+    const page = await loadPage({ scripts: ['editor/shell/libs.js'], fetch: repoFetch({ missing: ['/Internal_lib/tailwind.min.js'] }),
+      console: 'none' });
     const w = page.window;
     const asked = [];
+    let engine = null;
     const load = w._qlLoadLibrary;
-    w._qlLoadLibrary = (name) => { asked.push(name); return load(name); };
+    w._qlLoadLibrary = (name) => {
+      asked.push(name);
+      const loading = load(name);
+      if (name === 'tailwind') engine = loading;
+      return loading;
+    };
     page.document.getElementById('canvas-content').innerHTML = markup;
     w._qlLoadDesignLibraries();
     w._qlLoadDesignLibraries();
     assert.deepEqual(asked, expected, markup);
     assert.equal(page.document.documentElement.classList.contains('ql-design-styles-pending'), expected.length > 0, markup);
+    // The engine's load (refused here) is over before the page goes.
+    await engine;
+    await new Promise((resolve) => { setTimeout(resolve, 0); });
     page.close();
   }
 });

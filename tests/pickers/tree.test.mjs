@@ -29,6 +29,8 @@ function design(rows) {
   })(${JSON.stringify(rows)})`);
 }
 
+// The views catch up with the model once per frame; what a test reads of the screen comes after the flush.
+const flush = () => page.run('_qlFlushChanges()');
 const rows = () => [...page.document.querySelectorAll('#tree-content .tree-node')].map((r) => r.getAttribute('data-tree-id'));
 const row = (id) => [...page.document.querySelectorAll('#tree-content .tree-node')].find((r) => r.getAttribute('data-tree-id') === id);
 const selected = () => page.json('selectedIds');
@@ -65,7 +67,7 @@ test('folding: collapse all hides children; a selection inside a folded containe
   row('panel').querySelector('[data-tree-fold]').dispatchEvent(new page.window.MouseEvent('click', { bubbles: true }));
   assert.deepEqual(rows(), ['panel', 'inner', 'btn_cancel', 'title']);
   assert.deepEqual(selected(), [], 'the fold button does not select');
-  page.run("collapsedTreeNodes.add('panel'); renderComponentTree(); selectElement('btn_ok');");
+  page.run("collapsedTreeNodes.add('panel'); renderComponentTree(); selectElement('btn_ok'); _qlFlushChanges();");
   assert.deepEqual(rows(), ['panel', 'inner', 'btn_ok', 'note', 'btn_cancel', 'title']);
   assert.ok(row('btn_ok').classList.contains('tree-selected'));
   assert.equal(row('btn_ok').tabIndex, 0, 'the selected row is the tree\'s tab stop');
@@ -87,6 +89,7 @@ test('clicks: Shift without an anchor selects the row alone; then ranges, Ctrl t
   assert.deepEqual(selected(), ['panel']);
   click('btn_ok', { shiftKey: true, ctrlKey: true });
   assert.deepEqual(selected(), ['panel', 'inner', 'btn_ok']);
+  flush();
   assert.ok(page.document.getElementById('wrap-panel').classList.contains('selected') ||
     page.document.getElementById('wrap-panel').classList.contains('multi-selected'), 'the canvas follows');
   assert.equal(page.document.activeElement, row('btn_ok'));
@@ -130,6 +133,7 @@ test('keyboard: arrows select and fold, Escape goes to the canvas, Delete with A
     page.run('deleteSelected = __realDelete;');
   }
   assert.deepEqual(calls, [true, false]);
+  flush();
   assert.deepEqual(rows(), ['panel', 'inner', 'btn_ok', 'title']);
 });
 

@@ -129,6 +129,13 @@ test('French help shows the English page when the host has no French one; German
   await page.waitForFunction(() => /lang="de"/.test(document.getElementById('help-iframe').srcdoc));
   assert.equal(await page.getAttribute('#help-iframe', 'data-page'), '/Locale/Quorlin-docs-de.html');
   assert.equal(await frameLang(), 'de');
+  // The first application's picture is given to the page with it, and drawn at most the page's width.
+  const helpFrame = page.frames().find((f) => f.parentFrame() === page.mainFrame());
+  await helpFrame.waitForFunction(() => document.querySelector('img.shot')?.complete);
+  assert.deepEqual(await helpFrame.evaluate(() => {
+    const img = document.querySelector('img.shot');
+    return [img.src.slice(0, 15), img.naturalWidth, img.getBoundingClientRect().right <= document.documentElement.clientWidth];
+  }), ['data:image/png;', 900, true]);
   assert.equal(await page.getAttribute('#help-iframe', 'title'), await page.evaluate(() => t('help.title')));
   // A page kept loaded follows the editor's theme when help opens again.
   await page.keyboard.press('Escape');

@@ -2,9 +2,11 @@
 // and the locale files, and the help page chosen for a language, in a jsdom page holding the editor's
 // scripts.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { loadPage, pageScripts, readRepoFile, repoFetch } from '../page/jsdom-page.mjs';
+import { loadPage, pageScripts, readRepoFile, repo, repoFetch } from '../page/jsdom-page.mjs';
 import { LANGUAGES, flatten, readLocale } from '../page/locale-keys.mjs';
 
 const scripts = pageScripts().filter((f) => f !== 'editor/shell/libs.js');
@@ -144,7 +146,14 @@ describe('help page', () => {
       const html = readRepoFile(`Locale/Quorlin-docs-${lang}.html`);
       assert.match(html, new RegExp(`<html lang="${lang}"`), lang);
       assert.match(html, /src="\.\.\/Images\/quorlin-logo\.svg"/, lang);
+      // The first application's walk comes first, with its picture of the editor beside the page.
+      assert.match(html, /<li><a href="#first">[^<]+<\/a><\/li>\s*<li><a href="#window">/, lang);
+      assert.match(html, /<h2 id="first">1\. [^<]+<\/h2>[\s\S]*?<ol>(\s*<li>[\s\S]*?<\/li>){8}\s*<\/ol>\s*<p><img class="shot" src="quorlin-docs-first-app\.png" [^>]*alt="[^"]+">/, lang);
+      assert.deepEqual([...html.matchAll(/<h2 id="\w+">(\d+)\./g)].map((m) => Number(m[1])), Array.from({ length: 13 }, (x, i) => i + 1), lang);
     }
     assert.match(readRepoFile('Images/quorlin-logo.svg'), /^<svg /);
+    const shot = fs.readFileSync(path.join(repo, 'Locale/quorlin-docs-first-app.png'));
+    assert.equal(shot.subarray(1, 4).toString(), 'PNG');
+    assert.ok(shot.length < 300 * 1024, `${shot.length} bytes`);
   });
 });

@@ -215,6 +215,40 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
     assert.equal(new Set(shots).size, 4, 'four labels that read differently');
   });
 
+  // The ruler's labels never overlap: at the width a 1024 x 700 window leaves the lane, with a long
+  // duration, zoomed in, and in a lane too narrow for more than one label.
+  test('the ruler\'s time labels never overlap; the first and the last show whenever there is room for both', async () => {
+    const cases = [[2, 1, '590px'], [2, 1, '1100px'], [120, 1, '590px'], [2, 7, '590px'], [2, 1, '360px'], [2, 1, '250px']];
+    try {
+      for (const [duration, zoom, width] of cases) {
+        await fresh({}, { duration });
+        const spans = await page.evaluate(({ zoom, width }) => {
+          document.getElementById('timeline-ruler').style.width = width;
+          document.getElementById('timeline-ruler').style.flex = '0 0 auto';
+          _tlSetView(zoom, 0);
+          renderTimelineTracks();
+          const lane = document.getElementById('tl-ruler-lane').getBoundingClientRect();
+          return { lane: [lane.left, lane.right], labels: [...document.querySelectorAll('#tl-ruler-lane .tl-mark span')].map((n) => {
+            const r = n.getBoundingClientRect();
+            return { text: n.textContent, left: r.left, right: r.right, last: n.parentElement.classList.contains('last') };
+          }) };
+        }, { zoom, width });
+        const what = `${duration}s at ${zoom}x in ${width}: ${spans.labels.map((l) => l.text).join(' ')}`;
+        assert.ok(spans.labels.length >= 1 && spans.labels[0].left >= spans.lane[0], what);
+        for (let i = 1; i < spans.labels.length; i++) assert.ok(spans.labels[i].left >= spans.labels[i - 1].right + 4, `overlap: ${what}`);
+        if (spans.lane[1] - spans.lane[0] >= 150) assert.ok(spans.labels.at(-1).last, `the last label shows: ${what}`);
+        if (width === '1100px' && duration === 2) assert.equal(spans.labels.length, 11, what);
+      }
+    } finally {
+      await page.evaluate(() => {
+        document.getElementById('timeline-ruler').style.width = '';
+        document.getElementById('timeline-ruler').style.flex = '';
+        _tlSetView(1, 0);
+        renderTimelineTracks();
+      });
+    }
+  });
+
   test('pressing the ruler sets the playhead and a click on a keyframe moves it there', async () => {
     await fresh({ a: { width: [kf(0.25, 10), kf(0.75, 30)] } });
     const lane = await page.evaluate(() => { const r = document.getElementById('tl-ruler-lane').getBoundingClientRect(); return { x: r.left, y: r.top + r.height / 2, w: r.width }; });

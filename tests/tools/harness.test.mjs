@@ -1,7 +1,8 @@
 // Proves the real-program test harness (xvfb.mjs, webdriver.mjs, tmpenv.mjs, png.mjs) against WebKitGTK's
 // MiniBrowser, the same web view and driver the program tests use: a session is opened under Xvfb, a page is
 // loaded, scripts run, an element is clicked and typed into, a screenshot shows the page's colours, the driver's
-// errors come back readable, and the environment given to the driver reaches the launched program.
+// errors come back readable, and the environment given to the driver reaches the launched program. Displays
+// started at the same moment each get a server of their own.
 // Skips, saying why, when WebKitWebDriver, Xvfb or MiniBrowser is missing.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -84,6 +85,9 @@ describe('the harness drives a WebKitGTK web view', { skip: missing.join('; ') |
 
   test('a screenshot shows the page as drawn', async () => {
     const file = path.join(artifacts, 'harness-minibrowser.png');
+    // The typing before this may still be painting on a busy machine; shoot after two frames have drawn.
+    await session.executeAsyncScript(
+      'const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done()))');
     const png = await session.screenshot(file);
     assert.ok(fs.readFileSync(file).equals(png));
     const img = readPng(png);
@@ -118,3 +122,19 @@ describe('the harness drives a WebKitGTK web view', { skip: missing.join('; ') |
     assert.equal(await session.executeScript('return 6 * 7'), 42);
   });
 });
+
+test('displays started at the same moment are each their own, however the numbers race',
+  { skip: (!process.env.QUORLIN_TEST_DISPLAY && !findXvfb() && 'Xvfb is not installed (Debian package xvfb)') || false }, async () => {
+    if (process.env.QUORLIN_TEST_DISPLAY) return;
+    // Started together, they try the same free number first; one Xvfb takes it and the others exit. Each must
+    // come back with a display whose server is its own, or stopping one would end another's display.
+    const displays = await Promise.all([startXvfb(), startXvfb(), startXvfb()]);
+    try {
+      assert.equal(new Set(displays.map((d) => d.display)).size, 3, displays.map((d) => d.display).join(' '));
+      for (const d of displays) {
+        assert.equal(Number(fs.readFileSync(`/tmp/.X${d.display.slice(1)}-lock`, 'utf8').trim()), d.pid, d.display);
+      }
+    } finally {
+      await Promise.all(displays.map((d) => d.stop()));
+    }
+  });

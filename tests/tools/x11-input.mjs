@@ -8,6 +8,7 @@
 //                                                                        // page: markup and its plain text
 //   const stop = await showPatch(display, x, y, w, h, 'FF0000'); ...; stop()   // a window of that colour
 //   grabScreen(display, file, [x, y, w, h])                  // what the display shows, as a PNG file
+//   const s = await inputSession(display)                   // timed input and what the server draws (below)
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -28,8 +29,12 @@ export function x11Input(display, args, options = {}) {
 function ensureTool() {
   const tool = path.join(buildDir, 'test_x11_input');
   const source = path.join(repo, 'tests', 'tools', 'x11_input.c');
-  if (!fs.existsSync(tool) || fs.statSync(tool).mtimeMs < fs.statSync(source).mtimeMs)
-    execFileSync('cc', ['-O1', '-Wall', '-Wextra', '-Werror', source, '-o', tool, '-lX11', '-lXtst', '-lXfixes', '-lXext']);
+  if (!fs.existsSync(tool) || fs.statSync(tool).mtimeMs < fs.statSync(source).mtimeMs) {
+    // Written aside and renamed into place: tests of another lane may be running the old one meanwhile.
+    const fresh = `${tool}.${process.pid}`;
+    execFileSync('cc', ['-O1', '-Wall', '-Wextra', '-Werror', source, '-o', fresh, '-lX11', '-lXtst', '-lXfixes', '-lXext', '-lXdamage']);
+    fs.renameSync(fresh, tool);
+  }
   return tool;
 }
 
@@ -82,4 +87,66 @@ export async function showPatch(display, x, y, width, height, hex) {
     child.once('exit', (code) => reject(new Error(`the patch helper ended (${code})`)));
   });
   return () => child.kill();
+}
+
+// Timed input and what the server draws, on one clock (x11_input session):
+//   const s = await inputSession(display);
+//   await s.send('move 10 20')      -> ms at which the tool sent it (typed texts and glides: their first step)
+//   s.inputs(from, to), s.draws(from, to) -> [{ at, text }] and [{ at, x, y, w, h }] between the two times
+//   await s.quiet(ms)               -> waits until nothing was drawn for ms; the time of the last drawing
+//   s.stop()
+export async function inputSession(display) {
+  const child = x11Input(display, ['session'], { background: true });
+  const inputs = [];
+  const draws = [];
+  const waiting = [];
+  let last = 0;
+  let buffer = '';
+  let ready;
+  const started = new Promise((resolve, reject) => {
+    ready = resolve;
+    child.once('exit', (code) => reject(new Error(`the input session ended (${code})`)));
+  });
+  child.stdout.on('data', (chunk) => {
+    buffer += chunk;
+    let end;
+    while ((end = buffer.indexOf('\n')) !== -1) {
+      const line = buffer.slice(0, end);
+      buffer = buffer.slice(end + 1);
+      if (line === 'ready') { ready(); continue; }
+      const [kind, at, ...rest] = line.split(' ');
+      last = Number(at);
+      if (kind === 'd') {
+        const [x, y, w, h] = rest.map(Number);
+        draws.push({ at: last, x, y, w, h });
+      } else if (kind === 'i') {
+        inputs.push({ at: last, text: rest.join(' ') });
+        for (const w of waiting.splice(0)) w();
+      }
+    }
+  });
+  await started;
+  const between = (list, from, to) => list.filter((e) => e.at >= from && e.at <= to);
+  return {
+    send(command) {
+      const count = inputs.length;
+      child.stdin.write(command + '\n');
+      return new Promise((resolve) => {
+        const check = () => (inputs.length > count ? resolve(inputs[count].at) : waiting.push(check));
+        check();
+      });
+    },
+    inputs: (from = 0, to = Infinity) => between(inputs, from, to),
+    draws: (from = 0, to = Infinity) => between(draws, from, to),
+    async quiet(ms) {
+      for (;;) {
+        const seen = draws.length;
+        await new Promise((r) => setTimeout(r, ms));
+        if (draws.length === seen) return draws.length ? draws[draws.length - 1].at : 0;
+      }
+    },
+    stop() {
+      child.stdin.end('quit\n');
+    },
+  };
 }

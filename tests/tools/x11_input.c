@@ -4,8 +4,9 @@
  *   x11_input move X Y     moves the pointer there as a user would (XTest), so programs get motion events
  *   x11_input click X Y    moves there and clicks the first button (as a person's click arrives: it can
  *                          open a select's list)
- *   x11_input button N press|release|click   presses or releases pointer button N where the pointer
- *                          is (4 and 5: one wheel step); "press N" and "release N" are short forms
+ *   x11_input button N press|release|click|double   presses or releases pointer button N where the
+ *                          pointer is (4 and 5: one wheel step), or clicks it twice as a double click;
+ *                          "press N" and "release N" are short forms
  *   x11_input cursor       prints "hidden" when the cursor shown now is blank, else "shown"
  *   x11_input type TEXT    types TEXT (printable ASCII) as key presses on the focused window, with Shift
  *                          where the keyboard map needs it
@@ -42,13 +43,24 @@
  *                          each time a program has read the text.
  *   x11_input clipboard html   the same with markup, as a browser offers a copied part of a page: the
  *                          input up to its first NUL byte as text/html, what follows it as the plain text.
+ *   x11_input session      reads timed input from standard input and reports what the server draws, on
+ *                          one clock: each line a command ("move X Y", "press N", "release N", "key COMBO",
+ *                          "type TEXT MS": TEXT without blanks, one key every MS milliseconds, "glide X Y
+ *                          STEPS MS": the pointer moves in STEPS even steps to X, Y, one every MS
+ *                          milliseconds (typing and gliding go on while later commands come), "quit").
+ *                          Prints "ready", then "i <ms> <command>" once each input is sent (one line per
+ *                          typed key, "i <ms> key <char>", and per step, "i <ms> move X Y") and
+ *                          "d <ms> X Y W H" for each rectangle of the screen drawn (XDamage on the root
+ *                          window), ms since the start.
  * Exit status 2 on bad arguments or without a display. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/shape.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -159,6 +171,14 @@ static int serve_clipboard(Display* d, int html) {
 }
 
 static void button(Display* d, unsigned int n, const char* what) {
+  /* Both clicks from one process: two processes started apart on a busy machine can land further
+   * apart than a double click's time. */
+  if (strcmp(what, "double") == 0) {
+    button(d, n, "click");
+    usleep(80000);
+    button(d, n, "click");
+    return;
+  }
   int press = strcmp(what, "press") == 0 || strcmp(what, "click") == 0;
   int release = strcmp(what, "release") == 0 || strcmp(what, "click") == 0;
   if (press) XTestFakeButtonEvent(d, n, True, CurrentTime);
@@ -584,6 +604,146 @@ static int print_pixels(Display* d, const char* title, int count, char** points)
   return 0;
 }
 
+/* ---- timed input with repaint reports ---- */
+
+static double now_precise(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (double)ts.tv_sec * 1000.0 + (double)ts.tv_nsec / 1e6;
+}
+
+typedef struct {
+  double start;
+  /* The text being typed, one key every `every` ms from `next`. */
+  char text[1024];
+  size_t at, len;
+  double every, next;
+  /* The pointer's glide: `steps` more steps of (dx, dy) from (x, y), one every `glide_every` ms. */
+  double x, y, dx, dy, glide_every, glide_next;
+  int steps;
+} Session;
+
+static void session_due(Display* d, Session* s) {
+  while (s->at < s->len && now_precise() >= s->next) {
+    const char c[2] = {s->text[s->at], 0};
+    key(d, (KeySym)(unsigned char)c[0], NULL, 0);
+    printf("i %.3f key %s\n", now_precise() - s->start, c);
+    s->at++;
+    s->next += s->every;
+  }
+  while (s->steps > 0 && now_precise() >= s->glide_next) {
+    s->x += s->dx;
+    s->y += s->dy;
+    s->steps--;
+    XTestFakeMotionEvent(d, -1, (int)(s->x + 0.5), (int)(s->y + 0.5), CurrentTime);
+    XSync(d, False);
+    printf("i %.3f move %d %d\n", now_precise() - s->start, (int)(s->x + 0.5), (int)(s->y + 0.5));
+    s->glide_next += s->glide_every;
+  }
+  fflush(stdout);
+}
+
+/* The ms until the next typed key or glide step; -1 when none is due. */
+static int session_wait(const Session* s) {
+  double due = -1;
+  if (s->at < s->len) due = s->next;
+  if (s->steps > 0 && (due < 0 || s->glide_next < due)) due = s->glide_next;
+  if (due < 0) return -1;
+  const double left = due - now_precise();
+  return left > 0 ? (int)left + 1 : 0;
+}
+
+/* One command line; 0 ends the session. */
+static int session_command(Display* d, Session* s, char* line) {
+  char word[32] = "", rest[1024] = "";
+  int a = 0, b = 0, c = 0, e = 0;
+  if (sscanf(line, "%31s", word) != 1) return 1;
+  if (strcmp(word, "quit") == 0) return 0;
+  if (strcmp(word, "move") == 0 && sscanf(line, "%*s %d %d", &a, &b) == 2) {
+    XTestFakeMotionEvent(d, -1, a, b, CurrentTime);
+    XSync(d, False);
+  } else if ((strcmp(word, "press") == 0 || strcmp(word, "release") == 0) && sscanf(line, "%*s %d", &a) == 1) {
+    XTestFakeButtonEvent(d, (unsigned)a, strcmp(word, "press") == 0, CurrentTime);
+    XSync(d, False);
+  } else if (strcmp(word, "key") == 0 && sscanf(line, "%*s %1023s", rest) == 1) {
+    if (!key_combo(d, rest)) return fprintf(stderr, "x11_input: no key %s\n", rest), 1;
+  } else if (strcmp(word, "type") == 0 && sscanf(line, "%*s %1023s %d", rest, &a) == 2) {
+    snprintf(s->text, sizeof s->text, "%s", rest);
+    s->len = strlen(s->text);
+    s->at = 0;
+    s->every = a > 0 ? a : 1;
+    s->next = now_precise();
+    session_due(d, s);
+    return 1;
+  } else if (strcmp(word, "glide") == 0 && sscanf(line, "%*s %d %d %d %d", &a, &b, &c, &e) == 4 && c > 0) {
+    Window root, child;
+    int px, py, wx, wy;
+    unsigned int mask;
+    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &px, &py, &wx, &wy, &mask);
+    s->x = px, s->y = py;
+    s->dx = (double)(a - px) / c, s->dy = (double)(b - py) / c;
+    s->steps = c;
+    s->glide_every = e > 0 ? e : 1;
+    s->glide_next = now_precise();
+    session_due(d, s);
+    return 1;
+  } else {
+    fprintf(stderr, "x11_input: not a session command: %s\n", line);
+    return 1;
+  }
+  printf("i %.3f %s\n", now_precise() - s->start, line);
+  fflush(stdout);
+  return 1;
+}
+
+static int run_session(Display* d) {
+  int damage_event, damage_error;
+  if (!XDamageQueryExtension(d, &damage_event, &damage_error)) {
+    fprintf(stderr, "x11_input: the display has no DAMAGE extension\n");
+    return 1;
+  }
+  Damage damage = XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
+  XSync(d, False);
+  Session s;
+  memset(&s, 0, sizeof s);
+  s.start = now_precise();
+  printf("ready\n");
+  fflush(stdout);
+  char line[2048];
+  size_t used = 0;
+  for (;;) {
+    struct pollfd fds[2] = {{0, POLLIN, 0}, {ConnectionNumber(d), POLLIN, 0}};
+    poll(fds, 2, XPending(d) ? 0 : session_wait(&s));
+    session_due(d, &s);
+    while (XPending(d)) {
+      XEvent ev;
+      XNextEvent(d, &ev);
+      if (ev.type != damage_event + XDamageNotify) continue;
+      const XDamageNotifyEvent* n = (const XDamageNotifyEvent*)&ev;
+      const XRectangle r = n->area;
+      printf("d %.3f %d %d %d %d\n", now_precise() - s.start, r.x, r.y, r.width, r.height);
+    }
+    XDamageSubtract(d, damage, None, None);
+    XFlush(d);
+    fflush(stdout);
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      const ssize_t got = read(0, line + used, sizeof line - 1 - used);
+      if (got <= 0) return 0;
+      used += (size_t)got;
+      line[used] = 0;
+      char* end;
+      while ((end = strchr(line, '\n')) != NULL) {
+        *end = 0;
+        if (!session_command(d, &s, line)) return 0;
+        const size_t taken = (size_t)(end - line) + 1;
+        memmove(line, end + 1, used - taken + 1);
+        used -= taken;
+      }
+      if (used == sizeof line - 1) used = 0;
+    }
+  }
+}
+
 int main(int argc, char** argv) {
   XSetErrorHandler(ignore_errors);
   Display* d = XOpenDisplay(NULL);
@@ -648,6 +808,8 @@ int main(int argc, char** argv) {
     status = watch_shown(d, argv[2], atol(argv[3]));
   } else if (argc == 5 && strcmp(argv[1], "watch") == 0) {
     status = watch_pixel(d, atoi(argv[2]), atoi(argv[3]), atol(argv[4]));
+  } else if (argc == 2 && strcmp(argv[1], "session") == 0) {
+    status = run_session(d);
   } else if (argc == 2 && strcmp(argv[1], "clipboard") == 0) {
     status = serve_clipboard(d, 0);
   } else if (argc == 3 && strcmp(argv[1], "clipboard") == 0 && strcmp(argv[2], "html") == 0) {
@@ -659,7 +821,7 @@ int main(int argc, char** argv) {
             "usage: x11_input warp X Y | move X Y | click X Y | button N press|release|click | press N | release N |\n"
             "       type TEXT | key COMBO | down KEY | up KEY | position | cursor | watch X Y MS | grab X Y W H |\n"
             "       clipboard [html] | patch X Y W H RRGGBB | shape TITLE | resize TITLE W H | pixels TITLE X Y ... |\n"
-            "       shown TITLE MS |\n"
+            "       shown TITLE MS | session |\n"
             "       drop X Y link|file|html VALUE\n");
   }
   XCloseDisplay(d);

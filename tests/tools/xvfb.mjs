@@ -17,6 +17,15 @@ export function findXvfb() {
   return findProgram('Xvfb');
 }
 
+// The process id that /tmp/.X<n>-lock names, or null.
+function lockHolder(n) {
+  try {
+    return Number(fs.readFileSync(`/tmp/.X${n}-lock`, 'utf8').trim()) || null;
+  } catch {
+    return null;
+  }
+}
+
 function displayInUse(n) {
   return fs.existsSync(path.join(SOCKET_DIR, `X${n}`)) || fs.existsSync(`/tmp/.X${n}-lock`);
 }
@@ -67,6 +76,9 @@ function tryDisplay(xvfb, n, screen, timeoutMs) {
     }, timeoutMs);
     const poll = setInterval(() => {
       if (child.exitCode !== null || !fs.existsSync(path.join(SOCKET_DIR, `X${n}`))) return;
+      // The socket may be another test's Xvfb that took the number first (ours then exits): the display is
+      // ours only when the lock file names our server.
+      if (lockHolder(n) !== child.pid) return;
       let stopped = false;
       done({
         ok: true,

@@ -1,0 +1,239 @@
+// The one way a change of the design reaches the screen. An edit changes the records and notes here what it
+// changed: records whose fields it wrote (and which fields), records added, removed or moved in the tree,
+// the selection, the canvas settings. The views (the canvas, the component tree, the inspector, the canvas
+// header and the overlays) register here and, once per animation frame, read the note gathered since the
+// last frame and bring up to date only what it names. Nothing in the model calls a view by name.
+// _qlFlushChanges brings every view up to date at once, for code and tests that need the screen current;
+// _qlAfterLayout runs work that reads sizes after the browser has laid the frame out, so no view writes the
+// page and then forces a layout in the same task.
+// The views are in four regions of the window: the design ("canvas": the canvas and what is drawn into
+// it), the right column ("inspector": the inspector and the component tree), the canvas header ("header")
+// and the other panels ("panels": the timeline's rows). When more than one has something to draw, each
+// draws in a frame of its own, in that order: WebKit's software painter paints the box around the places
+// a frame changed, and a box from the header, the tree or the inspector across the canvas costs 100-150 ms
+// with 1,000 elements, against 16-25 ms for each region apart.
+// Provides: _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
+//   _qlWatchChanges, _qlFlushChanges, _qlChangesPending, _qlAfterLayout
+(function () {
+// A note: what changed since the views last caught up.
+//   records: id -> Set of the fields written, or null when any field may have changed
+//   from: id -> where all its writes came from, when one place made them all: "inspector" (the form's own
+//         fields, which show the value already) or "page" (the canvas shows the change already, as an
+//         accordion that animated open)
+//   added, removed, moved: ids of records that joined, left or changed place in the tree (parent or order)
+//   selection: the selection changed; canvas: the canvas settings (themes included) changed
+//   panel: the inspector's form must be filled again (its layout follows a value just written)
+//   everything: the names of the views that must check all they show (a change nobody described), "*" all;
+//   note.checksAll(name) tells a view whether it is one of them
+function _newNote() {
+  return { records: new Map(), from: new Map(), added: new Set(), removed: new Set(), moved: new Set(),
+    selection: false, canvas: false, panel: false, everything: new Set(),
+    checksAll: function (name) { return this.everything.has('*') || this.everything.has(name); } };
+}
+
+// Each region gathers its own note; every change is noted in all of them.
+var _REGIONS = ['canvas', 'inspector', 'header', 'panels'];
+var _notes = {};
+var _waiting = {};
+_REGIONS.forEach(function (region) {
+  _notes[region] = _newNote();
+  _waiting[region] = false;
+});
+var _frame = 0;
+var _views = [];
+var _flushing = false;
+
+function _eachNote(fn) {
+  _REGIONS.forEach(function (region) { fn(_notes[region]); });
+}
+
+// Frames come from requestAnimationFrame where the page has it, else a 16 ms timer.
+var _frameByTimer = false;
+
+function _scheduleFrame() {
+  const run = function () {
+    _frame = 0;
+    _flushFrame();
+  };
+  _frameByTimer = typeof requestAnimationFrame !== 'function';
+  _frame = _frameByTimer ? setTimeout(run, 16) : requestAnimationFrame(run);
+}
+
+function _schedule() {
+  _REGIONS.forEach(function (region) { _waiting[region] = true; });
+  if (_frame || _flushing) return;
+  _scheduleFrame();
+}
+
+// `fields`: the names of the fields written (a string or a list); omitted, any field. `from`: where the
+// writes come from when that place shows them already ("inspector" or "page", see above).
+function _qlNoteRecords(ids, fields, from) {
+  const list = Array.isArray(ids) ? ids : [ids];
+  const names = fields === undefined || fields === null ? null : (Array.isArray(fields) ? fields : [fields]);
+  list.forEach(function (id) {
+    if (id === null || id === undefined) return;
+    _eachNote(function (note) {
+      const had = note.records.get(id);
+      if (!note.records.has(id)) {
+        note.records.set(id, names ? new Set(names) : null);
+        if (from) note.from.set(id, from);
+      } else {
+        if (had && names) names.forEach(function (n) { had.add(n); });
+        else note.records.set(id, null);
+        if (note.from.get(id) !== from) note.from.delete(id);
+      }
+    });
+  });
+  _schedule();
+}
+
+// kind: "added", "removed" or "moved".
+function _qlNoteTree(kind, ids) {
+  if (!(_notes.canvas[kind] instanceof Set) || kind === 'records') throw new Error('not a kind of tree change: ' + kind);
+  (Array.isArray(ids) ? ids : [ids]).forEach(function (id) {
+    if (id === null || id === undefined) return;
+    _eachNote(function (note) { note[kind].add(id); });
+  });
+  _schedule();
+}
+
+function _qlNoteSelection() {
+  _eachNote(function (note) { note.selection = true; });
+  _schedule();
+}
+
+function _qlNoteCanvas() {
+  _eachNote(function (note) { note.canvas = true; });
+  _schedule();
+}
+
+function _qlNotePanel() {
+  _eachNote(function (note) { note.panel = true; });
+  _schedule();
+}
+
+// `views`: the names of the views that must check everything they show; omitted, all of them. Any
+// record may have changed.
+function _qlNoteEverything(views) {
+  (views || ['*']).forEach(function (name) { _eachNote(function (note) { note.everything.add(name); }); });
+  _schedule();
+}
+
+// A view: fn(note) brings it up to date with `note`. Views run in the order they registered. `region`:
+// "canvas" for a view that draws into the design's region, "inspector" (the right column), "header", else
+// the panels (the default).
+function _qlWatchChanges(name, fn, region) {
+  const where = _REGIONS.indexOf(region) === -1 ? 'panels' : region;
+  _views = _views.filter(function (v) { return v.name !== name; }).concat([{ name: name, fn: fn, region: where }]);
+}
+
+function _qlChangesPending() {
+  return _REGIONS.some(function (r) { return _waiting[r]; });
+}
+
+// ---- after layout ----
+// Work that reads sizes waits for the browser's own layout of the frame: a resize observer on a small
+// box whose width is changed once per request reports just after layout and before painting. What the
+// work writes is laid out again before the frame is painted.
+var _afterLayout = [];
+var _probe = null;
+var _probeObserver = null;
+
+function _runAfterLayout() {
+  const work = _afterLayout;
+  _afterLayout = [];
+  let failure = null;
+  work.forEach(function (fn) {
+    try { fn(); } catch (e) { failure = failure || e; }
+  });
+  if (failure) throw failure;
+}
+
+// Without resize observers (and in a flush at once) the work runs at the end of the flush, or at once
+// outside one.
+function _observerLess() {
+  return typeof ResizeObserver !== 'function' || !document.body;
+}
+
+function _qlAfterLayout(fn) {
+  _afterLayout.push(fn);
+  if (_observerLess()) {
+    if (!_flushing) _runAfterLayout();
+    return;
+  }
+  if (_afterLayout.length > 1) return;
+  if (!_probe || !_probe.isConnected) {
+    _probe = document.createElement('div');
+    _probe.setAttribute('aria-hidden', 'true');
+    _probe.style.cssText = 'position: fixed; left: 0; top: 0; width: 0; height: 1px; visibility: hidden; pointer-events: none; contain: strict;';
+    document.body.appendChild(_probe);
+    _probeObserver = new ResizeObserver(_runAfterLayout);
+    _probeObserver.observe(_probe);
+  }
+  _probe.style.width = _probe.style.width === '1px' ? '2px' : '1px';
+}
+
+// ---- flushing ----
+// Brings the views of `regions` up to date with their notes.
+function _flush(now, regions) {
+  if (_flushing) return;
+  _flushing = true;
+  let failure = null;
+  try {
+    // A view's catching up may note more (the inspector corrects a record): those are shown in the same
+    // frame, a few rounds at most.
+    for (let round = 0; round < 4 && regions.some(function (r) { return _waiting[r]; }); round++) {
+      regions.forEach(function (region) {
+        if (!_waiting[region]) return;
+        const note = _notes[region];
+        _notes[region] = _newNote();
+        _waiting[region] = false;
+        _views.forEach(function (view) {
+          if (view.region !== region) return;
+          try { view.fn(note); } catch (e) { failure = failure || e; }
+        });
+      });
+    }
+    if ((now || _observerLess()) && _afterLayout.length) _runAfterLayout();
+  } finally {
+    _flushing = false;
+  }
+  if (_qlChangesPending() && !_frame) _scheduleFrame();
+  // A failing view does not stop the others; its error still reaches the page.
+  if (failure) throw failure;
+}
+
+// A region drawn at once outside a frame (a press that selects): the next frame paints it alone.
+var _drawnSinceFrame = false;
+
+// A frame draws the first region, in their order, that has changes; the next one's turn comes in the
+// next frame.
+function _flushFrame() {
+  if (_drawnSinceFrame) {
+    _drawnSinceFrame = false;
+    _scheduleFrame();
+    return;
+  }
+  const first = _REGIONS.find(function (r) { return _waiting[r]; });
+  if (first) _flush(false, [first]);
+}
+
+// Brings every view up to date now, with what it reads of sizes too; with `region` ("canvas"), only the
+// views of that region, the others in the next frame.
+function _qlFlushChanges(region) {
+  if (_frame) {
+    if (_frameByTimer) clearTimeout(_frame);
+    else cancelAnimationFrame(_frame);
+    _frame = 0;
+  }
+  if (region === 'canvas') {
+    _drawnSinceFrame = true;
+    _flush(true, ['canvas']);
+  } else {
+    _flush(true, _REGIONS);
+  }
+}
+
+Object.assign(window, { _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
+  _qlWatchChanges, _qlFlushChanges, _qlChangesPending, _qlAfterLayout });
+})();

@@ -1,0 +1,188 @@
+// One design on the canvas of the real editor window and in what it becomes, compared like with like: the
+// preview (F5, the exported page in the host's second WebKitGTK window) and the standalone program that the
+// editor's builder makes of the same records, run by the real loader. Each fixture case names a place of the
+// design; in every output the element drawn there and the screen's pixel there must be the canvas's, and the
+// measured box must be the canvas's:
+// - a picture turned 12 degrees and zoomed 130 % over the picture after it is drawn under it, as the canvas
+//   stacks siblings (a later one over an earlier one), in every output;
+// - a closed accordion is its header's height plus its own border, so its header is not scrolled out by the
+//   border's 2 px (the header sits at the same place everywhere).
+// Screenshots of the three go to tests/artifacts/alike-*.png.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { readPng } from '../tools/png.mjs';
+import { grabScreen, x11Input } from '../tools/x11-input.mjs';
+import { startXvfb } from '../tools/xvfb.mjs';
+import { artifacts, inPreviewWindow, missingTools, startEditor, until, windowOrigin } from './editor.mjs';
+import { buildWithEditor, loaderBinary, startStandalone, windowPlace } from './standalone.mjs';
+
+const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
+const PROGRAM = 'Alike';
+let display;
+let ed;
+
+const x11 = (...args) => x11Input(display, args.map(String)).trim();
+
+const square = (colour) => 'data:image/svg+xml,' + encodeURIComponent(
+  `<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="${colour}"/></svg>`);
+const GREEN = [0, 160, 0];
+
+// The design, built in the editor page: two pictures side by side in a row, the first turned and zoomed so it
+// reaches over the second, and an open accordion under them (the pointer closes it).
+function design(under, over) {
+  saveHistoryState();
+  Object.assign(canvasSettings, { resolution: '600x400', padding: 'p-4', gap: 'gap-4', layout: 'flex-col', justify: 'justify-start',
+    items: 'items-start' });
+  const row = createElement('container');
+  Object.assign(row, { id: 'pictures', layout: 'flex-row', height: '160px', width: '400px', gap: 'gap-0', items: 'items-center',
+    justify: 'justify-start', flexChild: '' });
+  Object.assign(createElement('image', row.id), { id: 'under', src: under, width: '100px', height: '100px', rotation: '12', scale: '1.3' });
+  Object.assign(createElement('image', row.id), { id: 'over', src: over, width: '100px', height: '100px' });
+  Object.assign(createElement('accordion'), { id: 'closed', text: 'Closed', checked: true, bodyHeight: '80', width: '300px' });
+  selectedIds = [];
+  applyCanvasSettings();
+  renderCanvas();
+  return JSON.stringify({ elements, canvasSettings });
+}
+
+// What a page shows of the design, measured in the page whose design root `rootSelector` names (viewport
+// pixels; the canvas's root may be zoomed, so boxes are also given in design pixels):
+// - picked: the wrapper drawn at a point 6 px inside the second picture's left edge, and that point;
+// - accordion: the header's offset from the accordion's top, the accordion's scroll, its border and heights.
+const MEASURE = `
+  const root = document.querySelector(arguments[0]);
+  const r0 = root.getBoundingClientRect();
+  const zoom = r0.width / root.offsetWidth || 1;
+  const box = (id) => document.getElementById(id).getBoundingClientRect();
+  const over = box('wrap-over');
+  const point = [over.left + 6 * zoom, over.top + over.height / 2];
+  const hit = document.elementFromPoint(point[0], point[1]);
+  const acc = document.getElementById('closed');
+  const header = acc.querySelector('.acc-header');
+  const cs = getComputedStyle(acc);
+  return {
+    picked: hit && hit.closest('[id^="wrap-"]') ? hit.closest('[id^="wrap-"]').id : null,
+    point: point.map(Math.round),
+    accordion: {
+      headerOffset: Math.round((header.getBoundingClientRect().top - acc.getBoundingClientRect().top) / zoom),
+      scrolled: acc.scrollTop,
+      border: parseFloat(cs.borderTopWidth) + parseFloat(cs.borderBottomWidth),
+      height: Math.round(document.getElementById('wrap-closed').getBoundingClientRect().height / zoom),
+      header: header.offsetHeight,
+    },
+    headerTop: Math.round((header.getBoundingClientRect().top - r0.top) / zoom),
+  };`;
+
+// The colour the screen shows at (x, y), as [r, g, b]; the strip around it is kept as a picture.
+function screenColour(name, x, y) {
+  const file = path.join(artifacts, `alike-${name}-point.png`);
+  grabScreen(display, file, [x, y, 1, 1]);
+  return readPng(fs.readFileSync(file)).pixel(0, 0).slice(0, 3);
+}
+
+// A page drawn and still: loaded, its pictures in, nothing moving (an accordion's height runs 0.35 s), two
+// frames painted.
+const SETTLED = `return document.readyState === 'complete' && [...document.images].every((i) => i.complete) &&
+  !document.getAnimations().some((a) => a.playState === 'running') &&
+  new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));`;
+
+const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) < 60);
+
+// What an output (or the canvas) shows otherwise than the canvas does: one line per fault.
+function differences(where, shown, colour, canvas) {
+  const a = shown.accordion;
+  return [
+    [shown.picked === 'wrap-over', `the picture under the point is ${shown.picked}, not the later one`],
+    [near(colour, GREEN), `the screen shows ${colour} where the later picture lies over the turned one`],
+    [a.scrolled === 0, `the closed accordion is scrolled by ${a.scrolled} px`],
+    [a.headerOffset === a.border / 2, `the header sits ${a.headerOffset} px under the accordion's top`],
+    [a.height === a.header + a.border, `the closed accordion is ${a.height} px high for a header of ${a.header} and a border of ${a.border}`],
+    [!canvas || shown.headerTop === canvas.headerTop, `the header is at ${shown.headerTop} px, on the canvas at ${canvas && canvas.headerTop}`],
+  ].filter(([ok]) => !ok).map(([, what]) => `${where}: ${what}`);
+}
+
+before(async () => {
+  if (skip) return;
+  display = await startXvfb();
+  ed = await startEditor({ display });
+  await ed.waitFor('window._splashGone && window._canvasReady && typeof _doNewWithName === "function"', { timeoutMs: 30000 });
+  await ed.session.executeScript(`_dismissWelcomeModal();
+    window.__qlPageErrors = [];
+    window.addEventListener('error', (e) => __qlPageErrors.push(String(e.message)));
+    window.addEventListener('unhandledrejection', (e) => __qlPageErrors.push(String(e.reason)));
+    return I18n.setLang('en').then(() => true);`);
+});
+after(async () => {
+  await ed?.stop();
+  await display?.stop();
+});
+
+test('overlapping pictures and a closed accordion are drawn alike on the canvas, in the preview and in the program',
+  { skip: skip || false, timeout: 240000 }, async () => {
+    const run = (code, args = []) => ed.session.executeScript(code, args);
+    assert.equal(await run('return _doNewWithName(arguments[0]);', [PROGRAM]), true);
+    await ed.waitFor(`currentProjectName === ${JSON.stringify(PROGRAM)}`);
+    let records = await run(`return (${design})(arguments[0], arguments[1]);`, [square('#ff0000'), square('#00a000')]);
+    await ed.waitFor('document.querySelector("#wrap-over img") && window._qlDesignStylesReady !== false', { timeoutMs: 20000 });
+    const origin = windowOrigin(display);
+    fs.mkdirSync(artifacts, { recursive: true });
+    // The user closes the accordion with a click on its header, then leaves it unselected.
+    const header = await run(`const r = document.querySelector('#closed .acc-header').getBoundingClientRect();
+      return [r.left + 20, r.top + r.height / 2];`);
+    x11('click', Math.round(origin[0] + header[0]), Math.round(origin[1] + header[1]));
+    await ed.waitFor('_findElement("closed").checked === false');
+    await run('selectElement(null); return true;');
+    await until('the canvas to settle', () => run(SETTLED));
+    records = await run('return JSON.stringify({ elements, canvasSettings });');
+
+    // The canvas in the real window.
+    const canvas = await run(MEASURE, ['#canvas-content']);
+    grabScreen(display, path.join(artifacts, 'alike-canvas.png'), [origin[0], origin[1], ...await run('return [innerWidth, innerHeight];')]);
+    const canvasColour = screenColour('canvas', origin[0] + canvas.point[0], origin[1] + canvas.point[1]);
+    const failures = [];
+    const check = (where, shown, colour, reference) => failures.push(...differences(where, shown, colour, reference));
+    check('canvas', canvas, canvasColour, null);
+
+    // The preview: F5 from the canvas, measured in its page and on the screen.
+    const corner = await run('const r = document.getElementById("canvas-container").getBoundingClientRect(); return [r.right - 8, r.bottom - 8];');
+    x11('click', Math.round(origin[0] + corner[0]), Math.round(origin[1] + corner[1]));
+    await run('selectElement(null); return true;');
+    await inPreviewWindow(ed, display, async () => {
+      await until('the preview to settle', () => run(SETTLED));
+      const shown = await run(MEASURE, ['main']);
+      const [w, h] = await run('return [innerWidth, innerHeight];');
+      const at = await until('the preview window on the screen', () => {
+        try { return windowOrigin(display, `Preview ${w} x ${h}`); } catch { return null; }
+      });
+      grabScreen(display, path.join(artifacts, 'alike-preview.png'), [at[0], at[1], w, h]);
+      check('preview', shown, screenColour('preview', at[0] + shown.point[0], at[1] + shown.point[1]), canvas);
+      assert.deepEqual(await run('return (window.__QUORLIN_DBG_RING || []).filter((e) => e.lvl === "error");'), [], 'the preview logs no error');
+    });
+    assert.deepEqual(await run('return window.__qlPageErrors;'), []);
+
+    // The standalone program the builder makes of the same records.
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-alike-'));
+    try {
+      const exe = await buildWithEditor({ dir, name: PROGRAM, design: (exporter) => {
+        exporter.window.__records = records;
+        exporter.run('(function (d) { elements = d.elements; Object.assign(canvasSettings, d.canvasSettings); })(JSON.parse(window.__records));');
+      } });
+      const app = await startStandalone({ display, exe });
+      try {
+        await until('the program to settle', () => app.session.executeScript(SETTLED), { timeoutMs: 30000 });
+        const shown = await app.session.executeScript(MEASURE, ['main']);
+        const place = await until('the program window', () => windowPlace(display, PROGRAM), { timeoutMs: 15000 });
+        grabScreen(display, path.join(artifacts, 'alike-program.png'), [place.x, place.y, place.width, place.height]);
+        check('program', shown, screenColour('program', place.x + shown.point[0], place.y + shown.point[1]), canvas);
+      } finally {
+        await app.stop();
+      }
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+    assert.deepEqual(failures, []);
+  });

@@ -1,0 +1,185 @@
+// Typing into the inspector of a big design in the real editor under a virtual display, by real X keys: 40
+// keys at 50 a second into a text's content, then at once a press on another element of the canvas. Every
+// key reaches the element's record, and none the element pressed. When each key cost a drawing of the whole
+// canvas, a queue of keys formed, the press was handled ahead of it and moved the focus to the canvas, and
+// the keys behind it were lost; a key still costs more than 20 ms on a busy machine, so the keys typed before
+// the press are also given back to their field. A pointer over an element and a press on it repaint only around
+// it (XDamage), not the whole canvas column; a drag of a floating element too, and the inspector shows where it
+// rests while the button is still down. Delete and Ctrl+Z repaint the canvas column once each.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { inputSession } from '../tools/x11-input.mjs';
+import { startXvfb } from '../tools/xvfb.mjs';
+import { onScreen, saveBigDesign } from './big-design.mjs';
+import { missingTools, startEditor } from './editor.mjs';
+
+const skip = missingTools();
+let display;
+let ed;
+let session;
+let design;
+before(async () => {
+  if (skip) return;
+  display = await startXvfb();
+  ed = await startEditor({ display });
+  await ed.waitFor('window._canvasReady && window._welcomeShown && window._qlLaterLoaded && typeof _doNewWithName === "function"',
+    { timeoutMs: 60000 });
+  await ed.session.executeScript(`_dismissWelcomeModal();
+    for (const id of ['welcome-modal', 'splash-overlay']) document.getElementById(id).hidden = true;
+    window.__qlErrors = [];
+    window.addEventListener('error', (e) => window.__qlErrors.push(String(e.message)));
+    return true;`);
+  session = await inputSession(display);
+});
+after(async () => {
+  session?.stop();
+  await ed?.stop();
+  await display?.stop();
+});
+
+// A press on the left part of an element: a selected element's marker and grips lie at its centre and edges.
+async function press(selector) {
+  const [x, y] = await onScreen(ed, display, selector, 0.15, 0.5);
+  await session.send(`move ${x} ${y}`);
+  await session.quiet(200);
+  await session.send('press 1');
+  await session.send('release 1');
+}
+
+test('40 keys typed at 50 a second into a text\'s content of a 300-element design, then a press on another element: all 40 reach the record',
+  { skip: skip || false, timeout: 300000 }, async () => {
+    try {
+      design = await saveBigDesign(ed, 'Typing', 300);
+      const [text, other] = design.texts;
+      await press('#wrap-' + text);
+      await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(text)}`);
+      const [fx, fy] = await onScreen(ed, display, '#input-text');
+      await session.send(`move ${fx} ${fy}`);
+      await session.send('press 1');
+      await session.send('release 1');
+      await ed.waitFor('document.activeElement === document.getElementById("input-text")');
+      await session.send('key ctrl+End');
+      await session.quiet(300);
+      const before = await ed.session.executeScript('return _findElement(arguments[0]).text;', [text]);
+      const otherBefore = await ed.session.executeScript('return _findElement(arguments[0]).text;', [other]);
+      // The pointer waits over the other element, so the press follows the last key at once.
+      const [ox, oy] = await onScreen(ed, display, '#wrap-' + other, 0.15, 0.5);
+      await session.send(`move ${ox} ${oy}`);
+      const typed = 'abcdefghijklmnopqrstuvwxyzabcdefghijklmn';
+      const start = await session.send(`type ${typed} 20`);
+      while (session.inputs(start).filter((e) => e.text.startsWith('key')).length < typed.length) await new Promise((r) => setTimeout(r, 2));
+      await session.send('press 1');
+      await session.send('release 1');
+      await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(other)}`);
+      await session.quiet(500);
+      const out = await ed.session.executeScript(`return { text: _findElement(arguments[0]).text, other: _findElement(arguments[1]).text,
+        errors: window.__qlErrors };`, [text, other]);
+      assert.equal(out.text, before + typed, 'every typed key is in the record, in order');
+      assert.equal(out.other, otherBefore, 'the element pressed gets none of them');
+      assert.deepEqual(out.errors, []);
+      // The canvas shows what the record holds.
+      assert.equal(await ed.session.executeScript('return document.getElementById("wrap-" + arguments[0]).textContent.includes(arguments[1]);',
+        [text, typed]), true);
+    } catch (e) {
+      e.message += `\nhost log:\n${ed.log()}`;
+      throw e;
+    }
+  });
+
+// What the server draws from `from` until nothing more is drawn, as rectangles of the screen.
+async function drawnAfter(from) {
+  await session.quiet(400);
+  return session.draws(from);
+}
+
+// A filter of drawings down to those that cover the whole canvas column, as "x,y wxh".
+async function wholeCanvasColumn() {
+  const [left, top] = await onScreen(ed, display, '#canvas-container', 0, 0);
+  const [right, bottom] = await onScreen(ed, display, '#canvas-container', 1, 1);
+  return (draws) => draws.filter((d) => d.h >= (bottom - top) * 0.9 && d.x <= left && d.x + d.w >= right)
+    .map((d) => `${d.x},${d.y} ${d.w}x${d.h}`);
+}
+
+test('a pointer over an element and a press on it repaint around it, never the whole canvas column',
+  { skip: skip || false, timeout: 300000 }, async () => {
+    if (!design) design = await saveBigDesign(ed, 'Typing', 300);
+    const [, , first, second] = design.texts;
+    await press('#wrap-' + first);
+    await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(first)}`);
+    await session.quiet(400);
+    // Showing the hover outline or the selection's boxes once took the overlay out of the layout or put it
+    // back, and the whole canvas column was painted again for it (a frame of 100 ms at 1,000 elements).
+    const tall = await wholeCanvasColumn();
+    const [x, y] = await onScreen(ed, display, '#wrap-' + second, 0.15, 0.5);
+    const moved = await session.send(`move ${x} ${y}`);
+    await ed.waitFor(`document.getElementById('hover-box').dataset.targetId === ${JSON.stringify(second)}`);
+    assert.deepEqual(tall(await drawnAfter(moved)), [], 'the hover outline is drawn in place');
+    const pressed = await session.send('press 1');
+    await session.send('release 1');
+    await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(second)}`);
+    assert.deepEqual(tall(await drawnAfter(pressed)), [], 'the new selection is drawn in place');
+    assert.equal(await ed.session.executeScript(`return getComputedStyle(document.getElementById('selection-box')).visibility;`),
+      'visible', 'the selection box shows');
+  });
+
+test('dragging a floating element by its handle is drawn in place, and the inspector\'s position fields follow while the button is down',
+  { skip: skip || false, timeout: 300000 }, async () => {
+    if (!design) design = await saveBigDesign(ed, 'Typing', 300);
+    const id = design.floating;
+    await ed.session.executeScript('selectElement(arguments[0]); _qlFlushChanges(); return true;', [id]);
+    await ed.waitFor(`document.getElementById('drag-handle').classList.contains('visible')`);
+    const tall = await wholeCanvasColumn();
+    const [x, y] = await onScreen(ed, display, '#drag-handle');
+    // A first drag takes the session's first undo step, whose header buttons restyle the whole window once.
+    await session.send(`move ${x} ${y}`);
+    await session.quiet(300);
+    await session.send('press 1');
+    await session.send(`move ${x - 4} ${y}`);
+    await session.quiet(200);
+    await session.send('release 1');
+    await session.quiet(400);
+    await session.send(`move ${x - 4} ${y}`);
+    await session.quiet(300);
+    const before = await ed.session.executeScript('return _findElement(arguments[0]).floatLeft;', [id]);
+    await session.send('press 1');
+    // A frame that showed the moved wrapper and the inspector's new position fields together was painted
+    // as both whole columns (about 100 ms a frame at 1,000 elements).
+    const start = await session.send(`glide ${x - 124} ${y} 60 8`);
+    while (session.inputs(start).filter((e) => e.text.startsWith('move')).length < 60) await new Promise((r) => setTimeout(r, 5));
+    await session.quiet(300);
+    const during = tall(session.draws(start));
+    const resting = await ed.session.executeScript(`return [_findElement(arguments[0]).floatLeft, document.getElementById('input-floatLeft').value];`, [id]);
+    await session.send('release 1');
+    await session.quiet(300);
+    assert.deepEqual(during, [], 'the drag is drawn in place');
+    assert.notEqual(resting[0], before, 'the element moved');
+    assert.equal(resting[1], resting[0], 'the inspector shows where the element rests while the button is still down');
+    assert.equal(await ed.session.executeScript(`return document.getElementById('wrap-' + arguments[0]).style.left;`, [id]), resting[0]);
+  });
+
+test('Delete by its key and Ctrl+Z repaint the canvas column once each, with the header and the panels beside it apart',
+  { skip: skip || false, timeout: 300000 }, async () => {
+    if (!design) design = await saveBigDesign(ed, 'Typing', 300);
+    const id = design.texts[5];
+    const whole = await wholeCanvasColumn();
+    const column = (draws) => whole(draws).length;
+    const key = async (name, done) => {
+      const at = await session.send(`key ${name}`);
+      await ed.waitFor(done);
+      await session.quiet(500);
+      return column(session.draws(at));
+    };
+    // The session's first undo step restyles the whole window once.
+    await press('#wrap-' + id);
+    await ed.waitFor(`selectedIds[0] === ${JSON.stringify(id)}`);
+    await key('Delete', `!_findElement(${JSON.stringify(id)})`);
+    await key('ctrl+z', `!!_findElement(${JSON.stringify(id)})`);
+    await press('#wrap-' + id);
+    await ed.waitFor(`selectedIds[0] === ${JSON.stringify(id)}`);
+    await session.quiet(400);
+    // The element count in the header, and the header's buttons, once made the centre column lay out and
+    // repaint again in frames of their own (100 ms each at 1,000 elements).
+    assert.equal(await key('Delete', `!_findElement(${JSON.stringify(id)})`), 1, 'Delete');
+    assert.equal(await key('ctrl+z', `!!_findElement(${JSON.stringify(id)})`), 1, 'Ctrl+Z');
+  });
