@@ -442,7 +442,7 @@ test('axe-core\'s critical rules find nothing in the real window: the idle edito
     assert.deepEqual(await critical(), [], 'the idle editor');
     const fresh = await freshDesign();
     await run(`selectElement(arguments[0]); return true;`, [fresh.inner]);
-    await sleep(200);
+    await ed.waitFor('!_qlChangesPending()');
     assert.deepEqual(await critical(), [], 'a selection');
     grabScreen(display, path.join(artifacts, 'shell-input-named-fields.png'));
     await run(`if (document.getElementById('flow-panel').hidden) toggleFlowMode(); return true;`);

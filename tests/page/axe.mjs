@@ -17,11 +17,13 @@ export function axeSource() {
 // What is checked: the frame, not the design on the canvas (the user's own components).
 const FRAME = `{ exclude: [['#canvas']] }`;
 
-// Every rule of axe runs on what the page shows; the violations of critical impact come back with the
-// selectors of the elements at fault.
-const RUN = `axe.run(${FRAME}, { resultTypes: ['violations'] }).then((r) => r.violations
+// Every rule of axe runs on what the page shows, once the editor's views have caught up with every change
+// (a view drawn while axe reads would leave it holding nodes that are gone); the violations of critical
+// impact come back with the selectors of the elements at fault and the markup of the first.
+const RUN = `(typeof _qlFlushChanges === 'function' && _qlFlushChanges(),
+  axe.run(${FRAME}, { resultTypes: ['violations'] }).then((r) => r.violations
   .filter((v) => v.impact === 'critical')
-  .map((v) => ({ rule: v.id, targets: v.nodes.map((n) => n.target.join(' ')) })))`;
+  .map((v) => ({ rule: v.id, targets: v.nodes.map((n) => n.target.join(' ')), first: v.nodes[0].html }))))`;
 
 export const AXE_CRITICAL = `(${RUN})`;
 export const AXE_CRITICAL_ASYNC = `const done = arguments[arguments.length - 1]; ${RUN}.then(done, (e) => done(String(e)));`;
