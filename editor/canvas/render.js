@@ -12,7 +12,7 @@
 //   _qlNoteEverything, _qlNoteRecords, _qlNum, _qlRenderFailures, _qlWatchChanges, _rotationKind, _setShown, _zoomOf,
 //   _qlLaterLoaded, _qlLoadDesignLibraries, applyFloatCentering, elements, selectedIds, showToast, syncLinkedInstances, t
 // Calls: _accordionClosedHeight, _fluidRO, _handleToggleBtnClick, _initSortableLists, _modKeys, _syncTransparentBgGate,
-//   applyCanvasLayoutSettings, fitAllFluidText, handleNodeDragLeave, handleNodeDragOver, handleNodeDragStart,
+//   applyCanvasLayoutSettings, ensurePositionDragGuides, fitAllFluidText, handleNodeDragLeave, handleNodeDragOver, handleNodeDragStart,
 //   handleNodeDrop, renderPageModeButtons, rotObserver,
 //   selectElement, startInlineEdit, startPivotDrag, startPositionDrag, startResize
 (function () {
@@ -287,6 +287,8 @@ function _ensureCanvasOverlays() {
     hover.id = 'hover-box';
     container.appendChild(hover);
   }
+  // The drag's centre guides join the layout with the other overlays, not at a drag's first move.
+  _qlCallIfDefined('ensurePositionDragGuides');
   if (!document.getElementById('drag-handle')) {
     const handle = document.createElement('div');
     handle.id = 'drag-handle';

@@ -23,32 +23,56 @@ function ensurePositionDragGuides() {
   });
 }
 
-// The guides cross the parent's centre, in the canvas container's scrolled coordinates.
-function showPositionDragGuides(parent, snapX, snapY) {
+// The guides cross the parent's centre, in the canvas container's scrolled coordinates. They stay laid out
+// and are shown and hidden by their visibility: a guide leaving the layout or joining it made the web view
+// paint the whole canvas column again, a frame of 100 ms and more at 1,000 elements. Where they stand is
+// read and written once per parent and scroll, not per pointer move.
+var _qlGuidesPlaced = null;
+
+function _qlPlaceGuides(parent) {
   ensurePositionDragGuides();
   const container = document.getElementById('canvas-container');
   const v = document.getElementById('pos-drag-guide-v');
   const h = document.getElementById('pos-drag-guide-h');
-  if (!container || !parent) { hidePositionDragGuides(); return; }
+  if (!container || !v || !h) return false;
+  const key = [parent, container.scrollLeft, container.scrollTop];
+  if (_qlGuidesPlaced && _qlGuidesPlaced.every(function (k, i) { return k === key[i]; })) return true;
   const c = container.getBoundingClientRect();
   const r = parent.getBoundingClientRect();
   const ox = container.scrollLeft - c.left - container.clientLeft;
   const oy = container.scrollTop - c.top - container.clientTop;
-  v.style.display = snapX ? 'block' : 'none';
-  h.style.display = snapY ? 'block' : 'none';
   v.style.left = (r.left + r.width / 2 + ox) + 'px';
   v.style.top = (r.top + oy) + 'px';
   v.style.height = r.height + 'px';
   h.style.top = (r.top + r.height / 2 + oy) + 'px';
   h.style.left = (r.left + ox) + 'px';
   h.style.width = r.width + 'px';
+  _qlGuidesPlaced = key;
+  return true;
+}
+
+function showPositionDragGuides(parent, snapX, snapY) {
+  if (!parent || !_qlPlaceGuides(parent)) { hidePositionDragGuides(); return; }
+  document.getElementById('pos-drag-guide-v').classList.toggle('visible', !!snapX);
+  document.getElementById('pos-drag-guide-h').classList.toggle('visible', !!snapY);
 }
 
 function hidePositionDragGuides() {
   ['v', 'h'].forEach(function (axis) {
     const g = document.getElementById('pos-drag-guide-' + axis);
-    if (g) g.style.display = 'none';
+    if (g) g.classList.remove('visible');
   });
+}
+
+// After a drag the guides shrink to nothing, so that where they stood never widens what the canvas
+// scrolls over (the canvas may be made smaller before the next drag).
+function _qlStowGuides() {
+  hidePositionDragGuides();
+  _qlGuidesPlaced = null;
+  const v = document.getElementById('pos-drag-guide-v');
+  const h = document.getElementById('pos-drag-guide-h');
+  if (v) v.style.height = '0px';
+  if (h) h.style.width = '0px';
 }
 
 function _qlOverlaysClickThrough(off) {
@@ -106,6 +130,9 @@ function startPositionDrag(e, id) {
     // The inspector shows the anchors the drag starts from: its first frames move the wrappers.
     fieldsAt: Date.now(),
   };
+  // The guides are placed while the layout is read here anyway, before the first move changes it.
+  _qlGuidesPlaced = null;
+  if (parentNode) _qlPlaceGuides(parentNode);
   document.addEventListener('mousemove', onPositionDragMove);
   document.addEventListener('mouseup', onPositionDragEnd);
 }
@@ -202,7 +229,7 @@ function onPositionDragEnd(e) {
     if (!s.fieldsShown) _qlShowDragFields(s);
   }
   document.body.style.cursor = '';
-  hidePositionDragGuides();
+  _qlStowGuides();
   _qlOverlaysClickThrough(false);
   if (!s) return;
   if (e && _qlOverFlow(s.flow, e.clientX, e.clientY)) {

@@ -109,31 +109,70 @@ function _qlTailwindStylesWritten() {
 var _qlEngineClasses = null;
 var _qlEngineSeen = new Set();
 
+// The utilities that the frame's own sheet (utilities.css, made at build time from every class the
+// editor's code names) has rules for. On the frame they need no engine: the first time the frame showed
+// one (the undo buttons' colours after the first edit), the engine wrote its sheet again and the whole
+// page was styled again, some 450 ms at 1,000 elements. On the design they still go to the engine, whose
+// sheet then holds them in their order among the design's other classes, as an exported page's does.
+var _qlFrameUtilities = new Set();
+
+function _qlCollectSheetClasses(rules, out) {
+  for (let i = 0; i < rules.length; i++) {
+    const rule = rules[i];
+    if (rule.cssRules) _qlCollectSheetClasses(rule.cssRules, out);
+    if (typeof rule.selectorText !== 'string') continue;
+    const names = rule.selectorText.match(/\.(?:\\.|[\w-])+/g) || [];
+    // A hex escape (a class that starts with a digit) is left to the engine.
+    names.forEach(function (name) { if (!/\\[0-9a-fA-F]/.test(name)) out.add(name.slice(1).replace(/\\(.)/g, '$1')); });
+  }
+}
+
+function _qlReadFrameUtilities() {
+  const out = new Set();
+  Array.prototype.forEach.call(document.styleSheets, function (sheet) {
+    let rules = null;
+    try {
+      if (sheet.href && /\/editor\/shell\/utilities\.css$/.test(new URL(sheet.href).pathname)) rules = sheet.cssRules;
+    } catch (e) { rules = null; }
+    if (rules) _qlCollectSheetClasses(rules, out);
+  });
+  return out;
+}
+
 // The editor's own classes ("ql-" names) are never utilities: the engine is not woken for them.
-function _qlEngineTake(node, fresh) {
+function _qlEngineTake(node, fresh, onDesign) {
   const list = node.classList;
   if (!list) return;
   for (let i = 0; i < list.length; i++) {
-    if (_qlEngineSeen.has(list[i]) || list[i].startsWith('ql-')) continue;
-    _qlEngineSeen.add(list[i]);
-    fresh.push(list[i]);
+    const name = list[i];
+    if (_qlEngineSeen.has(name) || name.startsWith('ql-') || (!onDesign && _qlFrameUtilities.has(name))) continue;
+    _qlEngineSeen.add(name);
+    fresh.push(name);
   }
+}
+
+function _qlOnDesign(node) {
+  return !!(node.closest && node.closest('#canvas-content'));
 }
 
 function _qlEngineTakeTree(node, fresh) {
   if (node.nodeType !== 1) return;
-  _qlEngineTake(node, fresh);
-  if (node.firstElementChild) node.querySelectorAll('[class]').forEach(function (n) { _qlEngineTake(n, fresh); });
+  const onDesign = _qlOnDesign(node);
+  _qlEngineTake(node, fresh, onDesign);
+  if (!node.firstElementChild) return;
+  const holdsDesign = !onDesign && !!node.querySelector('#canvas-content');
+  node.querySelectorAll('[class]').forEach(function (n) { _qlEngineTake(n, fresh, onDesign || (holdsDesign && _qlOnDesign(n))); });
 }
 
 function _qlEngineWatch() {
   const fresh = [];
+  _qlFrameUtilities = _qlReadFrameUtilities();
   _qlEngineTakeTree(document.documentElement, fresh);
   _qlEngineClasses.className = fresh.join(' ');
   new MutationObserver(function (records) {
     const more = [];
     records.forEach(function (r) {
-      if (r.type === 'attributes') _qlEngineTake(r.target, more);
+      if (r.type === 'attributes') _qlEngineTake(r.target, more, _qlOnDesign(r.target));
       else r.addedNodes.forEach(function (n) { _qlEngineTakeTree(n, more); });
     });
     if (more.length) _qlEngineClasses.className += ' ' + more.join(' ');

@@ -4,8 +4,9 @@
 // canvas, a queue of keys formed, the press was handled ahead of it and moved the focus to the canvas, and
 // the keys behind it were lost; a key still costs more than 20 ms on a busy machine, so the keys typed before
 // the press are also given back to their field. A pointer over an element and a press on it repaint only around
-// it (XDamage), not the whole canvas column; a drag of a floating element too, and the inspector shows where it
-// rests while the button is still down. Delete and Ctrl+Z repaint the canvas column once each.
+// it (XDamage), not the whole canvas column; a drag of a floating element too, also when the magnet's centre
+// guide shows and hides, and the inspector shows where it rests while the button is still down. The first edit
+// of a session repaints no more than what it changed; Delete and Ctrl+Z repaint the canvas column once each.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -47,11 +48,29 @@ async function press(selector) {
   await session.send('release 1');
 }
 
+test('the first edit of a session repaints what it changed, not the whole window', { skip: skip || false, timeout: 300000 }, async () => {
+  design = await saveBigDesign(ed, 'Typing', 300);
+  const id = design.texts[3];
+  await press('#wrap-' + id);
+  await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(id)}`);
+  await session.quiet(400);
+  // The undo button's colours for a step to take back were first shown then, and the utility-class engine
+  // wrote its sheet again for them: the whole page was styled and painted again (450 ms at 1,000 elements).
+  const at = await session.send('key Delete');
+  await ed.waitFor(`!_findElement(${JSON.stringify(id)}) && !document.getElementById('btn-undo').disabled`);
+  await session.quiet(500);
+  const whole = session.draws(at).filter((d) => d.x <= 0 && d.w >= 1900 && d.h >= 1000).map((d) => `${d.x},${d.y} ${d.w}x${d.h}`);
+  await session.send('key ctrl+z');
+  await ed.waitFor(`!!_findElement(${JSON.stringify(id)})`);
+  assert.deepEqual(whole, []);
+});
+
 test('40 keys typed at 50 a second into a text\'s content of a 300-element design, then a press on another element: all 40 reach the record',
   { skip: skip || false, timeout: 300000 }, async () => {
     try {
-      design = await saveBigDesign(ed, 'Typing', 300);
-      const [text, other] = design.texts;
+      if (!design) design = await saveBigDesign(ed, 'Typing', 300);
+      // The other element is in the next card, which the text growing over a second line does not move.
+      const [text, , , , other] = design.texts;
       await press('#wrap-' + text);
       await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(text)}`);
       const [fx, fy] = await onScreen(ed, display, '#input-text');
@@ -131,15 +150,7 @@ test('dragging a floating element by its handle is drawn in place, and the inspe
     await ed.waitFor(`document.getElementById('drag-handle').classList.contains('visible')`);
     const tall = await wholeCanvasColumn();
     const [x, y] = await onScreen(ed, display, '#drag-handle');
-    // A first drag takes the session's first undo step, whose header buttons restyle the whole window once.
     await session.send(`move ${x} ${y}`);
-    await session.quiet(300);
-    await session.send('press 1');
-    await session.send(`move ${x - 4} ${y}`);
-    await session.quiet(200);
-    await session.send('release 1');
-    await session.quiet(400);
-    await session.send(`move ${x - 4} ${y}`);
     await session.quiet(300);
     const before = await ed.session.executeScript('return _findElement(arguments[0]).floatLeft;', [id]);
     await session.send('press 1');
@@ -156,6 +167,42 @@ test('dragging a floating element by its handle is drawn in place, and the inspe
     assert.notEqual(resting[0], before, 'the element moved');
     assert.equal(resting[1], resting[0], 'the inspector shows where the element rests while the button is still down');
     assert.equal(await ed.session.executeScript(`return document.getElementById('wrap-' + arguments[0]).style.left;`, [id]), resting[0]);
+  });
+
+test('with the magnet on, a drag across the canvas centre shows and hides the centre guide in place',
+  { skip: skip || false, timeout: 300000 }, async () => {
+    if (!design) design = await saveBigDesign(ed, 'Typing', 300);
+    const id = design.floating;
+    await press('#btn-inspector-snap');
+    await ed.waitFor('_snapEnabled === true');
+    await ed.session.executeScript('selectElement(arguments[0]); _qlFlushChanges(); return true;', [id]);
+    await ed.waitFor(`document.getElementById('drag-handle').classList.contains('visible')`);
+    const tall = await wholeCanvasColumn();
+    const [x, y] = await onScreen(ed, display, '#drag-handle');
+    // Where the element's centre meets the canvas's: the glide goes well past it.
+    const across = await ed.session.executeScript(`const w = document.getElementById('wrap-' + arguments[0]).getBoundingClientRect();
+      const c = document.getElementById('canvas').getBoundingClientRect();
+      return Math.round((w.left + w.width / 2) - (c.left + c.width / 2));`, [id]);
+    await ed.session.executeScript(`window.__guideShown = false;
+      new MutationObserver(() => {
+        const g = document.getElementById('pos-drag-guide-v');
+        if (g && g.offsetParent !== null && getComputedStyle(g).visibility === 'visible') window.__guideShown = true;
+      }).observe(document.getElementById('canvas-container'), { attributes: true, subtree: true, childList: true });
+      return true;`);
+    await session.send(`move ${x} ${y}`);
+    await session.quiet(300);
+    await session.send('press 1');
+    const start = await session.send(`glide ${x - across - 120} ${y} 80 8`);
+    while (session.inputs(start).filter((e) => e.text.startsWith('move')).length < 80) await new Promise((r) => setTimeout(r, 5));
+    await session.quiet(300);
+    const during = tall(session.draws(start));
+    await session.send('release 1');
+    await session.quiet(300);
+    await press('#btn-inspector-snap');
+    await ed.waitFor('_snapEnabled === false');
+    assert.equal(await ed.session.executeScript('return window.__guideShown;'), true, 'the centre guide showed on the way');
+    // A guide taken out of the layout and put back made the web view paint the whole canvas column again.
+    assert.deepEqual(during, [], 'the guide is drawn in place');
   });
 
 test('Delete by its key and Ctrl+Z repaint the canvas column once each, with the header and the panels beside it apart',

@@ -239,16 +239,25 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     await page.mouse.move(handle.x, handle.y);
     await page.mouse.down();
     await page.mouse.move(handle.x + 1, handle.y, { steps: 2 });
-    const guide = await page.evaluate(() => getComputedStyle(document.getElementById('pos-drag-guide-v')).display);
+    // The guide shows down the canvas's centre; after the drop it is hidden and takes no room.
+    const guide = await page.evaluate(() => {
+      const g = document.getElementById('pos-drag-guide-v');
+      const r = g.getBoundingClientRect();
+      const content = document.getElementById('canvas-content').getBoundingClientRect();
+      return [getComputedStyle(g).visibility, Math.round(r.left - (content.left + content.width / 2)), Math.round(r.height - content.height)];
+    });
     await page.mouse.up();
     const miss = await page.evaluate((i) => {
       const content = document.getElementById('canvas-content').getBoundingClientRect();
       const w = document.getElementById('wrap-' + i).getBoundingClientRect();
       return Math.abs((content.left + content.width / 2) - (w.left + w.width / 2));
     }, id);
-    assert.equal(guide, 'block');
+    assert.deepEqual(guide, ['visible', 0, 0]);
     assert.ok(miss < 1, `centred within ${miss} px`);
-    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('pos-drag-guide-v')).display), 'none');
+    assert.deepEqual(await page.evaluate(() => {
+      const g = document.getElementById('pos-drag-guide-v');
+      return [getComputedStyle(g).visibility, g.getBoundingClientRect().height];
+    }), ['hidden', 0]);
     await page.evaluate(() => { _snapEnabled = false; });
   });
 
