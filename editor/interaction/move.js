@@ -23,20 +23,16 @@ function ensurePositionDragGuides() {
   });
 }
 
-// The guides cross the parent's centre, in the canvas container's scrolled coordinates. They stay laid out
-// and are shown and hidden by their visibility: a guide leaving the layout or joining it made the web view
-// paint the whole canvas column again, a frame of 100 ms and more at 1,000 elements. Where they stand is
-// read and written once per parent and scroll, not per pointer move.
-var _qlGuidesPlaced = null;
-
+// The guides cross the parent's centre, in the canvas container's scrolled coordinates, so they scroll
+// with the design. They stay laid out and are shown and hidden by their visibility: a guide leaving the
+// layout or joining it made the web view paint the whole canvas column again, a frame of 100 ms and more
+// at 1,000 elements. They are placed when a drag starts, not per pointer move.
 function _qlPlaceGuides(parent) {
   ensurePositionDragGuides();
   const container = document.getElementById('canvas-container');
   const v = document.getElementById('pos-drag-guide-v');
   const h = document.getElementById('pos-drag-guide-h');
-  if (!container || !v || !h) return false;
-  const key = [parent, container.scrollLeft, container.scrollTop];
-  if (_qlGuidesPlaced && _qlGuidesPlaced.every(function (k, i) { return k === key[i]; })) return true;
+  if (!container || !v || !h) return;
   const c = container.getBoundingClientRect();
   const r = parent.getBoundingClientRect();
   const ox = container.scrollLeft - c.left - container.clientLeft;
@@ -47,14 +43,14 @@ function _qlPlaceGuides(parent) {
   h.style.top = (r.top + r.height / 2 + oy) + 'px';
   h.style.left = (r.left + ox) + 'px';
   h.style.width = r.width + 'px';
-  _qlGuidesPlaced = key;
-  return true;
 }
 
 function showPositionDragGuides(parent, snapX, snapY) {
-  if (!parent || !_qlPlaceGuides(parent)) { hidePositionDragGuides(); return; }
-  document.getElementById('pos-drag-guide-v').classList.toggle('visible', !!snapX);
-  document.getElementById('pos-drag-guide-h').classList.toggle('visible', !!snapY);
+  const v = document.getElementById('pos-drag-guide-v');
+  const h = document.getElementById('pos-drag-guide-h');
+  if (!parent || !v || !h) { hidePositionDragGuides(); return; }
+  v.classList.toggle('visible', !!snapX);
+  h.classList.toggle('visible', !!snapY);
 }
 
 function hidePositionDragGuides() {
@@ -68,7 +64,6 @@ function hidePositionDragGuides() {
 // scrolls over (the canvas may be made smaller before the next drag).
 function _qlStowGuides() {
   hidePositionDragGuides();
-  _qlGuidesPlaced = null;
   const v = document.getElementById('pos-drag-guide-v');
   const h = document.getElementById('pos-drag-guide-h');
   if (v) v.style.height = '0px';
@@ -131,7 +126,6 @@ function startPositionDrag(e, id) {
     fieldsAt: Date.now(),
   };
   // The guides are placed while the layout is read here anyway, before the first move changes it.
-  _qlGuidesPlaced = null;
   if (parentNode) _qlPlaceGuides(parentNode);
   document.addEventListener('mousemove', onPositionDragMove);
   document.addEventListener('mouseup', onPositionDragEnd);

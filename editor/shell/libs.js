@@ -140,28 +140,29 @@ function _qlReadFrameUtilities() {
 }
 
 // The editor's own classes ("ql-" names) are never utilities: the engine is not woken for them.
+// `onDesign`: true for a node of the design, null when not known yet; it is found out only for a class
+// that the frame's sheet has.
 function _qlEngineTake(node, fresh, onDesign) {
   const list = node.classList;
   if (!list) return;
   for (let i = 0; i < list.length; i++) {
     const name = list[i];
-    if (_qlEngineSeen.has(name) || name.startsWith('ql-') || (!onDesign && _qlFrameUtilities.has(name))) continue;
+    if (_qlEngineSeen.has(name) || name.startsWith('ql-')) continue;
+    if (_qlFrameUtilities.has(name)) {
+      if (onDesign === null) onDesign = !!(node.closest && node.closest('#canvas-content'));
+      if (!onDesign) continue;
+    }
     _qlEngineSeen.add(name);
     fresh.push(name);
   }
 }
 
-function _qlOnDesign(node) {
-  return !!(node.closest && node.closest('#canvas-content'));
-}
-
 function _qlEngineTakeTree(node, fresh) {
   if (node.nodeType !== 1) return;
-  const onDesign = _qlOnDesign(node);
+  // Below a node of the design every node is one; elsewhere each finds out for itself.
+  const onDesign = node.closest('#canvas-content') ? true : null;
   _qlEngineTake(node, fresh, onDesign);
-  if (!node.firstElementChild) return;
-  const holdsDesign = !onDesign && !!node.querySelector('#canvas-content');
-  node.querySelectorAll('[class]').forEach(function (n) { _qlEngineTake(n, fresh, onDesign || (holdsDesign && _qlOnDesign(n))); });
+  if (node.firstElementChild) node.querySelectorAll('[class]').forEach(function (n) { _qlEngineTake(n, fresh, onDesign); });
 }
 
 function _qlEngineWatch() {
@@ -172,7 +173,7 @@ function _qlEngineWatch() {
   new MutationObserver(function (records) {
     const more = [];
     records.forEach(function (r) {
-      if (r.type === 'attributes') _qlEngineTake(r.target, more, _qlOnDesign(r.target));
+      if (r.type === 'attributes') _qlEngineTake(r.target, more, null);
       else r.addedNodes.forEach(function (n) { _qlEngineTakeTree(n, more); });
     });
     if (more.length) _qlEngineClasses.className += ' ' + more.join(' ');
