@@ -3,7 +3,7 @@
 // Provides: syncLinkedInstances, setElementProp, LINK_OWN_FIELDS, LINK_ROOT_OWN_FIELDS, applyFloatCentering,
 //   _isAnimatablePropVisibleForType, _computeSoloSet, toggleInspectorSolo, _refreshInspectorSolo,
 //   toggleInspectorLock, toggleInspectorPass, _styleHeaderButton, _inspectorSolo, _inspectorSoloVisible
-// Needs: _childrenIndex, _collectBreadthFirst, _deepCopy, _findElement, _qlNotePanel, _qlNoteRecords, elements,
+// Needs: _childrenIndex, _collectBreadthFirst, _findElement, _qlNotePanel, _qlNoteRecords, elements,
 //   getAnimEntry, selectedIds
 // Calls: _setDirty, renderCanvas
 // The snapping switch and step live with the snapping itself (editor/interaction/snap.js).
@@ -64,8 +64,9 @@ function syncLinkedInstances() {
         if (isRoot && LINK_ROOT_OWN_FIELDS.indexOf(k) !== -1) return;
         const v = src[k];
         if (v !== null && typeof v === 'object') {
-          if (JSON.stringify(v) === JSON.stringify(node[k])) return;
-          node[k] = _deepCopy(v);
+          const text = JSON.stringify(v);
+          if (text === JSON.stringify(node[k])) return;
+          node[k] = JSON.parse(text);
         } else if (node[k] === v) {
           return;
         } else {

@@ -175,13 +175,17 @@ function _qlChangedIds(state, list, lookup, shared, shape, sel) {
     if (!kept || kept.outer !== outer(el.id) || _qlAlwaysDrawn(el) || !_qlSameValues(el, kept.fields, kept.values)) dirty.add(el.id);
   }
   _qlTouchedIds.forEach(function (id) { if (lookup.get(id)) dirty.add(id); });
-  // The grips of the one selected element follow its siblings (a right or bottom pin).
-  if (sel.length === 1 && dirty.size && !dirty.has(sel[0]) && lookup.get(sel[0])) {
-    const parentId = lookup.get(sel[0]).parentId;
-    const key = parentId === undefined ? null : parentId;
-    if (lookup.children(key).some(function (s) { return dirty.has(s.id); })) dirty.add(sel[0]);
-  }
+  _qlGripsFollow(dirty, sel, lookup, new Set());
   return dirty;
+}
+
+// The grips of the one selected element follow its siblings (a right or bottom pin): a sibling changed, or
+// (`reshaped`: parents whose children came, went or moved) siblings came, went or moved.
+function _qlGripsFollow(dirty, sel, lookup, reshaped) {
+  if (sel.length !== 1 || dirty.has(sel[0]) || !lookup.get(sel[0])) return;
+  const parentId = lookup.get(sel[0]).parentId;
+  const key = parentId === undefined ? null : parentId;
+  if (reshaped.has(key) || lookup.children(key).some(function (s) { return dirty.has(s.id); })) dirty.add(sel[0]);
 }
 
 function _qlSoloNow() {
@@ -343,13 +347,7 @@ function _qlDrawNoted(content, list, note) {
     return { drawn: [], gone: [] };
   }
   state.always.forEach(function (id) { if (lookup.get(id)) dirty.add(id); });
-  // The grips of the one selected element follow its siblings (a right or bottom pin): a sibling changed, or
-  // siblings came, went or moved.
-  if (sel.length === 1 && !dirty.has(sel[0]) && lookup.get(sel[0])) {
-    const parentId = lookup.get(sel[0]).parentId;
-    const key = parentId === undefined ? null : parentId;
-    if (reshaped.has(key) || lookup.children(key).some(function (s) { return dirty.has(s.id); })) dirty.add(sel[0]);
-  }
+  _qlGripsFollow(dirty, sel, lookup, reshaped);
   const roots = _qlDirtyRoots(dirty, lookup);
   const top = new Set();
   const inner = roots.filter(function (id) {
@@ -360,21 +358,17 @@ function _qlDrawNoted(content, list, note) {
   });
   const gone = [];
   let drawn = [];
-  if (inner.length) {
-    const old = _qlReplaceWrappers(content, inner, lookup);
-    if (!old) return _qlDrawCanvas(content, list);
+  // Draws the wrappers of `ids` again in place; false when they could not be.
+  const replace = function (ids) {
+    const old = _qlReplaceWrappers(content, ids, lookup);
+    if (!old) return false;
     old.forEach(function (n) { gone.push(n); });
-    drawn = inner.map(function (id) { return document.getElementById('wrap-' + id); });
-  }
-  if (topLevel || top.size) {
-    if (topLevel) drawn = drawn.concat(_qlPlaceTopLevel(content, lookup, top, gone));
-    else {
-      const old = _qlReplaceWrappers(content, Array.from(top), lookup);
-      if (!old) return _qlDrawCanvas(content, list);
-      old.forEach(function (n) { gone.push(n); });
-      top.forEach(function (id) { drawn.push(document.getElementById('wrap-' + id)); });
-    }
-  }
+    ids.forEach(function (id) { drawn.push(document.getElementById('wrap-' + id)); });
+    return true;
+  };
+  if (inner.length && !replace(inner)) return _qlDrawCanvas(content, list);
+  if (topLevel) drawn = drawn.concat(_qlPlaceTopLevel(content, lookup, top, gone));
+  else if (top.size && !replace(Array.from(top))) return _qlDrawCanvas(content, list);
   note.removed.forEach(function (id) { if (!lookup.get(id)) { state.records.delete(id); state.always.delete(id); } });
   const shape = topLevel || moves.length ? _qlShapeOf(list) : state.shape;
   const drawnIds = inner.concat(Array.from(top));

@@ -158,7 +158,7 @@ function _renderCanvasInner(note) {
     if (!result) rotObserver.disconnect();
     _within(scope, '[data-rot]').forEach(function (node) { rotObserver.observe(node); });
   }
-  applyAccordionStates(scope);
+  applyAccordionStates(result ? scope : null);
   _watchOverlayLayout(content, result ? scope : null);
   // The fluid-text pass also places icon texts, after fitting.
   fitAllFluidText(result ? scope : null);
@@ -332,14 +332,10 @@ function _ensureCanvasOverlays() {
 // reports once the frame is laid out, so they are placed in the same frame without a layout of their own.
 var _overlayLayoutObserver = null;
 
-function _placeOverlaysSoon() {
-  updateFloatingSelectionBox();
-}
-
 // Watches the content and its wrappers; with `scope` (nodes just drawn) only those are added.
 function _watchOverlayLayout(content, scope) {
   if (typeof ResizeObserver !== 'function') return;
-  if (!_overlayLayoutObserver) _overlayLayoutObserver = new ResizeObserver(_placeOverlaysSoon);
+  if (!_overlayLayoutObserver) _overlayLayoutObserver = new ResizeObserver(updateFloatingSelectionBox);
   if (!scope) {
     _overlayLayoutObserver.disconnect();
     _overlayLayoutObserver.observe(content);

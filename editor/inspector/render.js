@@ -8,7 +8,7 @@
 // Provides: renderProperties, _inspShow, _inspAll, _inspCommon, _inspParent, _inspSelection,
 //   _inspSelectOptions, _inspShownSize, _inspShowReadout, _inspPaintSwatch, _inspSetLabel, _inspShown, _inspEl,
 //   _inspSetValue, _inspSetChecked, _inspSetActive, _inspSetBackground, _INSP_EXTRA_FIELDS
-// Needs: _findElement, _qlNoteRecords, _qlWatchChanges, _safeCssColour, canvasSettings, elements, INSPECTOR_ALWAYS_HIDDEN,
+// Needs: _findElement, _qlNoteRecords, _qlWatchChanges, _safeCssColour, _setShown, canvasSettings, elements, INSPECTOR_ALWAYS_HIDDEN,
 //   INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS, INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DEFAULTS,
 //   INSPECTOR_EVENT_BOXES, INSPECTOR_VISIBILITY, resolveColor, selectedIds, t, typeDisplayName
 // Calls: _inspEventFlag, _inspEventsOfType, _inspFillStyleEditors, _inspFillTypeEditors, applyCanvasSettings, getActiveAnim,
@@ -25,8 +25,7 @@ function _inspEl(id) { return document.getElementById(id); }
 function _inspShow(target, shown) {
   const el = typeof target === 'string' ? _inspEl(target) : target;
   if (!el) return;
-  if (el.hidden !== !shown) el.hidden = !shown;
-  el.classList.toggle('hidden', !shown);
+  _setShown(el, shown);
   const display = shown ? '' : 'none';
   if (el.style.display !== display) el.style.display = display;
 }

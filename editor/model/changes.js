@@ -89,7 +89,7 @@ function _qlNoteRecords(ids, fields, from) {
 
 // kind: "added", "removed" or "moved".
 function _qlNoteTree(kind, ids) {
-  if (!(_notes.canvas[kind] instanceof Set) || kind === 'records') throw new Error('not a kind of tree change: ' + kind);
+  if (!(_notes.canvas[kind] instanceof Set)) throw new Error('not a kind of tree change: ' + kind);
   (Array.isArray(ids) ? ids : [ids]).forEach(function (id) {
     if (id === null || id === undefined) return;
     _eachNote(function (note) { note[kind].add(id); });

@@ -4,10 +4,15 @@
 // Needs: _elementIndex, _findElement, _isDescendantOf, _qlNoteRecords, _qlNoteTree, baseProps, elements,
 //   LIST_WRAPPABLE_TYPES
 (function () {
-function insertElementInArray(record, insertBeforeId) {
+// Puts `record` before `insertBeforeId`'s record, else at the end.
+function _placeInArray(record, insertBeforeId) {
   const at = insertBeforeId ? _elementIndex(insertBeforeId) : -1;
   if (at === -1) elements.push(record);
   else elements.splice(at, 0, record);
+}
+
+function insertElementInArray(record, insertBeforeId) {
+  _placeInArray(record, insertBeforeId);
   _qlNoteTree('added', record.id);
 }
 
@@ -57,11 +62,7 @@ function moveElementTo(id, newParentId, insertBeforeId) {
   _removeFromArray(el);
   const parent = _findElement(el.parentId);
   // The records put back here were moved, not added.
-  const place = function (record) {
-    const at = insertBeforeId ? _elementIndex(insertBeforeId) : -1;
-    if (at === -1) elements.push(record);
-    else elements.splice(at, 0, record);
-  };
+  const place = function (record) { _placeInArray(record, insertBeforeId); };
   if (parent && parent.isListWrapper) {
     if (_isList(newParentId)) {
       _removeFromArray(parent);

@@ -8,7 +8,7 @@
 // Provides: collapsedTreeNodes, renderComponentTree, renderTreeNode, treeHasDescendantMatch, toggleTreeNode,
 //   collapseAllTreeNodes, treeSelectAllFiltered, treeSelectElement, _treeRowOf, _treeVisibleIds,
 //   _treeInstallListeners
-// Needs: _afterSelectionChange, _childrenIndex, _findElement, _qlAfterLayout, _qlWatchChanges, elements,
+// Needs: _afterSelectionChange, _ancestorIds, _childrenIndex, _findElement, _qlAfterLayout, _qlWatchChanges, elements,
 //   escapeHtml, lastTreeAnchorId, selectedIds, t, TOOLBOX_ITEMS, typeDisplayName
 // Calls: _enterCanvas, _qlOnStartup, _selectForKeyboard, deleteSelected, treeDragStart, treeDragOver, treeDragLeave,
 //   treeDrop, treeDragEnd
@@ -233,12 +233,11 @@ function renderComponentTree() {
 // the rows marked before and the rows to mark are touched, not every row of a long tree.
 function _treeMarkSelection(box, focusedId) {
   const chosen = new Set(selectedIds);
-  const marked = selectedIds.map(_treeRowOf).filter(Boolean);
+  // One selected row is found by its id; more, by one pass over the rows, which gives them in tree order.
+  const marked = selectedIds.length === 1 ? [_treeRowOf(selectedIds[0])].filter(Boolean)
+    : Array.prototype.filter.call(box.querySelectorAll('.tree-node'), function (row) { return chosen.has(row.getAttribute('data-tree-id')); });
   // The selected row that comes first in the tree takes the Tab stop.
-  let selectedRow = marked[0] || null;
-  marked.forEach(function (row) {
-    if (selectedRow.compareDocumentPosition(row) & Node.DOCUMENT_POSITION_PRECEDING) selectedRow = row;
-  });
+  const selectedRow = marked[0] || null;
   const stop = selectedRow || box.querySelector('.tree-node');
   const touched = new Set(Array.prototype.slice.call(box.querySelectorAll('.tree-node.tree-selected, .tree-node[tabindex="0"]')));
   marked.forEach(function (row) { touched.add(row); });
@@ -277,7 +276,7 @@ function _treeCatchUp(note) {
   // The selection is always in sight: a folded ancestor of it opens, which changes the rows.
   if (!rowsChanged && note.selection && collapsedTreeNodes.size) {
     rowsChanged = selectedIds.some(function (id) {
-      return _ancestorIdsOf(id).some(function (p) { return collapsedTreeNodes.has(p); });
+      return _ancestorIds(id).some(function (p) { return collapsedTreeNodes.has(p); });
     });
   }
   if (rowsChanged) {
@@ -287,16 +286,6 @@ function _treeCatchUp(note) {
   if (!note.selection) return;
   const active = document.activeElement;
   _treeMarkSelection(box, active && box.contains(active) && active.closest('.tree-node') ? active.closest('.tree-node').getAttribute('data-tree-id') : null);
-}
-
-function _ancestorIdsOf(id) {
-  const out = [];
-  const seen = new Set([id]);
-  for (let el = _findElement(id); el && el.parentId !== null && el.parentId !== undefined && !seen.has(el.parentId); el = _findElement(el.parentId)) {
-    seen.add(el.parentId);
-    out.push(el.parentId);
-  }
-  return out;
 }
 
 // In the right column, beside the inspector: drawn in the inspector's frame.

@@ -63,18 +63,20 @@ function t(key, vars) {
 
 // A count in words: the key's singular form (the key + "One": "{count} node") where the language puts
 // that count in the singular (1 in English, 0 and 1 in French, 21 in Russian), else the key itself.
+var _i18nPlurals = null;
+
 function tCount(key, count, vars) {
   let one = false;
   try {
-    one = new Intl.PluralRules(I18n.lang).select(Number(count)) === 'one';
+    if (!_i18nPlurals || _i18nPlurals.lang !== I18n.lang) _i18nPlurals = { lang: I18n.lang, rules: new Intl.PluralRules(I18n.lang) };
+    one = _i18nPlurals.rules.select(Number(count)) === 'one';
   } catch (e) {
     one = Number(count) === 1;
   }
+  // t() gives the key back when no language has it.
   const singular = key + 'One';
-  // The embedded Spanish is asked last, as t() asks it: its script is one start-up leaves for later.
-  const known = one && [() => _i18nActive, () => _i18nFallback, _qlEmbeddedSpanish]
-    .some((locale) => _i18nLookup(locale(), singular) !== undefined);
-  return t(known ? singular : key, vars);
+  const text = one ? t(singular, vars) : singular;
+  return text !== singular ? text : t(key, vars);
 }
 
 // Locale files come from the host at 127.0.0.1 and the page's port, never from a cache.

@@ -208,7 +208,7 @@ void EditorCommands::load_project(const std::string& name) {
   // Earlier versions left pictures in "Images/" beside "images/": from now on they lie in one folder.
   // Pictures that could not move are still found, the page reads the folder either way.
   const std::string folder = ProjectFolderPath(name);
-  if (IsFolder(folder) && common::StaysInside(ProjectsFolder(), folder) && !MergePictureFolders(folder))
+  if (IsFolder(folder) && ProjectPathInside(HostState().projects_place(), folder) && !MergePictureFolders(folder))
     HostLog("the pictures of \"" + name + "\" are not all in " + folder + kPictureFolder);
   if (!rt_file_write_atomic(ProjectStagingPath(), document, 0600)) {
     toast("The project \"" + name + "\" cannot be handed to the editor:\n" + ProjectStagingPath(), "error", 6000);

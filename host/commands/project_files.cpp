@@ -51,33 +51,35 @@ bool Moved(const fs::path& from, const fs::path& to) {
   return !error;
 }
 
+bool MergeFolder(const fs::path& from, const fs::path& to);
+
+// Puts `entry` at `target`: moved where nothing stands there, merged into a folder there, dropped
+// where the same bytes stand there.
+bool MergeEntry(const fs::path& entry, const fs::path& target) {
+  std::error_code step;
+  const fs::file_status source = fs::symlink_status(entry, step);
+  const fs::file_status there = fs::symlink_status(target, step);
+  if (!fs::exists(there)) return Moved(entry, target);
+  if (fs::is_directory(source) && fs::is_directory(there)) {
+    const bool ok = MergeFolder(entry, target);
+    fs::remove(entry, step);  // only when emptied
+    return ok;
+  }
+  if (SameFileBytes(entry, target)) return fs::remove(entry, step);
+  // A different picture of the same name: it stays where a design that names it finds it.
+  HostLog("picture left in place, another of its name is in " + target.parent_path().string() + ": " + entry.string());
+  return false;
+}
+
 // Moves what `from` holds into the folder `to`, folder by folder.
 bool MergeFolder(const fs::path& from, const fs::path& to) {
-  bool ok = true;
   std::error_code error;
   std::vector<fs::path> entries;
   for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error))
     entries.push_back(it->path());
   if (error) return false;
-  for (const fs::path& entry : entries) {
-    const std::string name = entry.filename().string();
-    const fs::path target = to / name;
-    std::error_code step;
-    const fs::file_status source = fs::symlink_status(entry, step);
-    const fs::file_status there = fs::symlink_status(target, step);
-    if (!fs::exists(there)) {
-      ok = Moved(entry, target) && ok;
-    } else if (fs::is_directory(source) && fs::is_directory(there)) {
-      ok = MergeFolder(entry, target) && ok;
-      fs::remove(entry, step);  // only when emptied
-    } else if (SameFileBytes(entry, target)) {
-      ok = fs::remove(entry, step) && ok;
-    } else {
-      // A different picture of the same name: it stays where a design that names it finds it.
-      HostLog("picture left in place, another of its name is in " + to.string() + ": " + entry.string());
-      ok = false;
-    }
-  }
+  bool ok = true;
+  for (const fs::path& entry : entries) ok = MergeEntry(entry, to / entry.filename()) && ok;
   return ok;
 }
 
@@ -95,19 +97,7 @@ bool MergePictureFolders(const std::string& project_folder) {
   std::sort(others.begin(), others.end());
   const fs::path pictures = project_folder + kPictureFolder;
   bool ok = !error;
-  for (const std::string& name : others) {
-    std::error_code step;
-    const fs::file_status there = fs::symlink_status(pictures, step);
-    if (!fs::exists(there)) {
-      ok = Moved(project_folder + name, pictures) && ok;
-    } else if (fs::is_directory(there)) {
-      ok = MergeFolder(project_folder + name, pictures) && ok;
-      fs::remove(project_folder + name, step);  // only when emptied
-    } else {
-      HostLog("pictures left in " + project_folder + name + ": " + pictures.string() + " is no folder");
-      ok = false;
-    }
-  }
+  for (const std::string& name : others) ok = MergeEntry(project_folder + name, pictures) && ok;
   return ok;
 }
 

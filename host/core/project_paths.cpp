@@ -97,15 +97,19 @@ std::string FindProjectFolder(const std::string& root, const std::string& projec
 
 bool IsPictureFolderName(std::string_view name) { return EqualsNoCase(name, kPictureFolder); }
 
-std::string InPictureFolder(const std::string& rel) {
+// Where the picture folder's name in `rel` ends (its slash), or npos when `rel` is not in it.
+static size_t PictureFolderEnd(std::string_view rel) {
   const size_t slash = rel.find('/');
-  if (slash == std::string::npos || !IsPictureFolderName(std::string_view(rel).substr(0, slash))) return rel;
-  return kPictureFolder + rel.substr(slash);
+  return slash != std::string_view::npos && IsPictureFolderName(rel.substr(0, slash)) ? slash : std::string_view::npos;
+}
+
+std::string InPictureFolder(const std::string& rel) {
+  const size_t slash = PictureFolderEnd(rel);
+  return slash == std::string::npos ? rel : kPictureFolder + rel.substr(slash);
 }
 
 std::string FindProgramPicture(const std::string& program_folder, const std::string& rel) {
-  const size_t slash = rel.find('/');
-  if (slash == std::string::npos || !IsPictureFolderName(std::string_view(rel).substr(0, slash))) return {};
+  if (PictureFolderEnd(rel) == std::string::npos) return {};
   return FindProjectFile(program_folder, program_folder, rel);
 }
 

@@ -4,9 +4,10 @@
 //                                        and leaves it open with nothing selected; its ids in design order:
 //                                        { ids, texts, floating } (texts: the text elements, floating: the one
 //                                        floating button, null below 2 elements)
+//   await screenBox(ed, display, selector) -> [x, y, w, h] of the node's box on the screen, once every view
+//                                        has caught up with the changes
 //   await onScreen(ed, display, selector, fx = 0.5, fy = 0.5) -> [x, y] of that point of the node's box on
-//                                        the screen (fx, fy: fractions of its width and height), once every
-//                                        view has caught up with the changes
+//                                        the screen (fx, fy: fractions of its width and height), rounded
 import assert from 'node:assert/strict';
 
 import { windowOrigin } from './editor.mjs';
@@ -79,7 +80,7 @@ export async function saveBigDesign(ed, name, count) {
   return { ids: built.ids, texts: built.texts, floating: built.floating };
 }
 
-export async function onScreen(ed, display, selector, fx = 0.5, fy = 0.5) {
+export async function screenBox(ed, display, selector) {
   const [dx, dy] = windowOrigin(display);
   // Where the node is once every view shows what was last changed.
   await ed.waitFor('!_qlChangesPending()');
@@ -88,5 +89,10 @@ export async function onScreen(ed, display, selector, fx = 0.5, fy = 0.5) {
     const r = n.getBoundingClientRect();
     return [r.left, r.top, r.width, r.height];`, [selector]);
   assert.ok(r, `${selector} is on the page`);
-  return [Math.round(dx + r[0] + r[2] * fx), Math.round(dy + r[1] + r[3] * fy)];
+  return [dx + r[0], dy + r[1], r[2], r[3]];
+}
+
+export async function onScreen(ed, display, selector, fx = 0.5, fy = 0.5) {
+  const [x, y, w, h] = await screenBox(ed, display, selector);
+  return [Math.round(x + w * fx), Math.round(y + h * fy)];
 }

@@ -663,8 +663,7 @@ static int session_command(Display* d, Session* s, char* line) {
     XTestFakeMotionEvent(d, -1, a, b, CurrentTime);
     XSync(d, False);
   } else if ((strcmp(word, "press") == 0 || strcmp(word, "release") == 0) && sscanf(line, "%*s %d", &a) == 1) {
-    XTestFakeButtonEvent(d, (unsigned)a, strcmp(word, "press") == 0, CurrentTime);
-    XSync(d, False);
+    button(d, (unsigned)a, word);
   } else if (strcmp(word, "key") == 0 && sscanf(line, "%*s %1023s", rest) == 1) {
     if (!key_combo(d, rest)) return fprintf(stderr, "x11_input: no key %s\n", rest), 1;
   } else if (strcmp(word, "type") == 0 && sscanf(line, "%*s %1023s %d", rest, &a) == 2) {
