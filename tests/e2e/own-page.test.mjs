@@ -337,10 +337,28 @@ test('an exported program: foreign frames, navigations and dropped links and fil
   });
 
 // A program started as a user starts it, without automation: only its window, the X server and files.
+// A run as a user starts it: no automation, its standard error kept so that a start that fails says why.
 async function startPlain(program, args, tmp) {
-  const child = spawn(program, args, { env: { PATH: process.env.PATH, ...tmp.env, DISPLAY: display.display }, stdio: 'ignore' });
-  const ended = new Promise((resolve) => child.once('exit', resolve));
-  return { child, stop: async () => { child.kill('SIGKILL'); await ended; } };
+  const errors = path.join(tmp.root, `${path.basename(program)}-${Date.now()}.stderr`);
+  const out = fs.openSync(errors, 'w');
+  const child = spawn(program, args, { env: { PATH: process.env.PATH, ...tmp.env, DISPLAY: display.display }, stdio: ['ignore', out, out] });
+  fs.closeSync(out);
+  let exit = null;
+  const ended = new Promise((resolve) => child.once('exit', (code, signal) => { exit = signal ?? code; resolve(); }));
+  // Its window titled `title`; a program that ends first, or never shows it, fails with what it wrote and
+  // the windows that were shown.
+  const windowTitled = async (title) => {
+    try {
+      return await until(`the window "${title}"`, () => {
+        if (exit !== null) throw new Error(`${path.basename(program)} ended (${exit}) before its window "${title}" was shown`);
+        return windowPlace(display, title);
+      }, { timeoutMs: 60000 });
+    } catch (e) {
+      e.message += `\nwindows shown: ${JSON.stringify(shownTitles(display))}\nits standard error: ${fs.readFileSync(errors, 'utf8').slice(-4000)}`;
+      throw e;
+    }
+  };
+  return { child, windowTitled, stop: async () => { if (exit === null) child.kill('SIGKILL'); await ended; } };
 }
 
 test('plain runs: a link of any scheme dropped on the editor, its preview or an exported program runs nothing and asks nothing',
@@ -352,7 +370,7 @@ test('plain runs: a link of any scheme dropped on the editor, its preview or an 
       canvasSettings: { resolution: 'custom', customW: 400, customH: 300 }, animations: [] }));
     let editor = await startPlain(appBinary, [project], tmp);
     try {
-      const box = await until('the editor window', () => windowPlace(display, 'Quorlin'), { timeoutMs: 60000 });
+      const box = await editor.windowTitled('Quorlin');
       await sleep(3000);   // the project opens once the page is ready
       x11Input(display, ['click', ...centre(box)]);
       await dropNowhere({ display, box, marker, drops: linkDrops(marker, 'Plain editor') });
@@ -369,7 +387,7 @@ test('plain runs: a link of any scheme dropped on the editor, its preview or an 
       const alive = path.join(dir, 'alive.txt');
       const program = await startPlain(await ownPageProgram(dir, alive, 'https://quorlin.invalid/docs'), [], tmp);
       try {
-        const programBox = await until('the program\'s window', () => windowPlace(display, 'Own Page'), { timeoutMs: 60000 });
+        const programBox = await program.windowTitled('Own Page');
         await sleep(1500);
         await dropNowhere({ display, box: programBox, marker, drops: linkDrops(marker, 'Plain program') });
         // Its own page still runs its command, from its own button.
