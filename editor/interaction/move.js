@@ -26,31 +26,38 @@ function ensurePositionDragGuides() {
 // The guides cross the parent's centre, in the canvas container's scrolled coordinates, so they scroll
 // with the design. They stay laid out and are shown and hidden by their visibility: a guide leaving the
 // layout or joining it made the web view paint the whole canvas column again, a frame of 100 ms and more
-// at 1,000 elements. They are placed when a drag starts, not per pointer move.
-function _qlPlaceGuides(parent) {
-  ensurePositionDragGuides();
+// at 1,000 elements. Where they go is read when a drag starts (the layout is read there anyway); a guide is
+// sized only when it first shows in that drag, since sizing even a hidden one across the parent repaints
+// the box around it and what the drag's first frame draws, the whole column.
+function _qlGuidePlaces(parent) {
   const container = document.getElementById('canvas-container');
-  const v = document.getElementById('pos-drag-guide-v');
-  const h = document.getElementById('pos-drag-guide-h');
-  if (!container || !v || !h) return;
+  if (!container || !parent) return null;
   const c = container.getBoundingClientRect();
   const r = parent.getBoundingClientRect();
   const ox = container.scrollLeft - c.left - container.clientLeft;
   const oy = container.scrollTop - c.top - container.clientTop;
-  v.style.left = (r.left + r.width / 2 + ox) + 'px';
-  v.style.top = (r.top + oy) + 'px';
-  v.style.height = r.height + 'px';
-  h.style.top = (r.top + r.height / 2 + oy) + 'px';
-  h.style.left = (r.left + ox) + 'px';
-  h.style.width = r.width + 'px';
+  return {
+    v: { left: (r.left + r.width / 2 + ox) + 'px', top: (r.top + oy) + 'px', height: r.height + 'px' },
+    h: { top: (r.top + r.height / 2 + oy) + 'px', left: (r.left + ox) + 'px', width: r.width + 'px' },
+  };
+}
+
+function _qlShowGuides(s, snapX, snapY) {
+  ensurePositionDragGuides();
+  [['v', snapX], ['h', snapY]].forEach(function (pair) {
+    const g = document.getElementById('pos-drag-guide-' + pair[0]);
+    if (!g) return;
+    if (pair[1] && s.guides && !s.guidesPlaced[pair[0]]) {
+      Object.assign(g.style, s.guides[pair[0]]);
+      s.guidesPlaced[pair[0]] = true;
+    }
+    g.classList.toggle('visible', !!pair[1]);
+  });
 }
 
 function showPositionDragGuides(parent, snapX, snapY) {
-  const v = document.getElementById('pos-drag-guide-v');
-  const h = document.getElementById('pos-drag-guide-h');
-  if (!parent || !v || !h) { hidePositionDragGuides(); return; }
-  v.classList.toggle('visible', !!snapX);
-  h.classList.toggle('visible', !!snapY);
+  if (!parent) { hidePositionDragGuides(); return; }
+  _qlShowGuides({ guides: _qlGuidePlaces(parent), guidesPlaced: {} }, snapX, snapY);
 }
 
 function hidePositionDragGuides() {
@@ -60,14 +67,14 @@ function hidePositionDragGuides() {
   });
 }
 
-// After a drag the guides shrink to nothing, so that where they stood never widens what the canvas
-// scrolls over (the canvas may be made smaller before the next drag).
-function _qlStowGuides() {
+// After a drag the guides it showed shrink to nothing, so that where they stood never widens what the
+// canvas scrolls over (the canvas may be made smaller before the next drag).
+function _qlStowGuides(s) {
   hidePositionDragGuides();
   const v = document.getElementById('pos-drag-guide-v');
   const h = document.getElementById('pos-drag-guide-h');
-  if (v) v.style.height = '0px';
-  if (h) h.style.width = '0px';
+  if (v && (!s || s.guidesPlaced.v)) v.style.height = '0px';
+  if (h && (!s || s.guidesPlaced.h)) h.style.width = '0px';
 }
 
 function _qlOverlaysClickThrough(off) {
@@ -118,15 +125,14 @@ function startPositionDrag(e, id) {
   const parentNode = pw && pw.parentElement;
   const pr = parentNode ? parentNode.getBoundingClientRect() : null;
   _qlPosDrag = {
-    id: id, items: items, x0: e.clientX, y0: e.clientY, moved: false, parent: parentNode,
+    id: id, items: items, x0: e.clientX, y0: e.clientY, moved: false,
     c0x: span('left', 'width', function (s) { return !!(s.floatLeft || s.floatRight); }),
     c0y: span('top', 'height', function (s) { return !!(s.floatTop || s.floatBottom); }),
     pcx: pr ? pr.left + pr.width / 2 : NaN, pcy: pr ? pr.top + pr.height / 2 : NaN, flow: _qlFlowBox(),
     // The inspector shows the anchors the drag starts from: its first frames move the wrappers.
     fieldsAt: Date.now(),
+    guides: _qlGuidePlaces(parentNode), guidesPlaced: {},
   };
-  // The guides are placed while the layout is read here anyway, before the first move changes it.
-  if (parentNode) _qlPlaceGuides(parentNode);
   document.addEventListener('mousemove', onPositionDragMove);
   document.addEventListener('mouseup', onPositionDragEnd);
 }
@@ -206,8 +212,7 @@ function onPositionDragMove(e) {
     const r = posDragSnapDelta(s.c0x, s.c0y, s.pcx, s.pcy, dx, dy, Number(_snapStep) || 10);
     dx = r.dx; dy = r.dy; snapX = r.snapX; snapY = r.snapY;
   }
-  if (snapX || snapY) showPositionDragGuides(s.parent, snapX, snapY);
-  else hidePositionDragGuides();
+  _qlShowGuides(s, snapX, snapY);
   s.dist = Math.max(Math.abs(dx), Math.abs(dy));
   _qlApplyPosDelta(s, dx, dy);
 }
@@ -223,7 +228,7 @@ function onPositionDragEnd(e) {
     if (!s.fieldsShown) _qlShowDragFields(s);
   }
   document.body.style.cursor = '';
-  _qlStowGuides();
+  _qlStowGuides(s);
   _qlOverlaysClickThrough(false);
   if (!s) return;
   if (e && _qlOverFlow(s.flow, e.clientX, e.clientY)) {

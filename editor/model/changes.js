@@ -13,7 +13,7 @@
 // a frame changed, and a box from the header, the tree or the inspector across the canvas costs 100-150 ms
 // with 1,000 elements, against 16-25 ms for each region apart.
 // Provides: _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
-//   _qlWatchChanges, _qlFlushChanges, _qlChangesPending, _qlAfterLayout
+//   _qlWatchChanges, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews
 (function () {
 // A note: what changed since the views last caught up.
 //   records: id -> Set of the fields written, or null when any field may have changed
@@ -206,9 +206,23 @@ function _flush(now, regions) {
 // A region drawn at once outside a frame (a press that selects): the next frame paints it alone.
 var _drawnSinceFrame = false;
 
+// While a drag draws the page itself, once a frame, the views wait: a change drawn beside it in the same
+// frame (the undo button lit by the drag's step) made the web view repaint the box around both, as much
+// as the whole centre column. Until `ms` from now; 0 lets them draw at the next frame.
+var _heldUntil = 0;
+
+function _qlHoldViews(ms) {
+  _heldUntil = ms > 0 ? Date.now() + ms : 0;
+  if (!_heldUntil && _qlChangesPending() && !_frame && !_flushing) _scheduleFrame();
+}
+
 // A frame draws the first region, in their order, that has changes; the next one's turn comes in the
 // next frame.
 function _flushFrame() {
+  if (_heldUntil && Date.now() < _heldUntil) {
+    _scheduleFrame();
+    return;
+  }
   if (_drawnSinceFrame) {
     _drawnSinceFrame = false;
     _scheduleFrame();
@@ -235,5 +249,5 @@ function _qlFlushChanges(region) {
 }
 
 Object.assign(window, { _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
-  _qlWatchChanges, _qlFlushChanges, _qlChangesPending, _qlAfterLayout });
+  _qlWatchChanges, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews });
 })();

@@ -4,8 +4,8 @@
 //   updateHistoryButtons, _debouncedFlowSnapshot, _historyVersion, _historySnapshotState
 // Needs: _ephemeralThemeIdx, _historyFlowGraph, _historyFlowModule, _historyFlowSettings,
 //   _historyRestoreFlow, _historyRestoreFlowSettings, _historyRestoreTimeline, _qlNoteCanvas, _qlNoteRecords,
-//   _qlNoteSelection, _qlNoteTree, _setDirty, canvasSettings, elements, saveThemesToStorage,
-//   selectedIds, showToast, t
+//   _qlNoteEverything, _qlNoteSelection, _qlNoteTree, _qlWatchChanges, _setDirty, canvasSettings, elements,
+//   saveThemesToStorage, selectedIds, showToast, t
 // Calls: _flowBatchOp, _flowEditor, _flowPasteCooldownUntil, activeAnimationId, animations
 //
 // A snapshot keeps its state as JSON texts: one per element record (with the records' ids beside them),
@@ -110,7 +110,7 @@ function saveHistoryState() {
   _historyRedoBeforeStep = { step: snapshot, redo: redoStack };
   redoStack = [];
   _historyVersion++;
-  updateHistoryButtons();
+  _historyButtonsLater();
 }
 
 // Takes back the newest step when the design is still what it recorded: an edit refused after its
@@ -122,7 +122,7 @@ function dropUnchangedHistoryStep() {
   // A refused edit took nothing away: what could be redone before it can be redone still.
   if (_historyRedoBeforeStep && _historyRedoBeforeStep.step === last) redoStack = _historyRedoBeforeStep.redo;
   _historyRedoBeforeStep = null;
-  updateHistoryButtons();
+  _historyButtonsLater();
   return true;
 }
 
@@ -193,7 +193,7 @@ function _applyHistorySnapshot(snapshot, now) {
   if (snapshot.flow !== now.state.flow || snapshot.flowModule !== now.state.flowModule || (!editor && snapshot.flow !== 'null')) {
     _historyRestoreFlow(JSON.parse(snapshot.flow), snapshot.flowModule);
   }
-  updateHistoryButtons();
+  _historyButtonsLater();
 }
 
 // The design's state as a snapshot (pushed where `stack` says), with each record's text.
@@ -211,7 +211,7 @@ function undo() {
   const now = _historyCaptureFor(redoStack);
   _applyHistorySnapshot(historyStack.pop(), now);
   _setDirty();
-  showToast(t('toast.undo'), 'success', 1000);
+  _historyToastLater('toast.undo');
 }
 
 function redo() {
@@ -219,7 +219,7 @@ function redo() {
   const now = _historyCaptureFor(historyStack);
   _applyHistorySnapshot(redoStack.pop(), now);
   _setDirty();
-  showToast(t('toast.redo'), 'success', 1000);
+  _historyToastLater('toast.redo');
 }
 
 function updateHistoryButtons() {
@@ -232,6 +232,34 @@ function updateHistoryButtons() {
     button.classList.add.apply(button.classList, enabled ? _HISTORY_BUTTON_ON : _HISTORY_BUTTON_OFF);
   });
 }
+
+// An edit's step shows on the buttons in the header's own frame: written in the edit's task, the buttons
+// were painted in the canvas's frame, and the web view repainted the box around both, the whole centre
+// column from the header down to the element (100 ms at 1,000 elements, at a session's first drag).
+function _historyButtonsLater() {
+  _qlNoteEverything(['history-buttons']);
+}
+
+_qlWatchChanges('history-buttons', function (note) {
+  if (note.checksAll('history-buttons')) updateHistoryButtons();
+}, 'header');
+
+// The notice of an undo or redo shows with the right column's frame, beside which it stands: shown in the
+// step's task, it was painted with the canvas's frame, and the web view repainted the box from the changed
+// element to the window's corner.
+var _historyToast = null;
+
+function _historyToastLater(key) {
+  _historyToast = key;
+  _qlNoteEverything(['history-toast']);
+}
+
+_qlWatchChanges('history-toast', function (note) {
+  if (!note.checksAll('history-toast') || !_historyToast) return;
+  const key = _historyToast;
+  _historyToast = null;
+  showToast(t(key), 'success', 1000);
+}, 'inspector');
 
 // The flow inspector's typing: one step 300 ms after the last keystroke.
 function _debouncedFlowSnapshot() {

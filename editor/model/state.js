@@ -8,6 +8,7 @@
 //   _iconPathPromise, _FLOW_SOFT_LIMIT, _lastExportUsedFamilies, _lastExportUsedIconLibs, _lastExportUsedPhWeights,
 //   _lastExportObfuscate, _lastExportHasTables, _lastExportHasLists, _lastExportHasCharts, _canvasMouseDown
 // Needs: _deepCopy, DEFAULT_THEMES
+// Calls: _qlNoteEverything, _qlWatchChanges
 // The zoom state (currentZoom, ZOOM_*) and _isDebugMode belong to the shell (zoom.js, splash.js); the
 // globals at the end belong to parts of the editor loaded after the model, and are declared here so that
 // every script sees them from the start.
@@ -55,18 +56,40 @@ var _clipboard = [];
 
 var _DIRTY_CLASSES = ['!bg-red-950', '!border-red-900/60'];
 
-// Marks unsaved changes on the save button. The button id belongs to the page skeleton.
+// Marks unsaved changes on the save button, in a frame of the panels' own once the page's changes are
+// watched: written in the edit's task, the mark was painted with the canvas's frame, and the web view
+// repainted the box around both, the whole centre column (100 ms at 1,000 elements, at a session's first
+// drag or key).
 function _setDirty() {
   if (_isDirty) return;
   _isDirty = true;
-  const button = document.getElementById('btn-save-project');
-  if (button) button.classList.add.apply(button.classList, _DIRTY_CLASSES);
+  _showDirtySoon();
 }
 
 function _clearDirty() {
   _isDirty = false;
+  _showDirtySoon();
+}
+
+var _dirtyWatched = false;
+
+function _showDirty() {
   const button = document.getElementById('btn-save-project');
-  if (button) button.classList.remove.apply(button.classList, _DIRTY_CLASSES);
+  if (!button) return;
+  if (_isDirty) button.classList.add.apply(button.classList, _DIRTY_CLASSES);
+  else button.classList.remove.apply(button.classList, _DIRTY_CLASSES);
+}
+
+function _showDirtySoon() {
+  if (typeof _qlWatchChanges !== 'function') {
+    _showDirty();
+    return;
+  }
+  if (!_dirtyWatched) {
+    _dirtyWatched = true;
+    _qlWatchChanges('dirty-mark', function (note) { if (note.checksAll('dirty-mark')) _showDirty(); }, 'panels');
+  }
+  _qlNoteEverything(['dirty-mark']);
 }
 
 // Page-wide state owned by later subsystems, declared here so every script sees it from the start.

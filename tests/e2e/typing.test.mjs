@@ -12,8 +12,8 @@ import { after, before, test } from 'node:test';
 
 import { inputSession } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { onScreen, saveBigDesign } from './big-design.mjs';
-import { missingTools, startEditor } from './editor.mjs';
+import { onScreen, saveBigDesign, screenBox } from './big-design.mjs';
+import { missingTools, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -183,50 +183,53 @@ test('with the magnet on, a drag across the canvas centre shows and hides the ce
     const across = await ed.session.executeScript(`const w = document.getElementById('wrap-' + arguments[0]).getBoundingClientRect();
       const c = document.getElementById('canvas').getBoundingClientRect();
       return Math.round((w.left + w.width / 2) - (c.left + c.width / 2));`, [id]);
-    await ed.session.executeScript(`window.__guideShown = false;
-      new MutationObserver(() => {
-        const g = document.getElementById('pos-drag-guide-v');
-        if (g && g.offsetParent !== null && getComputedStyle(g).visibility === 'visible') window.__guideShown = true;
-      }).observe(document.getElementById('canvas-container'), { attributes: true, subtree: true, childList: true });
-      return true;`);
+    const guide = 'const g = document.getElementById("pos-drag-guide-v"); return !!g && g.offsetParent !== null && getComputedStyle(g).visibility === "visible";';
     await session.send(`move ${x} ${y}`);
     await session.quiet(300);
     await session.send('press 1');
-    const start = await session.send(`glide ${x - across - 120} ${y} 80 8`);
-    while (session.inputs(start).filter((e) => e.text.startsWith('move')).length < 80) await new Promise((r) => setTimeout(r, 5));
+    // To the centre, where the guide shows, and on past it, where it hides. A busy machine hands the page
+    // fewer, further moves, so the glide rests on the centre rather than only crossing it.
+    const start = await session.send(`glide ${x - across} ${y} 40 8`);
+    while (session.inputs(start).filter((e) => e.text.startsWith('move')).length < 40) await new Promise((r) => setTimeout(r, 5));
     await session.quiet(300);
+    const atCentre = await ed.session.executeScript(guide);
+    const past = await session.send(`glide ${x - across - 120} ${y} 40 8`);
+    while (session.inputs(past).filter((e) => e.text.startsWith('move')).length < 40) await new Promise((r) => setTimeout(r, 5));
+    await session.quiet(300);
+    const pastCentre = await ed.session.executeScript(guide);
     const during = tall(session.draws(start));
     await session.send('release 1');
     await session.quiet(300);
     await press('#btn-inspector-snap');
     await ed.waitFor('_snapEnabled === false');
-    assert.equal(await ed.session.executeScript('return window.__guideShown;'), true, 'the centre guide showed on the way');
+    assert.equal(atCentre, true, 'the centre guide shows at the centre');
+    assert.equal(pastCentre, false, 'the centre guide hides past it');
     // A guide taken out of the layout and put back made the web view paint the whole canvas column again.
     assert.deepEqual(during, [], 'the guide is drawn in place');
   });
 
-test('Delete by its key and Ctrl+Z repaint the canvas column once each, with the header and the panels beside it apart',
+test('Delete by its key and Ctrl+Z repaint around the element, never the whole canvas column, from the first edit of a session on',
   { skip: skip || false, timeout: 300000 }, async () => {
     if (!design) design = await saveBigDesign(ed, 'Typing', 300);
     const id = design.texts[5];
     const whole = await wholeCanvasColumn();
-    const column = (draws) => whole(draws).length;
+    const [x, y, w, h] = await screenBox(ed, display, '#wrap-' + id);
+    const overElement = (d) => d.x < x + w && d.x + d.w > x && d.y < y + h && d.y + d.h > y;
+    // The element's card keeps its size, so nothing beyond it moves. The undo buttons, the unsaved mark and
+    // the undo notice, drawn with the canvas's frame, once made it repaint the box around them all.
     const key = async (name, done) => {
       const at = await session.send(`key ${name}`);
       await ed.waitFor(done);
+      // A busy machine can paint later than a quiet spell: the element's repaint is waited for first.
+      await until(`the repaint after ${name}`, () => session.draws(at).some(overElement), { timeoutMs: 20000 });
       await session.quiet(500);
-      return column(session.draws(at));
+      return whole(session.draws(at));
     };
-    // The session's first undo step restyles the whole window once.
-    await press('#wrap-' + id);
-    await ed.waitFor(`selectedIds[0] === ${JSON.stringify(id)}`);
-    await key('Delete', `!_findElement(${JSON.stringify(id)})`);
-    await key('ctrl+z', `!!_findElement(${JSON.stringify(id)})`);
-    await press('#wrap-' + id);
-    await ed.waitFor(`selectedIds[0] === ${JSON.stringify(id)}`);
-    await session.quiet(400);
-    // The element count in the header, and the header's buttons, once made the centre column lay out and
-    // repaint again in frames of their own (100 ms each at 1,000 elements).
-    assert.equal(await key('Delete', `!_findElement(${JSON.stringify(id)})`), 1, 'Delete');
-    assert.equal(await key('ctrl+z', `!!_findElement(${JSON.stringify(id)})`), 1, 'Ctrl+Z');
+    for (const round of ['first', 'second']) {
+      await press('#wrap-' + id);
+      await ed.waitFor(`selectedIds[0] === ${JSON.stringify(id)}`);
+      await session.quiet(400);
+      assert.deepEqual(await key('Delete', `!_findElement(${JSON.stringify(id)})`), [], `the ${round} Delete`);
+      assert.deepEqual(await key('ctrl+z', `!!_findElement(${JSON.stringify(id)})`), [], `the ${round} Ctrl+Z`);
+    }
   });

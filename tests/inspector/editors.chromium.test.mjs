@@ -103,7 +103,8 @@ test('a 200 x 100 element centred in an 800 x 600 window sits at 250, 300', opts
   // Typing a top ends the centring.
   await page.fill('#input-floatTop', '10px');
   assert.equal(await page.evaluate((i) => _findElement(i).floatCenter, id), false);
-  assert.equal(await page.isChecked('#input-floatCenter'), false);
+  // The form follows in the next frame.
+  await page.waitForFunction(() => !document.getElementById('input-floatCenter').checked, null, { timeout: 5000 });
 });
 
 test('the parent\'s drawn size becomes the collapse threshold', opts, async () => {

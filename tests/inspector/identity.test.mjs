@@ -44,7 +44,7 @@ test('a rename rewrites every reference to the old id', () => {
   assert.deepEqual(propagated, [['flow', 'panel', 'main_panel'], ['timeline', 'panel', 'main_panel']]);
   assert.equal(page.steps(), 1);
   assert.deepEqual(page.toasts.at(-1), { message: 'toast.idUpdated', type: 'success', duration: 3000 });
-  page.run('undo()');
+  page.run('undo(); _qlFlushChanges()');
   assert.equal(page.json('elements.find((e) => e.id === "child").parentId'), 'panel');
 });
 

@@ -119,7 +119,7 @@ describe('recording steps', () => {
     page.run('for (let i = 0; i < 60; i++) { elements.push({ id: "e" + i }); saveHistoryState(); }');
     assert.equal(page.run('historyStack.length'), 50);
     assert.equal(page.run('_historySnapshotState(historyStack[0]).elements.length'), 11, 'the oldest steps were dropped');
-    page.run('for (let i = 0; i < 55; i++) undo();');
+    page.run('for (let i = 0; i < 55; i++) { undo(); _qlFlushChanges(); }');
     assert.equal(page.run('elements.length'), 11, 'undo stops after 50 steps');
     assert.equal(page.toasts.length, 50, 'undo on an empty stack shows nothing');
     page.run('redo();');
@@ -161,10 +161,12 @@ describe('recording steps', () => {
     const on = [false, 'hover:text-white ql-btn ql-btn-icon text-slate-300'];
     assert.deepEqual(classes(), [off, off]);
     page.run('saveHistoryState();');
+    assert.deepEqual(classes(), [off, off], 'the buttons wait for the header\'s frame');
+    page.run('_qlFlushChanges();');
     assert.deepEqual(classes(), [on, off]);
-    page.run('undo();');
+    page.run('undo(); _qlFlushChanges();');
     assert.deepEqual(classes(), [off, on]);
-    page.run('redo(); undo(); redo();');
+    page.run('redo(); undo(); redo(); _qlFlushChanges();');
     assert.deepEqual(classes(), [on, off], 'no state class piles up over many changes');
   });
 });
@@ -176,7 +178,7 @@ describe('undo and redo', () => {
       elements[0].text = "two"; _qlNoteRecords("a", "text"); canvasSettings.padding = "p-8"; selectedIds = ["a"]; _clearDirty(); undo();`);
     assert.deepEqual(page.json('[elements, canvasSettings.padding, selectedIds, _isDirty]'), [[{ id: 'a', text: 'one' }], 'p-4', [], true]);
     page.run('_qlFlushChanges();');
-    page.run('redo();');
+    page.run('redo(); _qlFlushChanges();');
     assert.deepEqual(page.json('[elements[0].text, canvasSettings.padding]'), ['two', 'p-8']);
     assert.deepEqual(page.toasts.map((t) => [t.message, t.type, t.duration]), [['toast.undo', 'success', 1000], ['toast.redo', 'success', 1000]]);
     page.run('_qlFlushChanges();');

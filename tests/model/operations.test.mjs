@@ -284,6 +284,7 @@ describe('saved changes without an undo step mark the project dirty', () => {
       const page = await designPage();
       page.run(`_clearDirty(); ${change}`);
       assert.equal(page.run('_isDirty'), true);
+      page.run('_qlFlushChanges();');
       assert.equal(page.run('document.getElementById("btn-save-project").classList.contains("!bg-red-950")'), true);
     });
   }

@@ -27,7 +27,7 @@ test('start-up reads the theme store, applies the canvas and takes one clean ste
   const state = JSON.parse(page.run(`JSON.stringify([canvasSettings.themes.length, getActiveTheme().name,
     document.getElementById('canvas').style.backgroundColor, historyStack.length, _isDirty])`));
   assert.deepEqual(state, [11, 'Mine', 'rgb(18, 52, 86)', 1, false]);
-  page.run('saveHistoryState(); createElement("button", null); undo();');
+  page.run('saveHistoryState(); createElement("button", null); undo(); _qlFlushChanges();');
   assert.equal(page.run('elements.length'), 0);
   assert.equal(page.run('document.getElementById("toast-container").children.length'), 1, 'the undo toast');
   page.close();
