@@ -9,7 +9,7 @@
 //   normalizeHref, _inspWriteSelected, _inspSelectedRecords, _inspBeginSession, _inspSessionField, _inspSnapshotOnce, _inspSet,
 //   _inspPropOf, _inspChangeSelected, _inspCommitUnitField, _inspSessionStart, _inspSessionCommitted, _inspRevertSession,
 //   _lastInspectorProp, _inspectorClickTracked
-// Needs: _findElement, _inspSetLabel, _inspShow, _inspShown, _inspSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteRecords,
+// Needs: _findElement, _inspAll, _inspSelectOptions, _inspSetLabel, _inspShow, _inspShown, _inspSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteRecords,
 //   _inspShowReadout, canvasSettings, INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS,
 //   INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DIRECT_FIELDS, INSPECTOR_OWN_BOXES, INSPECTOR_RELAYOUT_PROPS, saveHistoryState,
 //   dropUnchangedHistoryStep, selectedIds, showToast, t
@@ -227,8 +227,14 @@ function _inspBoundInput(field, prop) {
   if (prop === 'selectedIndex') value = parseInt(value, 10);
   _inspWriteSelected(prop, value, field);
   _inspShowReadout(field.id, value);
-  // Fields whose value changes what else the form shows (the active item's choices, custom corners ...).
-  if (prop === 'listItems' || prop === 'borderRadius' || prop === 'scrollCount' || prop === 'thumbImage') _qlNotePanel();
+  // Fields whose value changes what else the form shows (custom corners ...). The options' own field only
+  // changes the active item's choices: those alone are written again, not the whole form per key.
+  if (prop === 'listItems') {
+    const sel = _inspSelection();
+    if (_inspAll(sel, ['select'])) _inspSelectOptions(sel);
+  } else if (prop === 'borderRadius' || prop === 'scrollCount' || prop === 'thumbImage') {
+    _qlNotePanel();
+  }
 }
 
 // Preset drop-down with a custom value.

@@ -169,6 +169,38 @@ test('dragging a floating element by its handle is drawn in place, and the inspe
     assert.equal(await ed.session.executeScript(`return document.getElementById('wrap-' + arguments[0]).style.left;`, [id]), resting[0]);
   });
 
+test('dragging an element past the canvas\'s right edge is drawn in place, and back',
+  { skip: skip || false, timeout: 300000 }, async () => {
+    if (!design) design = await saveBigDesign(ed, 'Typing', 300);
+    const id = design.floating;
+    await press('#wrap-' + id);
+    await ed.waitFor(`selectedIds[0] === ${JSON.stringify(id)} && document.getElementById('drag-handle').classList.contains('visible')`);
+    const tall = await wholeCanvasColumn();
+    const [x, y] = await onScreen(ed, display, '#drag-handle');
+    // Far enough that the element's right edge passes the edge of the area the canvas scrolls over.
+    const past = await ed.session.executeScript(`const w = document.getElementById('wrap-' + arguments[0]).getBoundingClientRect();
+      const c = document.getElementById('canvas-container').getBoundingClientRect();
+      return Math.round(c.right - w.right + 80);`, [id]);
+    const glide = async (to) => {
+      const at = await session.send(`glide ${to} ${y} 40 8`);
+      while (session.inputs(at).filter((e) => e.text.startsWith('move')).length < 40) await new Promise((r) => setTimeout(r, 5));
+      await session.quiet(300);
+    };
+    await session.send(`move ${x} ${y}`);
+    await session.quiet(300);
+    await session.send('press 1');
+    const start = await session.send(`move ${x + 4} ${y}`);
+    await glide(x + past);
+    const out = await ed.session.executeScript(`const c = document.getElementById('canvas-container'); return c.scrollWidth > c.clientWidth;`);
+    await glide(x);
+    const during = tall(session.draws(start));
+    await session.send('release 1');
+    await session.quiet(300);
+    assert.equal(out, true, 'the element went past the edge');
+    // A scroll bar that came and went with it laid the canvas out again and painted the whole column.
+    assert.deepEqual(during, [], 'the drag is drawn in place');
+  });
+
 test('with the magnet on, a drag across the canvas centre shows and hides the centre guide in place',
   { skip: skip || false, timeout: 300000 }, async () => {
     if (!design) design = await saveBigDesign(ed, 'Typing', 300);
