@@ -185,18 +185,9 @@ run_tests() {
     echo "== clang-tidy over the native code (run beside the page and end-to-end tests)"
     phase "native lint" timed native_lint || side_status=1
     echo "== native tests under the address and undefined-behaviour sanitizers (run beside the page and end-to-end tests)"
-    phase "sanitized build" timed build_sanitized || side_status=1
-    # The sanitized tests mostly wait on their servers and windows: the fuzzer builds and runs beside them.
-    fuzz_report=$(mktemp)
-    (
-      echo "== fuzzing (the local server's connections, request parser and routes)"
-      phase "fuzzing" timed fuzz/run.sh "${QUORLIN_FUZZ_SECONDS:-60}"
-    ) >"$fuzz_report" 2>&1 &
-    fuzz_pid=$!
-    phase "sanitized native tests" timed native_tests "$ASAN_BUILD_DIR" || side_status=1
-    wait "$fuzz_pid" || side_status=1
-    cat "$fuzz_report"
-    rm -f "$fuzz_report"
+    phase "sanitized build and native tests" timed build_and_test_sanitized || side_status=1
+    echo "== fuzzing (the local server's connections, request parser and routes)"
+    phase "fuzzing" timed fuzz/run.sh "${QUORLIN_FUZZ_SECONDS:-60}" || side_status=1
     exit $side_status
   ) >"$side" 2>&1 &
   side_pid=$!
@@ -209,6 +200,10 @@ run_tests() {
   if [ "$status" -eq 0 ]; then echo "   every phase passed"; else cat "$FAILURES"; fi
   rm -f "$FAILURES"
   return $status
+}
+
+build_and_test_sanitized() {
+  build_sanitized && native_tests "$ASAN_BUILD_DIR"
 }
 
 case "${1:-}" in
