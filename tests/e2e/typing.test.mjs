@@ -5,8 +5,9 @@
 // the keys behind it were lost; a key still costs more than 20 ms on a busy machine, so the keys typed before
 // the press are also given back to their field. A pointer over an element and a press on it repaint only around
 // it (XDamage), not the whole canvas column; a drag of a floating element too, also when the magnet's centre
-// guide shows and hides, and the inspector shows where it rests while the button is still down. The first edit
-// of a session repaints no more than what it changed; Delete and Ctrl+Z repaint the canvas column once each.
+// guide shows and hides or the element goes past the canvas's edge, and the inspector shows where it rests while
+// the button is still down. The first edit of a session repaints no more than what it changed; Delete and Ctrl+Z
+// repaint around the element, never the whole canvas column.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
