@@ -3,7 +3,7 @@
 // wrappers (nothing else of the canvas is drawn or laid out again per pointer move); one undo step per drag. The
 // drag's end notes the records for the views.
 // Provides: startPositionDrag, onPositionDragMove, onPositionDragEnd, ensurePositionDragGuides,
-//   showPositionDragGuides, hidePositionDragGuides, _qlIgnoreCanvasClickUntil
+//   hidePositionDragGuides, _qlIgnoreCanvasClickUntil
 // Needs: _findElement, _qlCanvasTouched, _qlDragMoved, _qlNoteRecords, _shouldSnap, _snapStep, posDragSnapDelta,
 //   qlShiftAnchor, selectedIds
 // Calls: _dropElementToFlow, _flowClientToInternal
@@ -53,11 +53,6 @@ function _qlShowGuides(s, snapX, snapY) {
     }
     g.classList.toggle('visible', !!pair[1]);
   });
-}
-
-function showPositionDragGuides(parent, snapX, snapY) {
-  if (!parent) { hidePositionDragGuides(); return; }
-  _qlShowGuides({ guides: _qlGuidePlaces(parent), guidesPlaced: {} }, snapX, snapY);
 }
 
 function hidePositionDragGuides() {
@@ -254,5 +249,5 @@ function onPositionDragEnd(e) {
 })();
 
 Object.assign(window, { startPositionDrag, onPositionDragMove, onPositionDragEnd, ensurePositionDragGuides,
-  showPositionDragGuides, hidePositionDragGuides, _qlIgnoreCanvasClickUntil });
+  hidePositionDragGuides, _qlIgnoreCanvasClickUntil });
 })();

@@ -13,7 +13,7 @@
 // a frame changed, and a box from the header, the tree or the inspector across the canvas costs 100-150 ms
 // with 1,000 elements, against 16-25 ms for each region apart.
 // Provides: _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
-//   _qlWatchChanges, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews
+//   _qlWatchChanges, _qlDrawApart, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews
 (function () {
 // A note: what changed since the views last caught up.
 //   records: id -> Set of the fields written, or null when any field may have changed
@@ -125,6 +125,14 @@ function _qlNoteEverything(views) {
 function _qlWatchChanges(name, fn, region) {
   const where = _REGIONS.indexOf(region) === -1 ? 'panels' : region;
   _views = _views.filter(function (v) { return v.name !== name; }).concat([{ name: name, fn: fn, region: where }]);
+}
+
+// A small piece of the window that a change shows beside the design (a button's state, a notice): drawn by
+// `draw` in `region`'s own next frame, not in the frame of the edit that asked for it. Returns the function
+// that asks for it.
+function _qlDrawApart(name, region, draw) {
+  _qlWatchChanges(name, function (note) { if (note.checksAll(name)) draw(); }, region);
+  return function () { _qlNoteEverything([name]); };
 }
 
 function _qlChangesPending() {
@@ -249,5 +257,5 @@ function _qlFlushChanges(region) {
 }
 
 Object.assign(window, { _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
-  _qlWatchChanges, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews });
+  _qlWatchChanges, _qlDrawApart, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews });
 })();

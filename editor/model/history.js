@@ -4,7 +4,7 @@
 //   updateHistoryButtons, _debouncedFlowSnapshot, _historyVersion, _historySnapshotState
 // Needs: _ephemeralThemeIdx, _historyFlowGraph, _historyFlowModule, _historyFlowSettings,
 //   _historyRestoreFlow, _historyRestoreFlowSettings, _historyRestoreTimeline, _qlNoteCanvas, _qlNoteRecords,
-//   _qlNoteEverything, _qlNoteSelection, _qlNoteTree, _qlWatchChanges, _setDirty, canvasSettings, elements,
+//   _qlDrawApart, _qlNoteSelection, _qlNoteTree, _setDirty, canvasSettings, elements,
 //   saveThemesToStorage, selectedIds, showToast, t
 // Calls: _flowBatchOp, _flowEditor, _flowPasteCooldownUntil, activeAnimationId, animations
 //
@@ -236,30 +236,23 @@ function updateHistoryButtons() {
 // An edit's step shows on the buttons in the header's own frame: written in the edit's task, the buttons
 // were painted in the canvas's frame, and the web view repainted the box around both, the whole centre
 // column from the header down to the element (100 ms at 1,000 elements, at a session's first drag).
-function _historyButtonsLater() {
-  _qlNoteEverything(['history-buttons']);
-}
-
-_qlWatchChanges('history-buttons', function (note) {
-  if (note.checksAll('history-buttons')) updateHistoryButtons();
-}, 'header');
+var _historyButtonsLater = _qlDrawApart('history-buttons', 'header', updateHistoryButtons);
 
 // The notice of an undo or redo shows with the right column's frame, beside which it stands: shown in the
 // step's task, it was painted with the canvas's frame, and the web view repainted the box from the changed
 // element to the window's corner.
 var _historyToast = null;
-
-function _historyToastLater(key) {
-  _historyToast = key;
-  _qlNoteEverything(['history-toast']);
-}
-
-_qlWatchChanges('history-toast', function (note) {
-  if (!note.checksAll('history-toast') || !_historyToast) return;
+var _historyToastSoon = _qlDrawApart('history-toast', 'inspector', function () {
+  if (!_historyToast) return;
   const key = _historyToast;
   _historyToast = null;
   showToast(t(key), 'success', 1000);
-}, 'inspector');
+});
+
+function _historyToastLater(key) {
+  _historyToast = key;
+  _historyToastSoon();
+}
 
 // The flow inspector's typing: one step 300 ms after the last keystroke.
 function _debouncedFlowSnapshot() {

@@ -8,7 +8,7 @@
 //   _iconPathPromise, _FLOW_SOFT_LIMIT, _lastExportUsedFamilies, _lastExportUsedIconLibs, _lastExportUsedPhWeights,
 //   _lastExportObfuscate, _lastExportHasTables, _lastExportHasLists, _lastExportHasCharts, _canvasMouseDown
 // Needs: _deepCopy, DEFAULT_THEMES
-// Calls: _qlNoteEverything, _qlWatchChanges
+// Calls: _qlDrawApart
 // The zoom state (currentZoom, ZOOM_*) and _isDebugMode belong to the shell (zoom.js, splash.js); the
 // globals at the end belong to parts of the editor loaded after the model, and are declared here so that
 // every script sees them from the start.
@@ -71,8 +71,6 @@ function _clearDirty() {
   _showDirtySoon();
 }
 
-var _dirtyWatched = false;
-
 function _showDirty() {
   const button = document.getElementById('btn-save-project');
   if (!button) return;
@@ -80,16 +78,16 @@ function _showDirty() {
   else button.classList.remove.apply(button.classList, _DIRTY_CLASSES);
 }
 
+// The watching is loaded after this file: asked for at the first change.
+var _dirtyLater = null;
+
 function _showDirtySoon() {
-  if (typeof _qlWatchChanges !== 'function') {
+  if (typeof _qlDrawApart !== 'function') {
     _showDirty();
     return;
   }
-  if (!_dirtyWatched) {
-    _dirtyWatched = true;
-    _qlWatchChanges('dirty-mark', function (note) { if (note.checksAll('dirty-mark')) _showDirty(); }, 'panels');
-  }
-  _qlNoteEverything(['dirty-mark']);
+  if (!_dirtyLater) _dirtyLater = _qlDrawApart('dirty-mark', 'panels', _showDirty);
+  _dirtyLater();
 }
 
 // Page-wide state owned by later subsystems, declared here so every script sees it from the start.
