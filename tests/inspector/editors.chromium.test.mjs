@@ -94,6 +94,8 @@ test('a 200 x 100 element centred in an 800 x 600 window sits at 250, 300', opts
   const box = await page.evaluate(() => { const c = document.getElementById('canvas-content'); return [c.clientWidth, c.clientHeight]; });
   assert.deepEqual(box, [800, 600], 'the window is 800 x 600 inside');
   await page.check('#input-floatCenter');
+  // The centring is worked out once the frame is laid out.
+  await page.waitForFunction((i) => _findElement(i).floatTop !== '5px' && !_qlChangesPending(), id, { timeout: 5000 }).catch(() => {});
   const out = await page.evaluate((i) => {
     const el = _findElement(i);
     const w = document.getElementById('wrap-' + i);

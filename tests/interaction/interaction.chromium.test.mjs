@@ -65,6 +65,8 @@ async function drag(from, to, steps = 12) {
 async function oneUndoStep(before, depth) {
   assert.equal(await page.evaluate(() => historyStack.length), depth + 1, 'one undo step');
   await page.evaluate(() => undo());
+  // The screen catches up in the next frames.
+  await page.waitForFunction(() => !_qlChangesPending(), null, { timeout: 5000 });
   assert.equal(await tree(), before, 'undo restores the design');
 }
 
