@@ -336,29 +336,53 @@ test('an exported program: foreign frames, navigations and dropped links and fil
     }
   });
 
-// A program started as a user starts it, without automation: only its window, the X server and files.
 // A run as a user starts it: no automation, its standard error kept so that a start that fails says why.
+// A start refused by the X server is tried again, twice at most: on a loaded CI machine the display has
+// now and then turned a program's connection away while it kept serving the others.
 async function startPlain(program, args, tmp) {
+  const refused = [];
+  for (;;) {
+    const run = await spawnPlain(program, args, tmp);
+    const outcome = await Promise.race([run.ended, sleep(3000)]);
+    if (outcome === undefined || !/No display can be opened/.test(run.errors()) || refused.length === 2) {
+      run.refused = refused;
+      return run;
+    }
+    refused.push(`${run.errors().trim()} (display alive: ${display.alive()}, answers: ${displayAnswers()})`);
+    console.error(`# ${path.basename(program)}: the display refused it; trying again. ${refused.at(-1)}`);
+    await sleep(2000);
+  }
+}
+
+function displayAnswers() {
+  return spawnSync('xwininfo', ['-root'], { env: { ...process.env, DISPLAY: display.display } }).status === 0;
+}
+
+async function spawnPlain(program, args, tmp) {
   const errors = path.join(tmp.root, `${path.basename(program)}-${Date.now()}.stderr`);
   const out = fs.openSync(errors, 'w');
   const child = spawn(program, args, { env: { PATH: process.env.PATH, ...tmp.env, DISPLAY: display.display }, stdio: ['ignore', out, out] });
   fs.closeSync(out);
   let exit = null;
-  const ended = new Promise((resolve) => child.once('exit', (code, signal) => { exit = signal ?? code; resolve(); }));
-  // Its window titled `title`; a program that ends first, or never shows it, fails with what it wrote and
-  // the windows that were shown.
-  const windowTitled = async (title) => {
+  const ended = new Promise((resolve) => child.once('exit', (code, signal) => { exit = signal ?? code; resolve(exit); }));
+  const run = { child, ended, refused: [], errors: () => fs.readFileSync(errors, 'utf8') };
+  // Its window titled `title`; a program that ends first, or never shows it, fails with what it wrote, the
+  // windows that were shown and the state of the display.
+  run.windowTitled = async (title) => {
     try {
       return await until(`the window "${title}"`, () => {
         if (exit !== null) throw new Error(`${path.basename(program)} ended (${exit}) before its window "${title}" was shown`);
         return windowPlace(display, title);
       }, { timeoutMs: 60000 });
     } catch (e) {
-      e.message += `\nwindows shown: ${JSON.stringify(shownTitles(display))}\nits standard error: ${fs.readFileSync(errors, 'utf8').slice(-4000)}`;
+      e.message += `\nwindows shown: ${JSON.stringify(shownTitles(display))}\nits standard error: ${run.errors().slice(-4000)}` +
+        `\nearlier starts refused: ${JSON.stringify(run.refused)}\nthe display: alive ${display.alive()}, answers ${displayAnswers()}, ` +
+        `its log: ${display.log().slice(-2000)}`;
       throw e;
     }
   };
-  return { child, windowTitled, stop: async () => { if (exit === null) child.kill('SIGKILL'); await ended; } };
+  run.stop = async () => { if (exit === null) child.kill('SIGKILL'); await ended; };
+  return run;
 }
 
 test('plain runs: a link of any scheme dropped on the editor, its preview or an exported program runs nothing and asks nothing',

@@ -4,6 +4,7 @@
 //
 //   findXvfb() -> absolute path of Xvfb, or null
 //   const x = await startXvfb({ screen, timeoutMs });  // x.display ":N", x.env { DISPLAY }, x.pid (null when reused)
+//   x.alive() -> whether the server still runs; x.log() -> the last of what it wrote (both for failure reports)
 //   await x.stop();                                    // ends the Xvfb started here; safe to call twice
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -32,7 +33,7 @@ function displayInUse(n) {
 
 export async function startXvfb({ screen = '1920x1080x24', first = 110, last = 999, timeoutMs = 10000 } = {}) {
   const reuse = process.env.QUORLIN_TEST_DISPLAY;
-  if (reuse) return { display: reuse, env: { DISPLAY: reuse }, pid: null, async stop() {} };
+  if (reuse) return { display: reuse, env: { DISPLAY: reuse }, pid: null, alive: () => true, log: () => '', async stop() {} };
 
   const xvfb = findXvfb();
   if (!xvfb) throw new Error('Xvfb is not installed (Debian package xvfb)');
@@ -86,6 +87,8 @@ function tryDisplay(xvfb, n, screen, timeoutMs) {
           display: `:${n}`,
           env: { DISPLAY: `:${n}` },
           pid: child.pid,
+          alive: () => child.exitCode === null && child.signalCode === null,
+          log: () => stderr,
           async stop() {
             if (stopped) return;
             stopped = true;
