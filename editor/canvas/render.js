@@ -78,14 +78,20 @@ function _canvasCatchUp(note) {
   // Elements whose renderer failed are marked on the canvas; one notice says how many.
   if (failed.length) showToast(t('toast.renderFailed', { count: failed.length }), 'error');
   if (!drew) return;
-  // Once laid out: the libraries the drawn design needs, then each live runtime of the renderer table (a
-  // runtime whose library is still loading is run again by the library's ready hook).
+  // Once laid out: the libraries the drawn design needs, then each live runtime of the renderer table whose
+  // nodes were drawn or taken out (a runtime whose library is still loading is run again by the library's
+  // ready hook). Each looks through the whole page, so a key typed into a text runs none of them.
   setTimeout(function () {
-    _qlLoadDesignLibraries(drew);
+    _qlLoadDesignLibraries(drew.drawn);
+    const concerns = function (selector) {
+      return !drew.gone || !selector || _someWithin(drew.drawn, selector) || _someWithin(drew.gone, selector);
+    };
     // The live runtimes are among the scripts start-up leaves for later: until those have run, none has
     // anything to bring to life or forget on an empty canvas, and calling one would run them all now.
-    if (elements.length || _qlLaterLoaded) _qlLiveHooks().forEach(function (name) { _qlCallIfDefined(name); });
-    _initSortableLists();
+    if (elements.length || _qlLaterLoaded) {
+      _qlLiveHooks().forEach(function (hook) { if (concerns(hook.nodes)) _qlCallIfDefined(hook.name); });
+    }
+    if (concerns('[data-ql-list]')) _initSortableLists();
   }, 0);
 }
 
@@ -105,6 +111,11 @@ function _forgetNodes(gone) {
   });
 }
 
+// Whether a node of `scope` (or one of the nodes themselves) matches `selector`.
+function _someWithin(scope, selector) {
+  return scope.some(function (node) { return node.matches && (node.matches(selector) || !!node.querySelector(selector)); });
+}
+
 // Every node of `scope` (and the nodes themselves) that `selector` matches.
 function _within(scope, selector) {
   const out = [];
@@ -116,7 +127,8 @@ function _within(scope, selector) {
 }
 
 // Draws the content: whole and compared with every record when `note` is null, else what the note names.
-// The nodes drawn (the content itself when drawn whole), or null when nothing was.
+// { drawn: the nodes drawn (the content itself when drawn whole), gone: the nodes taken out, null when the
+// content was drawn whole or emptied }, or null when nothing was drawn.
 function _renderCanvasInner(note) {
   const content = document.getElementById('canvas-content');
   const empty = document.getElementById('canvas-empty');
@@ -127,7 +139,7 @@ function _renderCanvasInner(note) {
     _setShown(content, false);
     _setShown(empty, true);
     _qlAfterLayout(updateFloatingSelectionBox);
-    return [];
+    return { drawn: [], gone: null };
   }
   _setShown(empty, false);
   _setShown(content, true);
@@ -178,7 +190,7 @@ function _renderCanvasInner(note) {
     if (focusId) w.focus({ preventScroll: true });
     if (w.scrollIntoView) w.scrollIntoView({ block: 'nearest', inline: 'nearest' });
   });
-  return scope;
+  return { drawn: scope, gone: result ? result.gone : null };
 }
 
 function _sizeAutoGrow(scope) {

@@ -17,7 +17,9 @@
 //                 (the splitter's, in frames.js)
 //   ownTransform  true when the content turns and zooms itself (an image), not its rotation container
 //   live          the name of the runtime hook that brings the drawn content to life once it is in the page
-//                 (a table's Grid.js table, a chart's Chart.js chart); run after each drawing of the canvas
+//                 (a table's Grid.js table, a chart's Chart.js chart); run after a drawing of the canvas
+//                 that drew or took out nodes it concerns
+//   liveNodes     the selector of those nodes
 // r is the content context of content.js (_contentContext); w the wrapper state of wrapper.js.
 //
 // Provides: ELEMENT_RENDERERS, buildElementContent, extendElementRenderer, _rendererOf, _listMarkup, _selectMarkup,
@@ -308,14 +310,14 @@ function _clickSendsOwn(el, r) { return r.clickSends(); }
 
 var ELEMENT_RENDERERS = {
   table: {
-    family: 'leaf', live: 'initGridTables',
+    family: 'leaf', live: 'initGridTables', liveNodes: '[data-grid-config]',
     content: function (el, r) {
       const cfg = escapeHtml(JSON.stringify(_gridConfig(el, r.fx)));
       return '<div' + r.head('gridjs-wrapper') + ' data-grid-config="' + cfg + '"' + r.events({}) + '>' + (r.fx ? '' : _staticTable(el)) + '</div>';
     },
   },
   chart: {
-    family: 'leaf', live: 'initCharts',
+    family: 'leaf', live: 'initCharts', liveNodes: '[data-chart-config]',
     content: function (el, r) {
       const cfg = escapeHtml(JSON.stringify(_chartConfig(el)));
       return '<div class="chart-container" style="' + escapeHtml('position: relative; width: 100%; height: 100%; ' + r.style) + '">' +
@@ -440,14 +442,15 @@ function extendElementRenderer(type, fields) {
   return ELEMENT_RENDERERS[type];
 }
 
-// The live hooks of the renderer table, each once, in the table's order.
+// The live hooks of the renderer table, each once, in the table's order: { name, nodes }, the hook and the
+// selector of the nodes it brings to life (and forgets once they are gone).
 function _qlLiveHooks() {
-  const names = [];
+  const hooks = [];
   Object.keys(ELEMENT_RENDERERS).forEach(function (type) {
-    const live = ELEMENT_RENDERERS[type].live;
-    if (live && names.indexOf(live) === -1) names.push(live);
+    const r = ELEMENT_RENDERERS[type];
+    if (r.live && !hooks.some(function (h) { return h.name === r.live; })) hooks.push({ name: r.live, nodes: r.liveNodes });
   });
-  return names;
+  return hooks;
 }
 
 // The markup of an element's content. opts: forExport, escapeForPB, indentLevel, titlebarWinBtns (see

@@ -161,9 +161,33 @@ describe('tables on the canvas', () => {
     assert.deepEqual(json('Object.keys(_gridInstances)'), [], 'tables whose node has gone are let go');
   });
 
-  test('the renderer table names the live hooks, each a page function', () => {
-    assert.deepEqual(json('_qlLiveHooks()'), ['initGridTables', 'initCharts']);
-    assert.deepEqual(json('_qlLiveHooks().map((n) => typeof window[n])'), ['function', 'function']);
+  test('after a drawing, a live runtime runs only when nodes it concerns were drawn or taken out', async () => {
+    assert.deepEqual(json('_qlLiveHooks()'), [{ name: 'initGridTables', nodes: '[data-grid-config]' },
+      { name: 'initCharts', nodes: '[data-chart-config]' }]);
+    run(`elements = []; selectedIds = []; _qlForgetCanvas(); window.__hooks = [];
+      for (const name of ['initGridTables', 'initCharts']) {
+        const hook = window[name];
+        window[name] = function () { window.__hooks.push(name); return hook.apply(this, arguments); };
+      }`);
+    const grid = page.add('table', { tableData: 'a|1' });
+    const chart = page.add('chart');
+    const text = page.add('text', { text: 'One' });
+    const drawn = () => new Promise((resolve) => setTimeout(resolve, 20));   // the runtimes run after the drawing's task
+    await drawn();
+    // [what the edit does, the runtimes that ran after its drawing]
+    const CASES = [
+      ['renderCanvas()', ['initGridTables', 'initCharts']],
+      [`_findElement(${lit(text)}).text = 'Two'; _qlNoteRecords(${lit(text)}, ['text'])`, []],
+      [`_findElement(${lit(grid)}).tableData = 'b|2'; _qlNoteRecords(${lit(grid)}, ['tableData'])`, ['initGridTables']],
+      [`selectedIds = [${lit(chart)}]; deleteSelected(true)`, ['initCharts']],
+    ];
+    for (const [edit, ran] of CASES) {
+      run(`window.__hooks = []; ${edit}; _qlFlushChanges();`);
+      await drawn();
+      assert.deepEqual(json('window.__hooks'), ran, edit);
+    }
+    assert.deepEqual(json('QuorlinChart.ids()'), [], 'the chart taken out is let go');
+    assert.deepEqual(json(`_gridDataCache[${lit(grid)}]`).map((r) => r[1]), ['b'], 'the changed table is made again');
   });
 
   test('a fitted height goes into the element as text or object, with no undo step', () => {
