@@ -55,12 +55,16 @@ async function historyPage() {
 }
 
 // Each edit is followed by a snapshot; the full state (one deep copy, as snapshots used to be) is
-// kept beside it. Undoing and redoing everything must give back exactly the full states.
+// kept beside it. Undoing and redoing everything must give back exactly the full states. The edits write
+// the records in place, as the editor's commands do, so a record's text kept from an earlier step that
+// were wrongly reused would show here.
 const EDITS = [
   ['add a record', 'elements.push({ id: "a", type: "text", text: "one", style: { pad: 1 } })'],
   ['add a nested record', 'elements.push({ id: "b", type: "button", parentId: "a", items: [1, "x", null, { deep: [true] }] })'],
   ['change one property', 'elements[0].text = "two"'],
   ['change a nested value', 'elements[1].items[3].deep.push(false)'],
+  ['an object replaced by its own text', 'elements[1].items = JSON.stringify(elements[1].items)'],
+  ['a property added, one taken out', 'elements[1].extra = 0; delete elements[1].parentId'],
   ['clear a property to undefined', 'elements[0].style = undefined'],
   ['texts outside ASCII and quotes', 'elements[1].text = "é 漢字 \\"q\\" \\u2028 <b>"'],
   ['reorder', 'elements.reverse()'],
