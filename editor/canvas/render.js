@@ -63,7 +63,11 @@ function _canvasCatchUp(note) {
     _computeSoloSet();
     if (content) content.classList.toggle('solo-active', window._inspectorSoloVisible !== null);
   }
-  _syncTransparentBgGate();
+  // Only a titlebar's pictures open the transparent background: checked when the design or a box changed.
+  if (whole || note.canvas || note.added.size || note.removed.size || Array.from(note.records.keys()).some(function (id) {
+    const el = _findElement(id);
+    return !el || el.type === 'container' || el.type === 'nineslice';
+  })) _syncTransparentBgGate();
   _renderGuard = true;
   _qlRenderFailures = [];
   let failed;
@@ -144,8 +148,9 @@ function _renderCanvasInner(note) {
   _setShown(empty, false);
   _setShown(content, true);
   const sel = Array.isArray(selectedIds) ? selectedIds : [];
-  content.classList.toggle('floating-blur-active', elements.some(function (el) {
-    return el.floating && el.floatingBlur && sel.indexOf(el.id) !== -1 && !el.hidden && !el.editorHidden;
+  content.classList.toggle('floating-blur-active', sel.some(function (id) {
+    const el = _findElement(id);
+    return !!el && el.floating && el.floatingBlur && !el.hidden && !el.editorHidden;
   }));
   // The instances of the selected element's group take its fields: those that changed are drawn too.
   const peers = syncLinkedInstances();
@@ -176,7 +181,8 @@ function _renderCanvasInner(note) {
   fitAllFluidText(result ? scope : null);
   // The top level's packing goes on the top-level wrappers (cheap when they have it already).
   if (moved || scope.some(function (node) { return node === content || node.parentElement === content; })) applyCanvasLayoutSettings();
-  if (moved || !note || note.records.size) renderPageModeButtons();
+  if (moved || !note) renderPageModeButtons();
+  else if (note.records.size) renderPageModeButtons(Array.from(note.records.keys()));
   const focusId = _canvasFocusRestore;
   _canvasFocusRestore = null;
   _qlAfterLayout(function () {
@@ -209,12 +215,16 @@ function _withoutTransition(node, write) {
   node.style.transition = before;
 }
 
-// Every accordion of the canvas, or those drawn within `scope` (nodes) when given.
+// Every accordion of the canvas, or those drawn within `scope` (nodes) when given: found by their bodies, so
+// a drawing of a few wrappers does not read every record of the design.
 function applyAccordionStates(scope) {
-  const within = scope ? new Set(_within(scope, '.element-wrapper').map(function (n) { return n.id; })) : null;
-  elements.forEach(function (el) {
-    if (el.type !== 'accordion') return;
-    if (within && !within.has('wrap-' + el.id)) return;
+  const accordions = scope
+    ? _within(scope, '.acc-body').map(function (body) {
+      const wrapper = body.closest('.element-wrapper');
+      return wrapper ? _findElement(wrapper.id.slice(5)) : null;
+    }).filter(function (el) { return el && el.type === 'accordion'; })
+    : elements.filter(function (el) { return el.type === 'accordion'; });
+  accordions.forEach(function (el) {
     const wrapper = document.getElementById('wrap-' + el.id);
     if (!wrapper) return;
     const body = wrapper.querySelector('.acc-body');

@@ -1,7 +1,7 @@
 // Page mode: containers that stand for pages of the designed program; the editor shows one page
 // at a time and the header strip carries one button per page.
 // Provides: activatePageMode, deactivatePageMode, renderPageModeButtons, selectPageModeContainer
-// Needs: _nextPageId, _qlNoteRecords, _setDirty, _setShown, activePageModeId, elements, escapeHtml,
+// Needs: _findElement, _nextPageId, _qlNoteRecords, _setDirty, _setShown, activePageModeId, elements, escapeHtml,
 //   selectElement
 //
 // These take no undo step, but pageMode, pageId and editorHidden are saved with the project, so
@@ -28,9 +28,16 @@ function deactivatePageMode(record) {
   renderPageModeButtons();
 }
 
-function renderPageModeButtons() {
+// `changed`: the ids of the records written, when only records were; the strip is then looked at only
+// when one of them is, or was, a page container.
+function renderPageModeButtons(changed) {
   const strip = document.getElementById('page-mode-buttons');
   if (!strip) return;
+  if (Array.isArray(changed) && !changed.some(function (id) {
+    const el = _findElement(id);
+    return (el && el.pageMode === true) ||
+      Array.prototype.some.call(strip.children, function (button) { return button.getAttribute('data-page-el') === id; });
+  })) return;
   const pages = elements.filter(function (el) { return el.pageMode === true; });
   const markup = pages.map(function (el) {
     const active = el.id === activePageModeId;

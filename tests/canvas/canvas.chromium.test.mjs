@@ -158,10 +158,16 @@ describe('canvas in Chromium', { skip: skip || false, timeout: 60000 }, () => {
       renderCanvas();
       const h = (el) => document.getElementById('wrap-' + el.id).getBoundingClientRect().height;
       const header = (el) => document.querySelector(`[id="wrap-${el.id}"] .acc-header`).offsetHeight;
-      return [h(closed), header(closed), h(open), header(open)];
+      const heights = [h(closed), header(closed), h(open), header(open)];
+      // Closed by an edit of its own: only its wrapper is drawn again, and it takes the closed height.
+      open.checked = false;
+      _qlNoteRecords(open.id, ['checked']);
+      _qlFlushChanges();
+      return heights.concat([h(open)]);
     });
     assert.equal(r[0], r[1] + 2);
     assert.equal(r[2], r[3] + 2 + 100);
+    assert.equal(r[4], r[3] + 2, 'closed by an edit');
   });
 
   test('a floating element set to centre is centred in the canvas', async () => {

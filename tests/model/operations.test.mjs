@@ -156,6 +156,14 @@ describe('page mode', () => {
     page.run("deactivatePageMode(_findElement('inner')); activatePageMode(_findElement('c5'));");
     assert.equal(page.run("_findElement('c5').pageId"), 'Pag-2');
     assert.deepEqual(page.json('[...document.querySelectorAll("#page-mode-buttons button")].map(b => b.textContent)'), ['Pag-1', 'Pag-3', 'Pag-2']);
+    // A drawing after records were written looks at the strip only for those that are, or were, pages.
+    const strip = () => page.json('[...document.querySelectorAll("#page-mode-buttons button")].map(b => b.textContent)');
+    page.run("_findElement('c4').pageId = 'Home'; renderPageModeButtons(['c4']);");
+    assert.deepEqual(strip(), ['Pag-1', 'Home', 'Pag-2'], 'a page renamed');
+    page.run("_findElement('c5').pageMode = false; renderPageModeButtons(['c5']);");
+    assert.deepEqual(strip(), ['Pag-1', 'Home'], 'a page that is one no more');
+    page.run("_findElement('c5').pageMode = true; _findElement('c5').pageId = 'Pag-2'; renderPageModeButtons(['c5']);");
+    assert.deepEqual(strip(), ['Pag-1', 'Home', 'Pag-2'], 'a page again');
     page.run("document.querySelector('#page-mode-buttons button[data-page-el=\"c4\"]').click();");
     assert.deepEqual(page.json("[activePageModeId, selectedIds, ['box', 'c4', 'c5'].map(id => !!_findElement(id).editorHidden)]"), ['c4', ['c4'], [true, false, true]]);
     page.run("selectPageModeContainer('c4');");
