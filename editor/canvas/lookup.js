@@ -2,7 +2,7 @@
 // lookup instead of reading `elements` itself, so records that are not in the design (the drop ghost's
 // stand-ins, a preview) are drawn without touching the design, and a big design is indexed once per
 // drawing instead of searched per element.
-// Provides: _qlLookupOf, _qlOverlayLookup, _qlWithLookup, _qlActiveLookup, _qlElById, _qlChildren
+// Provides: _qlLookupOf, _qlLookupKept, _qlOverlayLookup, _qlWithLookup, _qlActiveLookup, _qlElById, _qlChildren
 // Needs: _findElement, elements
 (function () {
 // A lookup over a list of records: get(id) -> record, children(parentId) -> records in list order
@@ -10,9 +10,11 @@
 function _qlLookupOf(list) {
   const byId = new Map();
   const kids = new Map();
+  const parents = new Map();
   list.forEach(function (el) {
     byId.set(el.id, el);
     const key = el.parentId === undefined ? null : el.parentId;
+    parents.set(el.id, key);
     let row = kids.get(key);
     if (!row) { row = []; kids.set(key, row); }
     row.push(el);
@@ -21,7 +23,31 @@ function _qlLookupOf(list) {
     get: function (id) { return id === null || id === undefined ? undefined : byId.get(id); },
     children: function (parentId) { return kids.get(parentId === undefined ? null : parentId) || []; },
     duplicates: byId.size !== list.length,
+    parentOf: function (id) { return parents.get(id); },
   };
+}
+
+// The lookup of the last call, with the records it was made from in their places.
+var _qlKept = null;
+
+// A lookup over `list` that is the last one made here while it still holds: the list holds the same records
+// in the same places, and none of the records `written` (ids) has another parent. Reading a field of every
+// record costs a big design a millisecond or two; comparing the places costs nothing. `written` null: the
+// tree may have changed shape, and a new lookup is made (and kept).
+function _qlLookupKept(list, written) {
+  const kept = written ? _qlKept : null;
+  let same = !!kept && kept.records.length === list.length;
+  for (let i = 0; same && i < list.length; i++) same = list[i] === kept.records[i];
+  if (same) {
+    written.forEach(function (id) {
+      const el = kept.lookup.get(id);
+      if (el && (el.parentId === undefined ? null : el.parentId) !== kept.lookup.parentOf(id)) same = false;
+    });
+  }
+  if (same) return kept.lookup;
+  const lookup = _qlLookupOf(list);
+  _qlKept = { records: list.slice(), lookup: lookup };
+  return lookup;
 }
 
 // `base` with some records laid over it: a record whose id is in `base` stands in for that one (in its
@@ -67,7 +93,7 @@ function _qlChildren(parentId) {
   return elements.filter(function (e) { return (e.parentId === undefined ? null : e.parentId) === key; });
 }
 
-Object.assign(window, { _qlLookupOf, _qlOverlayLookup, _qlWithLookup, _qlElById, _qlChildren });
+Object.assign(window, { _qlLookupOf, _qlLookupKept, _qlOverlayLookup, _qlWithLookup, _qlElById, _qlChildren });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _qlActiveLookup: { get: () => _qlActiveLookup, set: (v) => { _qlActiveLookup = v; }, enumerable: true, configurable: true },

@@ -13,7 +13,7 @@
 // _qlCanvasTouched, so the next drawing draws it again even when its record ends as it was.
 // Provides: _qlDrawCanvas, _qlDrawNoted, _qlForgetCanvas, _qlCanvasTouched, _qlPatchRenders, _qlCanvasState, _qlLastDraw,
 //   _qlTrackedFields, RENDER_EXTRA_FIELDS, DRAWN_TEXT_KEYS
-// Needs: _inspectorSolo, _inspectorSoloVisible, _qlLookupOf, _renderElementWrapper, baseProps, buildHtmlTree,
+// Needs: _inspectorSolo, _inspectorSoloVisible, _qlLookupKept, _renderElementWrapper, baseProps, buildHtmlTree,
 //   canvasSettings, getActiveTheme, I18n, REQUEST_FIELDS, selectedIds, t, TOOLBOX_ITEMS
 // Calls: _blobSrcMap, _timelineHiddenIds, hasAnimTracks, timelineState
 (function () {
@@ -250,7 +250,7 @@ function _qlReplaceWrappers(content, roots, lookup) {
 // Returns { drawn: the nodes drawn again, each with its subtree, gone: the nodes taken out }, or null when
 // the content was drawn whole.
 function _qlDrawCanvas(content, list) {
-  const lookup = _qlLookupOf(list);
+  const lookup = _qlLookupKept(list, null);
   const sel = Array.isArray(selectedIds) ? selectedIds.slice() : [];
   const shared = _qlSharedInputs();
   const shape = _qlShapeOf(list);
@@ -305,7 +305,8 @@ function _qlPlaceTopLevel(content, lookup, redraw, gone) {
 // as a whole.
 function _qlDrawNoted(content, list, note) {
   const state = _qlCanvasState;
-  const lookup = _qlLookupOf(list);
+  const restructured = note.added.size || note.removed.size || note.moved.size || note.checksAll('canvas');
+  const lookup = _qlLookupKept(list, restructured ? null : Array.from(note.records.keys()));
   const sel = Array.isArray(selectedIds) ? selectedIds.slice() : [];
   if (!state || !_qlPatchRenders || lookup.duplicates || _qlTimelinePlaying() || note.canvas) return _qlDrawCanvas(content, list);
   const dirty = new Set();

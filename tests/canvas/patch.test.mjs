@@ -203,6 +203,31 @@ describe('drawing only what changed', () => {
     });
   }
 
+  test('the lookup kept between drawings holds only while the design keeps its records in their places and parents', async () => {
+    const page = await loadCanvas();
+    page.run(`elements = []; const box = createElement('container', null); createElement('text', box.id); createElement('button', null);
+      window.__first = _qlLookupKept(elements, null);`);
+    // [what changes, ids written, whether the kept lookup is still the one to use]
+    const CASES = [
+      ['a field written', 'elements[1].text = "x"', [1], true],
+      ['a record put in another place of the list', 'elements.push(elements.shift())', [], false],
+      ['a record replaced by a copy', 'elements[2] = Object.assign({}, elements[2])', [2], false],
+      ['a record added', 'elements.push(Object.assign({}, elements[2], { id: "extra" }))', [], false],
+      ['a written record given another parent', '{ const r = elements[1]; r.parentId = r.parentId ? null : elements.find((e) => e !== r).id; }', [1], false],
+      ['the tree changed shape', '', null, false],
+    ];
+    for (const [name, change, written, kept] of CASES) {
+      page.run('window.__before = _qlLookupKept(elements, []);');
+      page.run(change);
+      const ids = written && page.json(`${JSON.stringify(written)}.map((i) => elements[i].id)`);
+      page.run(`window.__after = _qlLookupKept(elements, ${JSON.stringify(ids)});`);
+      assert.equal(page.run('window.__after === window.__before'), kept, name);
+      assert.deepEqual(page.json('elements.map((el) => [__after.get(el.id) === el, __after.children(el.parentId).includes(el)])'),
+        page.json('elements.map(() => [true, true])'), `${name}: the lookup used shows the design`);
+    }
+    page.window.close();
+  });
+
   test('every record field a drawing reads is a field the comparison tracks', async () => {
     const page = await loadCanvas();
     const VARIANTS = [{}, { floating: true, floatingBlur: true, posAnim: true, floatCenter: true },
