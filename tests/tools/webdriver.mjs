@@ -189,10 +189,19 @@ class Driver {
     if (browserName !== undefined) alwaysMatch.browserName = browserName;
     const gone = new AbortController();
     const asked = Date.now();
+    // Since when no launched program runs. A program the driver ended itself (it refused the session) is
+    // given two seconds for the driver's own answer, which on a loaded machine comes after the program is gone.
+    let missingSince = asked;
     let seen = false;
     const watch = setInterval(() => {
-      if (this.childPids().length > 0) seen = true;
-      else if (seen || Date.now() - asked > 3000)
+      if (this.childPids().length > 0) {
+        seen = true;
+        missingSince = null;
+        return;
+      }
+      const now = Date.now();
+      if (missingSince === null) missingSince = now;
+      if (now - missingSince > (seen ? 2000 : 5000))
         gone.abort(new Error(`${binary} is not running (it ended or never started) and no session began; ` +
           `output of the driver and the program:\n${this.output().trim() || '(none)'}`));
     }, 100);
