@@ -63,11 +63,8 @@ function _canvasCatchUp(note) {
     _computeSoloSet();
     if (content) content.classList.toggle('solo-active', window._inspectorSoloVisible !== null);
   }
-  // Only a titlebar's pictures open the transparent background: checked when the design or a box changed.
-  if (whole || note.canvas || note.added.size || note.removed.size || Array.from(note.records.keys()).some(function (id) {
-    const el = _findElement(id);
-    return !el || el.type === 'container' || el.type === 'nineslice';
-  })) _syncTransparentBgGate();
+  const reshaped = whole || note.canvas || note.added.size || note.removed.size;
+  _syncTransparentBgGate(reshaped ? undefined : Array.from(note.records.keys()));
   _renderGuard = true;
   _qlRenderFailures = [];
   let failed;

@@ -5,7 +5,7 @@
 // Provides: CANVAS_PADDING_CSS, CANVAS_GAP_CSS, updateCanvasSettings, applyCanvasSettings,
 //   applyCanvasLayoutSettings, setCanvasLayoutDir, _canvasPaddingCss, _canvasGapCss, _parseResolution,
 //   _titlebarElement, _syncTransparentBgGate, _byId
-// Needs: _qlNoteCanvas, _qlWatchChanges, _setShown, applyThemeCSSVars, canvasSettings, elements, getActiveTheme,
+// Needs: _findElement, _qlNoteCanvas, _qlWatchChanges, _setShown, applyThemeCSSVars, canvasSettings, elements, getActiveTheme,
 //   saveHistoryState
 // Calls: _ephemeralThemeIdx, _resolveWindowRadii, I18n, renderThemeEditor, syncCanvasCustomInput,
 //   updateCanvasLimitBtn
@@ -62,8 +62,12 @@ function _parseResolution(text) {
   return m ? { w: parseInt(m[1], 10), h: parseInt(m[2], 10) } : null;
 }
 
+function _canBeTitlebar(el) {
+  return el.type === 'container' || el.type === 'nineslice';
+}
+
 function _titlebarElement() {
-  return elements.find(function (el) { return (el.type === 'container' || el.type === 'nineslice') && el.isTitlebar; });
+  return elements.find(function (el) { return _canBeTitlebar(el) && el.isTitlebar; });
 }
 
 function updateCanvasSettings(prop, value) {
@@ -84,8 +88,14 @@ function setCanvasLayoutDir(value) {
 }
 
 // The transparent window background is offered only with a title bar that carries an image, the
-// only case in which the exported window can draw its own shape.
-function _syncTransparentBgGate() {
+// only case in which the exported window can draw its own shape. `changed`: the ids of the records
+// written, when only records were; the gate is then looked at only when one of them could be the title
+// bar or is gone.
+function _syncTransparentBgGate(changed) {
+  if (Array.isArray(changed) && !changed.some(function (id) {
+    const el = _findElement(id);
+    return !el || _canBeTitlebar(el);
+  })) return;
   const bar = _titlebarElement();
   const allowed = !!bar && !!(bar.sliceImage || bar.bgImage);
   const block = _byId('wrap-canvas-transparent-bg');
