@@ -113,7 +113,9 @@ describe('canvas in Chromium', { skip: fs.existsSync(CHROMIUM) ? false : `${CHRO
   });
 
   test('the theme\'s variables recolour a token-coloured element', async () => {
+    // The theme's colours reach the page with the canvas's next frame: brought up to date before reading.
     const colours = () => page.evaluate(() => {
+      _qlFlushChanges();
       const s = getComputedStyle(document.getElementById('probe'));
       return [s.color, s.backgroundColor];
     });
