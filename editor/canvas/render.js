@@ -38,8 +38,12 @@ function _withRenderHeld(fn) {
 // The whole check, at once: the canvas, the component tree and the canvas header compare everything they
 // show with the design (for changes made without a note), and every view catches up with what was noted.
 function renderCanvas() {
-  // While an inline edit, a drawing or a table value's drag goes on, a render is not asked for at all.
-  if ((_inlineEditId !== null && _inlineEditId !== undefined) || _renderGuard || _draggingTableInput) return;
+  // While an inline edit, a drawing or a table value's drag goes on, a render is not asked for at all; the
+  // model still hears that any record may have changed.
+  if ((_inlineEditId !== null && _inlineEditId !== undefined) || _renderGuard || _draggingTableInput) {
+    _qlNoteEverything([]);
+    return;
+  }
   _qlNoteEverything(['canvas', 'tree', 'header']);
   _qlFlushChanges();
 }

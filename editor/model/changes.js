@@ -13,7 +13,8 @@
 // a frame changed, and a box from the header, the tree or the inspector across the canvas costs 100-150 ms
 // with 1,000 elements, against 16-25 ms for each region apart.
 // Provides: _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
-//   _qlWatchChanges, _qlDrawApart, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews
+//   _qlWatchChanges, _qlWatchRecordWrites, _qlDrawApart, _qlFlushChanges, _qlChangesPending, _qlAfterLayout,
+//   _qlHoldViews
 (function () {
 // A note: what changed since the views last caught up.
 //   records: id -> Set of the fields written, or null when any field may have changed
@@ -67,8 +68,21 @@ function _schedule() {
 
 // `fields`: the names of the fields written (a string or a list); omitted, any field. `from`: where the
 // writes come from when that place shows them already ("inspector" or "page", see above).
+// Told at once, in the writer's own task, of every record a change may have written: fn(ids), or fn(null)
+// when any record may have been. The undo history keeps each record's text until its record is written.
+var _recordWatchers = [];
+
+function _qlWatchRecordWrites(fn) {
+  _recordWatchers.push(fn);
+}
+
+function _tellWritten(ids) {
+  _recordWatchers.forEach(function (fn) { fn(ids); });
+}
+
 function _qlNoteRecords(ids, fields, from) {
   const list = Array.isArray(ids) ? ids : [ids];
+  _tellWritten(list);
   const names = fields === undefined || fields === null ? null : (Array.isArray(fields) ? fields : [fields]);
   list.forEach(function (id) {
     if (id === null || id === undefined) return;
@@ -90,7 +104,9 @@ function _qlNoteRecords(ids, fields, from) {
 // kind: "added", "removed" or "moved".
 function _qlNoteTree(kind, ids) {
   if (!(_notes.canvas[kind] instanceof Set)) throw new Error('not a kind of tree change: ' + kind);
-  (Array.isArray(ids) ? ids : [ids]).forEach(function (id) {
+  const list = Array.isArray(ids) ? ids : [ids];
+  _tellWritten(list);
+  list.forEach(function (id) {
     if (id === null || id === undefined) return;
     _eachNote(function (note) { note[kind].add(id); });
   });
@@ -112,10 +128,15 @@ function _qlNotePanel() {
   _schedule();
 }
 
-// `views`: the names of the views that must check everything they show; omitted, all of them. Any
-// record may have changed.
+// `views`: the names of the views that must check everything they show; omitted, all of them; empty, none
+// (the model alone hears it). Any record may have changed.
 function _qlNoteEverything(views) {
-  (views || ['*']).forEach(function (name) { _eachNote(function (note) { note.everything.add(name); }); });
+  _tellWritten(null);
+  _noteViews(views || ['*']);
+}
+
+function _noteViews(names) {
+  names.forEach(function (name) { _eachNote(function (note) { note.everything.add(name); }); });
   _schedule();
 }
 
@@ -132,7 +153,7 @@ function _qlWatchChanges(name, fn, region) {
 // that asks for it.
 function _qlDrawApart(name, region, draw) {
   _qlWatchChanges(name, function (note) { if (note.checksAll(name)) draw(); }, region);
-  return function () { _qlNoteEverything([name]); };
+  return function () { _noteViews([name]); };
 }
 
 function _qlChangesPending() {
@@ -257,5 +278,5 @@ function _qlFlushChanges(region) {
 }
 
 Object.assign(window, { _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
-  _qlWatchChanges, _qlDrawApart, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews });
+  _qlWatchChanges, _qlWatchRecordWrites, _qlDrawApart, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews });
 })();

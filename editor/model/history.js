@@ -4,8 +4,8 @@
 //   updateHistoryButtons, _debouncedFlowSnapshot, _historyVersion, _historySnapshotState
 // Needs: _ephemeralThemeIdx, _historyFlowGraph, _historyFlowModule, _historyFlowSettings,
 //   _historyRestoreFlow, _historyRestoreFlowSettings, _historyRestoreTimeline, _qlNoteCanvas, _qlNoteRecords,
-//   _qlDrawApart, _qlNoteSelection, _qlNoteTree, _setDirty, canvasSettings, elements,
-//   saveThemesToStorage, selectedIds, showToast, t
+//   _qlDrawApart, _qlNoteSelection, _qlNoteTree, _qlReportFailure, _qlStrict, _qlWatchRecordWrites, _setDirty,
+//   canvasSettings, elements, saveThemesToStorage, selectedIds, showToast, t
 // Calls: _flowBatchOp, _flowEditor, _flowPasteCooldownUntil, activeAnimationId, animations
 //
 // A snapshot keeps its state as JSON texts: one per element record (with the records' ids beside them),
@@ -46,12 +46,80 @@ function _historyIntern(text, seen) {
   return kept;
 }
 
+// Each record's text as a snapshot or the check below last wrote it out: id -> { record, text }. An entry
+// holds until its record is noted as written (editor/model/changes.js) or the id holds another object, so
+// a step writes out only the records changed since the one before (all 1,000 records took 25-35 ms).
+// A change made without a note ends in renderCanvas, whose note drops every entry.
+var _historyTexts = new Map();
+_qlWatchRecordWrites(function (ids) {
+  if (ids === null) _historyTexts.clear();
+  else ids.forEach(function (id) { _historyTexts.delete(id); });
+  _historyCheckSoon();
+});
+
+function _historyRecordText(el, seen) {
+  const kept = _historyTexts.get(el.id);
+  if (kept && kept.record === el) {
+    seen.set(kept.text, kept.text);
+    return kept.text;
+  }
+  const text = _historyIntern(_historyText(el), seen);
+  _historyTexts.set(el.id, { record: el, text: text });
+  return text;
+}
+
+// A second after a step or a note, with no other between, every kept text is written out again, a few
+// milliseconds at a time, and put right where a record was changed without any note at all: such a change
+// can only be missed by a step taken within that second. Tests take each step with that check done at once (strict pages), where a text
+// put right fails the test.
+var _HISTORY_CHECK_QUIET_MS = 1000;
+var _HISTORY_CHECK_SLICE_MS = 4;
+var _historyCheckTimer = null;
+var _historyCheckAt = 0;
+
+function _historyCheckSoon() {
+  clearTimeout(_historyCheckTimer);
+  _historyCheckAt = 0;
+  _historyCheckTimer = setTimeout(_historyCheckSlice, _HISTORY_CHECK_QUIET_MS);
+}
+
+// The id of a record whose kept text was wrong, else null.
+function _historyCheckRecords(list, from, until) {
+  let wrong = null;
+  for (let i = from; i < until; i++) {
+    const el = list[i];
+    if (!el || typeof el !== 'object') continue;
+    const kept = _historyTexts.get(el.id);
+    const text = _historyText(el);
+    if (kept && kept.record === el && kept.text === text) continue;
+    if (kept && kept.record === el && wrong === null) wrong = el.id;
+    const shared = _historyShared.get(text);
+    _historyTexts.set(el.id, { record: el, text: shared === undefined ? text : shared });
+  }
+  return wrong;
+}
+
+function _historyCheckSlice() {
+  _historyCheckTimer = null;
+  const list = Array.isArray(elements) ? elements : [];
+  const start = performance.now();
+  let i = _historyCheckAt;
+  while (i < list.length && performance.now() - start < _HISTORY_CHECK_SLICE_MS) {
+    _historyCheckRecords(list, i, Math.min(list.length, i + 20));
+    i += 20;
+  }
+  _historyCheckAt = i;
+  if (i < list.length) _historyCheckTimer = setTimeout(_historyCheckSlice, 0);
+}
+
 function _captureHistoryState() {
   const seen = new Map();
   const list = Array.isArray(elements) ? elements : [];
+  const wrong = _qlStrict ? _historyCheckRecords(list, 0, list.length) : null;
+  if (wrong !== null) _qlReportFailure('undo step', new Error('the record "' + wrong + '" was changed without a note'));
   const snapshot = {
     ids: list.map(function (el) { return el.id; }),
-    elements: list.map(function (el) { return _historyIntern(_historyText(el), seen); }),
+    elements: list.map(function (el) { return _historyRecordText(el, seen); }),
     canvasSettings: _historyIntern(_historyText(canvasSettings), seen),
     flow: _historyIntern(_historyText(_historyFlowGraph()), seen),
     flowModule: _historyFlowModule(),
@@ -61,6 +129,8 @@ function _captureHistoryState() {
     flowSettings: _historyFlowSettings(),
   };
   _historyShared = seen;
+  // The command that took the step writes next.
+  _historyCheckSoon();
   return snapshot;
 }
 

@@ -4,9 +4,8 @@
 // The texts are kept in the elements as JSON: `columns`, `tableData` (the typed text) and `tableFeatures`.
 // Provides: renderTableColumnsEditor, updateTableColumn, removeTableColumn, addTableColumn, saveTableData,
 //   saveTableFeatures, toggleTablePageSize, toggleTableHeight, tableFixedHeaderHeight, _tableColumnsOf
-// Needs: _inspSelectedRecords, _inspSessionField, _inspShow, _inspSnapshotOnce,
+// Needs: _inspSelectedRecords, _inspSessionField, _inspShow, _inspSnapshotOnce, _qlNoteRecords,
 //   dropUnchangedHistoryStep, escapeHtml, saveHistoryState, selectedIds, setupColWidthDrag, t
-// Calls: renderCanvas
 (function () {
 // The columns of a table record, or null when its text does not parse to a list.
 function _tableColumnsOf(el) {
@@ -78,6 +77,11 @@ function renderTableColumnsEditor(cols) {
   });
 }
 
+// The tables' columns were written.
+function _tableNoteColumns(tables) {
+  _qlNoteRecords(tables.map(function (el) { return el.id; }), 'columns');
+}
+
 // Sets one property of column `index` in every selected table that has it. A width typed in one go (the
 // field given as `session`) is one undo step.
 function updateTableColumn(index, prop, value, session) {
@@ -93,21 +97,22 @@ function updateTableColumn(index, prop, value, session) {
     cols[index][prop] = value;
     el.columns = JSON.stringify(cols);
   });
-  renderCanvas();
+  _tableNoteColumns(tables);
 }
 
 // Removes column `index` from every selected table that keeps at least one column after it.
 function removeTableColumn(index) {
   saveHistoryState();
-  _tableSelected().forEach(function (el) {
+  const changed = _tableSelected().filter(function (el) {
     const cols = _tableColumnsOf(el);
-    if (!cols || cols.length <= 1 || index < 0 || index >= cols.length) return;
+    if (!cols || cols.length <= 1 || index < 0 || index >= cols.length) return false;
     cols.splice(index, 1);
     el.columns = JSON.stringify(cols);
+    return true;
   });
+  _tableNoteColumns(changed);
   dropUnchangedHistoryStep();
   renderTableColumnsEditor();
-  renderCanvas();
 }
 
 function addTableColumn() {
@@ -119,8 +124,8 @@ function addTableColumn() {
     cols.push({ name: t('inspector.tableCol.newColumn'), align: 'left', sortable: true, filterable: true, width: '' });
     el.columns = JSON.stringify(cols);
   });
+  _tableNoteColumns(tables);
   renderTableColumnsEditor();
-  renderCanvas();
 }
 
 // The rows exactly as typed.
@@ -130,7 +135,7 @@ function saveTableData() {
   if (!field || !tables.length) return;
   saveHistoryState();
   tables.forEach(function (el) { el.tableData = field.value; });
-  renderCanvas();
+  _qlNoteRecords(tables.map(function (el) { return el.id; }), 'tableData');
 }
 
 function _tableChecked(id, fallback) {
@@ -203,9 +208,9 @@ function saveTableFeatures() {
   const same = tables.every(function (el) { return JSON.stringify(_tableFeaturesNormal(_tableFeaturesOf(el))) === features; });
   if (!same) saveHistoryState();
   tables.forEach(function (el) { el.tableFeatures = features; });
+  _qlNoteRecords(tables.map(function (el) { return el.id; }), 'tableFeatures');
   toggleTablePageSize();
   toggleTableHeight();
-  renderCanvas();
 }
 
 function _tableFieldRow(id) {

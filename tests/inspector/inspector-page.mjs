@@ -29,7 +29,8 @@ export async function loadInspector({ before } = {}) {
     before: async (window) => {
       window.t = (key, vars) => (vars ? key + JSON.stringify(vars) : key);
       window.showToast = (message, type = 'error', duration = 3000) => { toasts.push({ message, type, duration }); };
-      window.renderCanvas = () => {};
+      // No canvas here; a change made without a note still tells the model so, as the canvas's render does.
+      window.renderCanvas = () => window._qlNoteEverything([]);
       if (before) await before(window);
     },
   });

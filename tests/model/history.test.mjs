@@ -46,8 +46,8 @@ const FAKE_TIMELINE = `
   function updatePlayheadUI() { tlLog.push('playhead'); }
 `;
 
-async function historyPage() {
-  const page = await loadModel();
+async function historyPage(options) {
+  const page = await loadModel(options);
   page.run(FAKE_FLOW);
   page.run(FAKE_TIMELINE);
   page.run('window.animations = [{ id: "anim_1", name: "A", tracks: {} }]; window.activeAnimationId = "anim_1";');
@@ -110,6 +110,21 @@ describe('compact snapshots', () => {
     assert.equal(page.run('historyStack[0].canvasSettings === historyStack[1].canvasSettings'), true);
     page.run('undo(); saveHistoryState();');
     assert.equal(shared(0, 1), 99, 'after an undo, the next step shares with the state undone to');
+  });
+
+  // A step writes out only the records noted since the last one. A record changed with no note at all is
+  // reported on a test page; in the editor, the check a second after the last change puts its text right.
+  test('a record changed without a note: reported in tests, put right a second later in the editor', async () => {
+    const page = await historyPage({ allowErrors: /changed without a note/ });
+    page.run('for (let i = 0; i < 50; i++) elements.push({ id: "e" + i, type: "text", text: "t" + i }); saveHistoryState();');
+    page.run('elements[7].text = "quiet";');
+    assert.throws(() => page.run('saveHistoryState()'), /the record "e7" was changed without a note/);
+
+    page.run('_qlStrict = false; historyStack = []; elements[8].text = "unheard";');
+    await new Promise((resolve) => setTimeout(resolve, 1300));
+    page.run('saveHistoryState(); elements[8].text = "noted"; _qlNoteRecords("e8", "text"); undo();');
+    assert.equal(page.run('elements[8].text'), 'unheard', 'undo gives back the value written without a note');
+    assert.equal(page.run('elements[7].text'), 'quiet');
   });
 });
 

@@ -1,7 +1,7 @@
 // Loads the design-model scripts into a jsdom page with a small fixture of the page ids they drive,
 // and stubs for what later subsystems provide (t, showToast, render hooks).
 //
-//   const page = await loadModel({ translations?, html?, storage?, before? });
+//   const page = await loadModel({ translations?, html?, storage?, before?, allowErrors? });
 //   page.json('expr')          // a page value as plain test data (JSON round trip across realms)
 //   page.toasts, page.calls    // showToast calls; calls of the stubbed render hooks by name
 import { loadPage } from '../page/jsdom-page.mjs';
@@ -48,13 +48,14 @@ ${THEME_BUTTONS}<div id="theme-preview-strip"></div>
 // Texts the model writes into the design itself, as the Spanish file has them; other keys read as themselves.
 const MODEL_TEXTS = { 'theme.newName': 'Tema {n}' };
 
-export async function loadModel({ translations = {}, html = FIXTURE, storage, before } = {}) {
+export async function loadModel({ translations = {}, html = FIXTURE, storage, before, allowErrors } = {}) {
   translations = { ...MODEL_TEXTS, ...translations };
   const toasts = [];
   const calls = [];
   const page = await loadPage({
     scripts: PAGE_SCRIPTS,
     html,
+    allowErrors,
     before: async (window) => {
       window.t = (key, vars) => {
         let text = Object.prototype.hasOwnProperty.call(translations, key) ? translations[key] : key;

@@ -200,7 +200,7 @@ describe('canvas clicks and setters', () => {
     }
     const element = [['', 1, 'p-0'], ['', -1, ''], ['p-16', 1, 'p-16'], ['p-3', 1, 'p-0'], ['p-4', -1, 'p-2']];
     for (const [from, dir, to] of element) {
-      page.run(`selectedIds = ['btn']; _findElement('btn').padding = ${JSON.stringify(from)}; adjustPadding(${dir});`);
+      page.run(`selectedIds = ['btn']; _findElement('btn').padding = ${JSON.stringify(from)}; _qlNoteRecords('btn'); adjustPadding(${dir});`);
       assert.equal(page.run("_findElement('btn').padding"), to, `element ${from} ${dir}`);
     }
   });
@@ -284,7 +284,7 @@ describe('saved changes without an undo step mark the project dirty', () => {
     ['visible page', "activatePageMode(_findElement('box')); _clearDirty(); selectPageModeContainer('box');"],
     ['toggle-button click', "elements.push(mk('g', 'toggle-btn', null, { name: 'g' })); _handleToggleBtnClick('g', {});"],
     ['checkbox click on the canvas', "elements.push(mk('chk', 'checkbox')); document.body.insertAdjacentHTML('beforeend', '<div id=\"wrap-chk\"><input type=\"checkbox\"></div>'); selectElement('chk', { detail: 1 });"],
-    ['undo', "saveHistoryState(); _findElement('box').x = 1; _clearDirty(); undo();"],
+    ['undo', "saveHistoryState(); _findElement('box').x = 1; _qlNoteRecords('box'); _clearDirty(); undo();"],
     ['a step merged into the last one', 'saveHistoryState(); _clearDirty(); saveHistoryState();'],
   ];
   for (const [name, change] of CHANGES) {

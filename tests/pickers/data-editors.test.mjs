@@ -47,8 +47,13 @@ test('table columns: edit, add, and the last column cannot be removed', async ()
   page.run('addTableColumn()');
   assert.deepEqual(columns(page, id)[2], { name: 'inspector.tableCol.newColumn', align: 'left', sortable: true, filterable: true, width: '' });
   assert.equal(rows().length, 3);
+  const three = page.steps();
   page.run('removeTableColumn(0); removeTableColumn(0)');
   assert.deepEqual(columns(page, id).map((c) => c.name), ['inspector.tableCol.newColumn']);
+  assert.equal(page.steps(), three + 2, 'each removal is a step of its own');
+  page.run('undo()');
+  assert.deepEqual(columns(page, id).map((c) => c.name), ['B', 'inspector.tableCol.newColumn'], 'undo gives the column back');
+  page.run('redo()');
   const before = page.steps();
   rows()[0].querySelector('[data-col-remove]').click();
   assert.equal(columns(page, id).length, 1, 'the last column stays');

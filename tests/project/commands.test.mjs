@@ -20,7 +20,7 @@ async function openDemo(options = {}) {
   return page;
 }
 
-const edit = (page) => page.run('saveHistoryState(); elements[1].text = "changed " + Date.now();');
+const edit = (page) => page.run('saveHistoryState(); elements[1].text = "changed " + Date.now(); _qlNoteRecords(elements[1].id);');
 const modal = (page, id) => page.document.getElementById(id);
 const confirm = (page, id) => modal(page, id).querySelector('[data-role="confirm"]').click();
 
