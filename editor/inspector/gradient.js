@@ -8,7 +8,7 @@
 //   renderGradientUI, gradientStopDragStart, gradientStopDragOver, gradientStopDrop, gradientStopDragEnd,
 //   _inspInstallGradient
 // Needs: _inspSessionField, _inspSelectedRecords, _inspShow, _inspSnapshotOnce, _lastInspectorProp,
-//   _safeCssColour, saveHistoryState, t
+//   _safeCssColour, _setText, saveHistoryState, t
 // Calls: buildGradientCSS, renderCanvas
 (function () {
 function defaultGradient(type, angle) {
@@ -150,8 +150,7 @@ function editGradientStop(index) {
 function closeGradientStopEditor() {
   _gradEditIndex = null;
   _inspShow('gradient-color-picker-wrap', false);
-  const shown = document.getElementById('gradient-stop-opacity-value');
-  if (shown) shown.textContent = '0%';
+  _setText(document.getElementById('gradient-stop-opacity-value'), '0%');
   const opacity = document.getElementById('input-bgGradientStopOpacity');
   if (opacity) opacity.value = '0';
 }

@@ -8,8 +8,8 @@
 // Provides: renderProperties, _inspShow, _inspAll, _inspCommon, _inspParent, _inspSelection,
 //   _inspSelectOptions, _inspShownSize, _inspShowReadout, _inspPaintSwatch, _inspSetLabel, _inspShown, _inspEl,
 //   _inspSetValue, _inspSetChecked, _inspSetActive, _inspSetBackground, _INSP_EXTRA_FIELDS
-// Needs: _findElement, _qlNoteRecords, _qlWatchChanges, _safeCssColour, _setShown, canvasSettings, elements, INSPECTOR_ALWAYS_HIDDEN,
-//   INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS, INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DEFAULTS,
+// Needs: _findElement, _qlNoteRecords, _qlWatchChanges, _safeCssColour, _setShown, _setText, canvasSettings, elements,
+//   INSPECTOR_ALWAYS_HIDDEN, INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS, INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DEFAULTS,
 //   INSPECTOR_EVENT_BOXES, INSPECTOR_VISIBILITY, resolveColor, selectedIds, t, typeDisplayName
 // Calls: _inspEventFlag, _inspEventsOfType, _inspFillStyleEditors, _inspFillTypeEditors, applyCanvasSettings, getActiveAnim,
 //   getTimelineApplied, isTrackMuted,
@@ -73,7 +73,7 @@ function _inspSetLabel(id, key) {
   if (!el) return;
   if (el.getAttribute('data-i18n') !== key) el.setAttribute('data-i18n', key);
   const text = t(key);
-  if (el.textContent !== text) el.textContent = text;
+  _setText(el, text);
 }
 
 // The shown text of a common value: falsy common values show empty.
@@ -100,13 +100,13 @@ function _inspSelectOptions(sel) {
   const items = String(_inspCommon(sel, 'listItems') ?? sel[0].listItems ?? '').split('\n')
     .map(function (line) { return line.trim(); }).filter(Boolean);
   const select = _inspEl('input-selectedIndex');
-  if (select) {
+  const options = items.length ? items.map(function (line, i) { return [String(i), i + ': ' + line]; }) : [['-1', '—']];
+  const same = select && select.options.length === options.length && options.every(function (o, i) {
+    return select.options[i].value === o[0] && select.options[i].text === o[1];
+  });
+  if (select && !same) {
     select.innerHTML = '';
-    if (!items.length) {
-      select.appendChild(new Option('—', '-1'));
-    } else {
-      items.forEach(function (line, i) { select.appendChild(new Option(i + ': ' + line, String(i))); });
-    }
+    options.forEach(function (o) { select.appendChild(new Option(o[1], o[0])); });
   }
   const raw = _inspCommon(sel, 'selectedIndex');
   let index = parseInt(raw, 10);
@@ -276,7 +276,7 @@ var _INSP_READOUTS = {
 function _inspShowReadout(sliderId, value) {
   const row = _INSP_READOUTS[sliderId];
   const label = row && _inspEl(row[0]);
-  if (label) label.textContent = row[1](parseFloat(value));
+  if (label) _setText(label, row[1](parseFloat(value)));
 }
 
 function _inspFillSliders(sel) {
@@ -288,18 +288,18 @@ function _inspFillSliders(sel) {
       const px = parseFloat(_inspShown(sel, 'bodyHeight'));
       if (isNaN(px)) {
         if (slider) slider.value = 50;
-        if (label) label.textContent = '50% (250px)';
+        _setText(label, '50% (250px)');
       } else {
         const step = Math.min(100, Math.max(1, Math.round(px / 5)));
         if (slider) slider.value = step;
-        if (label) label.textContent = step + '% (' + Math.round(px) + 'px)';
+        _setText(label, step + '% (' + Math.round(px) + 'px)');
       }
       return;
     }
     const value = _inspShown(sel, axis);
     if (/%$/.test(value)) {
       if (slider) slider.value = parseInt(value, 10);
-      if (label) { label.removeAttribute('data-i18n'); label.textContent = value; }
+      if (label) { label.removeAttribute('data-i18n'); _setText(label, value); }
     } else {
       if (slider) slider.value = 50;
       _inspSetLabel('label-' + axis + '-percent', value ? 'inspector.fixed' : 'inspector.auto');
@@ -315,7 +315,7 @@ function _inspFillSliders(sel) {
   const zoom = Math.round((isFinite(factor) ? factor : 1) * 100);
   _inspSetValue('input-scale', zoom);
   const zoomLabel = _inspEl('scale-value');
-  if (zoomLabel) zoomLabel.textContent = zoom + '%';
+  _setText(zoomLabel, zoom + '%');
   [['X', 'transformOriginX'], ['Y', 'transformOriginY']].forEach(function (pair) {
     let v = parseFloat(first[pair[1]]);
     v = isFinite(v) ? Math.min(100, Math.max(0, v)) : 50;
@@ -393,7 +393,7 @@ function _inspFillTables(sel) {
 function _inspHeaderRows(sel) {
   const one = sel.length === 1 ? sel[0] : null;
   const badge = _inspEl('prop-type-badge');
-  if (badge) badge.textContent = one ? typeDisplayName(one.type) : t('inspector.multiple', { n: sel.length });
+  _setText(badge, one ? typeDisplayName(one.type) : t('inspector.multiple', { n: sel.length }));
   _inspShow('btn-parent', !!(one && one.parentId));
   ['btn-move-up', 'btn-move-down', 'field-element-id-container', 'btn-save-comp'].forEach(function (id) {
     _inspShow(id, !!one);

@@ -7,8 +7,8 @@
 //   resetFluidFontSize, onAnimTypeChange, previewAnimation, updateAnimPreviewBtn, _syncCPButtonsToSelection,
 //   _inspFillStyleEditors, _inspInstallStyleEditors, _clickedAnimProps
 // Needs: _inspSessionField, _inspChangeSelected, _inspCommon, _inspPaintSwatch, _inspSelectedRecords, _inspSet, _inspSetBackground, _inspShow,
-//   _inspSnapshotOnce, _inspWriteSelected, _lastInspectorProp, _safeCssColour,
-//   INSPECTOR_DEFAULTS, saveHistoryState, t
+//   _inspSnapshotOnce, _inspWriteSelected, _lastInspectorProp, _safeCssColour, _setMarkup, _setText,
+//   escapeHtml, INSPECTOR_DEFAULTS, saveHistoryState, t
 // Calls: renderCanvas, renderProperties
 (function () {
 // Properties the user switched on for animation in this session (the timeline offers them first).
@@ -61,9 +61,8 @@ function _updateShadow(kind, session) {
 
 function _shadowShow(kind, colour, opacity) {
   const swatch = document.getElementById('__cpBtn-' + kind + 'Color');
-  if (swatch) swatch.style.background = _safeCssColour(colour) || '#000000';
-  const shown = document.getElementById(kind + 'OpacityValue');
-  if (shown) shown.textContent = (parseInt(opacity, 10) || 0) + '%';
+  if (swatch) _inspSetBackground(swatch, _safeCssColour(colour) || '#000000');
+  _setText(document.getElementById(kind + 'OpacityValue'), (parseInt(opacity, 10) || 0) + '%');
 }
 
 // The shadow's switch. Switching it on writes what the fields show (one undo step), so the shadow
@@ -173,8 +172,8 @@ function updateAnimPreviewBtn() {
   if (!button) return;
   const running = _animWrappers().some(function (w) { return w.classList.contains('wb-anim-active'); });
   const key = running ? 'inspector.stopAnim' : 'inspector.preview';
-  button.innerHTML = '<i class="ph ' + (running ? 'ph-stop' : 'ph-play') + '"></i> <span data-i18n="' + key + '"></span>';
-  button.lastChild.textContent = t(key);
+  _setMarkup(button, '<i class="ph ' + (running ? 'ph-stop' : 'ph-play') + '"></i> <span data-i18n="' + key + '">' +
+    escapeHtml(t(key)) + '</span>');
   button.classList.toggle('active', running);
 }
 
@@ -207,7 +206,7 @@ function _inspFillStyleEditors(sel) {
       opacity || INSPECTOR_DEFAULTS.fields['input-' + kind + 'Opacity']);
   });
   const fluid = document.getElementById('fluid-value-display');
-  if (fluid) fluid.textContent = _fluidShown(_inspCommon(sel, 'fluidFontSize'));
+  _setText(fluid, _fluidShown(_inspCommon(sel, 'fluidFontSize')));
   _inspShow('anim-params', !!_inspCommon(sel, 'animType'));
   ['TL', 'TR', 'BR', 'BL'].forEach(function (corner) {
     const field = document.getElementById('input-borderRadiusCustom' + corner);

@@ -6,12 +6,14 @@
 // _qlFlushChanges brings every view up to date at once, for code and tests that need the screen current;
 // _qlAfterLayout runs work that reads sizes after the browser has laid the frame out, so no view writes the
 // page and then forces a layout in the same task.
-// The views are in four regions of the window: the design ("canvas": the canvas and what is drawn into
-// it), the right column ("inspector": the inspector and the component tree), the canvas header ("header")
-// and the other panels ("panels": the timeline's rows). When more than one has something to draw, each
-// draws in a frame of its own, in that order: WebKit's software painter paints the box around the places
-// a frame changed, and a box from the header, the tree or the inspector across the canvas costs 100-150 ms
-// with 1,000 elements, against 16-25 ms for each region apart.
+// The views are in five regions of the window: the design ("canvas": the canvas and what is drawn into
+// it), the inspector above the right column ("inspector"), the component tree below it ("tree"), the canvas
+// header ("header") and the other panels ("panels": the timeline's rows). When more than one has something
+// to draw, each draws in a frame of its own, in that order: WebKit's software painter paints the box around
+// the places a frame changed, and a box from the header, the tree or the inspector across the canvas costs
+// 100-150 ms with 1,000 elements, against 16-25 ms for each region apart. The inspector and the tree share
+// the column, and painted together they repainted all of it (a changed field at its top, the selected row
+// at its bottom) where the fields alone are a few rows.
 // Provides: _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
 //   _qlWatchChanges, _qlWatchRecordWrites, _qlDrawApart, _qlFlushChanges, _qlChangesPending, _qlAfterLayout,
 //   _qlHoldViews
@@ -33,7 +35,7 @@ function _newNote() {
 }
 
 // Each region gathers its own note; every change is noted in all of them.
-var _REGIONS = ['canvas', 'inspector', 'header', 'panels'];
+var _REGIONS = ['canvas', 'inspector', 'tree', 'header', 'panels'];
 var _notes = {};
 var _waiting = {};
 _REGIONS.forEach(function (region) {
@@ -141,7 +143,7 @@ function _noteViews(names) {
 }
 
 // A view: fn(note) brings it up to date with `note`. Views run in the order they registered. `region`:
-// "canvas" for a view that draws into the design's region, "inspector" (the right column), "header", else
+// "canvas" for a view that draws into the design's region, "inspector", "tree", "header", else
 // the panels (the default).
 function _qlWatchChanges(name, fn, region) {
   const where = _REGIONS.indexOf(region) === -1 ? 'panels' : region;

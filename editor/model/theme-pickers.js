@@ -1,7 +1,7 @@
 // Token pickers of the inspector's colour fields: beside each hidden select "theme-sel-<field>" a
 // drop-down (a button with the token's swatch and label, and a scrolling list of tokens).
 // Provides: populateThemeSelects, applyThemeColor, syncThemeSelToValue, toggleTCP, pickTCP, _closeAllTCP
-// Needs: _findElement, _isShown, _qlNoteRecords, _safeCssColour, _setShown, escapeHtml, isThemeToken,
+// Needs: _findElement, _isShown, _qlNoteRecords, _safeCssColour, _setMarkup, _setShown, escapeHtml, isThemeToken,
 //   resetRichText, resolveColor, saveHistoryState, selectedIds, THEME_COLOR_FIELDS, THEME_TOKENS,
 //   themeTokenLabel, themeTokenToValue
 // Calls: _inspPaintSwatch, _lastInspectorProp, ANIMATABLE_PROPS, t
@@ -188,7 +188,7 @@ function syncThemeSelToValue(prop, value) {
   }
   if (select) select.value = key;
   const button = document.getElementById('tcp-btn-' + prop);
-  if (button) button.innerHTML = _tcpButtonContent(key, key === '__custom__' ? value : '');
+  _setMarkup(button, _tcpButtonContent(key, key === '__custom__' ? value : ''));
 }
 
 Object.assign(window, { populateThemeSelects, applyThemeColor, syncThemeSelToValue, toggleTCP, pickTCP,

@@ -7,7 +7,7 @@
 //   selectIconFromPicker, updateIconPreview, injectLibraryCSS, fetchIconsFromCSS, cachedIcons,
 //   currentIconLibrary, currentIconVariant, currentIconList
 // Needs: ICON_LIBS_UPDATED, ICON_LIST_LIMIT, _iconFilter, _iconFontsBase, _iconFullClass, _iconParseCss,
-//   _iconShortName, _findElement, _qlDialogShell, _qlLoadLibrary, _qlReportFailure, escapeHtml, saveHistoryState,
+//   _iconShortName, _findElement, _qlDialogShell, _qlLoadLibrary, _qlReportFailure, _setMarkup, escapeHtml, saveHistoryState,
 //   selectedIds, setElementProp, t
 // Calls: _setDirty, renderCanvas
 (function () {
@@ -218,7 +218,7 @@ function updateIconPreview(fullClass) {
   ['current-icon-preview', 'icon-preview'].forEach(function (id) {
     const node = _iconEl(id);
     if (!node) return;
-    node.innerHTML = cls ? '<i class="' + escapeHtml(cls) + ' text-2xl"></i>' : 'N/A';
+    _setMarkup(node, cls ? '<i class="' + escapeHtml(cls) + ' text-2xl"></i>' : 'N/A');
   });
 }
 

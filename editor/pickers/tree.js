@@ -288,8 +288,7 @@ function _treeCatchUp(note) {
   _treeMarkSelection(box, active && box.contains(active) && active.closest('.tree-node') ? active.closest('.tree-node').getAttribute('data-tree-id') : null);
 }
 
-// In the right column, beside the inspector: drawn in the inspector's frame.
-_qlWatchChanges('tree', _treeCatchUp, 'inspector');
+_qlWatchChanges('tree', _treeCatchUp, 'tree');
 
 function toggleTreeNode(id) {
   if (collapsedTreeNodes.has(id)) collapsedTreeNodes.delete(id);

@@ -250,3 +250,24 @@ test('a colour row\'s swatch follows the token picked from its list, and a custo
   page.run('pickTCP("textColor", "")');
   assert.equal(swatch(), rgb('#000000'), 'no colour: the row\'s default');
 });
+
+// The same text written again is still a change to the browser, which lays it out and paints it again: a
+// panel filled again for what it shows already writes no text and no markup, whatever the element.
+test('filled again for the same selection, the panel writes no text and no markup', () => {
+  const types = page.json('TOOLBOX_ITEMS.map((i) => i.type)');
+  const rewritten = {};
+  for (const type of types) {
+    selectNew([[type]]);
+    page.run('_qlFlushChanges()');
+    const nodes = page.json(`(function () {
+      const observer = new MutationObserver(() => {});
+      observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+      renderProperties();
+      const records = observer.takeRecords();
+      observer.disconnect();
+      return records.map((r) => { const n = r.target.nodeType === 1 ? r.target : r.target.parentElement; return n.id || n.className; });
+    })()`);
+    if (nodes.length) rewritten[type] = [...new Set(nodes)];
+  }
+  assert.deepEqual(rewritten, {});
+});
