@@ -101,12 +101,18 @@ function _inspSelectOptions(sel) {
     .map(function (line) { return line.trim(); }).filter(Boolean);
   const select = _inspEl('input-selectedIndex');
   const options = items.length ? items.map(function (line, i) { return [String(i), i + ': ' + line]; }) : [['-1', '—']];
-  const same = select && select.options.length === options.length && options.every(function (o, i) {
-    return select.options[i].value === o[0] && select.options[i].text === o[1];
-  });
-  if (select && !same) {
-    select.innerHTML = '';
-    options.forEach(function (o) { select.appendChild(new Option(o[1], o[0])); });
+  // Only the options that differ are written: a key typed into the options changes one of them.
+  if (select) {
+    while (select.options.length > options.length) select.remove(select.options.length - 1);
+    options.forEach(function (o, i) {
+      const have = select.options[i];
+      if (!have) {
+        select.appendChild(new Option(o[1], o[0]));
+        return;
+      }
+      if (have.value !== o[0]) have.value = o[0];
+      if (have.text !== o[1]) have.text = o[1];
+    });
   }
   const raw = _inspCommon(sel, 'selectedIndex');
   let index = parseInt(raw, 10);
