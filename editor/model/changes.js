@@ -68,8 +68,6 @@ function _schedule() {
   _scheduleFrame();
 }
 
-// `fields`: the names of the fields written (a string or a list); omitted, any field. `from`: where the
-// writes come from when that place shows them already ("inspector" or "page", see above).
 // Told at once, in the writer's own task, of every record a change may have written: fn(ids), or fn(null)
 // when any record may have been. The undo history keeps each record's text until its record is written.
 var _recordWatchers = [];
@@ -82,6 +80,8 @@ function _tellWritten(ids) {
   _recordWatchers.forEach(function (fn) { fn(ids); });
 }
 
+// `fields`: the names of the fields written (a string or a list); omitted, any field. `from`: where the
+// writes come from when that place shows them already ("inspector" or "page", see above).
 function _qlNoteRecords(ids, fields, from) {
   const list = Array.isArray(ids) ? ids : [ids];
   _tellWritten(list);

@@ -38,11 +38,11 @@ function _historyText(value) {
   return text === undefined ? 'null' : text;
 }
 
-// The shared string for a text, when the last snapshot held it.
+// The shared string for a text, when the last snapshot held it; kept in `seen`, when given.
 function _historyIntern(text, seen) {
   const shared = _historyShared.get(text);
   const kept = shared === undefined ? text : shared;
-  seen.set(kept, kept);
+  if (seen) seen.set(kept, kept);
   return kept;
 }
 
@@ -70,8 +70,8 @@ function _historyRecordText(el, seen) {
 
 // A second after a step or a note, with no other between, every kept text is written out again, a few
 // milliseconds at a time, and put right where a record was changed without any note at all: such a change
-// can only be missed by a step taken within that second. Tests take each step with that check done at once (strict pages), where a text
-// put right fails the test.
+// can only be missed by a step taken within that second. Test pages (strict) check every step at once, and
+// a text put right fails the test.
 var _HISTORY_CHECK_QUIET_MS = 1000;
 var _HISTORY_CHECK_SLICE_MS = 4;
 var _historyCheckTimer = null;
@@ -93,8 +93,7 @@ function _historyCheckRecords(list, from, until) {
     const text = _historyText(el);
     if (kept && kept.record === el && kept.text === text) continue;
     if (kept && kept.record === el && wrong === null) wrong = el.id;
-    const shared = _historyShared.get(text);
-    _historyTexts.set(el.id, { record: el, text: shared === undefined ? text : shared });
+    _historyTexts.set(el.id, { record: el, text: _historyIntern(text) });
   }
   return wrong;
 }

@@ -77,9 +77,9 @@ function renderTableColumnsEditor(cols) {
   });
 }
 
-// The tables' columns were written.
-function _tableNoteColumns(tables) {
-  _qlNoteRecords(tables.map(function (el) { return el.id; }), 'columns');
+// `field` of the tables was written.
+function _tableNote(tables, field) {
+  _qlNoteRecords(tables.map(function (el) { return el.id; }), field);
 }
 
 // Sets one property of column `index` in every selected table that has it. A width typed in one go (the
@@ -97,7 +97,7 @@ function updateTableColumn(index, prop, value, session) {
     cols[index][prop] = value;
     el.columns = JSON.stringify(cols);
   });
-  _tableNoteColumns(tables);
+  _tableNote(tables, 'columns');
 }
 
 // Removes column `index` from every selected table that keeps at least one column after it.
@@ -110,7 +110,7 @@ function removeTableColumn(index) {
     el.columns = JSON.stringify(cols);
     return true;
   });
-  _tableNoteColumns(changed);
+  _tableNote(changed, 'columns');
   dropUnchangedHistoryStep();
   renderTableColumnsEditor();
 }
@@ -124,7 +124,7 @@ function addTableColumn() {
     cols.push({ name: t('inspector.tableCol.newColumn'), align: 'left', sortable: true, filterable: true, width: '' });
     el.columns = JSON.stringify(cols);
   });
-  _tableNoteColumns(tables);
+  _tableNote(tables, 'columns');
   renderTableColumnsEditor();
 }
 
@@ -135,7 +135,7 @@ function saveTableData() {
   if (!field || !tables.length) return;
   saveHistoryState();
   tables.forEach(function (el) { el.tableData = field.value; });
-  _qlNoteRecords(tables.map(function (el) { return el.id; }), 'tableData');
+  _tableNote(tables, 'tableData');
 }
 
 function _tableChecked(id, fallback) {
@@ -208,7 +208,7 @@ function saveTableFeatures() {
   const same = tables.every(function (el) { return JSON.stringify(_tableFeaturesNormal(_tableFeaturesOf(el))) === features; });
   if (!same) saveHistoryState();
   tables.forEach(function (el) { el.tableFeatures = features; });
-  _qlNoteRecords(tables.map(function (el) { return el.id; }), 'tableFeatures');
+  _tableNote(tables, 'tableFeatures');
   toggleTablePageSize();
   toggleTableHeight();
 }
