@@ -250,6 +250,10 @@ function _ctrlHeld(e) {
   return !!(window._modKeys && window._modKeys.ctrl);
 }
 
+// What takes a press for itself inside a wrapper: what can be focused, edited or dragged, and the grips.
+var _OWN_PRESS = 'input, textarea, select, button, a[href], label, summary, audio, video, iframe, img, [tabindex], ' +
+  '[draggable="true"], [contenteditable]:not([contenteditable="false"]), .drag-handle, .resize-handle, .pivot-handle';
+
 // The wrapper events of the canvas, delegated: each goes to the innermost wrapper under the pointer,
 // as a handler on that wrapper would (selectElement stops the click there).
 function _installWrapperEvents(content) {
@@ -271,6 +275,18 @@ function _installWrapperEvents(content) {
       return;
     }
     selectElement(id, e);
+  });
+  // A press on a wrapper only focuses it. The browser's own handling of the press (where a text selection
+  // would start: none can, wrappers are not selectable) held the release back by 10-15 ms in a design of
+  // 1,000 elements. Presses on anything of its own that takes focus, is edited or dragged keep their
+  // default, and so does a press on what may have scroll bars.
+  content.addEventListener('mousedown', function (e) {
+    const w = target(e);
+    const on = e.target;
+    if (!w || e.button !== 0 || w.isContentEditable || (_inlineEditId !== null && _inlineEditId !== undefined)) return;
+    if (on.closest(_OWN_PRESS) !== w || on.scrollHeight > on.clientHeight || on.scrollWidth > on.clientWidth) return;
+    e.preventDefault();
+    if (document.activeElement !== w) w.focus({ preventScroll: true });
   });
   content.addEventListener('dblclick', function (e) {
     const w = target(e);

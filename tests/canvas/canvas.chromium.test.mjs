@@ -130,6 +130,42 @@ describe('canvas in Chromium', { skip: skip || false, timeout: 60000 }, () => {
     }
   });
 
+  test('a press on an element focuses its wrapper and nothing else of the browser\'s; in an inline edit it places the caret', async () => {
+    const ids = await page.evaluate(() => {
+      elements = [];
+      const box = createElement('container', null);
+      const text = createElement('text', box.id);
+      text.text = 'Some words to edit';
+      const field = createElement('input', null);
+      selectedIds = [];
+      renderCanvas();
+      window.__presses = [];
+      document.addEventListener('mousedown', (e) => { window.__presses.push(e.defaultPrevented); });
+      return { box: box.id, text: text.id, field: field.id };
+    });
+    const press = async (selector, at = 0.5) => {
+      const b = await page.locator(selector).first().boundingBox();
+      await page.mouse.move(b.x + b.width * at, b.y + b.height / 2);
+      await page.mouse.down();
+      const seen = await page.evaluate(() => ({
+        prevented: window.__presses.at(-1), focus: document.activeElement.id || document.activeElement.getAttribute('data-inline-editor'),
+      }));
+      await page.mouse.up();
+      return seen;
+    };
+    for (const id of [ids.text, ids.field, ids.box]) {
+      const seen = await press(`[id="wrap-${id}"] .rotation-fix-container, [id="wrap-${id}"]`);
+      assert.deepEqual(seen, { prevented: true, focus: 'wrap-' + id }, id);
+      assert.deepEqual(await page.evaluate(() => selectedIds), [id]);
+    }
+    await page.dblclick(`[id="wrap-${ids.text}"]`);
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute('data-inline-editor')), ids.text);
+    const editor = `[data-inline-editor="${ids.text}"]`;
+    assert.deepEqual(await press(editor, 0.05), { prevented: false, focus: ids.text });
+    assert.equal(await page.evaluate(() => getSelection().isCollapsed && getSelection().anchorOffset), 0, 'the caret is where the press was');
+    await page.keyboard.press('Escape');
+  });
+
   test('overlays stack above floating elements: z 1002 and 1003 for a floating one, 50 and 52 otherwise', async () => {
     const z = await page.evaluate(() => {
       const out = [];
