@@ -32,6 +32,10 @@ var _treeIndex = null;
 var _treeIconOf = null;
 var _treeTypeNames = null;
 var _treeLastRows = null;
+// The markup of each row as last made, by id, with what it was made from: a row whose inputs are the same
+// is not made again. Rows of a filtered tree are not kept (the filter marks their ids).
+var _treeRowCache = new Map();
+var _treeRowStamp = '';
 
 function _treeFilterText() {
   const field = document.getElementById('tree-filter');
@@ -103,6 +107,21 @@ function _treeRowHtml(el, depth, filter, hasKids, folded) {
   return html + '</div>';
 }
 
+// A row's markup, made again only when what it shows changed: its place, fold, type and badges, or the
+// language of its labels.
+function _treeRowMarkup(el, depth, filter, hasKids, folded) {
+  if (filter) return _treeRowHtml(el, depth, filter, hasKids, folded);
+  let badges = 0;
+  _TREE_BADGES.forEach(function (b, i) { if (b[1](el)) badges |= 1 << i; });
+  const key = depth + '|' + hasKids + '|' + folded + '|' + badges + '|' + el.type;
+  const id = String(el.id);
+  const kept = _treeRowCache.get(id);
+  if (kept && kept.key === key) return kept.html;
+  const html = _treeRowHtml(el, depth, filter, hasKids, folded);
+  _treeRowCache.set(id, { key: key, html: html });
+  return html;
+}
+
 // The drawn rows of an element and, unless it is folded, of its descendants, as [id, markup] pairs
 // appended to `out`. `seen` guards against parent loops in damaged documents.
 function _treeCollect(el, depth, filter, seen, out) {
@@ -112,7 +131,7 @@ function _treeCollect(el, depth, filter, seen, out) {
   if (filter && String(el.id).toLowerCase().indexOf(filter) === -1 && !treeHasDescendantMatch(el.id, filter)) return;
   const kids = _treeKids(el.id);
   const folded = collapsedTreeNodes.has(el.id);
-  out.push([String(el.id), _treeRowHtml(el, depth, filter, kids.length > 0, folded)]);
+  out.push([String(el.id), _treeRowMarkup(el, depth, filter, kids.length > 0, folded)]);
   if (!folded) {
     for (const kid of kids) _treeCollect(kid, depth + 1, filter, seen, out);
   }
@@ -199,6 +218,11 @@ function renderComponentTree() {
   _treeIndex = _childrenIndex();
   _treeIconOf = null;
   _treeTypeNames = null;
+  // Kept rows hold labels, type names and icons of their language and toolbox.
+  const stamp = [window.I18n && I18n.lang, t('inspector.tree.fold'), t('inspector.tree.badgeHidden'),
+    (TOOLBOX_ITEMS || []).length].join('\u0001');
+  if (stamp !== _treeRowStamp || _treeRowCache.size > 2 * elements.length + 100) _treeRowCache = new Map();
+  _treeRowStamp = stamp;
   // The selection is always in sight: its folded ancestors open.
   if (collapsedTreeNodes.size && selectedIds.length) {
     const parentOf = new Map(elements.map(function (el) { return [el.id, el.parentId]; }));

@@ -156,6 +156,34 @@ test('ids holding quotes, "<" or "::" are shown and selected as text, never as m
   assert.equal(page.window.__hit, undefined);
 });
 
+test('a row is made again when what it shows changes: a badge, its depth, its fold, the language; else it stays', async () => {
+  design(NESTED);
+  const node = (id) => row(id);
+  const before = { note: node('note'), title: node('title'), btn: node('btn_cancel') };
+  // A badge: the record noted as changed in a field the row shows.
+  page.run(`_findElement('note').hidden = true; _qlNoteRecords('note', 'hidden');`);
+  flush();
+  assert.notEqual(node('note'), before.note);
+  assert.ok(node('note').querySelector('.tree-icon-hidden'));
+  assert.equal(node('title'), before.title, 'an unchanged row is the same node');
+  // Its depth: moved out of its container.
+  page.run(`_findElement('btn_cancel').parentId = 'panel'; _qlNoteTree('moved', ['btn_cancel']);`);
+  flush();
+  assert.match(node('btn_cancel').getAttribute('style'), /padding-left:20px/);
+  // Its fold, and the language of its labels.
+  page.run(`toggleTreeNode('inner')`);
+  assert.equal(node('inner').getAttribute('aria-expanded'), 'false');
+  const label = () => node('panel').querySelector('.tree-fold').getAttribute('aria-label');
+  const first = { lang: page.window.I18n.lang, label: label() };
+  await page.window.I18n.setLang(first.lang === 'de' ? 'fr' : 'de');
+  page.run('renderComponentTree()');
+  assert.notEqual(label(), first.label);
+  assert.equal(label(), page.run(`t('inspector.tree.fold')`));
+  await page.window.I18n.setLang(first.lang);
+  page.run('renderComponentTree()');
+  assert.equal(label(), first.label);
+});
+
 test('an empty design says so', () => {
   design([]);
   assert.equal(page.document.querySelector('#tree-content .tree-empty').textContent, page.run("t('inspector.tree.empty')"));
