@@ -134,11 +134,16 @@ function installCanvasPointer() {
     window._hoveredElId = id;
     updateHoverBox();
   });
-  area.addEventListener('mouseleave', () => {
+  const leave = () => {
     if (window._hoveredElId === null) return;
     window._hoveredElId = null;
     updateHoverBox();
-  });
+  };
+  area.addEventListener('mouseleave', leave);
+  // When the node under the pointer was drawn again (a press redraws what it selects), the web view sends
+  // the area no mouseleave as the pointer goes: a move anywhere else ends the hover.
+  document.addEventListener('mousemove', (e) => { if (window._hoveredElId !== null && !area.contains(e.target)) leave(); },
+    { passive: true });
 }
 
 // The canvas's size in its read-out, and one canvas render per animation frame while it changes.

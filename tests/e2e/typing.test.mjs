@@ -143,6 +143,34 @@ test('a pointer over an element and a press on it repaint around it, never the w
       'visible', 'the selection box shows');
   });
 
+test('a press on an element only focuses it; its hover outline leaves with the pointer, also after the press drew it again',
+  { skip: skip || false, timeout: 300000 }, async () => {
+    if (!design) design = await saveBigDesign(ed, 'Typing', 300);
+    const [, , , , , first] = design.texts;
+    await ed.session.executeScript(`window.__presses = [];
+      document.addEventListener('mousedown', (e) => { window.__presses.push(e.defaultPrevented); });
+      return true;`);
+    await press('#wrap-' + first);
+    await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(first)}`);
+    await session.quiet(300);
+    // The browser's own handling of the press held its release back by 10-15 ms at 1,000 elements.
+    assert.deepEqual(await ed.session.executeScript('return [window.__presses, document.activeElement.id, String(getSelection().type)];'),
+      [[true], 'wrap-' + first, 'None']);
+    // The press drew the element again under the pointer: leaving the canvas for the toolbox put no end to
+    // its hover, and once a tile had added an element, the outline showed on it with the pointer far away.
+    const [tx, ty] = await onScreen(ed, display, '#toolbox [data-ql-type="text"]');
+    await session.send(`move ${tx} ${ty}`);
+    await session.quiet(300);
+    await session.send('press 1');
+    await session.send('release 1');
+    await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] !== ${JSON.stringify(first)}`);
+    await session.quiet(300);
+    const seen = await ed.session.executeScript(`return [window._hoveredElId, document.getElementById('hover-box').classList.contains('visible')];`);
+    await session.send('key ctrl+z');
+    await ed.waitFor(`elements.length === ${design.ids.length}`);
+    assert.deepEqual(seen, [null, false]);
+  });
+
 test('dragging a floating element by its handle is drawn in place, and the inspector\'s position fields follow while the button is down',
   { skip: skip || false, timeout: 300000 }, async () => {
     if (!design) design = await saveBigDesign(ed, 'Typing', 300);
