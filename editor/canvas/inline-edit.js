@@ -3,10 +3,10 @@
 // Alt+C colours the selected words through the colour picker. A committed change is one undo step; no
 // change, no step. While an edit is under way the canvas is not drawn again (renderCanvas returns), so
 // the text is never replaced under the caret.
-// Provides: startInlineEdit, _isInlineEditing, _inlineEditCommit, _inlineEditCancel, _inlineEditText,
+// Provides: startInlineEdit, _inlineEditCommit, _inlineEditCancel, _inlineEditText,
 //   _inlineColorRange, _inlineColorNode, _inlineColorContainer
-// Needs: _findElement, _inlineEditId, _sanitizeRichText, INLINE_EDIT_TYPES, renderCanvas, saveHistoryState,
-//   selectedIds, setElementProp
+// Needs: _findElement, _inlineEditId, _isInlineEditing, _sanitizeRichText, INLINE_EDIT_TYPES, renderCanvas,
+//   saveHistoryState, selectedIds, setElementProp
 // Calls: openCPForInlineText, renderComponentTree, renderProperties
 (function () {
 // The edit under way: {id, node (editable), container (mark), text, richText (as they were)}.
@@ -15,10 +15,6 @@ var _inlineEdit = null;
 var _inlineColorRange = null;
 var _inlineColorNode = null;
 var _inlineColorContainer = null;
-
-function _isInlineEditing() {
-  return _inlineEditId !== null && _inlineEditId !== undefined;
-}
 
 function _inlineShowOverlays(shown) {
   ['selection-box', 'drag-handle'].forEach(function (id) {
@@ -177,7 +173,7 @@ function startInlineEdit(id) {
   return true;
 }
 
-Object.assign(window, { _isInlineEditing, _inlineEditCommit, _inlineEditCancel, _inlineEditText, _inlineColorRange,
+Object.assign(window, { _inlineEditCommit, _inlineEditCancel, _inlineEditText, _inlineColorRange,
   _inlineColorNode, _inlineColorContainer });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {

@@ -6,7 +6,7 @@
 // hidden; placing them is updateFloatingSelectionBox's alone, once the frame is laid out.
 // Provides: renderCanvas, updateFloatingSelectionBox, updateHoverBox, applyAccordionStates, _sizeAutoGrow,
 //   _installWrapperEvents, _overlayBoxGeometry, _applyOverlayBox, _ensureCanvasOverlays, _watchOverlayLayout,
-//   _renderGuard, _draggingTableInput, _inlineEditId, _withRenderHeld, _renderCanvasInner
+//   _renderGuard, _draggingTableInput, _inlineEditId, _isInlineEditing, _withRenderHeld, _renderCanvasInner
 // Needs: _canvasFocusRestore, _computeSoloSet, _findElement, _hoveredElId, _inspectorSolo, _inspectorSoloVisible,
 //   _qlAfterLayout, _qlCallIfDefined, _qlDrawCanvas, _qlDrawNoted, _qlFlushChanges, _qlForgetCanvas, _qlLiveHooks,
 //   _qlNoteEverything, _qlNoteRecords, _qlNum, _qlRenderFailures, _qlWatchChanges, _rotationKind, _setShown, _zoomOf,
@@ -19,6 +19,11 @@
 var _renderGuard = false;
 var _draggingTableInput = false;
 var _inlineEditId = null;
+
+function _isInlineEditing() {
+  return _inlineEditId !== null && _inlineEditId !== undefined;
+}
+
 // A drawing was held back (an inline edit, a render guard, a table value being dragged): the next one
 // compares everything, since the notes it skipped are gone.
 var _canvasStale = false;
@@ -40,7 +45,7 @@ function _withRenderHeld(fn) {
 function renderCanvas() {
   // While an inline edit, a drawing or a table value's drag goes on, a render is not asked for at all; the
   // model still hears that any record may have changed.
-  if ((_inlineEditId !== null && _inlineEditId !== undefined) || _renderGuard || _draggingTableInput) {
+  if (_isInlineEditing() || _renderGuard || _draggingTableInput) {
     _qlNoteEverything([]);
     return;
   }
@@ -56,7 +61,7 @@ function _canvasConcerned(note) {
 // The canvas's part of a frame: what `note` names is drawn again.
 function _canvasCatchUp(note) {
   if (!_canvasConcerned(note) && !_canvasStale) return;
-  if ((_inlineEditId !== null && _inlineEditId !== undefined) || _renderGuard || _draggingTableInput) {
+  if (_isInlineEditing() || _renderGuard || _draggingTableInput) {
     _canvasStale = true;
     return;
   }
@@ -190,7 +195,7 @@ function _renderCanvasInner(note) {
     applyFloatCentering();
     updateFloatingSelectionBox();
     // An inline edit begun meanwhile keeps the focus in its text.
-    if (_inlineEditId !== null && _inlineEditId !== undefined) return;
+    if (_isInlineEditing()) return;
     const id = focusId || (Array.isArray(selectedIds) && selectedIds.length ? selectedIds[0] : null);
     const w = id ? document.getElementById('wrap-' + id) : null;
     if (!w) return;
@@ -283,7 +288,7 @@ function _installWrapperEvents(content) {
   content.addEventListener('mousedown', function (e) {
     const w = target(e);
     const on = e.target;
-    if (!w || e.button !== 0 || w.isContentEditable || (_inlineEditId !== null && _inlineEditId !== undefined)) return;
+    if (!w || e.button !== 0 || w.isContentEditable || _isInlineEditing()) return;
     if (on.closest(_OWN_PRESS) !== w || on.scrollHeight > on.clientHeight || on.scrollWidth > on.clientWidth) return;
     e.preventDefault();
     if (document.activeElement !== w) w.focus({ preventScroll: true });
@@ -540,7 +545,7 @@ function updateFloatingSelectionBox() {
 
 Object.assign(window, { updateFloatingSelectionBox, updateHoverBox, applyAccordionStates, _sizeAutoGrow,
   _installWrapperEvents, _overlayBoxGeometry, _applyOverlayBox, _ensureCanvasOverlays, _watchOverlayLayout,
-  _withRenderHeld });
+  _withRenderHeld, _isInlineEditing });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   renderCanvas: { get: () => renderCanvas, set: (v) => { renderCanvas = v; }, enumerable: true, configurable: true },
