@@ -1,6 +1,7 @@
 /* A bare WebKitGTK window that loads a page and prints "page_ready" when the page posts that message
- * through pb_event: the baseline against which the editor's start-up is measured. The window is
- * 1280x800 unless a size "WIDTHxHEIGHT" follows the address. */
+ * through pb_event: the baseline against which the editor's start-up and painting are measured. The
+ * window is 1280x800 unless a size "WIDTHxHEIGHT" follows the address; "flat" after the size paints
+ * without the compositor, as the editor does where GL runs in software. */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
@@ -21,8 +22,10 @@ static gboolean on_message(WebKitUserContentManager* manager, WebKitJavascriptRe
 
 int main(int argc, char** argv) {
   int width = 1280, height = 800;
-  if (argc < 2 || (argc > 2 && sscanf(argv[2], "%dx%d", &width, &height) != 2) || width < 1 || height < 1) {
-    fprintf(stderr, "usage: bare_webview URL [WIDTHxHEIGHT]\n");
+  const int flat = argc > 3 && strcmp(argv[3], "flat") == 0;
+  if (argc < 2 || argc > 4 || (argc > 3 && !flat) || (argc > 2 && sscanf(argv[2], "%dx%d", &width, &height) != 2) ||
+      width < 1 || height < 1) {
+    fprintf(stderr, "usage: bare_webview URL [WIDTHxHEIGHT [flat]]\n");
     return 2;
   }
   gtk_init(&argc, &argv);
@@ -36,6 +39,9 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(manager);
+  if (flat)
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
