@@ -20,11 +20,44 @@
 (function () {
 function _inspEl(id) { return document.getElementById(id); }
 
+// While the panel is filled, a node's visibility and a swatch's colour are only noted, and each is written
+// once at the end, its last value: the fill hides every section first and shows again those the selection
+// has, and two painters colour the swatches in turn. Written as they came, a click from one text to another
+// changed every section and swatch twice, and WebKit laid out and repainted the whole column for a form that
+// ends as it was.
+var _inspStaged = null;
+
+function _inspStaging(fill) {
+  if (_inspStaged) return fill();
+  _inspStaged = new Map();
+  try {
+    return fill();
+  } finally {
+    const staged = _inspStaged;
+    _inspStaged = null;
+    staged.forEach(function (last, node) {
+      if ('shown' in last) _inspWriteShown(node, last.shown);
+      if ('background' in last) _inspWriteBackground(node, last.background);
+    });
+  }
+}
+
+function _inspStage(node, key, value) {
+  const last = _inspStaged.get(node) || {};
+  last[key] = value;
+  _inspStaged.set(node, last);
+}
+
 // Hidden means both the class and an inline display of none, so utility-class rules and the
 // hidden attribute agree whichever stylesheet is loaded.
 function _inspShow(target, shown) {
   const el = typeof target === 'string' ? _inspEl(target) : target;
   if (!el) return;
+  if (_inspStaged) _inspStage(el, 'shown', !!shown);
+  else _inspWriteShown(el, shown);
+}
+
+function _inspWriteShown(el, shown) {
   _setShown(el, shown);
   const display = shown ? '' : 'none';
   if (el.style.display !== display) el.style.display = display;
@@ -61,6 +94,11 @@ function _inspSetValue(id, value) {
 function _inspSetChecked(id, checked) {
   const el = _inspEl(id);
   if (el && el.checked !== !!checked) el.checked = !!checked;
+}
+
+function _inspSetDisabled(id, disabled) {
+  const el = _inspEl(id);
+  if (el && el.disabled !== disabled) el.disabled = disabled;
 }
 
 function _inspSetActive(id, active) {
@@ -204,8 +242,7 @@ function _inspFillBoxes(sel) {
   });
   if (_inspAll(sel, ['input'])) _inspSetChecked('input-enterSubmit', _inspCommon(sel, 'enterSubmit') !== false);
   _inspSetChecked('input-page-mode', _inspCommon(sel, 'pageMode') === true);
-  const pageName = _inspEl('input-page-name');
-  if (pageName) pageName.disabled = !(sel.length === 1 && sel[0].pageMode === true);
+  _inspSetDisabled('input-page-name', !(sel.length === 1 && sel[0].pageMode === true));
   _inspSetChecked('input-floating', _inspCommon(sel, 'floating') === true);
   _inspSetChecked('input-is-titlebar', _inspCommon(sel, 'isTitlebar') === true);
   _inspShow('titlebar-options', _inspCommon(sel, 'isTitlebar') === true);
@@ -230,8 +267,7 @@ function _inspFillBoxes(sel) {
   _inspShow('boxShadow-controls', _inspCommon(sel, 'boxShadowEnabled') === true);
   _inspShow('borderRadius-custom-inputs', _inspCommon(sel, 'borderRadius') === 'custom');
   _inspShow('floatCenter-hint', _inspCommon(sel, 'floatCenter') === true);
-  const opacity = _inspEl('input-opacity');
-  if (opacity) opacity.disabled = _inspCommon(sel, 'opacityEnabled') !== true;
+  _inspSetDisabled('input-opacity', _inspCommon(sel, 'opacityEnabled') !== true);
 }
 
 function _inspFillColours(sel) {
@@ -262,6 +298,11 @@ function _inspPaintSwatch(prop, value, fallback) {
 // Sets a node's background unless it shows that one already (as the browser writes it back).
 var _inspScratch = null;
 function _inspSetBackground(node, css) {
+  if (_inspStaged) _inspStage(node, 'background', css);
+  else _inspWriteBackground(node, css);
+}
+
+function _inspWriteBackground(node, css) {
   if (!_inspScratch) _inspScratch = document.createElement('div');
   _inspScratch.style.background = css;
   if (node.style.background !== _inspScratch.style.background) node.style.background = css;
@@ -455,6 +496,10 @@ function _inspEnterState(state) {
 }
 
 function renderProperties() {
+  _inspStaging(_inspFill);
+}
+
+function _inspFill() {
   INSPECTOR_ALWAYS_HIDDEN.forEach(function (id) { _inspShow(id, false); });
   if (!selectedIds.length) {
     _inspCanvasState();
@@ -505,8 +550,10 @@ function _inspCatchUp(note) {
       if (shown.has(id) && note.from.get(id) !== 'inspector') fill = true;
     });
   }
-  if (fill) renderProperties();
-  if (note.selection) _syncCPButtonsToSelection();
+  _inspStaging(function () {
+    if (fill) renderProperties();
+    if (note.selection) _syncCPButtonsToSelection();
+  });
 }
 
 _qlWatchChanges('inspector', _inspCatchUp, 'inspector');

@@ -100,3 +100,45 @@ test('nothing selected shows the canvas form', opts, async () => {
   await page.locator('#inspector-aside').screenshot({ path: path.join(artifacts, 'inspector-canvas.png') });
   assert.deepEqual(errors, []);
 });
+
+// A click from one element to another of its kind changes only what differs between them: the browser lays
+// out and repaints every node written, so a section hidden and shown again, or a swatch painted twice,
+// repainted the whole column for a form that ends as it was.
+test('a click from one button to another rewrites no section, swatch or label of the panel', opts, async () => {
+  const { page } = session;
+  const [a, b] = await page.evaluate(() => {
+    elements = [];
+    const ids = ['One', 'Two'].map((text) => {
+      const rec = createElement('button');
+      rec.text = text;
+      return rec.id;
+    });
+    selectElement(ids[0]);
+    _qlFlushChanges();
+    return ids;
+  });
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await page.evaluate(() => {
+    window._panelWrites = [];
+    window._panelObserver = new MutationObserver((records) => {
+      for (const r of records) {
+        const node = r.target.nodeType === 1 ? r.target : r.target.parentElement;
+        window._panelWrites.push(`${node.id || node.className} ${r.type} ${r.attributeName || ''}`.trim());
+      }
+    });
+    window._panelObserver.observe(document.getElementById('properties-panel'),
+      { subtree: true, attributes: true, childList: true, characterData: true });
+  });
+  const box = await page.locator('#wrap-' + b).boundingBox();
+  await page.mouse.click(box.x + Math.min(box.width / 3, 24), box.y + box.height / 2);
+  await page.waitForFunction((id) => selectedIds[0] === id && !_qlChangesPending(), b);
+  const writes = await page.evaluate(() => {
+    window._panelObserver.disconnect();
+    return window._panelWrites;
+  });
+  assert.deepEqual(writes, []);
+  assert.equal(await page.inputValue('#input-element-id'), b);
+  assert.equal(await page.inputValue('#input-text'), 'Two');
+  assert.notEqual(a, b);
+  assert.deepEqual(errors, []);
+});
