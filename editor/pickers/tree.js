@@ -145,12 +145,15 @@ function renderTreeNode(el, depth, filter) {
 }
 
 // Scrolls the tree (and only the tree) so that the row shows.
+// Where the row is inside the scrolled content is read from the two boxes on the screen: the list contains
+// its layout, so the rows' offsets count from the list itself and not from the list's own parent.
 function _treeScrollTo(row) {
   const box = document.getElementById('tree-content');
   if (!box || !row) return;
-  const top = row.offsetTop - box.offsetTop;
+  const rect = row.getBoundingClientRect();
+  const top = rect.top - box.getBoundingClientRect().top - box.clientTop + box.scrollTop;
   if (top < box.scrollTop) box.scrollTop = top;
-  else if (top + row.offsetHeight > box.scrollTop + box.clientHeight) box.scrollTop = top + row.offsetHeight - box.clientHeight;
+  else if (top + rect.height > box.scrollTop + box.clientHeight) box.scrollTop = top + rect.height - box.clientHeight;
 }
 
 function _treeRows() {

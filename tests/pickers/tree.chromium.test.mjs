@@ -106,6 +106,33 @@ test('three selected siblings dropped after the first of the others stay togethe
   assert.equal(await page.evaluate(() => historyStack.length), 2);
 });
 
+// Selected on the canvas, an element whose row lies outside the tree's view brings its row into view, down
+// and back up.
+test('a click on the canvas scrolls the tree to the selected element\'s row', { skip }, async () => {
+  await page.evaluate(() => {
+    elements = Array.from({ length: 40 }, (_, i) => Object.assign({}, _deepCopy(TOOLBOX_ITEMS.find((e) => e.type === 'text').defaultProps),
+      { id: 't' + i, type: 'text', text: 'Row ' + i, parentId: null }));
+    selectedIds = []; lastTreeAnchorId = null; collapsedTreeNodes.clear(); historyStack = []; redoStack = [];
+    renderCanvas(); renderComponentTree(); _qlFlushChanges();
+    document.getElementById('tree-content').scrollTop = 0;
+  });
+  const inView = (id) => page.evaluate((i) => {
+    const box = document.getElementById('tree-content').getBoundingClientRect();
+    const r = document.querySelector(`#tree-content .tree-node[data-tree-id="${i}"]`).getBoundingClientRect();
+    return r.top >= box.top - 1 && r.bottom <= box.bottom + 1;
+  }, id);
+  assert.equal(await inView('t39'), false, 'the last row starts out of view');
+  for (const id of ['t39', 't0']) {
+    const wrapper = page.locator('#wrap-' + id);
+    await wrapper.scrollIntoViewIfNeeded();
+    const b = await wrapper.boundingBox();
+    await page.mouse.click(b.x + Math.min(b.width / 3, 24), b.y + b.height / 2);
+    await page.waitForFunction((i) => selectedIds[0] === i && !_qlChangesPending(), id);
+    assert.equal(await inView(id), true, `the row of ${id} is in view`);
+  }
+  assert.deepEqual(editor.errors, []);
+});
+
 test('folded inspector sections stay folded after a reload', { skip }, async () => {
   await fresh();
   await row('a').click();
