@@ -260,7 +260,11 @@ function _flushFrame() {
     return;
   }
   const first = _REGIONS.find(function (r) { return _waiting[r]; });
-  if (first) _flush(false, [first]);
+  if (!first) return;
+  _flush(false, [first]);
+  // A scrolled tree is painted once more in the frame after its own: a region drawn in that frame was
+  // painted in one box with it, from the header's strip to the tree's corner, most of the window.
+  if (first === 'tree' && _qlChangesPending()) _drawnSinceFrame = true;
 }
 
 // Brings every view up to date now, with what it reads of sizes too; with `region` ("canvas"), only the

@@ -1,6 +1,6 @@
 // How noted changes reach the views: the design's region, the inspector, the component tree, the canvas header
 // and the panels each catch up in a frame of their own, in that order, and a region drawn at once is painted alone before
-// the next one.
+// the next one. The tree's frame is followed by one that draws nothing, where a scrolled tree paints again.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -24,16 +24,16 @@ test('each region catches up in its own frame, the design first; a change noted 
   const { page, clock } = await watched();
   page.run('_qlNoteRecords(["a", "b"], "text"); _qlNoteSelection();');
   const frames = [];
-  for (let i = 0; i < 5; i++) {
+  for (let i = 0; i < 6; i++) {
     clock.tick(16);
     frames.push(page.json('__runs.splice(0).map((r) => r[0])'));
   }
-  assert.deepEqual(frames, [['canvas'], ['inspector'], ['tree'], ['header'], ['panels']]);
+  assert.deepEqual(frames, [['canvas'], ['inspector'], ['tree'], [], ['header'], ['panels']]);
   // A note made between the design's frame and the panels' joins each region's note once.
   page.run('_qlNoteRecords("c");');
   clock.tick(16);
   page.run('_qlNoteRecords("d");');
-  for (let i = 0; i < 6; i++) clock.tick(16);
+  for (let i = 0; i < 7; i++) clock.tick(16);
   assert.deepEqual(page.json('__runs'), [['canvas', 1, false], ['canvas', 1, false], ['inspector', 2, false], ['tree', 2, false],
     ['header', 2, false], ['panels', 2, false]]);
   assert.equal(page.run('_qlChangesPending()'), false);
@@ -47,6 +47,6 @@ test('a flush at once brings every region up to date; a flush of the design leav
   assert.deepEqual(page.json('__runs.splice(0).map((r) => r[0])'), ['canvas']);
   clock.tick(16);
   assert.deepEqual(page.json('__runs.splice(0)'), [], 'the frame that paints the design runs nothing more');
-  for (let i = 0; i < 4; i++) clock.tick(16);
+  for (let i = 0; i < 5; i++) clock.tick(16);
   assert.deepEqual(page.json('__runs.map((r) => r[0])'), ['inspector', 'tree', 'header', 'panels']);
 });
