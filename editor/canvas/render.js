@@ -164,7 +164,15 @@ function _renderCanvasInner(note) {
     peers.forEach(function (id) { if (!note.records.has(id)) note.records.set(id, null); });
     _qlNoteRecords(peers);
   }
+  // A wrapper drawn again while it has the focus keeps it (a wrapper reached by Tab, then drawn with its
+  // grips): the focus would fall back to the page, and Tab would start over.
+  const focused = document.activeElement;
+  const focusedWrapper = focused && focused !== content && content.contains(focused) && focused.classList.contains('element-wrapper') ? focused.id : null;
   const result = note ? _qlDrawNoted(content, elements, note) : _qlDrawCanvas(content, elements);
+  if (focusedWrapper && !focused.isConnected && _canvasFocusRestore === null) {
+    const again = document.getElementById(focusedWrapper);
+    if (again) again.focus({ preventScroll: true });
+  }
   const scope = result ? result.drawn : [content];
   if (result) _forgetNodes(result.gone);
   const moved = !result || note && (note.added.size || note.removed.size || note.moved.size);

@@ -1,13 +1,13 @@
 // Keyboard focus across the editor's three zones (left column, canvas, inspector): Escape leaves the canvas
 // for the inspector, Tab and Shift+Tab cycle inside the zone that has the focus (the component tree is one
 // stop of the inspector; closed accordion bodies are skipped in the canvas), the arrows move between zones,
-// and a wrapper reached by Tab selects its element without redrawing the canvas, so the tab order holds.
+// and a wrapper reached by Tab selects its element, keeping the focus where it is, so the tab order holds.
 // Also: Enter in an inspector field commits it, a numeric field the pointer rests on shows a text caret,
 // and the inspector's sliders step while snapping holds.
 // Provides: _cursorInZone, _focusInCanvas, _qlInField, _qlIsTab, _selectForKeyboard, _enterCanvas,
 //   _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus, _qlCanvasStops, _qlInspectorStops
 // Needs: selectedIds, lastTreeAnchorId, _lastMouseX, _lastMouseY, _shouldSnap, _snapStep
-// Calls: renderProperties, renderComponentTree, _syncFlowFromCanvas, _syncCPButtonsToSelection,
+// Calls: _qlNoteSelection, renderProperties, renderComponentTree, _syncFlowFromCanvas, _syncCPButtonsToSelection,
 //   updateFloatingSelectionBox, updateFloatAlignButtons, _refreshInspectorSolo
 (function () {
 var _QL_FIELD = 'input, textarea, select, [contenteditable=""], [contenteditable="true"]';
@@ -134,6 +134,9 @@ function _selectForKeyboard(id) {
   const wrapper = id ? document.getElementById('wrap-' + id) : null;
   if (wrapper) wrapper.classList.add('selected');
   if (id) lastTreeAnchorId = id;
+  // The marks alone left the grips with the element chosen before, and none on this one: the canvas draws
+  // the two wrappers again in its frame, and a wrapper drawn again keeps the focus, so the tab order holds.
+  _qlNoteSelection();
   renderProperties();
   renderComponentTree();
   _syncCPButtonsToSelection();

@@ -133,6 +133,25 @@ test('a click on the canvas scrolls the tree to the selected element\'s row', { 
   assert.deepEqual(editor.errors, []);
 });
 
+// The arrows in the tree move the selection; the canvas then draws the grips on the element now selected
+// and takes them from the one before.
+test('the arrows in the tree move the grips on the canvas with the selection', { skip }, async () => {
+  await fresh();
+  await row('box').click();
+  await page.waitForFunction(() => selectedIds[0] === 'box' && !_qlChangesPending());
+  const grips = () => page.evaluate(() => [...document.querySelectorAll('#canvas-content .resize-handles-container')]
+    .map((n) => n.closest('.element-wrapper').id));
+  assert.deepEqual(await grips(), ['wrap-box']);
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => selectedIds[0] === 'a' && !_qlChangesPending());
+  assert.deepEqual(await grips(), ['wrap-a']);
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => selectedIds[0] === 'b' && !_qlChangesPending());
+  assert.deepEqual(await grips(), ['wrap-b']);
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('data-tree-id')), 'b', 'the focus stays in the tree');
+  assert.deepEqual(editor.errors, []);
+});
+
 test('folded inspector sections stay folded after a reload', { skip }, async () => {
   await fresh();
   await row('a').click();
