@@ -236,6 +236,7 @@ function _flush(now, regions) {
 
 // A region drawn at once outside a frame (a press that selects): the next frame paints it alone.
 var _drawnSinceFrame = false;
+var _restAfterTree = false;
 
 // While a drag draws the page itself, once a frame, the views wait: a change drawn beside it in the same
 // frame (the undo button lit by the drag's step) made the web view repaint the box around both, as much
@@ -261,10 +262,17 @@ function _flushFrame() {
   }
   const first = _REGIONS.find(function (r) { return _waiting[r]; });
   if (!first) return;
-  _flush(false, [first]);
   // A scrolled tree is painted once more in the frame after its own: a region drawn in that frame was
-  // painted in one box with it, from the header's strip to the tree's corner, most of the window.
-  if (first === 'tree' && _qlChangesPending()) _drawnSinceFrame = true;
+  // painted in one box with it, from the header's strip to the tree's corner, most of the window. The
+  // design does not wait for it: an edit made meanwhile is drawn at once.
+  if (_restAfterTree && first !== 'canvas') {
+    _restAfterTree = false;
+    _scheduleFrame();
+    return;
+  }
+  _restAfterTree = false;
+  _flush(false, [first]);
+  if (first === 'tree' && _qlChangesPending()) _restAfterTree = true;
 }
 
 // Brings every view up to date now, with what it reads of sizes too; with `region` ("canvas"), only the

@@ -50,3 +50,13 @@ test('a flush at once brings every region up to date; a flush of the design leav
   for (let i = 0; i < 5; i++) clock.tick(16);
   assert.deepEqual(page.json('__runs.map((r) => r[0])'), ['inspector', 'tree', 'header', 'panels']);
 });
+
+test('an edit noted just after the tree\'s frame is drawn in the next frame; the header still waits one', async () => {
+  const { page, clock } = await watched();
+  page.run('_qlNoteSelection();');
+  for (let i = 0; i < 3; i++) clock.tick(16);
+  assert.deepEqual(page.json('__runs.splice(0).map((r) => r[0])'), ['canvas', 'inspector', 'tree']);
+  page.run('_qlNoteRecords("a", "width");');
+  clock.tick(16);
+  assert.deepEqual(page.json('__runs.splice(0).map((r) => r[0])'), ['canvas']);
+});
