@@ -68,13 +68,16 @@ export async function engineCss(root, enginePath, classes) {
 }
 
 // The base styles give every ::before and ::after their box model, which makes the browser work out both
-// pseudo-elements of every element. The flow editor's nodes make thousands of elements, and its own
-// pseudo-elements set what they need: there the defaults are left out.
+// pseudo-elements of every element each time it is styled (a quarter of the time of showing the
+// inspector's form). Only the design needs them, as its exported page has them; the frame's own
+// pseudo-elements and the flow editor's set what they need. A rule for the design's descendants costs the
+// rest of the page nothing: the browser rules it out from the element's ancestors at once, where a
+// negation would search them for every element.
 export function scopePseudoDefaults(css) {
   return css.replace(/(^|[}])([^{}@]+)\{/g, (whole, before, selectors) => {
     const items = selectors.split(',');
     if (!items.some((s) => /^\s*::(before|after)\s*$/.test(s))) return whole;
-    return before + items.map((s) => s.replace(/^(\s*)(::(?:before|after))\s*$/, '$1:not(#flow-editor *)$2')).join(',') + '{';
+    return before + items.map((s) => s.replace(/^(\s*)(::(?:before|after))\s*$/, '$1.ql-canvas $2')).join(',') + '{';
   });
 }
 

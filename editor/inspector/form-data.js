@@ -5,8 +5,7 @@
 //   INSPECTOR_RELAYOUT_PROPS, INSPECTOR_EVENT_BOXES, _INSP_MOUSE_EVENTS
 // Calls: _inspAll, _inspCommon, _inspParent
 (function () {
-// Hidden before every refresh: several of these sit outside props-form, so hiding the form alone
-// would leave them on screen.
+// Hidden before each fill of the element form; the visibility rules show those the selection needs.
 var INSPECTOR_ALWAYS_HIDDEN = [
   'section-visuals', 'section-interaction', 'section-container', 'section-typography', 'section-spacing',
   'section-floating', 'section-animation', 'section-splitter', 'section-nineslice',

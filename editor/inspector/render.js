@@ -499,8 +499,9 @@ function renderProperties() {
   _inspStaging(_inspFill);
 }
 
+// While the canvas form or the empty note shows, the element form's rows are left as they are: the hidden
+// form hides them all. Hiding them too restyled each when it was shown again, most of a switch's time.
 function _inspFill() {
-  INSPECTOR_ALWAYS_HIDDEN.forEach(function (id) { _inspShow(id, false); });
   if (!selectedIds.length) {
     _inspCanvasState();
     _inspEnterState('canvas');
@@ -519,6 +520,7 @@ function _inspFill() {
   }
   _inspEnterState('form');
   _inspHeaderRows(sel);
+  INSPECTOR_ALWAYS_HIDDEN.forEach(function (id) { _inspShow(id, false); });
   _inspVisibility(sel);
   _inspCorrections(sel);
   _inspFillBound(sel);
