@@ -391,6 +391,9 @@ function _watchOverlayLayout(content, scope) {
   if (!scope) {
     _overlayLayoutObserver.disconnect();
     _overlayLayoutObserver.observe(content);
+    // The canvas's view shrinks and grows with the panels below it, which hides and shows the pivot.
+    const view = document.getElementById('canvas-container');
+    if (view) _overlayLayoutObserver.observe(view);
   }
   _within(scope || [content], '.element-wrapper, [data-ql-item]').forEach(function (node) { _overlayLayoutObserver.observe(node); });
 }
@@ -456,6 +459,7 @@ function _overlayBoxGeometry(id) {
     level: _floatLevel(el),
     floating: !!el.floating,
     container: { left: cr.left + container.clientLeft, top: cr.top + container.clientTop,
+      width: container.clientWidth, height: container.clientHeight,
       scrollLeft: container.scrollLeft, scrollTop: container.scrollTop },
   };
 }
@@ -537,10 +541,16 @@ function updateFloatingSelectionBox() {
     handle.classList.add('visible');
   }
   if (pivot) {
-    if (selectedIds.length === 1 && g.level > 0) {
+    // Fixed on the page, the pivot is not clipped with the canvas: it shows only while its point is in the
+    // canvas's view (not over a panel that covers the element, where a press on it would turn the element).
+    const x = g.rect.left + g.px / 100 * g.rect.width;
+    const y = g.rect.top + g.py / 100 * g.rect.height;
+    const c = g.container;
+    const inView = x >= c.left && x <= c.left + c.width && y >= c.top && y <= c.top + c.height;
+    if (selectedIds.length === 1 && g.level > 0 && inView) {
       pivot.style.position = 'fixed';
-      pivot.style.left = (g.rect.left + g.px / 100 * g.rect.width) + 'px';
-      pivot.style.top = (g.rect.top + g.py / 100 * g.rect.height) + 'px';
+      pivot.style.left = x + 'px';
+      pivot.style.top = y + 'px';
       pivot.style.zIndex = '53';
       pivot.classList.add('visible');
     } else {

@@ -183,6 +183,40 @@ describe('canvas in Chromium', { skip: skip || false, timeout: 60000 }, () => {
     assert.deepEqual(z, [['1002', '1003', true], ['50', '52', false]]);
   });
 
+  test('a floating element\'s pivot shows only while its point is in the canvas\'s view: the flow panel hides it', async () => {
+    const id = await page.evaluate(() => {
+      elements = [];
+      const b = createElement('button', null);
+      Object.assign(b, { floating: true, floatZ: '', floatTop: '1500px', floatLeft: '100px' });
+      selectedIds = [];
+      renderCanvas();
+      return b.id;
+    });
+    const pivot = () => page.evaluate(() => {
+      const p = document.getElementById('pivot-handle');
+      const c = document.getElementById('canvas-container').getBoundingClientRect();
+      const r = p.getBoundingClientRect();
+      const x = r.left + r.width / 2;
+      const y = r.top + r.height / 2;
+      return { shown: getComputedStyle(p).visibility === 'visible', inView: x >= c.left && x <= c.right && y >= c.top && y <= c.bottom };
+    });
+    const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const box = await page.locator('#wrap-' + id).boundingBox();
+    await page.mouse.click(box.x + 8, box.y + box.height / 2);
+    await frames();
+    assert.deepEqual(await pivot(), { shown: true, inView: true });
+    await page.click('#btn-flow-mode');
+    await frames();
+    assert.deepEqual(await page.evaluate(() => selectedIds), [id]);
+    const covered = await pivot();
+    assert.equal(covered.shown, covered.inView, 'over the flow panel the pivot is hidden');
+    assert.equal(covered.inView, false, 'the panel covers the element');
+    await page.click('#btn-flow-mode');
+    await frames();
+    assert.deepEqual(await pivot(), { shown: true, inView: true });
+    await page.keyboard.press('Escape');
+  });
+
   test('accordions: a closed one is its header\'s height and its 1 + 1 px border, an open one with an unreadable body height adds 100', async () => {
     const r = await page.evaluate(() => {
       elements = [];
