@@ -234,7 +234,7 @@ function _flush(now, regions) {
   if (failure) throw failure;
 }
 
-// A region drawn at once outside a frame (a press that selects): the next frame paints it alone.
+// A region drawn at once outside a frame (a press or a key that selects): the next frame paints it alone.
 var _drawnSinceFrame = false;
 var _restAfterTree = false;
 
@@ -275,17 +275,17 @@ function _flushFrame() {
   if (first === 'tree' && _qlChangesPending()) _restAfterTree = true;
 }
 
-// Brings every view up to date now, with what it reads of sizes too; with `region` ("canvas"), only the
-// views of that region, the others in the next frame.
+// Brings every view up to date now, with what it reads of sizes too; with `region` (the canvas under a
+// press, the tree under its keys), only the views of that region, the others in the frames after.
 function _qlFlushChanges(region) {
   if (_frame) {
     if (_frameByTimer) clearTimeout(_frame);
     else cancelAnimationFrame(_frame);
     _frame = 0;
   }
-  if (region === 'canvas') {
+  if (_REGIONS.indexOf(region) !== -1) {
     _drawnSinceFrame = true;
-    _flush(true, ['canvas']);
+    _flush(true, [region]);
   } else {
     _flush(true, _REGIONS);
   }

@@ -388,7 +388,7 @@ function treeSelectElement(id, event) {
 // goes to the parent, Escape returns to the canvas, Delete (Alt keeps the flow nodes) deletes.
 function _treeMoveTo(id) {
   if (!id) return;
-  _selectForKeyboard(id);
+  _selectForKeyboard(id, 'tree');
   const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : function (fn) { return setTimeout(fn, 0); };
   raf(function () {
     const row = _treeRowOf(id);

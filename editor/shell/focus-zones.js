@@ -7,8 +7,7 @@
 // Provides: _cursorInZone, _focusInCanvas, _qlInField, _qlIsTab, _selectForKeyboard, _enterCanvas,
 //   _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus, _qlCanvasStops, _qlInspectorStops
 // Needs: selectedIds, lastTreeAnchorId, _lastMouseX, _lastMouseY, _shouldSnap, _snapStep
-// Calls: _qlNoteSelection, renderProperties, renderComponentTree, _syncFlowFromCanvas, _syncCPButtonsToSelection,
-//   updateFloatingSelectionBox, updateFloatAlignButtons, _refreshInspectorSolo
+// Calls: _qlNoteSelection, _qlFlushChanges, _syncFlowFromCanvas, _refreshInspectorSolo
 (function () {
 var _QL_FIELD = 'input, textarea, select, [contenteditable=""], [contenteditable="true"]';
 
@@ -121,29 +120,18 @@ function _qlCycleFocus(backwards) {
   return true;
 }
 
-// Selects one element (or none) from the keyboard: the wrappers are marked without redrawing the canvas,
-// so the focus and the tab order stay; the tree, the inspector, the flow and the solo view follow.
-function _selectForKeyboard(id) {
+// Selects one element (or none) from the keyboard, leaving the focus where it is; the canvas, the tree,
+// the inspector, the flow and the solo view follow.
+function _selectForKeyboard(id, region) {
   selectedIds = id ? [id] : [];
-  const canvas = _qlZone('canvas');
-  if (canvas) {
-    for (const w of canvas.querySelectorAll('.element-wrapper.selected, .element-wrapper.multi-selected')) {
-      w.classList.remove('selected', 'multi-selected');
-    }
-  }
-  const wrapper = id ? document.getElementById('wrap-' + id) : null;
-  if (wrapper) wrapper.classList.add('selected');
   if (id) lastTreeAnchorId = id;
-  // The marks alone left the grips with the element chosen before, and none on this one: the canvas draws
-  // the two wrappers again in its frame, and a wrapper drawn again keeps the focus, so the tab order holds.
+  // The views catch up from the note, each region in a frame of its own, as after any selection: the
+  // canvas draws the two wrappers again (the grips go with the selection), and a wrapper drawn again
+  // keeps the focus, so the tab order holds. The region the keys are in (`region`) shows it at once.
   _qlNoteSelection();
-  renderProperties();
-  renderComponentTree();
-  _syncCPButtonsToSelection();
   _syncFlowFromCanvas();
   _refreshInspectorSolo();
-  updateFloatingSelectionBox();
-  updateFloatAlignButtons();
+  if (region) _qlFlushChanges(region);
 }
 
 function _enterCanvas() {

@@ -39,7 +39,7 @@ test('each region catches up in its own frame, the design first; a change noted 
   assert.equal(page.run('_qlChangesPending()'), false);
 });
 
-test('a flush at once brings every region up to date; a flush of the design leaves the next frame to paint it alone', async () => {
+test('a flush at once brings every region up to date; a flush of one region leaves the next frame to paint it alone', async () => {
   const { page, clock } = await watched();
   page.run('_qlNoteSelection(); _qlFlushChanges();');
   assert.deepEqual(page.json('__runs.splice(0).map((r) => r[0])'), ['canvas', 'inspector', 'tree', 'header', 'panels']);
@@ -48,7 +48,16 @@ test('a flush at once brings every region up to date; a flush of the design leav
   clock.tick(16);
   assert.deepEqual(page.json('__runs.splice(0)'), [], 'the frame that paints the design runs nothing more');
   for (let i = 0; i < 5; i++) clock.tick(16);
-  assert.deepEqual(page.json('__runs.map((r) => r[0])'), ['inspector', 'tree', 'header', 'panels']);
+  assert.deepEqual(page.json('__runs.splice(0).map((r) => r[0])'), ['inspector', 'tree', 'header', 'panels']);
+  // The tree under its keys: drawn at once, then the design and the others in frames of their own.
+  page.run('_qlNoteSelection(); _qlFlushChanges("tree");');
+  assert.deepEqual(page.json('__runs.splice(0).map((r) => r[0])'), ['tree']);
+  const frames = [];
+  for (let i = 0; i < 5; i++) {
+    clock.tick(16);
+    frames.push(page.json('__runs.splice(0).map((r) => r[0])'));
+  }
+  assert.deepEqual(frames, [[], ['canvas'], ['inspector'], ['header'], ['panels']]);
 });
 
 test('an edit noted just after the tree\'s frame is drawn in the next frame; the header still waits one', async () => {
