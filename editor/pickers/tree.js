@@ -388,15 +388,10 @@ function treeSelectElement(id, event) {
 // goes to the parent, Escape returns to the canvas, Delete (Alt keeps the flow nodes) deletes.
 function _treeMoveTo(id) {
   if (!id) return;
+  // The tree draws the selection at once and scrolls its row into view; the focus follows the row.
   _selectForKeyboard(id, 'tree');
-  const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : function (fn) { return setTimeout(fn, 0); };
-  raf(function () {
-    const row = _treeRowOf(id);
-    if (row) {
-      _treeScrollTo(row);
-      row.focus({ preventScroll: true });
-    }
-  });
+  const row = _treeRowOf(id);
+  if (row) row.focus({ preventScroll: true });
 }
 
 function _treeOnKey(ev) {
