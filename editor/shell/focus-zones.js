@@ -218,7 +218,7 @@ function _qlOnZoneFocus(ev) {
   if (!w || !_qlTabbing || _qlPointerPressInCanvas || !/^wrap-/.test(w.id)) return;
   const id = w.id.slice(5);
   if (selectedIds.length === 1 && selectedIds[0] === id) return;
-  _selectForKeyboard(id);
+  _selectForKeyboard(id, 'canvas');
 }
 
 // Enter in an inspector field takes the focus away from it, which commits the value.
