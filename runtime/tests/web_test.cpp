@@ -223,9 +223,11 @@ TEST(WebRequest, DestroyingARunningRequestAbortsItAtOnce) {
   ASSERT_TRUE(WaitUntil([&] { return server.requests_seen() == 1; })) << "the request never reached the server";
   // Let the worker settle into its idle wait, which lasts up to a second unless it is woken.
   std::this_thread::sleep_for(milliseconds(300));
+  // Not woken, the worker would sit out the rest of that second, 700 ms or more; woken, it ends at once,
+  // though a loaded sanitized build has taken nearly 400 ms to see it through.
   const auto start = Clock::now();
   request.reset();
-  EXPECT_LT(Clock::now() - start, milliseconds(200)) << "the worker was not woken";
+  EXPECT_LT(Clock::now() - start, milliseconds(550)) << "the worker was not woken";
   EXPECT_TRUE(WaitUntil([&] { return server.connections_closed() == 1; })) << "the connection stayed open";
 }
 
