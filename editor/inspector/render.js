@@ -81,13 +81,6 @@ function _inspCommon(sel, prop) {
 
 // Selected records in the order of `elements`.
 function _inspSelection() {
-  // One selected record, as for every key typed into the form: compared directly, without a set.
-  if (selectedIds.length === 1) {
-    const id = selectedIds[0];
-    const out = [];
-    for (let i = 0; i < elements.length; i++) if (elements[i].id === id) out.push(elements[i]);
-    return out;
-  }
   const wanted = new Set(selectedIds);
   return elements.filter(function (el) { return wanted.has(el.id); });
 }
