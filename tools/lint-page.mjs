@@ -45,6 +45,7 @@ async function exportedScripts() {
     page.run(`(function () {
       TOOLBOX_ITEMS.forEach(function (item) { createElement(item.type, null); });
       elements[0].isTitlebar = true;
+      elements[0].bgImage = 'images/bar.png';
       canvasSettings.transparentBg = true;
       animations = [{ id: 'a1', name: 'Grow', duration: 2, loop: false, autoRun: true, muted: {},
         tracks: { [elements[0].id]: { width: [{ t: 0, v: '100px' }, { t: 1, v: '300px' }] } } }];
@@ -55,6 +56,7 @@ async function exportedScripts() {
         1: node(1, 'Event_OnClick', { flow_out: { connections: [{ node: '2', output: 'flow_in' }] } }),
         2: node(2, EXPORT_CLASS_CHANGING_NODES[0], {}),
       } } } };
+      _qlNoteEverything();
     })()`);
     const html = await page.build('pb', null, true);
     return {

@@ -1,7 +1,7 @@
 // The configuration records that table, chart and media-player markup carry as JSON attributes; the
 // table and chart runtimes and the exported player read them back. Bad JSON in a record never stops a
 // render: each part falls back to its default.
-// Provides: _gridConfig, _chartConfig, _plyrConfig, _selectItems, _selectedIndex, CHART_PALETTE,
+// Provides: _gridConfig, _chartConfig, _plyrConfig, CHART_PALETTE,
 //   AUDIO_EXTENSIONS, _isAudioSource
 // Needs: _cssFontFamily, _fontSizeCss, _qlNum, gridLocales, resolveColor
 // Calls: getActiveTheme, I18n
@@ -127,16 +127,6 @@ function _isAudioSource(src) {
   return !!m && AUDIO_EXTENSIONS.indexOf(m[1].toLowerCase()) !== -1;
 }
 
-function _selectItems(el) {
-  return String(el.listItems || '').split('\n').map(function (l) { return l.trim(); }).filter(Boolean);
-}
-
-function _selectedIndex(el, count) {
-  if (!count) return -1;
-  const n = parseInt(el.selectedIndex, 10);
-  return Number.isFinite(n) && n >= 0 && n < count ? n : 0;
-}
-
-Object.assign(window, { _gridConfig, _chartConfig, _plyrConfig, _selectItems, _selectedIndex, CHART_PALETTE,
+Object.assign(window, { _gridConfig, _chartConfig, _plyrConfig, CHART_PALETTE,
   AUDIO_EXTENSIONS, _isAudioSource });
 })();

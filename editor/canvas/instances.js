@@ -1,86 +1,18 @@
-// What runs around every canvas render: linked-instance reconciliation, float centring, and the
-// inspector header's switches (solo, lock, pass-through, snapping).
-// Provides: syncLinkedInstances, setElementProp, LINK_OWN_FIELDS, LINK_ROOT_OWN_FIELDS, applyFloatCentering,
-//   _isAnimatablePropVisibleForType, _computeSoloSet, toggleInspectorSolo, _refreshInspectorSolo,
-//   toggleInspectorLock, toggleInspectorPass, _styleHeaderButton, _inspectorSolo, _inspectorSoloVisible
-// Needs: _childrenIndex, _collectBreadthFirst, _findElement, _qlNotePanel, _qlNoteRecords, elements,
-//   getAnimEntry, selectedIds
+// What runs around every canvas render: float centring measured once laid out, and the inspector header's
+// switches (solo, lock, pass-through, snapping).
+// Provides: applyFloatCentering, _isAnimatablePropVisibleForType, _computeSoloSet, toggleInspectorSolo,
+//   _refreshInspectorSolo, toggleInspectorLock, toggleInspectorPass, _styleHeaderButton, _inspectorSolo,
+//   _inspectorSoloVisible
+// Needs: _collectBreadthFirst, _findElement, _qlNotePanel, elements, getAnimEntry, placeCentredFloating,
+//   selectedIds, setElementProp
 // Calls: _setDirty, renderCanvas
 // The snapping switch and step live with the snapping itself (editor/interaction/snap.js).
 (function () {
 var _inspectorSolo = false;
 var _inspectorSoloVisible = null;
 
-function setElementProp(el, prop, value) {
-  if (el) el[prop] = value;
-}
-
-// Fields an instance never takes from its master: its identity in the tree and the document.
-var LINK_OWN_FIELDS = Object.freeze(['id', 'parentId', 'linkNodeId', 'pageMode', 'pageId', 'isTitlebar']);
-// Fields an instance's root keeps as well: where the instance is placed. Copying them would put every
-// instance on top of the master (a duplicated floating instance would jump back onto its source).
-var LINK_ROOT_OWN_FIELDS = Object.freeze(['floating', 'floatTop', 'floatRight', 'floatBottom', 'floatLeft', 'floatZ',
-  'floatCenter', 'marginTop', 'marginRight', 'marginBottom', 'marginLeft', 'editorHidden']);
-
-// The instance last selected is the master: its group's other instances take its properties. Returns the
-// ids of the instances' records that changed.
-function syncLinkedInstances() {
-  const changed = [];
-  if (!selectedIds || !selectedIds.length) return changed;
-  const sel = _findElement(selectedIds[0]);
-  if (!sel || !sel.linkGroupId) return changed;
-  const group = sel.linkGroupId;
-  const byId = new Map(elements.map(function (e) { return [e.id, e]; }));
-  const index = _childrenIndex();
-  const inGroup = function (e) { return !!e && e.linkGroupId === group; };
-  let masterRoot = sel;
-  const seen = new Set([sel.id]);
-  while (inGroup(byId.get(masterRoot.parentId)) && !seen.has(masterRoot.parentId)) {
-    masterRoot = byId.get(masterRoot.parentId);
-    seen.add(masterRoot.id);
-  }
-  const walk = function (root, visit) {
-    const done = new Set();
-    (function step(node) {
-      if (done.has(node.id)) return;
-      done.add(node.id);
-      visit(node);
-      (index.get(node.id) || []).forEach(function (c) { if (inGroup(c)) step(c); });
-    })(root);
-  };
-  const master = new Map();
-  walk(masterRoot, function (n) { if (n.linkNodeId) master.set(n.linkNodeId, n); });
-  const masterIds = new Set();
-  master.forEach(function (n) { masterIds.add(n.id); });
-  elements.forEach(function (peer) {
-    if (!inGroup(peer) || !peer.linkNodeId || masterIds.has(peer.id) || inGroup(byId.get(peer.parentId))) return;
-    walk(peer, function (node) {
-      const src = master.get(node.linkNodeId);
-      if (!src || src === node) return;
-      const isRoot = node === peer;
-      let differs = false;
-      Object.keys(src).forEach(function (k) {
-        if (LINK_OWN_FIELDS.indexOf(k) !== -1) return;
-        if (isRoot && LINK_ROOT_OWN_FIELDS.indexOf(k) !== -1) return;
-        const v = src[k];
-        if (v !== null && typeof v === 'object') {
-          const text = JSON.stringify(v);
-          if (text === JSON.stringify(node[k])) return;
-          node[k] = JSON.parse(text);
-        } else if (node[k] === v) {
-          return;
-        } else {
-          node[k] = v;
-        }
-        differs = true;
-      });
-      if (differs) changed.push(node.id);
-    });
-  });
-  return changed;
-}
-
-// Keeps floating elements with floatCenter centred in their positioned parent (else the canvas).
+// Keeps floating elements with floatCenter centred in their positioned parent (else the canvas): measured
+// once laid out, and handed to the model, which keeps the place in the record.
 function applyFloatCentering() {
   elements.forEach(function (el) {
     if (!el.floating || !el.floatCenter) return;
@@ -96,12 +28,9 @@ function applyFloatCentering() {
     const top = Math.round((H - wh) / 2) + 'px';
     const left = Math.round((W - ww) / 2) + 'px';
     if (el.floatTop === top && el.floatLeft === left) return;
-    el.floatTop = top;
-    el.floatLeft = left;
     w.style.top = top;
     w.style.left = left;
-    // The wrapper shows the new place already; the record is saved with it.
-    _qlNoteRecords(el.id, ['floatTop', 'floatLeft'], 'page');
+    placeCentredFloating(el, top, left);
   });
 }
 
@@ -169,23 +98,20 @@ function _toggleSelectedFlag(flag) {
   if (!selectedIds || selectedIds.length !== 1) return;
   const el = _findElement(selectedIds[0]);
   if (!el) return;
-  el[flag] = !el[flag];
+  setElementProp(el, flag, !el[flag]);
   // Saved with the project but not an undo step: mark the project changed.
   _setDirty();
-  _qlNoteRecords(el.id, flag);
   _qlNotePanel();
 }
 
 function toggleInspectorLock() { _toggleSelectedFlag('locked'); }
 function toggleInspectorPass() { _toggleSelectedFlag('passEvents'); }
 
-Object.assign(window, { LINK_OWN_FIELDS, LINK_ROOT_OWN_FIELDS, applyFloatCentering, _isAnimatablePropVisibleForType,
+Object.assign(window, { applyFloatCentering, _isAnimatablePropVisibleForType,
   _computeSoloSet, toggleInspectorSolo, _refreshInspectorSolo, toggleInspectorLock, toggleInspectorPass,
   _styleHeaderButton });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
-  syncLinkedInstances: { get: () => syncLinkedInstances, set: (v) => { syncLinkedInstances = v; }, enumerable: true, configurable: true },
-  setElementProp: { get: () => setElementProp, set: (v) => { setElementProp = v; }, enumerable: true, configurable: true },
   _inspectorSolo: { get: () => _inspectorSolo, set: (v) => { _inspectorSolo = v; }, enumerable: true, configurable: true },
   _inspectorSoloVisible: { get: () => _inspectorSoloVisible, set: (v) => { _inspectorSoloVisible = v; }, enumerable: true, configurable: true },
 });

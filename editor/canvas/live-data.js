@@ -1,9 +1,9 @@
-// Tables and charts come alive on the design canvas: after each drawing the chart runtime makes the charts
-// of the canvas from their placeholders, and a fixed-header table's fitted height goes back into its
-// element. A chart or table whose node and configuration are the ones it was made from is left as it is:
-// a drawing that redrew other wrappers costs nothing here.
-// Provides: initCharts, _qlTableHeightChanged
-// Needs: _findElement, QuorlinChart
+// Charts come alive on the design canvas: after each drawing the chart runtime makes the charts of the
+// canvas from their placeholders. A chart whose node and configuration are the ones it was made from is
+// left as it is: a drawing that redrew other wrappers costs nothing here. (A fixed-header table's fitted
+// height goes into its element through the model, editor/model/fitted.js.)
+// Provides: initCharts
+// Needs: QuorlinChart
 (function () {
 // On the canvas a click on a chart selects the element: the chart itself takes no events and shows no
 // tooltip.
@@ -37,20 +37,5 @@ function initCharts() {
   });
 }
 
-// The table runtime fitted a fixed-header table to its wrapper: the height is kept in the element (not an
-// edit of the user's, so no undo step), and the next drawing shows it.
-function _qlTableHeightChanged(id, height) {
-  const el = _findElement(id);
-  if (!el) return;
-  let features = el.tableFeatures;
-  const asText = typeof features === 'string';
-  if (asText) {
-    try { features = JSON.parse(features || '{}'); } catch (e) { return; }
-  }
-  if (!features || typeof features !== 'object' || Array.isArray(features)) return;
-  features = Object.assign({}, features, { tableHeight: height });
-  el.tableFeatures = asText ? JSON.stringify(features) : features;
-}
-
-Object.assign(window, { initCharts, _qlTableHeightChanged });
+Object.assign(window, { initCharts });
 })();

@@ -9,8 +9,8 @@
 //   _renderGuard, _draggingTableInput, _inlineEditId, _isInlineEditing, _withRenderHeld, _renderCanvasInner
 // Needs: _canvasFocusRestore, _computeSoloSet, _findElement, _hoveredElId, _inspectorSolo, _inspectorSoloVisible,
 //   _qlAfterLayout, _qlCallIfDefined, _qlDrawCanvas, _qlDrawNoted, _qlFlushChanges, _qlForgetCanvas, _qlLiveHooks,
-//   _qlNoteEverything, _qlNoteRecords, _qlNum, _qlRenderFailures, _qlWatchChanges, _rotationKind, _setShown, _zoomOf,
-//   _qlLaterLoaded, _qlLoadDesignLibraries, applyFloatCentering, elements, selectedIds, showToast, syncLinkedInstances, t
+//   _qlNoteViews, _qlNum, _qlRenderFailures, _qlWatchChanges, _rotationKind, _setShown, _zoomOf,
+//   _qlLaterLoaded, _qlLoadDesignLibraries, applyFloatCentering, elements, selectedIds, showToast, t
 // Calls: _accordionClosedHeight, _fluidRO, _handleToggleBtnClick, _initSortableLists, _modKeys, _syncTransparentBgGate,
 //   applyCanvasLayoutSettings, ensurePositionDragGuides, fitAllFluidText, handleNodeDragLeave, handleNodeDragOver, handleNodeDragStart,
 //   handleNodeDrop, renderPageModeButtons, rotObserver,
@@ -41,15 +41,12 @@ function _withRenderHeld(fn) {
 }
 
 // The whole check, at once: the canvas, the component tree and the canvas header compare everything they
-// show with the design (for changes made without a note), and every view catches up with what was noted.
+// show with the design, and every view catches up with what was noted. Nothing of the design is written
+// here or noted as written: every write notes itself (editor/model/write.js).
 function renderCanvas() {
-  // While an inline edit, a drawing or a table value's drag goes on, a render is not asked for at all; the
-  // model still hears that any record may have changed.
-  if (_isInlineEditing() || _renderGuard || _draggingTableInput) {
-    _qlNoteEverything([]);
-    return;
-  }
-  _qlNoteEverything(['canvas', 'tree', 'header']);
+  // While an inline edit, a drawing or a table value's drag goes on, a render is not asked for at all.
+  if (_isInlineEditing() || _renderGuard || _draggingTableInput) return;
+  _qlNoteViews(['canvas', 'tree', 'header']);
   _qlFlushChanges();
 }
 
@@ -158,12 +155,6 @@ function _renderCanvasInner(note) {
     const el = _findElement(id);
     return !!el && el.floating && el.floatingBlur && !el.hidden && !el.editorHidden;
   }));
-  // The instances of the selected element's group take its fields: those that changed are drawn too.
-  const peers = syncLinkedInstances();
-  if (note && peers.length) {
-    peers.forEach(function (id) { if (!note.records.has(id)) note.records.set(id, null); });
-    _qlNoteRecords(peers);
-  }
   // A wrapper drawn again while it has the focus keeps it (a wrapper reached by Tab, then drawn with its
   // grips): the focus would fall back to the page, and Tab would start over.
   const focused = document.activeElement;

@@ -9,7 +9,8 @@
 //   normalizeHref, _inspWriteSelected, _inspSelectedRecords, _inspBeginSession, _inspSessionField, _inspSnapshotOnce, _inspSet,
 //   _inspPropOf, _inspChangeSelected, _inspCommitUnitField, _inspSessionStart, _inspSessionCommitted, _inspRevertSession,
 //   _lastInspectorProp, _inspectorClickTracked
-// Needs: _findElement, _inspAll, _inspSelectOptions, _inspSetLabel, _inspShow, _inspShown, _inspSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteRecords,
+// Needs: _findElement, _inspAll, _inspSelectOptions, _selectedIndex, _selectItems, _inspSetLabel, _inspShow, _inspShown,
+//   _inspSelection, _qlChangeCanvas, _qlChangeRecord, _qlNotePanel, _qlUnsetProp, _qlWrote,
 //   _inspShowReadout, canvasSettings, INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS,
 //   INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DIRECT_FIELDS, INSPECTOR_OWN_BOXES, INSPECTOR_RELAYOUT_PROPS, saveHistoryState,
 //   dropUnchangedHistoryStep, selectedIds, showToast, t
@@ -84,8 +85,7 @@ function _inspSelectedRecords() {
 
 // Every write of the inspector goes through here: the field is noted as written by the form.
 function _inspSet(el, prop, value) {
-  setElementProp(el, prop, value);
-  _qlNoteRecords(el.id, prop, 'inspector');
+  setElementProp(el, prop, value, 'inspector');
 }
 
 // Writes one value to every selected record. `field` names the session (undo step) it belongs to;
@@ -105,8 +105,10 @@ function _inspChangeSelected(change, panel) {
   const records = _inspSelectedRecords();
   if (!records.length) return false;
   saveHistoryState();
-  records.forEach(change);
-  _qlNoteRecords(records.map(function (el) { return el.id; }), null, 'inspector');
+  records.forEach(function (el) {
+    change(el);
+    _qlWrote(el, null, 'inspector');
+  });
   if (panel) _qlNotePanel();
   return true;
 }
@@ -127,11 +129,10 @@ function _inspRevertSession(field) {
   const before = _inspSession.before;
   _inspSession.before = null;
   before.records.forEach(function (copy, el) {
-    _inspRestore(el, copy, function (key, value) { _inspSet(el, key, value); });
+    _qlChangeRecord(el, null, function () { _inspRestore(el, copy, function (key, value) { el[key] = value; }); }, 'inspector');
   });
   if (before.canvas && JSON.stringify(canvasSettings) !== JSON.stringify(before.canvas)) {
-    _inspRestore(canvasSettings, before.canvas, function (key, value) { canvasSettings[key] = value; });
-    _qlNoteCanvas();
+    _qlChangeCanvas(function (cs) { _inspRestore(cs, before.canvas, function (key, value) { cs[key] = value; }); });
   }
   if (_inspSession.saved) _inspSession.saved = !dropUnchangedHistoryStep();
 }
@@ -230,6 +231,12 @@ function _inspBoundInput(field, prop) {
   // Fields whose value changes what else the form shows (custom corners ...). The options' own field only
   // changes the active item's choices: those alone are written again, not the whole form per key.
   if (prop === 'listItems') {
+    // Each drop-down's chosen option stays one of its options (the first when it is gone; none without any).
+    _inspSelectedRecords().forEach(function (el) {
+      if (el.type !== 'select') return;
+      const index = _selectedIndex(el, _selectItems(el).length);
+      if (el.selectedIndex !== index) _inspSet(el, 'selectedIndex', index);
+    });
     const sel = _inspSelection();
     if (_inspAll(sel, ['select'])) _inspSelectOptions(sel);
   } else if (prop === 'borderRadius' || prop === 'scrollCount' || prop === 'thumbImage') {
@@ -312,10 +319,7 @@ function handleTooltipInput(value) {
   saveHistoryState();
   records.forEach(function (el) {
     if (text) _inspSet(el, 'tooltip', text);
-    else {
-      delete el.tooltip;
-      _qlNoteRecords(el.id, 'tooltip', 'inspector');
-    }
+    else _qlUnsetProp(el, 'tooltip', 'inspector');
   });
 }
 
@@ -334,14 +338,12 @@ function clearProperty(prop) {
   saveHistoryState();
   records.forEach(function (el) {
     if (prop === 'bgGradientEnabled') {
-      if (el.bgGradient && typeof el.bgGradient === 'object') el.bgGradient.enabled = false;
-      _qlNoteRecords(el.id, 'bgGradient', 'inspector');
+      _qlChangeRecord(el, 'bgGradient', function () {
+        if (el.bgGradient && typeof el.bgGradient === 'object') el.bgGradient.enabled = false;
+      }, 'inspector');
       return;
     }
-    if (prop === 'textColor') {
-      resetRichText(el);
-      _qlNoteRecords(el.id, ['text', 'richText'], 'inspector');
-    }
+    if (prop === 'textColor') resetRichText(el);
     _inspSet(el, prop, _inspClearedValue(prop));
   });
   const field = document.getElementById('input-' + prop);

@@ -5,7 +5,7 @@
 //   _inspInstallBoxRules
 // Needs: _inspBeginSession, _inspSelectedRecords, _inspWriteSelected,
 //   activatePageMode, deactivatePageMode, INSPECTOR_EVENT_BOXES, makeElementFloating,
-//   renderPageModeButtons, saveHistoryState
+//   _qlSetFields, renderPageModeButtons, saveHistoryState, setElementProp
 // Calls: _EVENT_FLAG, _syncElementFlowNodeOutputs, renderCanvas, renderComponentTree, renderProperties,
 //   supportedEventsForType
 (function () {
@@ -60,13 +60,12 @@ function toggleFloating(on) {
   saveHistoryState();
   records.forEach(function (el) {
     if (!on) {
-      el.floating = false;
+      setElementProp(el, 'floating', false);
       return;
     }
     const wrapper = document.getElementById('wrap-' + el.id);
     if (wrapper && wrapper.offsetParent) {
-      el.floatTop = Math.round(wrapper.offsetTop) + 'px';
-      el.floatLeft = Math.round(wrapper.offsetLeft) + 'px';
+      _qlSetFields(el, { floatTop: Math.round(wrapper.offsetTop) + 'px', floatLeft: Math.round(wrapper.offsetLeft) + 'px' });
     }
     makeElementFloating(el);
   });

@@ -5,7 +5,7 @@
 // undo step.
 // Provides: CANVAS_LIMIT_MAX_PX, canvasMinLimit, canvasMaxLimit, canvasLimitValue, canvasResizeBorder, _canvasFormScrub,
 //   _canvasFormScrubEnd, _inspInstallCanvasForm
-// Needs: _inspSessionField, _inspSnapshotOnce, applyCanvasSettings, canvasSettings
+// Needs: _inspSessionField, _inspSnapshotOnce, _qlChangeCanvas, _qlSetCanvas, applyCanvasSettings, canvasSettings
 // Calls: renderCanvas, updateCanvasLimitBtn
 (function () {
 // The smallest window a minimum may ask for: below it the title-bar buttons no longer fit.
@@ -37,7 +37,7 @@ var _CANVAS_SIZE_FIELDS = Object.assign({ 'input-canvas-custom-w': 'customW', 'i
 // One undo step per session of `field`, then the member, then the canvas and the form.
 function _canvasWrite(member, value, field) {
   _inspSnapshotOnce(field);
-  canvasSettings[member] = value;
+  _qlSetCanvas(member, value);
   applyCanvasSettings();
 }
 
@@ -90,16 +90,19 @@ function _canvasFormScrub(field, value) {
   if (field.value !== String(v)) field.value = String(v);
   const axis = member.slice(-1);
   const custom = 'custom' + axis;
-  canvasSettings[member] = v;
-  if (member === custom) {
-    canvasSettings.resolution = 'custom';
-  } else if (member.indexOf('min') === 0 && v > _canvasEffectiveCustom(axis)) {
-    canvasSettings[custom] = v;
-    canvasSettings.resolution = 'custom';
-  } else if (member.indexOf('max') === 0 && v > 0 && v < _canvasEffectiveCustom(axis)) {
-    canvasSettings[custom] = v;
-    canvasSettings.resolution = 'custom';
-  }
+  _qlChangeCanvas(function (cs) {
+    const size = _canvasEffectiveCustom(axis);
+    cs[member] = v;
+    if (member === custom) {
+      cs.resolution = 'custom';
+    } else if (member.indexOf('min') === 0 && v > size) {
+      cs[custom] = v;
+      cs.resolution = 'custom';
+    } else if (member.indexOf('max') === 0 && v > 0 && v < size) {
+      cs[custom] = v;
+      cs.resolution = 'custom';
+    }
+  });
   applyCanvasSettings();
 }
 
@@ -108,7 +111,7 @@ function _canvasFormScrubEnd(field) {
   if (!member) return;
   // A dragged minimum follows the typed one's rule: 1 to 65 become 66.
   const value = member.indexOf('min') === 0 ? canvasMinLimit(field.value) : Math.max(0, parseInt(field.value, 10) || 0);
-  canvasSettings[member] = value;
+  _qlSetCanvas(member, value);
   field.value = value > 0 || member.indexOf('custom') === 0 ? String(value) : '';
   applyCanvasSettings();
   renderCanvas();

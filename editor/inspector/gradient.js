@@ -8,8 +8,8 @@
 //   renderGradientUI, gradientStopDragStart, gradientStopDragOver, gradientStopDrop, gradientStopDragEnd,
 //   _inspInstallGradient
 // Needs: _inspSessionField, _inspSelectedRecords, _inspShow, _inspSnapshotOnce, _lastInspectorProp,
-//   _safeCssColour, _setText, saveHistoryState, t
-// Calls: buildGradientCSS, renderCanvas
+//   _qlWrote, _safeCssColour, _setText, saveHistoryState, t
+// Calls: buildGradientCSS
 (function () {
 function defaultGradient(type, angle) {
   return { enabled: true, type: type || 'linear', angle: angle === undefined ? 180 : angle,
@@ -38,8 +38,9 @@ function _gradSnapshot(session) {
   else saveHistoryState();
 }
 
-function _gradChanged() {
-  renderCanvas();
+// The records whose gradient a command changed: noted (the form shows the gradient at once).
+function _gradChanged(records) {
+  records.forEach(function (el) { _qlWrote(el, 'bgGradient', 'inspector'); });
   renderGradientUI();
 }
 
@@ -54,7 +55,7 @@ function handleGradientToggle(box) {
     if (on && !g) el.bgGradient = defaultGradient();
     else if (g) g.enabled = on;
   });
-  _gradChanged();
+  _gradChanged(records);
 }
 
 // Type and angle from their fields. An angle that is not a number is 180 (straight down); 0 is a
@@ -78,7 +79,7 @@ function handleGradientChange(session) {
     g.type = type;
     g.angle = angle;
   });
-  _gradChanged();
+  _gradChanged(records);
 }
 
 function handleGradientAngleSync(range) {
@@ -96,7 +97,7 @@ function addGradientStop() {
     const g = _gradOf(el);
     g.stops.push({ color: '#808080', position: midpointStopPosition(g.stops) });
   });
-  _gradChanged();
+  _gradChanged(records);
 }
 
 // A gradient keeps at least two stops.
@@ -110,7 +111,7 @@ function removeGradientStop(index) {
   records.forEach(function (el) { _gradOf(el).stops.splice(index, 1); });
   if (_gradEditIndex === index) closeGradientStopEditor();
   else if (_gradEditIndex !== null && _gradEditIndex > index) _gradEditIndex--;
-  _gradChanged();
+  _gradChanged(records);
 }
 
 function _gradFirstStop(index) {
@@ -167,7 +168,7 @@ function _gradWriteStop(part, change, session) {
   if (!records.length) return;
   _gradSnapshot(session);
   records.forEach(function (el) { change(_gradOf(el).stops[index]); });
-  _gradChanged();
+  _gradChanged(records);
 }
 
 function _gradPercent(value) {
@@ -233,7 +234,7 @@ function gradientStopDrop(event, index) {
   if (_gradEditIndex === from) _gradEditIndex = index;
   else if (_gradEditIndex === index) _gradEditIndex = from;
   if (_gradEditIndex !== null) _gradShowStop(_gradEditIndex);
-  _gradChanged();
+  _gradChanged(records);
 }
 
 function gradientStopDragEnd() {

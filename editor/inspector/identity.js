@@ -4,8 +4,8 @@
 // CSS selectors, so they follow the same rule as group names: a letter or "_", then letters, digits or
 // "_".
 // Provides: INSPECTOR_NAME_RE, suggestName, renameElementId, copyElementId, setLinked, applyGroupName
-// Needs: _childrenOf, _findElement, _subtreePreorder, activePageModeId, elements,
-//   saveHistoryState, selectedIds, selectElement, showToast, t
+// Needs: _childrenOf, _findElement, _qlChangeRecord, _qlNoteTree, _qlSetFields, _subtreePreorder, activePageModeId,
+//   elements, saveHistoryState, selectedIds, selectElement, setElementProp, showToast, t
 // Calls: _propagateIdToFlow, _propagateIdToTimeline, renderCanvas, renderProperties
 (function () {
 var INSPECTOR_NAME_RE = /^[A-Za-z_][A-Za-z0-9_]*$/;
@@ -22,11 +22,16 @@ function suggestName(text) {
 var _INSP_ID_REFS = ['windowMaximizeId', 'windowMinimizeId', 'windowCloseId'];
 
 function _inspRewriteReferences(oldId, newId) {
+  const children = [];
   elements.forEach(function (el) {
-    if (el.parentId === oldId) el.parentId = newId;
-    if (el.href === '#' + oldId) el.href = '#' + newId;
-    _INSP_ID_REFS.forEach(function (prop) { if (el[prop] === oldId) el[prop] = newId; });
+    if (el.parentId === oldId) {
+      el.parentId = newId;
+      children.push(el.id);
+    }
+    if (el.href === '#' + oldId) setElementProp(el, 'href', '#' + newId);
+    _INSP_ID_REFS.forEach(function (prop) { if (el[prop] === oldId) setElementProp(el, prop, newId); });
   });
+  _qlNoteTree('moved', children);
   if (activePageModeId === oldId) activePageModeId = newId;
 }
 
@@ -49,7 +54,10 @@ function renameElementId(typed) {
   }
   if (_findElement(newId)) { showToast(t('toast.idExists'), 'error'); restore(); return; }
   saveHistoryState();
+  // The record leaves the tree under its old id and comes back under the new one.
   el.id = newId;
+  _qlNoteTree('removed', oldId);
+  _qlNoteTree('added', newId);
   _inspRewriteReferences(oldId, newId);
   _propagateIdToFlow(oldId, newId);
   _propagateIdToTimeline(oldId, newId);
@@ -96,14 +104,15 @@ function setLinked(checked) {
   if (checked) {
     const group = _inspNewGroupId();
     _subtreePreorder(el.id).forEach(function (node, i) {
-      node.linkGroupId = group;
-      node.linkNodeId = 'ln_' + i;
+      _qlSetFields(node, { linkGroupId: group, linkNodeId: 'ln_' + i });
     });
   } else {
     const group = el.linkGroupId;
     const release = function (node) {
-      delete node.linkGroupId;
-      delete node.linkNodeId;
+      _qlChangeRecord(node, ['linkGroupId', 'linkNodeId'], function () {
+        delete node.linkGroupId;
+        delete node.linkNodeId;
+      });
       _childrenOf(node.id).forEach(function (child) {
         if (group && child.linkGroupId === group) release(child);
       });
@@ -137,7 +146,7 @@ function applyGroupName(typed) {
   }
   if (name === current) return;
   saveHistoryState();
-  el.name = name;
+  setElementProp(el, 'name', name);
   renderCanvas();
   showToast(t('toast.nameUpdated'), 'success');
 }

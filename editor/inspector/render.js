@@ -8,7 +8,7 @@
 // Provides: renderProperties, _inspShow, _inspAll, _inspCommon, _inspParent, _inspSelection,
 //   _inspSelectOptions, _inspShownSize, _inspShowReadout, _inspPaintSwatch, _inspSetLabel, _inspShown, _inspEl,
 //   _inspSetValue, _inspSetChecked, _inspSetActive, _inspSetBackground, _INSP_EXTRA_FIELDS
-// Needs: _findElement, _qlNoteRecords, _qlWatchChanges, _safeCssColour, _setShown, _setText, canvasSettings, elements,
+// Needs: _findElement, _qlWatchChanges, _safeCssColour, _selectedIndex, _selectItems, _setShown, _setText, canvasSettings, elements,
 //   INSPECTOR_ALWAYS_HIDDEN, INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS, INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DEFAULTS,
 //   INSPECTOR_EVENT_BOXES, INSPECTOR_VISIBILITY, resolveColor, selectedIds, t, typeDisplayName
 // Calls: _inspEventFlag, _inspEventsOfType, _inspFillStyleEditors, _inspFillTypeEditors, applyCanvasSettings, getActiveAnim,
@@ -133,34 +133,32 @@ function _inspShownSize(sel) {
   return { width: width, height: height };
 }
 
-// Active-item options of select elements, and the index written back when it is out of range.
+// Active-item options of select elements, and the chosen one: the index every selected record shares, as
+// the canvas draws it (out of range: the first; no items: none). Records that differ show no choice.
+// Nothing is written here: the options' field keeps each record's index in range as it writes the options.
 function _inspSelectOptions(sel) {
-  const items = String(_inspCommon(sel, 'listItems') ?? sel[0].listItems ?? '').split('\n')
-    .map(function (line) { return line.trim(); }).filter(Boolean);
+  const items = _selectItems({ listItems: _inspCommon(sel, 'listItems') ?? sel[0].listItems });
   const select = _inspEl('input-selectedIndex');
   const options = items.length ? items.map(function (line, i) { return [String(i), i + ': ' + line]; }) : [['-1', '—']];
   // Only the options that differ are written: a key typed into the options changes one of them.
-  if (select) {
-    while (select.options.length > options.length) select.remove(select.options.length - 1);
-    options.forEach(function (o, i) {
-      const have = select.options[i];
-      if (!have) {
-        select.appendChild(new Option(o[1], o[0]));
-        return;
-      }
-      if (have.value !== o[0]) have.value = o[0];
-      if (have.text !== o[1]) have.text = o[1];
-    });
+  if (!select) return;
+  while (select.options.length > options.length) select.remove(select.options.length - 1);
+  options.forEach(function (o, i) {
+    const have = select.options[i];
+    if (!have) {
+      select.appendChild(new Option(o[1], o[0]));
+      return;
+    }
+    if (have.value !== o[0]) have.value = o[0];
+    if (have.text !== o[1]) have.text = o[1];
+  });
+  const shown = sel.map(function (el) { return _selectedIndex(el, items.length); });
+  const index = shown.every(function (i) { return i === shown[0]; }) ? shown[0] : null;
+  if (index === null) {
+    if (select.selectedIndex !== -1) select.selectedIndex = -1;
+  } else if (select.value !== String(index)) {
+    select.value = String(index);
   }
-  const raw = _inspCommon(sel, 'selectedIndex');
-  let index = parseInt(raw, 10);
-  if (!items.length) index = -1;
-  else if (isNaN(index) || index < 0 || index >= items.length) index = 0;
-  if (raw !== index) {
-    sel.forEach(function (el) { el.selectedIndex = index; });
-    _qlNoteRecords(sel.map(function (el) { return el.id; }), 'selectedIndex');
-  }
-  if (select && select.value !== String(index)) select.value = String(index);
 }
 
 function _inspVisibility(sel) {
@@ -175,10 +173,6 @@ function _inspVisibility(sel) {
 
 function _inspCorrections(sel) {
   if (_inspAll(sel, ['select'])) _inspSelectOptions(sel);
-  if (_inspAll(sel, ['container']) && _inspShown(sel, 'bgImage') && !_inspShown(sel, 'bgImageSize')) {
-    sel.forEach(function (el) { el.bgImageSize = 'cover'; el.bgImagePosition = 'center'; });
-    _qlNoteRecords(sel.map(function (el) { return el.id; }), ['bgImageSize', 'bgImagePosition']);
-  }
 }
 
 // Fields filled from the selection beside the bound ones (written by their own handlers).
@@ -326,10 +320,13 @@ function _inspShowReadout(sliderId, value) {
   if (label) _setText(label, row[1](parseFloat(value)));
 }
 
-function _inspFillSliders(sel) {
+// `keep`: a field left as it is (the one being typed in or dragged).
+function _inspFillSliders(sel, keep) {
   const first = sel[0];
+  const setValue = function (id, value) { if (_inspEl(id) !== keep || !keep) _inspSetValue(id, value); };
   ['width', 'height'].forEach(function (axis) {
-    const slider = _inspEl('slider-' + axis + '-percent');
+    let slider = _inspEl('slider-' + axis + '-percent');
+    if (keep && slider === keep) slider = null;
     const label = _inspEl('label-' + axis + '-percent');
     if (axis === 'height' && first.type === 'accordion') {
       const px = parseFloat(_inspShown(sel, 'bodyHeight'));
@@ -356,17 +353,17 @@ function _inspFillSliders(sel) {
   if (!isFinite(rotation)) rotation = 0;
   if (rotation < 0) rotation = ((rotation % 720) + 720) % 720;
   if (rotation > 720) rotation = 720;
-  _inspSetValue('input-rotation', rotation);
+  setValue('input-rotation', rotation);
   _inspShowReadout('input-rotation', rotation);
   const factor = parseFloat(first.scale);
   const zoom = Math.round((isFinite(factor) ? factor : 1) * 100);
-  _inspSetValue('input-scale', zoom);
+  setValue('input-scale', zoom);
   const zoomLabel = _inspEl('scale-value');
   _setText(zoomLabel, zoom + '%');
   [['X', 'transformOriginX'], ['Y', 'transformOriginY']].forEach(function (pair) {
     let v = parseFloat(first[pair[1]]);
     v = isFinite(v) ? Math.min(100, Math.max(0, v)) : 50;
-    _inspSetValue('input-pivot' + pair[0], v);
+    setValue('input-pivot' + pair[0], v);
     _inspShowReadout('input-pivot' + pair[0], v);
   });
   ['input-sliceScale', 'input-opacity'].forEach(function (id) {
@@ -542,18 +539,36 @@ function _inspFill() {
   _inspFillTypeEditors(sel);
 }
 
+// Fields that show what other fields hold (the size a quarter turn swaps, the Auto/Fixed label, the read-outs
+// of the sliders) follow the form's own writes too; the field being typed in or dragged is left as it is.
+function _inspFillDerived(sel) {
+  const keep = document.activeElement;
+  const size = _inspShownSize(sel);
+  [['input-width', size.width], ['input-height', size.height]].forEach(function (pair) {
+    if (_inspEl(pair[0]) !== keep) _inspSetValue(pair[0], pair[1]);
+  });
+  _inspFillSliders(sel, keep);
+}
+
 // The inspector's part of a frame.
 function _inspCatchUp(note) {
   let fill = note.selection || note.panel || note.checksAll('inspector');
+  let derived = false;
   if (!fill && !selectedIds.length) fill = note.canvas;
   if (!fill && selectedIds.length) {
     const shown = new Set(selectedIds);
     note.records.forEach(function (fields, id) {
-      if (shown.has(id) && note.from.get(id) !== 'inspector') fill = true;
+      if (!shown.has(id)) return;
+      if (note.from.get(id) !== 'inspector') fill = true;
+      else derived = true;
     });
   }
   _inspStaging(function () {
     if (fill) renderProperties();
+    else if (derived && _inspPanelState === 'form') {
+      const sel = _inspSelection();
+      if (sel.length) _inspFillDerived(sel);
+    }
     if (note.selection) _syncCPButtonsToSelection();
   });
 }

@@ -9,8 +9,8 @@
 //   setupScrubFields, setupColWidthDrag, endScrub
 // Creates: _scrubDelta (the host adds to it by running script; a plain window property, so a test can
 //   watch it)
-// Needs: _inspBeginSession, _inspCommitUnitField, _inspPropOf, _inspSelectedRecords, _inspWriteSelected,
-//   _qlSendToHost, saveHistoryState
+// Needs: _historyDragEnded, _historyOpenDrag, _inspBeginSession, _inspCommitUnitField, _inspPropOf,
+//   _inspSelectedRecords, _inspWriteSelected, _qlSendToHost, saveHistoryState, setElementProp
 // Calls: _canvasFormScrub, _canvasFormScrubEnd, _draggingTableInput, _snapVal, handleCustomInput,
 //   numberFieldRange, renderCanvas, saveTableFeatures
 (function () {
@@ -87,17 +87,20 @@ function startHostScrub(mouseEvent, apply) {
 }
 
 // Runs one drag: spec.apply(accumulated) for each step, spec.commit() after a release that followed a
-// started drag, spec.end() in any case.
+// started drag, spec.end() in any case. Once its first step took the undo step, a command that takes or
+// applies another ends the drag first (editor/model/history.js).
 function _scrubBegin(event, spec) {
   endScrub();
   const drag = { spec: spec, started: false, handle: null };
   drag.handle = startHostScrub(event, function (accumulated) {
-    if (!drag.started) {
+    const first = !drag.started;
+    if (first) {
       drag.started = true;
       document.body.classList.add('ql-scrubbing');
       if (spec.begin) spec.begin();
     }
     spec.apply(accumulated);
+    if (first && _scrubDrag === drag) _historyOpenDrag(endScrub);
   });
   _scrubDrag = drag;
 }
@@ -106,6 +109,7 @@ function endScrub() {
   const drag = _scrubDrag;
   if (!drag) return;
   _scrubDrag = null;
+  _historyDragEnded(endScrub);
   const started = drag.handle.stop();
   document.body.classList.remove('ql-scrubbing');
   if (started && drag.spec.commit) drag.spec.commit();
@@ -306,7 +310,8 @@ function setupColWidthDrag(field, columnIndex) {
           try { columns = JSON.parse(el.columns || '[]'); } catch (e) { return; }
           if (!Array.isArray(columns) || !columns[columnIndex]) return;
           columns[columnIndex].width = width;
-          el.columns = JSON.stringify(columns);
+          // Shown at once in the grid's cells below; the canvas draws the table again when the drag ends.
+          setElementProp(el, 'columns', JSON.stringify(columns), 'inspector');
           const wrapper = document.getElementById('wrap-' + el.id);
           if (!wrapper) return;
           wrapper.querySelectorAll('tr > :nth-child(' + (columnIndex + 2) + ')').forEach(function (cell) {

@@ -236,7 +236,9 @@ function _inspInstallTypeEditors() {
     bgImage.addEventListener('input', function () {
       if (!bgImage.value.trim()) return;
       _inspSelectedRecords().forEach(function (el) {
-        if (el.type === 'container' && !el.bgImageSize) _inspSet(el, 'bgImageSize', 'cover');
+        if (el.type !== 'container') return;
+        if (!el.bgImageSize) _inspSet(el, 'bgImageSize', 'cover');
+        if (!el.bgImagePosition) _inspSet(el, 'bgImagePosition', 'center');
       });
     });
   }

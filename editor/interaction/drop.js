@@ -9,7 +9,7 @@
 // Needs: _ancestorIds, _cdiDragInfo, _childrenOf, _createFromToolbox, _findElement, _lastMouseX, _lastMouseY,
 //   _newRecord, _qlCanvasTouched, _qlLookupOf, _qlOverlayLookup, _renderElementWrapper,
 //   _toolboxEnabled, _topLevelSelection, _translatedDefault, _withRenderHeld, elements, makeElementFloating,
-//   moveElementTo, qlInsertBefore, qlSharedSize, qlShiftAnchor, renderCanvas, saveHistoryState, selectedIds,
+//   moveElementTo, qlInsertBefore, qlSharedSize, qlShiftAnchor, _qlSetFields, renderCanvas, saveHistoryState, selectedIds,
 //   showToast, t
 // Calls: _catalogueEntry, renderProperties
 (function () {
@@ -336,8 +336,7 @@ function _cdiAutoSizeOnMove(ids, finalParentId) {
   ids.forEach(function (id) {
     const el = _findElement(id);
     if (!el || el.floating || _cdiKey(el.parentId) === target) return;
-    el.width = sizes.width;
-    el.height = sizes.height;
+    _qlSetFields(el, { width: sizes.width, height: sizes.height });
   });
 }
 
@@ -360,16 +359,10 @@ function _placeFloatingAtDrop(ids, parentId, clientX, clientY, preRects) {
     const r = preRects && preRects[id];
     const ox = r && primary ? r.left - primary.left : 0;
     const oy = r && primary ? r.top - primary.top : 0;
-    el.floatLeft = Math.round(clientX - box.left + ox) + 'px';
-    el.floatTop = Math.round(clientY - box.top + oy) + 'px';
-    el.floatRight = '';
-    el.floatBottom = '';
+    _qlSetFields(el, { floatLeft: Math.round(clientX - box.left + ox) + 'px', floatTop: Math.round(clientY - box.top + oy) + 'px',
+      floatRight: '', floatBottom: '' });
     changed = true;
   });
-  if (changed) {
-    renderCanvas();
-    renderProperties();
-  }
   return changed;
 }
 
@@ -387,10 +380,7 @@ function _centerFloatingOnCursor(el, clientX, clientY) {
       return;
     }
     const box = _cdiInnerBox(el.parentId);
-    el.floatLeft = Math.round(clientX - r.width / 2 - box.left) + 'px';
-    el.floatTop = Math.round(clientY - r.height / 2 - box.top) + 'px';
-    renderCanvas();
-    renderProperties();
+    _qlSetFields(el, { floatLeft: Math.round(clientX - r.width / 2 - box.left) + 'px', floatTop: Math.round(clientY - r.height / 2 - box.top) + 'px' });
   };
   step();
 }
@@ -434,10 +424,12 @@ function _placeFloatingDuplicates(origToClone) {
   roots.forEach(function (r) {
     const el = r.clone;
     const box = _cdiInnerBox(el.parentId);
-    if (el.floatTop) el.floatTop = qlShiftAnchor(el.floatTop, 5, box.height, false, 1);
-    else if (el.floatBottom) el.floatBottom = qlShiftAnchor(el.floatBottom, 5, box.height, true, 1);
-    if (el.floatLeft) el.floatLeft = qlShiftAnchor(el.floatLeft, 5, box.width, false, 1);
-    else if (el.floatRight) el.floatRight = qlShiftAnchor(el.floatRight, 5, box.width, true, 1);
+    const fields = {};
+    if (el.floatTop) fields.floatTop = qlShiftAnchor(el.floatTop, 5, box.height, false, 1);
+    else if (el.floatBottom) fields.floatBottom = qlShiftAnchor(el.floatBottom, 5, box.height, true, 1);
+    if (el.floatLeft) fields.floatLeft = qlShiftAnchor(el.floatLeft, 5, box.width, false, 1);
+    else if (el.floatRight) fields.floatRight = qlShiftAnchor(el.floatRight, 5, box.width, true, 1);
+    _qlSetFields(el, fields);
   });
 }
 

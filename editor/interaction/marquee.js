@@ -4,7 +4,7 @@
 // Provides: onFloatAlignTop, onFloatAlignLeft, onFloatAlignRight, onFloatAlignBottom, onFloatDistribute,
 //   updateFloatAlignButtons, _floatAlignTargets, _floatAlignMeasure, _floatAlignAxis, _qlMarquee
 // Needs: _ancestorIds, _findElement, _modKeys, _qlNoteSelection, _qlWatchChanges, escapeHtml, qlAlignDeltas, qlDistribute,
-//   qlDistributeAxis, qlRectInside, renderCanvas, saveHistoryState, selectedIds, t
+//   qlDistributeAxis, qlRectInside, _qlSetFields, renderCanvas, saveHistoryState, selectedIds, t
 // Calls: renderProperties
 (function () {
 var _qlMarquee = { tracking: false, dragging: false, justDragged: false, x0: 0, y0: 0, additive: false };
@@ -114,13 +114,11 @@ function _qlWriteFloatPositions(moves) {
   if (!moves.length) return false;
   saveHistoryState();
   moves.forEach(function (mv) {
-    const el = mv.m.el;
-    if (mv.dx) { el.floatLeft = Math.round(mv.m.localLeft + mv.dx) + 'px'; el.floatRight = ''; }
-    if (mv.dy) { el.floatTop = Math.round(mv.m.localTop + mv.dy) + 'px'; el.floatBottom = ''; }
-    el.floatCenter = false;
+    const fields = { floatCenter: false };
+    if (mv.dx) Object.assign(fields, { floatLeft: Math.round(mv.m.localLeft + mv.dx) + 'px', floatRight: '' });
+    if (mv.dy) Object.assign(fields, { floatTop: Math.round(mv.m.localTop + mv.dy) + 'px', floatBottom: '' });
+    _qlSetFields(mv.m.el, fields);
   });
-  renderCanvas();
-  renderProperties();
   return true;
 }
 

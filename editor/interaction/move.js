@@ -1,11 +1,11 @@
 // Moving floating elements by their drag handle, with the magnet to the parent's centre and its
-// guides. The anchors are written while dragging into the records, and once a frame onto the dragged
-// wrappers (nothing else of the canvas is drawn or laid out again per pointer move); one undo step per drag. The
-// drag's end notes the records for the views.
+// guides. The anchors go into the drag's draft while dragging, and once a frame onto the dragged wrappers
+// (nothing else of the canvas is drawn or laid out again per pointer move); the records take the draft
+// when the drag ends (editor/interaction/drag.js), one undo step per drag.
 // Provides: startPositionDrag, onPositionDragMove, onPositionDragEnd, ensurePositionDragGuides,
 //   hidePositionDragGuides, _qlIgnoreCanvasClickUntil
-// Needs: _findElement, _qlCanvasTouched, _qlDragMoved, _qlNoteRecords, _shouldSnap, _snapStep, posDragSnapDelta,
-//   qlShiftAnchor, selectedIds
+// Needs: _findElement, _qlCanvasTouched, _qlClaimFrame, _qlDragDone, _qlDragMoved, _qlNoteViews, _qlSetFields,
+//   _shouldSnap, _snapStep, dropUnchangedHistoryStep, posDragSnapDelta, qlShiftAnchor, selectedIds
 // Calls: _dropElementToFlow, _flowClientToInternal
 (function () {
 var _qlPosDrag = null;
@@ -134,26 +134,33 @@ function startPositionDrag(e, id) {
 
 function _qlApplyPosDelta(s, dx, dy) {
   s.items.forEach(function (it) {
-    const el = it.el;
-    if (el.floatCenter) return;
-    if (it.start.floatTop) el.floatTop = qlShiftAnchor(it.start.floatTop, dy, it.ph, false, 1);
-    else if (it.start.floatBottom) el.floatBottom = qlShiftAnchor(it.start.floatBottom, dy, it.ph, true, 1);
-    if (it.start.floatLeft) el.floatLeft = qlShiftAnchor(it.start.floatLeft, dx, it.pw, false, 1);
-    else if (it.start.floatRight) el.floatRight = qlShiftAnchor(it.start.floatRight, dx, it.pw, true, 1);
+    if (it.el.floatCenter) return;
+    const draft = {};
+    if (it.start.floatTop) draft.floatTop = qlShiftAnchor(it.start.floatTop, dy, it.ph, false, 1);
+    else if (it.start.floatBottom) draft.floatBottom = qlShiftAnchor(it.start.floatBottom, dy, it.ph, true, 1);
+    if (it.start.floatLeft) draft.floatLeft = qlShiftAnchor(it.start.floatLeft, dx, it.pw, false, 1);
+    else if (it.start.floatRight) draft.floatRight = qlShiftAnchor(it.start.floatRight, dx, it.pw, true, 1);
+    it.draft = draft;
   });
   s.placed = false;
   s.fieldsShown = false;
   _qlPosDragSoon(s);
 }
 
-// The dragged wrappers where their records now put them.
+// An anchor of a dragged element as the drag has it: its draft, else its record.
+function _qlDragAnchor(it, side) {
+  const key = 'float' + side;
+  return it.draft && key in it.draft ? it.draft[key] : it.el[key];
+}
+
+// The dragged wrappers where the drag now puts them.
 function _qlPlaceDragged(s) {
   s.placed = true;
   s.items.forEach(function (it) {
-    const el = it.el;
-    const w = document.getElementById('wrap-' + el.id);
+    const w = document.getElementById('wrap-' + it.el.id);
     if (w) ['Top', 'Bottom', 'Left', 'Right'].forEach(function (side) {
-      if (el['float' + side]) w.style[side.toLowerCase()] = el['float' + side];
+      const v = _qlDragAnchor(it, side);
+      if (v) w.style[side.toLowerCase()] = v;
     });
   });
 }
@@ -164,7 +171,7 @@ function _qlShowDragFields(s) {
   s.fieldsAt = Date.now();
   ['Top', 'Left', 'Bottom', 'Right'].forEach(function (side) {
     const input = document.getElementById('input-float' + side);
-    if (input) input.value = s.items[0].el['float' + side] || '';
+    if (input) input.value = _qlDragAnchor(s.items[0], side) || '';
   });
 }
 
@@ -180,9 +187,14 @@ function _qlPosDragSoon(s) {
     _qlShowDragFields(s);
     return;
   }
-  s.frame = requestAnimationFrame(function () {
+  s.frame = requestAnimationFrame(function (time) {
     s.frame = 0;
     if (_qlPosDrag !== s) return;
+    // A frame a region of the page's views paints in (one that waited too long) is theirs.
+    if (!_qlClaimFrame(time)) {
+      _qlPosDragSoon(s);
+      return;
+    }
     if (!s.fieldsShown && (s.placed || Date.now() - s.fieldsAt >= QL_DRAG_FIELDS_EVERY_MS)) _qlShowDragFields(s);
     else if (!s.placed) _qlPlaceDragged(s);
     if (!s.placed || !s.fieldsShown) _qlPosDragSoon(s);
@@ -200,7 +212,7 @@ function onPositionDragMove(e) {
   document.body.style.cursor = '';
   let dx = e.clientX - s.x0;
   let dy = e.clientY - s.y0;
-  if (!_qlDragMoved(s, dx, dy, function () { _qlOverlaysClickThrough(true); })) return;
+  if (!_qlDragMoved(s, dx, dy, function () { _qlOverlaysClickThrough(true); }, function () { _qlEndPosDrag(s, null); })) return;
   let snapX = false;
   let snapY = false;
   if (_shouldSnap(e)) {
@@ -213,31 +225,45 @@ function onPositionDragMove(e) {
 }
 
 function onPositionDragEnd(e) {
-  const s = _qlPosDrag;
+  if (_qlPosDrag) _qlEndPosDrag(_qlPosDrag, e);
+}
+
+// Ends the drag `s`: at its release (`e`, the mouseup) or where it stands (`e` null: a command ended it).
+// The records take the draft; a release over the flow editor takes none and makes the element's node there.
+function _qlEndPosDrag(s, e) {
   document.removeEventListener('mousemove', onPositionDragMove);
   document.removeEventListener('mouseup', onPositionDragEnd);
-  _qlPosDrag = null;
-  if (s && s.frame) cancelAnimationFrame(s.frame);
-  if (s && s.moved) {
-    if (!s.placed) _qlPlaceDragged(s);
-    if (!s.fieldsShown) _qlShowDragFields(s);
-  }
+  if (_qlPosDrag === s) _qlPosDrag = null;
+  if (s.frame) cancelAnimationFrame(s.frame);
+  s.frame = 0;
+  _qlDragDone(s);
   document.body.style.cursor = '';
   _qlStowGuides(s);
   _qlOverlaysClickThrough(false);
-  if (!s) return;
+  const ids = s.items.map(function (it) { return it.el.id; });
   if (e && _qlOverFlow(s.flow, e.clientX, e.clientY)) {
-    s.items.forEach(function (it) { Object.assign(it.el, it.start); });
+    if (s.moved) {
+      // The wrappers go back where their records put them.
+      _qlCanvasTouched(ids);
+      _qlNoteViews(['canvas']);
+      dropUnchangedHistoryStep();
+    }
     const at = typeof _flowClientToInternal === 'function' ? _flowClientToInternal(e.clientX, e.clientY) : null;
     if (at) _dropElementToFlow(s.id, at.x, at.y);
+    return;
   }
   if (!s.moved) return;
+  if (!s.placed) _qlPlaceDragged(s);
+  if (!s.fieldsShown) _qlShowDragFields(s);
   // The wrappers were moved on the page while dragging: drawn again, also when they end where they were.
-  const ids = s.items.map(function (it) { return it.el.id; });
   _qlCanvasTouched(ids);
-  _qlNoteRecords(ids, ['floatTop', 'floatBottom', 'floatLeft', 'floatRight']);
+  s.items.forEach(function (it) {
+    if (it.draft) _qlSetFields(it.el, it.draft);
+  });
   // The click that ends the drag must not deselect the element just moved.
-  if ((s.dist || 0) > 2) _qlIgnoreCanvasClickUntil = Date.now() + 50;
+  const far = (s.dist || 0) > 2;
+  if (far && e) _qlIgnoreCanvasClickUntil = Date.now() + 50;
+  else if (far) document.addEventListener('mouseup', function () { _qlIgnoreCanvasClickUntil = Date.now() + 50; }, { capture: true, once: true });
 }
 
 (function _qlInstallClickGuard() {

@@ -1,15 +1,15 @@
 // Resizing from the e, s and se handles, the pivot handle and splitters. Each previews live on the
-// page and writes the records at the end; one undo step per drag, none for a press that never moved.
+// page, keeps what it would write in a draft (editor/interaction/drag.js) and writes the records when it
+// ends; one undo step per drag, none for a press that never moved.
 // Provides: startResize, onResizeMove, onResizeEnd, startPivotDrag, onPivotDragMove, onPivotDragEnd,
 //   startSplitResize, _qlResizeState, _qlFlexInfo, _qlResizeStarted
-// Needs: _findElement, _qlCanvasTouched, _qlDragMoved, _qlNum, _rotationKind, _zoomOf,
+// Needs: _findElement, _qlCanvasTouched, _qlDragDone, _qlDragMoved, _qlNum, _qlSetFields, _rotationKind, _zoomOf,
 //   MIN_ELEMENT_SIZE, qlParseLength, qlPivotFromDrag, qlResizeDelta, qlResizedSize, qlResizeFactors,
-//   qlScaleAnchorShift, qlSplitClamp, renderCanvas, rotObserver, saveHistoryState, selectedIds, selectElement
-// Calls: _accordionClosedHeight, applyAccordionStates, renderProperties, updateFloatingSelectionBox
+//   qlScaleAnchorShift, qlSplitClamp, rotObserver, saveHistoryState, selectedIds, selectElement, setElementProp
+// Calls: _accordionClosedHeight, updateFloatingSelectionBox
 (function () {
 var _qlResizeState = null;
 var _qlPivotState = null;
-var _qlAccordionRedrawAt = 0;
 
 function _qlInnerNode(wrapper) {
   const rot = wrapper.querySelector(':scope > .rotation-fix-container, :scope > .phantom-rot-container > .rotation-fix-container');
@@ -69,8 +69,9 @@ function startResize(e, id, dir) {
     header: el.type === 'accordion' ? _accordionClosedHeight(w) : 45,
     others: selectedIds.filter(function (x) { return x !== id; }).map(function (x) {
       const ow = document.getElementById('wrap-' + x);
-      return ow && _findElement(x) ? { el: _findElement(x), wrapper: ow, w: ow.offsetWidth, h: ow.offsetHeight } : null;
+      return ow && _findElement(x) ? { el: _findElement(x), wrapper: ow, w: ow.offsetWidth, h: ow.offsetHeight, draft: {} } : null;
     }).filter(Boolean),
+    draft: {},
   };
   document.addEventListener('mousemove', onResizeMove);
   document.addEventListener('mouseup', onResizeEnd);
@@ -90,8 +91,8 @@ function _qlResizeStarted(s) {
   if (typeof rotObserver !== 'undefined' && rotObserver) rotObserver.disconnect();
   const r = String(s.el.rotation || '').trim();
   if ((r === '90' || r === '-90' || r === '270')) {
-    if (!s.el.width) s.el.width = Math.round(s.startW) + 'px';
-    if (!s.el.height) s.el.height = Math.round(s.startH) + 'px';
+    if (!s.el.width) s.draft.width = Math.round(s.startW) + 'px';
+    if (!s.el.height) s.draft.height = Math.round(s.startH) + 'px';
   }
   if (s.h) s.h.start = s.h.value;
   if (s.v) s.v.start = s.v.value;
@@ -102,7 +103,7 @@ function onResizeMove(e) {
   if (!s) return;
   const dx = e.clientX - s.x0;
   const dy = e.clientY - s.y0;
-  if (!_qlDragMoved(s, dx, dy, function () { _qlResizeStarted(s); })) return;
+  if (!_qlDragMoved(s, dx, dy, function () { _qlResizeStarted(s); }, function () { _qlEndResize(s); })) return;
   const d = qlResizeDelta(dx, dy, s.angle, s.kind === 'arbitrary', s.scale);
   const el = s.el;
   const w = s.wrapper;
@@ -110,80 +111,98 @@ function onResizeMove(e) {
     s.newW = qlResizedSize(s.startW, d.x, s.factors.fx, el.rotation);
     w.style.width = s.newW + 'px';
     w.style.flex = '0 0 auto';
-    if (s.parentW > 0) el.width = Number((s.newW / s.parentW * 100).toFixed(1)) + '%';
   }
   if (s.dir.indexOf('s') !== -1) {
     s.newH = qlResizedSize(s.startH, d.y, s.factors.fy, el.rotation);
     if (el.type === 'accordion') {
-      el.bodyHeight = String(Math.max(0, Math.round(s.newH - s.header)));
       w.style.transition = 'none';
       w.style.setProperty('height', s.newH + 'px', 'important');
-      const now = Date.now();
-      if (now - _qlAccordionRedrawAt >= 33) { _qlAccordionRedrawAt = now; applyAccordionStates(); }
+      const body = w.querySelector('.acc-body');
+      if (body) {
+        body.style.transition = 'none';
+        body.style.maxHeight = Math.max(0, Math.round(s.newH - s.header)) + 'px';
+      }
     } else {
       w.style.height = s.newH + 'px';
       w.style.flex = '0 0 auto';
-      if (s.parentH > 0) el.height = Number((s.newH / s.parentH * 100).toFixed(1)) + '%';
     }
   }
   // A scaled floating element grows about its pivot; its anchors move so the far edge stays put.
   if (el.floating && s.scale !== 1 && s.kind === 'none') {
-    if (s.h && s.dir.indexOf('e') !== -1) el['float' + (s.h.side === 'left' ? 'Left' : 'Right')] = _qlScaleShift(s.h, s.newW - s.startW, s, _qlNum(el.transformOriginX, 50), s.parentW);
-    if (s.v && s.dir.indexOf('s') !== -1) el['float' + (s.v.side === 'top' ? 'Top' : 'Bottom')] = _qlScaleShift(s.v, s.newH - s.startH, s, _qlNum(el.transformOriginY, 50), s.parentH);
-    if (s.h) w.style[s.h.side] = el['float' + (s.h.side === 'left' ? 'Left' : 'Right')];
-    if (s.v) w.style[s.v.side] = el['float' + (s.v.side === 'top' ? 'Top' : 'Bottom')];
+    if (s.h && s.dir.indexOf('e') !== -1) s.draft['float' + (s.h.side === 'left' ? 'Left' : 'Right')] = _qlScaleShift(s.h, s.newW - s.startW, s, _qlNum(el.transformOriginX, 50), s.parentW);
+    if (s.v && s.dir.indexOf('s') !== -1) s.draft['float' + (s.v.side === 'top' ? 'Top' : 'Bottom')] = _qlScaleShift(s.v, s.newH - s.startH, s, _qlNum(el.transformOriginY, 50), s.parentH);
+    [[s.h, s.h && s.h.side === 'left' ? 'Left' : 'Right'], [s.v, s.v && s.v.side === 'top' ? 'Top' : 'Bottom']].forEach(function (pair) {
+      if (!pair[0]) return;
+      const key = 'float' + pair[1];
+      w.style[pair[0].side] = key in s.draft ? s.draft[key] : el[key];
+    });
   }
   s.others.forEach(function (o) {
-    if (s.dir.indexOf('e') !== -1) { o.el.width = Math.round(Math.max(MIN_ELEMENT_SIZE, o.w + s.newW - s.startW)) + 'px'; o.wrapper.style.width = o.el.width; }
-    if (s.dir.indexOf('s') !== -1 && o.el.type !== 'accordion') { o.el.height = Math.round(Math.max(MIN_ELEMENT_SIZE, o.h + s.newH - s.startH)) + 'px'; o.wrapper.style.height = o.el.height; }
+    if (s.dir.indexOf('e') !== -1) { o.draft.width = Math.round(Math.max(MIN_ELEMENT_SIZE, o.w + s.newW - s.startW)) + 'px'; o.wrapper.style.width = o.draft.width; }
+    if (s.dir.indexOf('s') !== -1 && o.el.type !== 'accordion') { o.draft.height = Math.round(Math.max(MIN_ELEMENT_SIZE, o.h + s.newH - s.startH)) + 'px'; o.wrapper.style.height = o.draft.height; }
   });
   updateFloatingSelectionBox();
 }
 
-function _qlDropFlexOne(el) {
+// The flexChild of `el` without "flex-1", or undefined when it has none to drop.
+function _qlWithoutFlexOne(el) {
   if (typeof el.flexChild === 'string' && el.flexChild.indexOf('flex-1') !== -1) {
-    el.flexChild = el.flexChild.split(/\s+/).filter(function (c) { return c && c !== 'flex-1'; }).join(' ');
+    return el.flexChild.split(/\s+/).filter(function (c) { return c && c !== 'flex-1'; }).join(' ');
   }
+  return undefined;
 }
 
 function onResizeEnd() {
-  const s = _qlResizeState;
+  if (_qlResizeState) _qlEndResize(_qlResizeState);
+}
+
+// Ends the resize `s` (at its release, or where it stands when a command ends it): the records take the
+// sizes it ends with.
+function _qlEndResize(s) {
   document.removeEventListener('mousemove', onResizeMove);
   document.removeEventListener('mouseup', onResizeEnd);
-  _qlResizeState = null;
-  if (!s || !s.moved) return;
+  if (_qlResizeState === s) _qlResizeState = null;
+  if (!s.moved) return;
+  _qlDragDone(s);
   // The wrappers were sized on the page while dragging: drawn again, whatever the records end as.
   _qlCanvasTouched([s.id].concat(s.others.map(function (o) { return o.el.id; })));
   const el = s.el;
+  const out = Object.assign({}, s.draft);
+  const now = function (key) { return key in out ? out[key] : el[key]; };
   if (el.type === 'accordion') {
     const body = s.newH - s.header;
-    if (body > 0) el.bodyHeight = String(Math.round(body));
-    el.height = '';
+    if (body > 0) out.bodyHeight = String(Math.round(body));
+    out.height = '';
   }
   const parent = _findElement(el.parentId);
-  if (parent && parent.type === 'accordion' && typeof el.height === 'string' && el.height.indexOf('%') !== -1) {
-    el.height = Math.round(s.wrapper.offsetHeight) + 'px';
+  if (parent && parent.type === 'accordion' && typeof now('height') === 'string' && now('height').indexOf('%') !== -1) {
+    out.height = Math.round(s.wrapper.offsetHeight) + 'px';
   }
+  const flexOne = _qlWithoutFlexOne(el);
   if (s.dir.indexOf('s') !== -1 && el.type !== 'accordion') {
-    if (s.newH >= MIN_ELEMENT_SIZE) el.height = Math.round(s.newH) + 'px';
-    _qlDropFlexOne(el);
+    if (s.newH >= MIN_ELEMENT_SIZE) out.height = Math.round(s.newH) + 'px';
+    if (flexOne !== undefined) out.flexChild = flexOne;
     if (el.type === 'table') {
       let f = {};
       try { f = JSON.parse(el.tableFeatures || '{}') || {}; } catch (err) { f = {}; }
       if (f.fixedHeader) {
         const margin = 10 + (f.search ? 50 : 0) + (f.pagination && f.pagination.enabled !== false ? 55 : 0);
         f.tableHeight = Math.max(50, Math.round(s.newH) - margin);
-        el.tableFeatures = JSON.stringify(f);
+        out.tableFeatures = JSON.stringify(f);
       }
     }
   }
   if (s.dir.indexOf('e') !== -1) {
-    if (s.newW >= MIN_ELEMENT_SIZE) el.width = Math.round(s.newW) + 'px';
-    _qlDropFlexOne(el);
+    if (s.newW >= MIN_ELEMENT_SIZE) out.width = Math.round(s.newW) + 'px';
+    if (flexOne !== undefined) out.flexChild = flexOne;
   }
-  s.others.forEach(function (o) { _qlDropFlexOne(o.el); });
-  renderCanvas();
-  renderProperties();
+  _qlSetFields(el, out);
+  s.others.forEach(function (o) {
+    const own = Object.assign({}, o.draft);
+    const drop = _qlWithoutFlexOne(o.el);
+    if (drop !== undefined) own.flexChild = drop;
+    _qlSetFields(o.el, own);
+  });
 }
 
 // The pivot's frame turns with an arbitrary rotation and for 180; the floating overlay handle and the
@@ -211,10 +230,9 @@ function onPivotDragMove(e) {
   if (!s) return;
   const dx = e.clientX - s.x0;
   const dy = e.clientY - s.y0;
-  if (!_qlDragMoved(s, dx, dy)) return;
+  if (!_qlDragMoved(s, dx, dy, null, function () { _qlEndPivotDrag(s); })) return;
   const p = qlPivotFromDrag(s.px, s.py, dx, dy, s.frame, s.w, s.h);
-  s.el.transformOriginX = String(p.x);
-  s.el.transformOriginY = String(p.y);
+  s.draft = { transformOriginX: String(p.x), transformOriginY: String(p.y) };
   const origin = p.x + '% ' + p.y + '%';
   s.wrapper.style.transformOrigin = origin;
   s.wrapper.querySelectorAll(':scope > .rotation-fix-container, :scope > .resize-handles-container').forEach(function (n) { n.style.transformOrigin = origin; });
@@ -230,15 +248,17 @@ function onPivotDragMove(e) {
 }
 
 function onPivotDragEnd() {
-  const s = _qlPivotState;
+  if (_qlPivotState) _qlEndPivotDrag(_qlPivotState);
+}
+
+function _qlEndPivotDrag(s) {
   document.removeEventListener('mousemove', onPivotDragMove);
   document.removeEventListener('mouseup', onPivotDragEnd);
-  _qlPivotState = null;
-  if (s && s.moved) {
-    _qlCanvasTouched([s.el.id]);
-    renderCanvas();
-    renderProperties();
-  }
+  if (_qlPivotState === s) _qlPivotState = null;
+  if (!s.moved) return;
+  _qlDragDone(s);
+  _qlCanvasTouched([s.el.id]);
+  if (s.draft) _qlSetFields(s.el, s.draft);
 }
 
 function _qlSiblingWrapper(node, prop) {
@@ -280,13 +300,9 @@ function startSplitResize(e, splitterId) {
     document.body.style.userSelect = '';
     if (!s.dragging || !s.last) { selectElement(splitterId); return; }
     saveHistoryState();
-    const prev = _findElement(prevW.id.slice(5));
-    const next = _findElement(nextW.id.slice(5));
-    if (prev) prev[prop] = Math.round(s.last.prev) + 'px';
-    if (next) next[prop] = Math.round(s.last.next) + 'px';
     _qlCanvasTouched([prevW.id.slice(5), nextW.id.slice(5)]);
-    renderCanvas();
-    renderProperties();
+    setElementProp(_findElement(prevW.id.slice(5)), prop, Math.round(s.last.prev) + 'px');
+    setElementProp(_findElement(nextW.id.slice(5)), prop, Math.round(s.last.next) + 'px');
   };
   document.addEventListener(moveType, move);
   document.addEventListener(upType, up);

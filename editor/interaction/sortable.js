@@ -2,8 +2,8 @@
 // change of `elements` (reorder, move to another list of the same group, delete by dragging out).
 // The snapshot is always taken before `elements` changes: SortableJS has only moved DOM nodes then.
 // Provides: _initSortableLists, showListDeleteConfirmPopup, _qlListOnStart, _qlListOnEnd, _qlListOnMove
-// Needs: _childrenIndex, _collectBreadthFirst, _findElement, _qlCanvasTouched, _qlNum, _withRenderHeld, elements,
-//   moveElementTo, renderCanvas, saveHistoryState, selectedIds, t
+// Needs: _childrenIndex, _collectBreadthFirst, _findElement, _qlCanvasTouched, _qlNoteSelection, _qlNoteTree, _qlNum,
+//   _withRenderHeld, elements, moveElementTo, renderCanvas, saveHistoryState, selectedIds, t
 (function () {
 function _qlListRecord(node) {
   const id = node && node.getAttribute ? node.getAttribute('data-ql-list') : null;
@@ -110,12 +110,12 @@ function _qlListOnEnd(evt) {
     return;
   }
   saveHistoryState();
-  const order = _qlItemIds(evt.from);
-  order.forEach(function (id, i) { const el = _findElement(id); if (el) el._sortIndex = i; });
+  const order = new Map(_qlItemIds(evt.from).map(function (id, i) { return [id, i]; }));
   const kids = elements.filter(function (el) { return el.parentId === from.id; });
   const rest = elements.filter(function (el) { return el.parentId !== from.id; });
-  kids.sort(function (a, b) { return _qlNum(a._sortIndex, 1e9) - _qlNum(b._sortIndex, 1e9); });
+  kids.sort(function (a, b) { return _qlNum(order.get(a.id), 1e9) - _qlNum(order.get(b.id), 1e9); });
   elements = rest.concat(kids);
+  _qlNoteTree('moved', kids.map(function (el) { return el.id; }));
   renderCanvas();
 }
 
@@ -132,7 +132,9 @@ function _qlListDragOut(evt, itemId, p) {
     saveHistoryState();
     const gone = new Set(_collectBreadthFirst([itemId], _childrenIndex()));
     elements = elements.filter(function (el) { return !gone.has(el.id); });
+    _qlNoteTree('removed', Array.from(gone));
     selectedIds = selectedIds.filter(function (id) { return !gone.has(id); });
+    _qlNoteSelection();
     renderCanvas();
   }, restore);
 }

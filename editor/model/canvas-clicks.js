@@ -1,6 +1,6 @@
 // Group behaviour of toggle buttons and accordions when they are clicked on the design canvas.
 // Provides: _handleToggleBtnClick, toggleAccordion
-// Needs: _ancestorIds, _findElement, _qlCallIfDefined, _qlNoteRecords, _qlNoteSelection, _setDirty, elements,
+// Needs: _ancestorIds, _findElement, _qlCallIfDefined, _qlNoteSelection, _setDirty, elements, setElementProp,
 //   saveHistoryState, selectedIds
 // Calls: _accordionClosedHeight, _selectForKeyboard, sendToPB
 (function () {
@@ -16,15 +16,13 @@ function _handleToggleBtnClick(id, event) {
     if (selectedIds.length === 1 && selectedIds[0] === id) return;
     elements.forEach(function (other) {
       if (other.type === 'toggle-btn' && (!el.name || other.name === el.name) && other.checked) {
-        other.checked = false;
-        _qlNoteRecords(other.id, 'checked');
+        setElementProp(other, 'checked', false);
         _setDirty();
       }
     });
     selectedIds = [id];
     if (!el.checked) {
-      el.checked = true;
-      _qlNoteRecords(el.id, 'checked');
+      setElementProp(el, 'checked', true);
       _setDirty();
     }
   }
@@ -66,18 +64,16 @@ function toggleAccordion(id) {
     _selectForKeyboard(id);
     return;
   }
-  el.checked = !el.checked;
+  // The accordion animates itself on the page: its drawing is not made again meanwhile.
+  setElementProp(el, 'checked', !el.checked, 'page');
   if (el.checked && el.name) {
     elements.forEach(function (other) {
       if (other !== el && other.type === 'accordion' && other.name === el.name && other.checked) {
-        other.checked = false;
-        _qlNoteRecords(other.id, 'checked', 'page');
+        setElementProp(other, 'checked', false, 'page');
         _animateAccordion(other, false);
       }
     });
   }
-  // The accordion animates itself on the page: its drawing is not made again meanwhile.
-  _qlNoteRecords(el.id, 'checked', 'page');
   _animateAccordion(el, el.checked);
   _selectForKeyboard(id);
   if (typeof window.sendToPB === 'function') window.sendToPB(id, 'click', el.checked ? '0' : '1');

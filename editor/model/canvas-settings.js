@@ -5,8 +5,8 @@
 // Provides: CANVAS_PADDING_CSS, CANVAS_GAP_CSS, updateCanvasSettings, applyCanvasSettings,
 //   applyCanvasLayoutSettings, setCanvasLayoutDir, _canvasPaddingCss, _canvasGapCss, _parseResolution,
 //   _titlebarElement, _syncTransparentBgGate, _byId
-// Needs: _findElement, _qlNoteCanvas, _qlWatchChanges, _setShown, applyThemeCSSVars, canvasSettings, elements, getActiveTheme,
-//   saveHistoryState
+// Needs: _findElement, _qlNoteCanvas, _qlSetCanvas, _qlWatchChanges, _qlWatchNotes, _setShown, applyThemeCSSVars, canvasSettings,
+//   elements, getActiveTheme, saveHistoryState
 // Calls: _ephemeralThemeIdx, _resolveWindowRadii, I18n, renderThemeEditor, syncCanvasCustomInput,
 //   updateCanvasLimitBtn
 // Page ids: canvas, canvas-content, canvas-container, canvas-resize-handle, canvas-custom-dim,
@@ -88,24 +88,29 @@ function setCanvasLayoutDir(value) {
 }
 
 // The transparent window background is offered only with a title bar that carries an image, the
-// only case in which the exported window can draw its own shape. `changed`: the ids of the records
-// written, when only records were; the gate is then looked at only when one of them could be the title
-// bar or is gone.
+// only case in which the exported window can draw its own shape.
+function _transparentBgAllowed() {
+  const bar = _titlebarElement();
+  return !!bar && !!(bar.sliceImage || bar.bgImage);
+}
+
+// The option's block shows only while it is offered. `changed`: the ids of the records written, when
+// only records were; the gate is then looked at only when one of them could be the title bar or is gone.
 function _syncTransparentBgGate(changed) {
   if (Array.isArray(changed) && !changed.some(function (id) {
     const el = _findElement(id);
     return !el || _canBeTitlebar(el);
   })) return;
-  const bar = _titlebarElement();
-  const allowed = !!bar && !!(bar.sliceImage || bar.bgImage);
-  const block = _byId('wrap-canvas-transparent-bg');
-  _setShown(block, allowed);
-  if (!allowed && canvasSettings.transparentBg) {
-    canvasSettings.transparentBg = false;
-    const box = _byId('input-canvas-transparent-bg');
-    if (box) box.checked = false;
-  }
+  _setShown(_byId('wrap-canvas-transparent-bg'), _transparentBgAllowed());
 }
+
+// A transparent background no longer offered is switched off, in the act of the write that took it away
+// (or that set it), noted like any change of the settings.
+_qlWatchNotes(function (kind) {
+  if ((kind === 'records' || kind === 'canvas') && canvasSettings && canvasSettings.transparentBg && !_transparentBgAllowed()) {
+    _qlSetCanvas('transparentBg', false);
+  }
+});
 
 function _applyCanvasSize(canvas, content, container) {
   const cs = canvasSettings;

@@ -14,9 +14,13 @@
 // 100-150 ms with 1,000 elements, against 16-25 ms for each region apart. The inspector and the tree share
 // the column, and painted together they repainted all of it (a changed field at its top, the selected row
 // at its bottom) where the fields alone are a few rows.
+// A write and its note are one act (editor/model/write.js); a view never writes the design. Test pages
+// check both at every flush (editor/model/write-guard.js).
 // Provides: _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
-//   _qlWatchChanges, _qlWatchRecordWrites, _qlDrawApart, _qlFlushChanges, _qlChangesPending, _qlAfterLayout,
-//   _qlHoldViews
+//   _qlNoteViews, _qlNoteAnimations, _qlNoteFlow, _qlWatchChanges, _qlWatchRecordWrites, _qlWatchNotes,
+//   _qlDrawApart, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews, _qlClaimFrame,
+//   QL_REGION_MAX_WAIT_MS
+// Calls: _qlCheckWrites
 (function () {
 // A note: what changed since the views last caught up.
 //   records: id -> Set of the fields written, or null when any field may have changed
@@ -25,12 +29,13 @@
 //         accordion that animated open)
 //   added, removed, moved: ids of records that joined, left or changed place in the tree (parent or order)
 //   selection: the selection changed; canvas: the canvas settings (themes included) changed
+//   animations: the animations changed; animationsReplaced: they were replaced whole (an undo step)
 //   panel: the inspector's form must be filled again (its layout follows a value just written)
 //   everything: the names of the views that must check all they show (a change nobody described), "*" all;
 //   note.checksAll(name) tells a view whether it is one of them
 function _newNote() {
   return { records: new Map(), from: new Map(), added: new Set(), removed: new Set(), moved: new Set(),
-    selection: false, canvas: false, panel: false, everything: new Set(),
+    selection: false, canvas: false, animations: false, animationsReplaced: false, panel: false, everything: new Set(),
     checksAll: function (name) { return this.everything.has('*') || this.everything.has(name); } };
 }
 
@@ -38,9 +43,12 @@ function _newNote() {
 var _REGIONS = ['canvas', 'inspector', 'tree', 'header', 'panels'];
 var _notes = {};
 var _waiting = {};
+// Since when each waiting region has waited (performance.now()), 0 when it waits for nothing.
+var _waitingSince = {};
 _REGIONS.forEach(function (region) {
   _notes[region] = _newNote();
   _waiting[region] = false;
+  _waitingSince[region] = 0;
 });
 var _frame = 0;
 var _views = [];
@@ -54,16 +62,24 @@ function _eachNote(fn) {
 var _frameByTimer = false;
 
 function _scheduleFrame() {
-  const run = function () {
+  const run = function (time) {
     _frame = 0;
-    _flushFrame();
+    _flushFrame(time);
   };
   _frameByTimer = typeof requestAnimationFrame !== 'function';
   _frame = _frameByTimer ? setTimeout(run, 16) : requestAnimationFrame(run);
 }
 
+function _now() {
+  return performance.now();
+}
+
 function _schedule() {
-  _REGIONS.forEach(function (region) { _waiting[region] = true; });
+  const now = _now();
+  _REGIONS.forEach(function (region) {
+    if (!_waiting[region]) _waitingSince[region] = now;
+    _waiting[region] = true;
+  });
   if (_frame || _flushing) return;
   _scheduleFrame();
 }
@@ -76,8 +92,23 @@ function _qlWatchRecordWrites(fn) {
   _recordWatchers.push(fn);
 }
 
+// Told at once of every note: fn(kind, detail) with kind "records" (detail: the ids, or null for any),
+// "canvas", "animations" (detail: whether they were replaced whole) or "flow" (detail: the flow part of an
+// undo step to put in place: {flow, module, settings}). The design's other parts (the flow graph, held by
+// the flow editor) follow an undo step this way, in its own task.
+var _noteWatchers = [];
+
+function _qlWatchNotes(fn) {
+  _noteWatchers.push(fn);
+}
+
+function _tell(kind, detail) {
+  _noteWatchers.forEach(function (fn) { fn(kind, detail); });
+}
+
 function _tellWritten(ids) {
   _recordWatchers.forEach(function (fn) { fn(ids); });
+  _tell('records', ids);
 }
 
 // `fields`: the names of the fields written (a string or a list); omitted, any field. `from`: where the
@@ -120,9 +151,27 @@ function _qlNoteSelection() {
   _schedule();
 }
 
-function _qlNoteCanvas() {
+// `viewsLater`: the model hears of it now, the views with a later note (a colour previewed as it moves).
+function _qlNoteCanvas(viewsLater) {
+  _tell('canvas');
+  if (viewsLater) return;
   _eachNote(function (note) { note.canvas = true; });
   _schedule();
+}
+
+// The animations (window.animations, activeAnimationId) changed; `replaced`: they were replaced whole.
+function _qlNoteAnimations(replaced) {
+  _tell('animations', !!replaced);
+  _eachNote(function (note) {
+    note.animations = true;
+    if (replaced) note.animationsReplaced = true;
+  });
+  _schedule();
+}
+
+// The flow part of an undo step is put in place by whoever holds the flow graph, told at once.
+function _qlNoteFlow(step) {
+  _tell('flow', step);
 }
 
 function _qlNotePanel() {
@@ -134,10 +183,14 @@ function _qlNotePanel() {
 // (the model alone hears it). Any record may have changed.
 function _qlNoteEverything(views) {
   _tellWritten(null);
-  _noteViews(views || ['*']);
+  _tell('canvas');
+  _tell('animations', false);
+  _qlNoteViews(views || ['*']);
 }
 
-function _noteViews(names) {
+// The views named (or all, "*") check everything they show against the design: nothing of the design was
+// written (a language, a layout or a panel changed what they show).
+function _qlNoteViews(names) {
   names.forEach(function (name) { _eachNote(function (note) { note.everything.add(name); }); });
   _schedule();
 }
@@ -155,7 +208,7 @@ function _qlWatchChanges(name, fn, region) {
 // that asks for it.
 function _qlDrawApart(name, region, draw) {
   _qlWatchChanges(name, function (note) { if (note.checksAll(name)) draw(); }, region);
-  return function () { _noteViews([name]); };
+  return function () { _qlNoteViews([name]); };
 }
 
 function _qlChangesPending() {
@@ -208,6 +261,8 @@ function _qlAfterLayout(fn) {
 // Brings the views of `regions` up to date with their notes.
 function _flush(now, regions) {
   if (_flushing) return;
+  // Test pages hold every write to its note here (editor/model/write-guard.js).
+  if (typeof _qlCheckWrites === 'function') _qlCheckWrites('a frame of the views');
   _flushing = true;
   let failure = null;
   try {
@@ -219,6 +274,7 @@ function _flush(now, regions) {
         const note = _notes[region];
         _notes[region] = _newNote();
         _waiting[region] = false;
+        _waitingSince[region] = 0;
         _views.forEach(function (view) {
           if (view.region !== region) return;
           try { view.fn(note); } catch (e) { failure = failure || e; }
@@ -248,25 +304,59 @@ function _qlHoldViews(ms) {
   if (!_heldUntil && _qlChangesPending() && !_frame && !_flushing) _scheduleFrame();
 }
 
-// A frame draws the first region, in their order, that has changes; the next one's turn comes in the
-// next frame.
-function _flushFrame() {
-  if (_heldUntil && Date.now() < _heldUntil) {
-    _scheduleFrame();
-    return;
-  }
+// A region never waits longer than this while others keep drawing (a field scrubbed, a key held down, a
+// drag): it then takes the next frame nobody else paints in.
+var QL_REGION_MAX_WAIT_MS = 50;
+
+// One painter per frame: the frame's time (what requestAnimationFrame hands its callbacks) is claimed by
+// the first that paints in it. A drag that moves its wrappers itself claims its frames too, so a region
+// drawn while it goes on is painted in a frame of its own. False when the frame is taken.
+var _claimedFrame = null;
+
+function _qlClaimFrame(time) {
+  if (time === undefined || time === null) return true;
+  if (_claimedFrame === time) return false;
+  _claimedFrame = time;
+  return true;
+}
+
+// The region to draw in this frame: the first in their order that waits, unless another has waited too
+// long (the longest waiting of those); null for none. `overdueOnly`: only one that has waited too long.
+function _regionToDraw(overdueOnly) {
+  const now = _now();
+  let overdue = null;
+  _REGIONS.forEach(function (r) {
+    if (!_waiting[r] || now - _waitingSince[r] < QL_REGION_MAX_WAIT_MS) return;
+    if (!overdue || _waitingSince[r] < _waitingSince[overdue]) overdue = r;
+  });
+  if (overdue || overdueOnly) return overdue;
+  return _REGIONS.find(function (r) { return _waiting[r]; }) || null;
+}
+
+// A frame draws one region that has changes: the first in their order, or one that has waited too long;
+// the next one's turn comes in the next frame.
+function _flushFrame(time) {
+  const held = _heldUntil && Date.now() < _heldUntil;
   if (_drawnSinceFrame) {
     _drawnSinceFrame = false;
     _scheduleFrame();
     return;
   }
-  const first = _REGIONS.find(function (r) { return _waiting[r]; });
-  if (!first) return;
+  let first = _regionToDraw(held);
+  if (!first) {
+    if (_qlChangesPending()) _scheduleFrame();
+    return;
+  }
   // A scrolled tree is painted once more in the frame after its own: a region drawn in that frame was
   // painted in one box with it, from the header's strip to the tree's corner, most of the window. The
-  // design does not wait for it: an edit made meanwhile is drawn at once.
-  if (_restAfterTree && first !== 'canvas') {
+  // design does not wait for it: an edit made meanwhile is drawn at once; nor does a region that has waited
+  // too long.
+  if (_restAfterTree && first !== 'canvas' && _now() - _waitingSince[first] < QL_REGION_MAX_WAIT_MS) {
     _restAfterTree = false;
+    _scheduleFrame();
+    return;
+  }
+  if (!_qlClaimFrame(time)) {
     _scheduleFrame();
     return;
   }
@@ -292,5 +382,6 @@ function _qlFlushChanges(region) {
 }
 
 Object.assign(window, { _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
-  _qlWatchChanges, _qlWatchRecordWrites, _qlDrawApart, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews });
+  _qlNoteViews, _qlNoteAnimations, _qlNoteFlow, _qlWatchChanges, _qlWatchRecordWrites, _qlWatchNotes, _qlDrawApart,
+  _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews, _qlClaimFrame, QL_REGION_MAX_WAIT_MS });
 })();

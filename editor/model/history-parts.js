@@ -1,9 +1,11 @@
 // The flow and timeline parts of an undo step: reading them for a snapshot and putting a snapshot's
 // parts back, through the functions and state the flow editor and the timeline own. Every call is
-// guarded, so history works before those subsystems are loaded.
+// guarded, so history works before those subsystems are loaded. Undo and redo reach them through the
+// model's notes (editor/model/changes.js): the flow graph, which the flow editor holds, is put back in the
+// step's own task; the timeline shows the animations given back in the panels' frame.
 // Provides: _restoringFlow, _historyFlowGraph, _historyFlowModule, _historyRestoreFlowSettings,
 //   _historyRestoreTimeline, _historyRestoreFlow, _historyFlowSettings
-// Needs: _deepCopy
+// Needs: _deepCopy, _qlWatchChanges, _qlWatchNotes
 // Calls: _flowAfterAddNode, _flowConstsRegistry, _flowEditor, _flowGraphForPersistence,
 //   _flowRebuildContainerIndex, _flowRedrawCablesOf, _flowRepairGraph, _flowResetContainerIndex, _flowVarsRegistry, _pendingFlowImport,
 //   _populateAnimationSelect, _syncFunctionJSPorts, _syncTimelineToolbar, _tlSelectedKf, _tlSelectedKfs,
@@ -62,7 +64,9 @@ function _historyModulesHaveNodes(editor) {
   });
 }
 
-function _historyRestoreTimeline(animations, activeAnimationId) {
+// The timeline after an undo step gave back the animations (window.animations): playback stops, and the
+// selections of the replaced animations go.
+function _historyRestoreTimeline() {
   stopTimeline();
   if (typeof timelineState !== 'undefined' && timelineState) {
     timelineState.playing = false;
@@ -75,8 +79,6 @@ function _historyRestoreTimeline(animations, activeAnimationId) {
   if (typeof _tlSelectedKfs !== 'undefined' && Array.isArray(_tlSelectedKfs)) _tlSelectedKfs.length = 0;
   if (Array.isArray(window._tlSelectedTracks)) window._tlSelectedTracks.length = 0;
   window._tlSelectedKf = null;
-  window.animations = animations;
-  window.activeAnimationId = activeAnimationId;
   _populateAnimationSelect();
   _syncTimelineToolbar();
   renderTimelineTracks();
@@ -172,6 +174,16 @@ function _historyRestoreFlow(flow, module) {
   }
   _flowResetContainerIndex();
 }
+
+_qlWatchNotes(function (kind, step) {
+  if (kind !== 'flow' || !step) return;
+  _historyRestoreFlowSettings(step.settings);
+  if ('flow' in step) _historyRestoreFlow(step.flow, step.module);
+});
+
+_qlWatchChanges('timeline-restore', function (note) {
+  if (note.animationsReplaced) _historyRestoreTimeline();
+});
 
 Object.assign(window, { _historyFlowGraph, _historyFlowModule, _historyRestoreFlowSettings, _historyRestoreTimeline,
   _historyRestoreFlow, _historyFlowSettings });

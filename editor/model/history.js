@@ -1,11 +1,11 @@
 // Undo and redo of the whole design: elements, canvas settings with the themes, the flow graph
 // with its variables and constants, the open flow module, the flow grid settings and the animations.
 // Provides: historyStack, redoStack, MAX_HISTORY, saveHistoryState, dropUnchangedHistoryStep, undo, redo,
-//   updateHistoryButtons, _debouncedFlowSnapshot, _historyVersion, _historySnapshotState
-// Needs: _ephemeralThemeIdx, _historyFlowGraph, _historyFlowModule, _historyFlowSettings,
-//   _historyRestoreFlow, _historyRestoreFlowSettings, _historyRestoreTimeline, _qlNoteCanvas, _qlNoteRecords,
-//   _qlDrawApart, _qlNoteSelection, _qlNoteTree, _qlReportFailure, _qlStrict, _qlWatchRecordWrites, _setDirty,
-//   canvasSettings, elements, saveThemesToStorage, selectedIds, showToast, t
+//   updateHistoryButtons, _debouncedFlowSnapshot, _historyVersion, _historySnapshotState, _historyOpenDrag,
+//   _historyDragEnded, _historyEndDrag
+// Needs: _ephemeralThemeIdx, _historyFlowGraph, _historyFlowModule, _historyFlowSettings, _qlCheckWrites,
+//   _qlNoteAnimations, _qlNoteCanvas, _qlNoteFlow, _qlNoteRecords, _qlDrawApart, _qlNoteSelection, _qlNoteTree,
+//   _qlWatchRecordWrites, _setDirty, canvasSettings, elements, saveThemesToStorage, selectedIds, showToast, t
 // Calls: _flowBatchOp, _flowEditor, _flowPasteCooldownUntil, activeAnimationId, animations
 //
 // A snapshot keeps its state as JSON texts: one per element record (with the records' ids beside them),
@@ -15,7 +15,7 @@
 // exactly the objects one whole-state text would, and saved documents never see snapshots.
 // Applying a step parses only the records whose text differs from the design's present one, keeps the
 // others as the same objects, and notes what it changed (editor/model/changes.js), so the views draw only
-// that, once.
+// that, once; the timeline and the flow editor follow the same notes.
 // Themes are part of every step; after a step is applied the theme store is rewritten from it, so
 // undo never leaves the editor showing one set of themes and the store holding another.
 (function () {
@@ -46,15 +46,14 @@ function _historyIntern(text, seen) {
   return kept;
 }
 
-// Each record's text as a snapshot or the check below last wrote it out: id -> { record, text }. An entry
-// holds until its record is noted as written (editor/model/changes.js) or the id holds another object, so
-// a step writes out only the records changed since the one before (all 1,000 records took 25-35 ms).
-// A change made without a note ends in renderCanvas, whose note drops every entry.
+// Each record's text as a snapshot last wrote it out: id -> { record, text }. An entry holds until its record
+// is noted as written (editor/model/changes.js; every write notes itself, editor/model/write.js) or the id
+// holds another object, so a step writes out only the records changed since the one before (all 1,000
+// records took 25-35 ms).
 var _historyTexts = new Map();
 _qlWatchRecordWrites(function (ids) {
   if (ids === null) _historyTexts.clear();
   else ids.forEach(function (id) { _historyTexts.delete(id); });
-  _historyCheckSoon();
 });
 
 function _historyRecordText(el, seen) {
@@ -68,54 +67,11 @@ function _historyRecordText(el, seen) {
   return text;
 }
 
-// A second after a step or a note, with no other between, every kept text is written out again, a few
-// milliseconds at a time, and put right where a record was changed without any note at all: such a change
-// can only be missed by a step taken within that second. Test pages (strict) check every step at once, and
-// a text put right fails the test.
-var _HISTORY_CHECK_QUIET_MS = 1000;
-var _HISTORY_CHECK_SLICE_MS = 4;
-var _historyCheckTimer = null;
-var _historyCheckAt = 0;
-
-function _historyCheckSoon() {
-  clearTimeout(_historyCheckTimer);
-  _historyCheckAt = 0;
-  _historyCheckTimer = setTimeout(_historyCheckSlice, _HISTORY_CHECK_QUIET_MS);
-}
-
-// The id of a record whose kept text was wrong, else null.
-function _historyCheckRecords(list, from, until) {
-  let wrong = null;
-  for (let i = from; i < until; i++) {
-    const el = list[i];
-    if (!el || typeof el !== 'object') continue;
-    const kept = _historyTexts.get(el.id);
-    const text = _historyText(el);
-    if (kept && kept.record === el && kept.text === text) continue;
-    if (kept && kept.record === el && wrong === null) wrong = el.id;
-    _historyTexts.set(el.id, { record: el, text: _historyIntern(text) });
-  }
-  return wrong;
-}
-
-function _historyCheckSlice() {
-  _historyCheckTimer = null;
-  const list = Array.isArray(elements) ? elements : [];
-  const start = performance.now();
-  let i = _historyCheckAt;
-  while (i < list.length && performance.now() - start < _HISTORY_CHECK_SLICE_MS) {
-    _historyCheckRecords(list, i, Math.min(list.length, i + 20));
-    i += 20;
-  }
-  _historyCheckAt = i;
-  if (i < list.length) _historyCheckTimer = setTimeout(_historyCheckSlice, 0);
-}
-
 function _captureHistoryState() {
+  // Test pages hold every write to its note (editor/model/write-guard.js): a step trusts the kept texts.
+  _qlCheckWrites('an undo step');
   const seen = new Map();
   const list = Array.isArray(elements) ? elements : [];
-  const wrong = _qlStrict ? _historyCheckRecords(list, 0, list.length) : null;
-  if (wrong !== null) _qlReportFailure('undo step', new Error('the record "' + wrong + '" was changed without a note'));
   const snapshot = {
     ids: list.map(function (el) { return el.id; }),
     elements: list.map(function (el) { return _historyRecordText(el, seen); }),
@@ -128,8 +84,6 @@ function _captureHistoryState() {
     flowSettings: _historyFlowSettings(),
   };
   _historyShared = seen;
-  // The command that took the step writes next.
-  _historyCheckSoon();
   return snapshot;
 }
 
@@ -165,9 +119,29 @@ function _pushCapped(stack, snapshot) {
 // The newest step and the redo steps its push cleared, so a step taken back at once gives them back.
 var _historyRedoBeforeStep = null;
 
+// A drag under way (a move, a resize, a field scrubbed): its step was taken when it began, and it writes
+// the design as it goes or when it ends. A step taken or applied meanwhile (Ctrl+Z, Delete, Ctrl+D) would
+// cut it in two: the drag is ended first, where it stands, by its `end`. One at a time.
+var _historyDragEnd = null;
+
+function _historyOpenDrag(end) {
+  _historyDragEnd = end;
+}
+
+function _historyDragEnded(end) {
+  if (_historyDragEnd === end) _historyDragEnd = null;
+}
+
+function _historyEndDrag() {
+  const end = _historyDragEnd;
+  _historyDragEnd = null;
+  if (end) end();
+}
+
 // Called before every change to the design. Every call announces a change, so the project is
 // marked dirty even when the step is merged away or a flow paste holds snapshots back.
 function saveHistoryState() {
+  _historyEndDrag();
   _setDirty();
   const cooldownUntil = typeof _flowPasteCooldownUntil !== 'undefined' ? _flowPasteCooldownUntil : 0;
   if (cooldownUntil && Date.now() < cooldownUntil) return;
@@ -249,19 +223,25 @@ function _applyHistorySnapshot(snapshot, now) {
     _ephemeralThemeIdx = ephemeral;
     _qlNoteCanvas();
   }
-  _historyRestoreFlowSettings(snapshot.flowSettings);
   selectedIds = [];
   _qlNoteSelection();
   if (snapshot.canvasSettings !== now.state.canvasSettings) saveThemesToStorage();
-  const animations = snapshot.animations === now.state.animations && Array.isArray(window.animations)
-    ? window.animations : JSON.parse(snapshot.animations);
-  if (Array.isArray(animations)) _historyRestoreTimeline(animations, snapshot.activeAnimationId);
-  // The flow graph is imported again only when the step changed it (or a graph still waits for the
-  // flow editor, which the step then makes).
+  // The animations are given back when the step changed them; the timeline follows the note.
+  if (snapshot.animations !== now.state.animations || snapshot.activeAnimationId !== now.state.activeAnimationId) {
+    window.animations = JSON.parse(snapshot.animations);
+    window.activeAnimationId = snapshot.activeAnimationId;
+    _qlNoteAnimations(true);
+  }
+  // The flow editor holds the flow graph: it takes the step's flow part from the note, in this task. The
+  // graph is imported again only when the step changed it (or a graph still waits for the flow editor,
+  // which the step then makes).
+  const step = { settings: snapshot.flowSettings };
   const editor = typeof _flowEditor !== 'undefined' && _flowEditor;
   if (snapshot.flow !== now.state.flow || snapshot.flowModule !== now.state.flowModule || (!editor && snapshot.flow !== 'null')) {
-    _historyRestoreFlow(JSON.parse(snapshot.flow), snapshot.flowModule);
+    step.flow = JSON.parse(snapshot.flow);
+    step.module = snapshot.flowModule;
   }
+  _qlNoteFlow(step);
   _historyButtonsLater();
 }
 
@@ -276,6 +256,7 @@ function _historyCaptureFor(stack) {
 
 // Undo and redo change what a save would write, so they mark the project dirty as well.
 function undo() {
+  _historyEndDrag();
   if (!historyStack.length) return;
   const now = _historyCaptureFor(redoStack);
   _applyHistorySnapshot(historyStack.pop(), now);
@@ -284,6 +265,7 @@ function undo() {
 }
 
 function redo() {
+  _historyEndDrag();
   if (!redoStack.length) return;
   const now = _historyCaptureFor(historyStack);
   _applyHistorySnapshot(redoStack.pop(), now);
@@ -333,7 +315,7 @@ function _debouncedFlowSnapshot() {
 }
 
 Object.assign(window, { MAX_HISTORY, dropUnchangedHistoryStep, undo, redo, updateHistoryButtons,
-  _debouncedFlowSnapshot, _historySnapshotState });
+  _debouncedFlowSnapshot, _historySnapshotState, _historyOpenDrag, _historyDragEnded, _historyEndDrag });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   historyStack: { get: () => historyStack, set: (v) => { historyStack = v; }, enumerable: true, configurable: true },

@@ -4,7 +4,7 @@
 // Provides: deleteSelected, moveSelected, selectParent, setLayoutDir, handleTitlebarCheck, adjustPadding,
 //   fillLoremIpsum, resetRichText, LOREM_IPSUM
 // Needs: _canvasFocusRestore, _childrenIndex, _childrenOf, _collectBreadthFirst, _findElement,
-//   _qlNoteCanvas, _qlNotePanel, _qlNoteRecords, _qlNoteSelection, _qlNoteTree,
+//   _qlNotePanel, _qlNoteSelection, _qlNoteTree, _qlSetCanvas, _qlSetFields, setElementProp,
 //   _setShown, activePageModeId, canvasSettings, CONTAINER_LIKE_TYPES, elements,
 //   saveHistoryState, selectedIds, selectElement, showToast, t
 // Calls: _deleteElementFromTimeline, _quorlDeleteFlowSubgraphInEditor, updateAllFlowNodeTitles
@@ -73,10 +73,7 @@ function setLayoutDir(value) {
   saveHistoryState();
   selectedIds.forEach(function (id) {
     const el = _findElement(id);
-    if (el && CONTAINER_LIKE_TYPES.indexOf(el.type) !== -1) {
-      el.layout = value;
-      _qlNoteRecords(el.id, 'layout');
-    }
+    if (el && CONTAINER_LIKE_TYPES.indexOf(el.type) !== -1) setElementProp(el, 'layout', value);
   });
   _qlNotePanel();
 }
@@ -88,16 +85,12 @@ function handleTitlebarCheck(checkbox) {
   const first = selectedIds.length ? _findElement(selectedIds[0]) : null;
   if (on) {
     elements.forEach(function (el) {
-      if (el !== first && el.type === 'container' && el.isTitlebar) {
-        el.isTitlebar = false;
-        _qlNoteRecords(el.id, 'isTitlebar');
-      }
+      if (el !== first && el.type === 'container' && el.isTitlebar) setElementProp(el, 'isTitlebar', false);
     });
   }
   _setShown(document.getElementById('titlebar-options'), on);
   if (first) {
-    first.isTitlebar = on;
-    _qlNoteRecords(first.id, 'isTitlebar');
+    setElementProp(first, 'isTitlebar', on);
     _qlNotePanel();
   }
 }
@@ -111,15 +104,12 @@ function _stepPadding(steps, value, direction, unknown) {
 function adjustPadding(direction) {
   saveHistoryState();
   if (!selectedIds.length) {
-    canvasSettings.padding = _stepPadding(_CANVAS_PADDING_STEPS, canvasSettings.padding, direction, 'p-0');
-    _qlNoteCanvas();
+    _qlSetCanvas('padding', _stepPadding(_CANVAS_PADDING_STEPS, canvasSettings.padding, direction, 'p-0'));
     return;
   }
   selectedIds.forEach(function (id) {
     const el = _findElement(id);
-    if (!el) return;
-    el.padding = _stepPadding(_ELEMENT_PADDING_STEPS, el.padding || '', direction, '');
-    _qlNoteRecords(el.id, 'padding');
+    if (el) setElementProp(el, 'padding', _stepPadding(_ELEMENT_PADDING_STEPS, el.padding || '', direction, ''));
   });
 }
 
@@ -130,8 +120,7 @@ function fillLoremIpsum() {
     const el = _findElement(id);
     if (!el) return;
     const current = typeof el.text === 'string' ? el.text : '';
-    el.text = current.trim() ? current + '\n\n' + LOREM_IPSUM : LOREM_IPSUM;
-    _qlNoteRecords(el.id, 'text');
+    setElementProp(el, 'text', current.trim() ? current + '\n\n' + LOREM_IPSUM : LOREM_IPSUM);
   });
   const first = _findElement(selectedIds[0]);
   const field = document.getElementById('input-text');
@@ -146,9 +135,7 @@ function resetRichText(record) {
   const template = document.createElement('template');
   template.innerHTML = String(record.text || '');
   template.content.querySelectorAll('br').forEach(function (br) { br.replaceWith('\n'); });
-  record.text = template.content.textContent;
-  record.richText = false;
-  _qlNoteRecords(record.id, ['text', 'richText']);
+  _qlSetFields(record, { text: template.content.textContent, richText: false });
 }
 
 Object.assign(window, { moveSelected, selectParent, setLayoutDir, handleTitlebarCheck, adjustPadding,

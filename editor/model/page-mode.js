@@ -1,7 +1,7 @@
 // Page mode: containers that stand for pages of the designed program; the editor shows one page
 // at a time and the header strip carries one button per page.
 // Provides: activatePageMode, deactivatePageMode, renderPageModeButtons, selectPageModeContainer
-// Needs: _findElement, _nextPageId, _qlNoteRecords, _setDirty, _setShown, activePageModeId, elements, escapeHtml,
+// Needs: _findElement, _nextPageId, _qlSetFields, _setDirty, setElementProp, _setShown, activePageModeId, elements, escapeHtml,
 //   selectElement
 //
 // These take no undo step, but pageMode, pageId and editorHidden are saved with the project, so
@@ -9,21 +9,15 @@
 (function () {
 function activatePageMode(record) {
   if (!record) return;
-  record.pageMode = true;
-  if (!record.pageId) record.pageId = _nextPageId();
-  record.hidden = false;
-  record.editorHidden = false;
-  _qlNoteRecords(record.id, ['pageMode', 'pageId', 'hidden', 'editorHidden']);
+  _qlSetFields(record, { pageMode: true, pageId: record.pageId || _nextPageId(), hidden: false, editorHidden: false });
   _setDirty();
   renderPageModeButtons();
 }
 
 function deactivatePageMode(record) {
   if (!record) return;
-  record.pageMode = false;
-  record.pageId = null;
+  _qlSetFields(record, { pageMode: false, pageId: null });
   if (activePageModeId === record.id) activePageModeId = null;
-  _qlNoteRecords(record.id, ['pageMode', 'pageId']);
   _setDirty();
   renderPageModeButtons();
 }
@@ -60,15 +54,13 @@ function selectPageModeContainer(id) {
   const pages = elements.filter(function (el) { return el.pageMode === true; });
   if (id === activePageModeId) {
     activePageModeId = null;
-    pages.forEach(function (el) { el.editorHidden = true; });
-    _qlNoteRecords(pages.map(function (el) { return el.id; }), 'editorHidden');
+    pages.forEach(function (el) { setElementProp(el, 'editorHidden', true); });
     _setDirty();
     renderPageModeButtons();
     return;
   }
   activePageModeId = id;
-  pages.forEach(function (el) { el.editorHidden = el.id !== id; });
-  _qlNoteRecords(pages.map(function (el) { return el.id; }), 'editorHidden');
+  pages.forEach(function (el) { setElementProp(el, 'editorHidden', el.id !== id); });
   _setDirty();
   selectElement(id);
   renderPageModeButtons();

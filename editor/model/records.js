@@ -1,6 +1,6 @@
 // Element records: the id prefixes, generateId and the base fields every new element starts with.
 // Provides: TYPE_PREFIXES, generateId, baseProps, REQUEST_FIELDS, CONTAINER_LIKE_TYPES, LIST_WRAPPABLE_TYPES,
-//   _deepCopy
+//   _deepCopy, _selectItems, _selectedIndex
 (function () {
 // Element id prefixes. chart and canvas have none (their ids begin "el_"); label, file and divider
 // are kept for ids of older documents although the toolbox no longer offers them.
@@ -87,6 +87,19 @@ function _deepCopy(value) {
   return value === undefined ? undefined : JSON.parse(JSON.stringify(value));
 }
 
+// A drop-down's options: the non-empty trimmed lines of its `listItems`.
+function _selectItems(el) {
+  return String(el.listItems || '').split('\n').map(function (l) { return l.trim(); }).filter(Boolean);
+}
+
+// The option a drop-down of `count` options has chosen: its `selectedIndex` when it is one of them, else the
+// first; none (-1) without options.
+function _selectedIndex(el, count) {
+  if (!count) return -1;
+  const n = parseInt(el.selectedIndex, 10);
+  return Number.isFinite(n) && n >= 0 && n < count ? n : 0;
+}
+
 Object.assign(window, { TYPE_PREFIXES, generateId, baseProps, REQUEST_FIELDS, CONTAINER_LIKE_TYPES,
-  LIST_WRAPPABLE_TYPES, _deepCopy });
+  LIST_WRAPPABLE_TYPES, _deepCopy, _selectItems, _selectedIndex });
 })();

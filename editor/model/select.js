@@ -1,6 +1,6 @@
 // The selection: selectElement and what follows every selection change.
 // Provides: selectElement, _afterSelectionChange
-// Needs: _canvasFocusRestore, _findElement, _qlFlushChanges, _qlNoteRecords, _qlNoteSelection, _setDirty, elements, lastTreeAnchorId,
+// Needs: _canvasFocusRestore, _findElement, _qlFlushChanges, _qlNoteSelection, _setDirty, elements, lastTreeAnchorId, setElementProp,
 //   selectedIds
 // Calls: _syncFlowFromCanvas, activeAnimationId, animations, setActiveAnimation, startInlineEdit
 (function () {
@@ -19,20 +19,17 @@ function _selectFlipCheckable(id) {
   const checkbox = wrapper.querySelector('input[type="checkbox"]');
   if (checkbox && (el.type === 'checkbox' || el.type === 'toggle')) {
     checkbox.checked = !checkbox.checked;
-    el.checked = checkbox.checked;
-    _qlNoteRecords(el.id, 'checked');
+    setElementProp(el, 'checked', checkbox.checked);
     _setDirty();
     return;
   }
   const radio = wrapper.querySelector('input[type="radio"]');
   if (radio && el.type === 'radio') {
     radio.checked = true;
-    el.checked = true;
-    _qlNoteRecords(el.id, 'checked');
+    setElementProp(el, 'checked', true);
     elements.forEach(function (other) {
       if (other !== el && other.type === 'radio' && other.name === el.name && other.checked !== false) {
-        other.checked = false;
-        _qlNoteRecords(other.id, 'checked');
+        setElementProp(other, 'checked', false);
       }
     });
     _setDirty();
@@ -45,8 +42,7 @@ function _selectSyncToggleButtons() {
     if (el.type !== 'toggle-btn') return;
     const checked = selected.has(el.id);
     if (el.checked !== checked) {
-      el.checked = checked;
-      _qlNoteRecords(el.id, 'checked');
+      setElementProp(el, 'checked', checked);
       _setDirty();
     }
   });

@@ -5,7 +5,7 @@
 // at the next start, so a colour edit goes to a copy of the built-in instead and the user is told.
 // Provides: setActiveTheme, createTheme, deleteTheme, renameTheme, updateThemeColorLive, updateThemeColor,
 //   saveEphemeralTheme, renderThemeEditor, syncThemeColorButtons, _themeDisplayName
-// Needs: _deepCopy, _ephemeralThemeIdx, _historyVersion, _qlNoteCanvas, applyThemeCSSVars, canvasSettings,
+// Needs: _deepCopy, _ephemeralThemeIdx, _historyVersion, _qlChangeCanvas, _qlNoteCanvas, applyThemeCSSVars, canvasSettings,
 //   DEFAULT_THEMES, escapeHtml, getActiveTheme, saveHistoryState, saveThemesToStorage, showToast, t,
 //   THEME_COLOR_KEYS, _relativeLuminance
 // Calls: populateThemeSelects
@@ -50,7 +50,7 @@ function setActiveTheme(index) {
   const i = parseInt(index, 10);
   if (!(i >= 0 && i < canvasSettings.themes.length)) return;
   saveHistoryState();
-  canvasSettings.activeTheme = i;
+  _qlChangeCanvas(function (cs) { cs.activeTheme = i; });
   _themesAfterChange();
 }
 
@@ -59,8 +59,10 @@ function createTheme() {
   const source = getActiveTheme();
   const theme = { name: _userThemeName(t('theme.newName', { n: canvasSettings.themes.length + 1 })), type: source.type || 'dark' };
   THEME_COLOR_KEYS.forEach(function (key) { if (source[key] !== undefined) theme[key] = source[key]; });
-  canvasSettings.themes.push(theme);
-  canvasSettings.activeTheme = canvasSettings.themes.length - 1;
+  _qlChangeCanvas(function (cs) {
+    cs.themes.push(theme);
+    cs.activeTheme = cs.themes.length - 1;
+  });
   _themesAfterChange();
   showToast(t('toast.themeCreated'), 'success', 1500);
 }
@@ -73,8 +75,10 @@ function deleteTheme() {
   }
   saveHistoryState();
   const removed = canvasSettings.activeTheme || 0;
-  themes.splice(removed, 1);
-  canvasSettings.activeTheme = Math.max(0, removed - 1);
+  _qlChangeCanvas(function (cs) {
+    themes.splice(removed, 1);
+    cs.activeTheme = Math.max(0, removed - 1);
+  });
   if (_ephemeralThemeIdx === removed) _ephemeralThemeIdx = -1;
   else if (_ephemeralThemeIdx > removed) _ephemeralThemeIdx -= 1;
   _themesAfterChange();
@@ -94,13 +98,14 @@ function renameTheme(name) {
   const wanted = String(name);
   const own = theme.i18nKey && DEFAULT_THEMES.find(function (th) { return th.i18nKey === theme.i18nKey; });
   if (!own || own.name !== wanted) {
-    delete theme.i18nKey;
-    theme.name = _userThemeName(wanted);
+    // Noted with the canvas settings: the theme editor shows the name from the note, and shows the old
+    // one again when an undo gives it back.
+    _qlChangeCanvas(function () {
+      delete theme.i18nKey;
+      theme.name = _userThemeName(wanted);
+    });
   }
   saveThemesToStorage();
-  const select = document.getElementById('input-active-theme');
-  const option = select && select.options[canvasSettings.activeTheme || 0];
-  if (option) option.textContent = _themeDisplayName(theme);
 }
 
 // A copy of the active built-in right after it, made active; the built-in stays as it is.
@@ -114,9 +119,11 @@ function _forkActiveBuiltIn() {
   let name = base;
   for (let n = 2; taken.has(name) || _isBuiltInName(name); n++) name = base + ' ' + n;
   copy.name = name;
-  canvasSettings.themes.splice(at + 1, 0, copy);
+  _qlChangeCanvas(function (cs) {
+    cs.themes.splice(at + 1, 0, copy);
+    cs.activeTheme = at + 1;
+  });
   if (_ephemeralThemeIdx > at) _ephemeralThemeIdx += 1;
-  canvasSettings.activeTheme = at + 1;
   renderThemeEditor();
   showToast(t('toast.themeForked', { name: name }), 'info', 3000);
   return copy;
@@ -128,9 +135,9 @@ function _finishThemeEdit() {
   if (!edit || canvasSettings.themes.indexOf(edit.theme) === -1) return;
   if (!edit.snapped) {
     const value = edit.theme[edit.key];
-    edit.theme[edit.key] = edit.origin;
+    _qlChangeCanvas(function () { edit.theme[edit.key] = edit.origin; });
     saveHistoryState();
-    edit.theme[edit.key] = value;
+    _qlChangeCanvas(function () { edit.theme[edit.key] = value; });
   }
   saveThemesToStorage();
 }
@@ -154,7 +161,9 @@ function _beginThemeEdit(key) {
 function updateThemeColorLive(key, value) {
   const edit = _beginThemeEdit(key);
   if (!edit) return;
+  // The model hears of the colour at once; the canvas draws it 20 ms after the last change.
   edit.theme[key] = value;
+  _qlNoteCanvas(true);
   syncThemeColorButtons();
   applyThemeCSSVars(edit.theme);
   clearTimeout(_themeLiveRenderTimer);
@@ -169,7 +178,7 @@ function updateThemeColor(key, value) {
   _themeLiveRenderTimer = null;
   const edit = _beginThemeEdit(key);
   if (!edit) return;
-  edit.theme[key] = value;
+  _qlChangeCanvas(function () { edit.theme[key] = value; });
   _finishThemeEdit();
   syncThemeColorButtons();
   applyThemeCSSVars(edit.theme);
@@ -214,7 +223,9 @@ function renderThemeEditor() {
     select.value = String(active);
   }
   const nameField = document.getElementById('input-theme-name');
-  if (nameField) nameField.value = _themeDisplayName(getActiveTheme());
+  const name = _themeDisplayName(getActiveTheme());
+  // A name being typed is left as it is typed.
+  if (nameField && document.activeElement !== nameField && nameField.value !== name) nameField.value = name;
   syncThemeColorButtons();
   const button = document.getElementById('btn-theme-delete');
   if (button) {

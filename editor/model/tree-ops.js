@@ -1,7 +1,7 @@
 // Placing records in the tree: insertion, floating, moving (with the invisible wrappers that lists
 // need around containers) and page ids. Each change of the tree is noted for the views.
 // Provides: insertElementInArray, makeElementFloating, moveElementTo, _makeListWrapper, _nextPageId
-// Needs: _elementIndex, _findElement, _isDescendantOf, _qlNoteRecords, _qlNoteTree, baseProps, elements,
+// Needs: _elementIndex, _findElement, _isDescendantOf, _qlNoteTree, _qlSetFields, baseProps, elements, setElementProp,
 //   LIST_WRAPPABLE_TYPES
 (function () {
 // Puts `record` before `insertBeforeId`'s record, else at the end.
@@ -17,14 +17,9 @@ function insertElementInArray(record, insertBeforeId) {
 }
 
 function makeElementFloating(record) {
-  record.floating = true;
-  if (!record.floatTop) record.floatTop = '0px';
-  if (!record.floatLeft) record.floatLeft = '0px';
-  if (!record.floatRight) record.floatRight = '';
-  if (!record.floatBottom) record.floatBottom = '';
-  record.marginTop = record.marginRight = record.marginBottom = record.marginLeft = '';
-  _qlNoteRecords(record.id, ['floating', 'floatTop', 'floatLeft', 'floatRight', 'floatBottom', 'marginTop', 'marginRight',
-    'marginBottom', 'marginLeft']);
+  _qlSetFields(record, { floating: true, floatTop: record.floatTop || '0px', floatLeft: record.floatLeft || '0px',
+    floatRight: record.floatRight || '', floatBottom: record.floatBottom || '',
+    marginTop: '', marginRight: '', marginBottom: '', marginLeft: '' });
 }
 
 // Lists lay their items out as li rows; a container-like item sits in an invisible wrapper
@@ -90,8 +85,7 @@ function moveElementTo(id, newParentId, insertBeforeId) {
   }
   const newParent = _findElement(newParentId);
   if ((el.type === 'container' || el.type === 'nineslice') && newParent && newParent.type === 'accordion') {
-    el.height = '100%';
-    _qlNoteRecords(el.id, 'height');
+    setElementProp(el, 'height', '100%');
   }
   return true;
 }

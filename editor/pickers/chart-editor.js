@@ -1,12 +1,13 @@
 // The chart editors of the inspector: the labels (text and colour) and the data series (name, values,
 // fill and line colour) of the first selected chart. Every change parses the chart's `chartData`, changes
-// it, stores it back as JSON text (a text that did not parse counts as empty and is rewritten whole), marks
-// the project changed and hands the data to the live chart; the canvas is not drawn again. Chart data edits
-// take no undo step of their own.
+// it, stores it back as JSON text (a text that did not parse counts as empty and is rewritten whole) through
+// the model's write path (noted, so the next undo step holds it and the canvas draws the chart's wrapper
+// again), marks the project changed and hands the data to the live chart at once. Chart data edits take no
+// undo step of their own.
 // Provides: CHART_LABEL_PALETTE, CHART_UNRESOLVED_HEX, renderChartSeriesEditor, renderChartLabelsEditor,
 //   _addChartDataset, _addChartLabel, _updateChartLabels, _updateChartDataset, _removeChartDataset,
 //   _updateChartLabel, _removeChartLabel, _chartParseValues, _chartEditorData
-// Needs: _inspSelectedRecords, _setDirty, escapeHtml, resolveColor, t
+// Needs: _inspSelectedRecords, _setDirty, escapeHtml, resolveColor, setElementProp, t
 // Calls: openCP, QuorlinChart
 (function () {
 var CHART_LABEL_PALETTE = ['#3b82f6', '#ef4444', '#10b981', '#f59e0b', '#8b5cf6', '#ec4899', '#06b6d4', '#84cc16',
@@ -51,7 +52,7 @@ function _chartChange(change, redraw) {
   const data = _chartEditorData(el);
   if (change(data) === false) return;
   const text = JSON.stringify(data);
-  el.chartData = text;
+  setElementProp(el, 'chartData', text, 'inspector');
   _setDirty();
   if (typeof QuorlinChart !== 'undefined' && QuorlinChart && typeof QuorlinChart.setData === 'function') {
     QuorlinChart.setData(el.id, text);

@@ -7,7 +7,7 @@
 //   _flowRepairGraph, _pendingFlowImport, _qlEditCount, _qlFixLoadedElements,
 //   _qlRunMigrations, _repairParents, _tlAnimationsFromDocument, activeAnimationId, activePageModeId,
 //   animations, canvasSettings, currentProjectName, elements, historyStack, redoStack, selectedIds,
-//   showToast, t, THEME_COLOR_KEYS
+//   _qlNoteEverything, showToast, t, THEME_COLOR_KEYS
 // Calls: _blobSrcMap, _clearFlowState, _clearTimelineState, _enableProjectButtons, _flowDrawAheadSoon, _flowEditor,
 //   _flowRestoreFromData, _populateAnimationSelect, _sanitizeElementsRichText, _setToolboxEnabled,
 //   _syncTimelineToolbar, applyCanvasSettings, applyFlowSettings, flowSettings, flowZoomCenter,
@@ -252,6 +252,8 @@ function _qlCommitProject(p, fileName) {
   selectedIds = [];
   const page = elements.find((el) => el.pageMode === true && el.editorHidden !== true);
   activePageModeId = page ? page.id : null;
+  // The design was replaced whole: every record, the settings and the animations.
+  _qlNoteEverything();
   applyCanvasSettings();
   renderCanvas();
   renderProperties();

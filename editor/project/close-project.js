@@ -4,7 +4,7 @@
 // Needs: _applyCompileSettings, _clearDirty, _enableProjectButtons, _ephemeralThemeIdx, _isDirty,
 //   _newProjectRequested, _pendingFlowImport, _qlClearMediaMap, _qlConfirmProject,
 //   _qlResetHistory, _qlSetOpenProjectName, _setToolboxEnabled, activePageModeId, canvasSettings, elements,
-//   initialCanvasSettings, selectedIds
+//   _qlNoteEverything, initialCanvasSettings, selectedIds
 // Calls: _clearFlowState, _clearTimelineState, _qlContinueNewProject, activeAnimationId, animations,
 //   applyCanvasSettings, renderCanvas, renderComponentTree, renderProperties
 (function () {
@@ -36,6 +36,7 @@ function executeCloseProject() {
   _qlResetHistory();
   _qlSetOpenProjectName('');
   _clearDirty();
+  _qlNoteEverything();
   applyCanvasSettings();
   renderCanvas();
   renderComponentTree();

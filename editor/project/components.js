@@ -10,7 +10,7 @@
 //   _QL_COMPONENTS_KEY
 // Needs: _canvasFocusRestore, _childrenIndex, _deepCopy, _findElement, _qlConfirmProject,
 //   _qlDownloadText, _qlHasHost, _qlHideConfirm, _qlPickLocalFile, _qlSendToHost, customComponents, elements,
-//   generateId,
+//   _qlNoteTree, generateId,
 //   insertElementInArray, saveHistoryState, selectedIds, selectElement, showToast, t, TOOLBOX_ITEMS
 // Calls: renderCanvas, renderComponentTree, renderProperties, renderToolbox
 (function () {
@@ -223,6 +223,7 @@ function createCustomComponent(compId, targetParentId, insertBeforeId = null) {
   }
   insertElementInArray(root, insertBeforeId);
   elements.push(...rest);
+  _qlNoteTree('added', rest.map((el) => el.id));
   _canvasFocusRestore = root.id;
   selectElement(root.id);
   renderCanvas();

@@ -7,7 +7,7 @@
 //   _newProjectRunning, _QL_CHECK_WAIT_MS, _QL_DIALOG_WAIT_MS, _qlAskHost, _qlEditCount,
 //   _qlHasHost, _qlHostFetch, _qlResetHistory, _qlSaveDocument, _qlSendToHost, _qlSetOpenProjectName,
 //   _setDirty, _setToolboxEnabled, _tlDefaultAnimation, activeAnimationId, activePageModeId, animations,
-//   buildFirstProjectDocument, closeProject, currentProjectName, selectedIds, showToast, t
+//   _qlChangeAnimations, buildFirstProjectDocument, closeProject, currentProjectName, selectedIds, showToast, t
 // Calls: copySessionImagesToProject, renderCanvas, renderComponentTree, renderProperties
 (function () {
 var _QL_NEW_FOLDER_WAIT_MS = 5000;
@@ -115,8 +115,10 @@ async function _doNewWithName(name) {
   _qlResetHistory();
   // A project always has an animation to show, as a document without any gets one when opened.
   if (!Array.isArray(window.animations) || !window.animations.length) {
-    window.animations = [_tlDefaultAnimation()];
-    window.activeAnimationId = window.animations[0].id;
+    _qlChangeAnimations(function () {
+      window.animations = [_tlDefaultAnimation()];
+      window.activeAnimationId = window.animations[0].id;
+    });
   }
   _qlSetOpenProjectName(display);
   const edits = _qlEditCount();

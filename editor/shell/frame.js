@@ -4,8 +4,8 @@
 // Provides: installFocusZones, installPanelBehaviours, installCanvasPointer, installCanvasSizeReadout,
 //   installCanvasResizeHandle, installSelectionScrollFollow, _qlCanvasSettings, _hoveredElId,
 //   _canvasClickSuppressUntil
-// Calls: applyCanvasSettings, canvasSettings, renderCanvas, saveHistoryState, selectedIds, selectElement,
-//   updateFloatingSelectionBox, updateHoverBox
+// Calls: _historyDragEnded, _historyOpenDrag, _qlChangeCanvas, _qlNoteViews, canvasSettings, saveHistoryState,
+//   selectedIds, selectElement, updateFloatingSelectionBox, updateHoverBox
 (function () {
 var _hoveredElId = null;
 // A time until which a click on the canvas background does not clear the selection (set by drags).
@@ -146,7 +146,8 @@ function installCanvasPointer() {
     { passive: true });
 }
 
-// The canvas's size in its read-out, and one canvas render per animation frame while it changes.
+// The canvas's size in its read-out, and the canvas's views checked once per animation frame while it
+// changes (what is drawn by the parent's size follows it).
 function installCanvasSizeReadout() {
   const canvas = document.getElementById('canvas');
   if (!canvas || typeof ResizeObserver !== 'function') return;
@@ -160,7 +161,7 @@ function installCanvasSizeReadout() {
     const outH = document.getElementById('canvas-dim-h');
     if (outW) outW.textContent = w + 'px';
     if (outH) outH.textContent = h + 'px';
-    renderCanvas();
+    _qlNoteViews(['canvas']);
   };
   new ResizeObserver(() => {
     if (pending) return;
@@ -169,6 +170,9 @@ function installCanvasSizeReadout() {
   }).observe(canvas);
 }
 
+// The handle at the canvas's corner sizes it: a press alone changes nothing; the first move takes the undo
+// step, the canvas follows the pointer, and the settings take the custom size when the drag ends (at the
+// release, or where it stands when a command takes or applies a step meanwhile).
 function installCanvasResizeHandle() {
   const handle = document.getElementById('canvas-resize-handle');
   const canvas = document.getElementById('canvas');
@@ -178,19 +182,42 @@ function installCanvasResizeHandle() {
     if (e.button !== 0 || !s) return;
     e.preventDefault();
     e.stopPropagation();
-    saveHistoryState();
     const startX = e.clientX;
     const startY = e.clientY;
     const startW = canvas.offsetWidth;
     const startH = canvas.offsetHeight;
-    s.resolution = 'custom';
+    let size = null;
+    let ended = false;
+    const end = () => {
+      if (ended) return;
+      ended = true;
+      _historyDragEnded(end);
+      if (!size) return;
+      const done = size;
+      _qlChangeCanvas((cs) => {
+        cs.resolution = 'custom';
+        cs.customW = done.w;
+        cs.customH = done.h;
+      });
+    };
     _qlDrag((m) => {
-      const w = Math.max(QL_CANVAS_MIN_PX, startW + m.clientX - startX);
-      const h = Math.max(QL_CANVAS_MIN_PX, startH + m.clientY - startY);
-      s.customW = Math.round(_qlClampToLimits(w, Number(s.minW) || 0, Number(s.maxW) || 0));
-      s.customH = Math.round(_qlClampToLimits(h, Number(s.minH) || 0, Number(s.maxH) || 0));
-      applyCanvasSettings();
-    });
+      if (ended) return;
+      const dx = m.clientX - startX;
+      const dy = m.clientY - startY;
+      if (!size && !dx && !dy) return;
+      if (!size) {
+        saveHistoryState();
+        _historyOpenDrag(end);
+      }
+      const w = Math.max(QL_CANVAS_MIN_PX, startW + dx);
+      const h = Math.max(QL_CANVAS_MIN_PX, startH + dy);
+      size = {
+        w: Math.round(_qlClampToLimits(w, Number(s.minW) || 0, Number(s.maxW) || 0)),
+        h: Math.round(_qlClampToLimits(h, Number(s.minH) || 0, Number(s.maxH) || 0)),
+      };
+      canvas.style.width = size.w + 'px';
+      canvas.style.height = size.h + 'px';
+    }, end);
   });
 }
 

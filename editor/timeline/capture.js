@@ -6,7 +6,7 @@
 // Needs: getActiveAnim, timelineState, _ensureAnimTrack, _getAnimTrackKfs, _tlInsertKeyframe (model.js),
 //   ANIMATABLE_PROPS, getAnimEntry, captureAnimValue (registry.js), _tlValueAt, _tlSortKeyframes, _tlFontSizePx,
 //   _tlBorderWidthPx, _tlBorderStyleCss (evaluate.js), _tlIsTrackActive, renderTimelineTracks, _tlScrollTrackIntoView
-//   (tracks.js), _tlReapply (playback.js), selectedIds, _findElement, saveHistoryState, _qlFlushChanges, _qlNoteRecords, resolveColor,
+//   (tracks.js), _tlReapply (playback.js), selectedIds, _findElement, saveHistoryState, _qlChangeAnimations, _qlFlushChanges, setElementProp, resolveColor,
 //   showToast, t, escapeHtml, _lastInspectorProp
 // Calls: _syncValueField
 (function () {
@@ -81,13 +81,16 @@ function addKeyframeAtPlayhead(prop, revert) {
   saveHistoryState();
   let firstNew = null;
   let cleared = false;
+  _qlChangeAnimations(function () {
+    captures.forEach(function (c) {
+      const existed = !!_getAnimTrackKfs(anim, c.el.id, c.prop);
+      _tlInsertKeyframe(_ensureAnimTrack(anim, c.el.id, c.prop), t, c.v);
+      if (!existed && !firstNew) firstNew = c;
+    });
+  });
   captures.forEach(function (c) {
-    const existed = !!_getAnimTrackKfs(anim, c.el.id, c.prop);
-    _tlInsertKeyframe(_ensureAnimTrack(anim, c.el.id, c.prop), t, c.v);
-    if (!existed && !firstNew) firstNew = c;
     if (revert && c.entry.kind === 'number' && !c.entry.capture && Object.prototype.hasOwnProperty.call(c.el, c.prop)) {
-      c.el[c.prop] = '';
-      _qlNoteRecords(c.el.id, c.prop);
+      setElementProp(c.el, c.prop, '');
       cleared = true;
     }
   });
@@ -128,7 +131,7 @@ function addKeyframeToSelectedTracks() {
   });
   if (!writes.length) return false;
   saveHistoryState();
-  writes.forEach(function (w) { _tlInsertKeyframe(w.kfs, t0, w.v); });
+  _qlChangeAnimations(function () { writes.forEach(function (w) { _tlInsertKeyframe(w.kfs, t0, w.v); }); });
   _tlReapply();
   renderTimelineTracks();
   _syncValueField();

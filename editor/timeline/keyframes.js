@@ -11,7 +11,7 @@
 //   (evaluate.js), applyTimelineAt, clearTimelineAppliedProp, _tlReapply, _tlClock (playback.js), _tlDragPointer
 //   (panel.js), renderTimelineTracks, updatePlayheadUI, _tlLaneRect, _tlTimeAtX, _tlIsTrackActive,
 //   selectTimelineTrack, _tlScrollTrackIntoView, _tlGeom (tracks.js), selectedIds, selectElement, _findElement,
-//   saveHistoryState, renderCanvas, t, _qlCallIfDefined
+//   saveHistoryState, renderCanvas, t, _qlCallIfDefined, _qlNoteAnimations
 (function () {
 // Snapping reaches this far on screen.
 var _TL_SNAP_PX = 8;
@@ -102,6 +102,7 @@ function startKeyframeDrag(e, elId, prop, t) {
         it.kfs.push(copy);
         return { elId: it.elId, prop: it.prop, kf: copy, kfs: it.kfs };
       });
+      _qlNoteAnimations();
     }
     moving = items.map(function (it) { return Object.assign({ t0: it.kf.t }, it); });
     grabbed = moving.find(function (m) { return m.elId === elId && m.prop === prop && _tlSameKf(m.t0, t); }) || moving[0];
@@ -134,6 +135,7 @@ function startKeyframeDrag(e, elId, prop, t) {
       moving.forEach(function (m) { m.kf.t = m.t0 + delta; });
     }
     moving.forEach(function (m) { _tlSortKeyframes(m.kfs); });
+    _qlNoteAnimations();
     _tlSetSelection(moving.map(function (m) { return { elId: m.elId, prop: m.prop, t: m.kf.t }; }));
     _tlReapply();
     _tlRedrawSoon();
@@ -238,6 +240,7 @@ function deleteSelectedKeyframe() {
       emptied = true;
     }
   });
+  _qlNoteAnimations();
   _tlSetSelection([]);
   if (emptied) renderCanvas();
   _tlReapply();
@@ -312,6 +315,7 @@ function setSelectedKeyframesEase(ease) {
   if (!items.length || !ease) return;
   saveHistoryState();
   items.forEach(function (it) { it.kf.ease = ease; });
+  _qlNoteAnimations();
   _tlReapply();
   renderTimelineTracks();
   _syncValueField();
@@ -330,6 +334,7 @@ function _tlCommitValue(text) {
   }
   saveHistoryState();
   items.forEach(function (it) { it.kf.v = value; });
+  _qlNoteAnimations();
   _tlReapply();
   renderTimelineTracks();
   return true;
@@ -372,6 +377,7 @@ function _tlInstallValueField() {
       if (!snapshot) { saveHistoryState(); snapshot = true; field.blur(); }
       const v = Math.round((start + steps * step) * 1e6) / 1e6;
       _tlSelectedKeyframeObjects().forEach(function (it) { it.kf.v = v; });
+      _qlNoteAnimations();
       field.value = String(v);
       _tlReapply();
     }, function () {
@@ -431,6 +437,7 @@ function pasteKeyframes() {
     pasted.push({ elId: x.elId, prop: x.prop, t: kf.t });
     if (!existed) lastNew = x;
   });
+  _qlNoteAnimations();
   _tlSetSelection(pasted);
   _tlReapply();
   renderTimelineTracks();

@@ -11,7 +11,7 @@
 //   _animationNameExists, _propagateIdToTimeline, _deleteElementFromTimeline, _cloneTimelineTracksOnDuplicate,
 //   _getAnimTrackKfs, _ensureAnimTrack, _tlNormaliseAnimation, _tlAnimationsFromDocument, _tlUniqueName,
 //   _tlInsertKeyframe, _tlSameKf, _tlComputeCanvasHidden
-// Needs: _TL_SAME_MOMENT (evaluate.js), elements, _deepCopy
+// Needs: _TL_SAME_MOMENT (evaluate.js), elements, _deepCopy, _qlNoteAnimations
 // Calls: stopTimeline, renderTimelineTracks, _populateAnimationSelect, _syncTimelineToolbar, _tlPanelOpen,
 //   updatePlayheadUI
 (function () {
@@ -146,6 +146,7 @@ function _clearTimelineState() {
   stopTimeline();
   animations = [_tlDefaultAnimation()];
   activeAnimationId = 'anim_1';
+  _qlNoteAnimations();
   timelineState.playing = false;
   timelineState.t = 0;
   timelineState.paused = false;
@@ -213,6 +214,7 @@ function _propagateIdToTimeline(oldId, newId) {
     const solo = _tlSolo[anim.id];
     if (solo && solo.key.indexOf(oldId + '::') === 0) solo.key = newId + '::' + solo.key.slice(oldId.length + 2);
   });
+  _qlNoteAnimations();
   _tlSelectedKfs.forEach(function (s) { if (s.elId === oldId) s.elId = newId; });
   _tlSelectedTracks.forEach(function (s) { if (s.elId === oldId) s.elId = newId; });
   _tlRerenderIfOpen();
@@ -247,6 +249,7 @@ function _deleteElementFromTimeline(ids) {
     if (emptied.has(animations[i])) animations.splice(i, 1);
   }
   if (!animations.some(function (a) { return a.id === activeAnimationId; })) activeAnimationId = animations[0].id;
+  _qlNoteAnimations();
   for (let i = _tlSelectedKfs.length - 1; i >= 0; i--) if (gone.has(_tlSelectedKfs[i].elId)) _tlSelectedKfs.splice(i, 1);
   _tlSelectedKf = _tlSelectedKfs.length ? _tlSelectedKfs[_tlSelectedKfs.length - 1] : null;
   for (let i = _tlSelectedTracks.length - 1; i >= 0; i--) if (gone.has(_tlSelectedTracks[i].elId)) _tlSelectedTracks.splice(i, 1);
@@ -269,6 +272,7 @@ function _cloneTimelineTracksOnDuplicate(idMap) {
       });
     });
   });
+  _qlNoteAnimations();
   if (copied) _tlRerenderIfOpen();
 }
 

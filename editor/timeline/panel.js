@@ -8,7 +8,7 @@
 // Needs: animations, activeAnimationId, timelineState, _tlView, _tlSolo, _tlCanvasMode, _tlSnap, getActiveAnim,
 //   _generateAnimId, _animationNameExists, _tlComputeCanvasHidden, _tlSelectedKfs, _tlSelectedTracks (model.js),
 //   stopTimeline, playTimeline (playback.js), saveHistoryState, renderCanvas, showToast, t, escapeHtml,
-//   _qlDialogButton
+//   _qlChangeAnimations, _qlDialogButton
 // Calls: renderTimelineTracks, updatePlayheadUI, _syncValueField, _tlSyncEaseSelect, toggleFlowMode, _tlInstallTracks,
 //   _tlInstallValueField, _tlReapply
 (function () {
@@ -108,7 +108,7 @@ function _syncTimelineToolbar() {
 function setActiveAnimation(id) {
   if (!animations.some(function (a) { return a.id === id; })) return;
   if (timelineState.playing) stopTimeline();
-  activeAnimationId = id;
+  if (activeAnimationId !== id) _qlChangeAnimations(function () { activeAnimationId = id; });
   timelineState.t = 0;
   timelineState.paused = false;
   _tlView.zoom = 1;
@@ -171,11 +171,11 @@ function _tlCommitNameField() {
   saveHistoryState();
   if (edit.mode === 'add') {
     const anim = { id: _generateAnimId(), name: name, duration: 2.0, loop: true, autoRun: true, tracks: {}, muted: {} };
-    animations.push(anim);
+    _qlChangeAnimations(function () { animations.push(anim); });
     setActiveAnimation(anim.id);
   } else {
     const anim = animations.find(function (a) { return a.id === edit.id; });
-    if (anim) anim.name = name;
+    if (anim) _qlChangeAnimations(function () { anim.name = name; });
     _populateAnimationSelect();
   }
 }
@@ -238,7 +238,7 @@ function deleteAnimation() {
     const at = animations.indexOf(anim);
     if (at === -1 || animations.length <= 1) return;
     saveHistoryState();
-    animations.splice(at, 1);
+    _qlChangeAnimations(function () { animations.splice(at, 1); });
     delete _tlSolo[anim.id];
     setActiveAnimation(animations[0].id);
   });
@@ -250,7 +250,7 @@ function setAnimationDuration(value) {
   const n = parseFloat(value);
   const duration = Math.max(0.1, Number.isFinite(n) ? n : 2.0);
   saveHistoryState();
-  anim.duration = duration;
+  _qlChangeAnimations(function () { anim.duration = duration; });
   _syncTimelineToolbar();
   renderTimelineTracks();
   updatePlayheadUI();
@@ -260,7 +260,7 @@ function setAnimationFlag(flag, on) {
   const anim = getActiveAnim();
   if (!anim || (flag !== 'loop' && flag !== 'autoRun')) return;
   saveHistoryState();
-  anim[flag] = !!on;
+  _qlChangeAnimations(function () { anim[flag] = !!on; });
   _syncTimelineToolbar();
 }
 

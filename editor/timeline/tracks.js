@@ -8,7 +8,7 @@
 //   _tlUserMuted, isTrackSoloed, getSoloState, setSoloState, clearSoloState, _tlTrackKey, _tlSameKf, _tlComputeCanvasHidden
 //   (model.js), _tlClampScroll, _tlZoomAbout (edit-ops.js), clearTimelineAppliedProp, _tlForgetApplied, _tlReapply
 //   (playback.js), _tlPanelOpen, _tlConfirm, _tlDragPointer (panel.js), selectedIds, selectElement, saveHistoryState,
-//   renderCanvas, escapeHtml, t, _qlWatchChanges
+//   renderCanvas, escapeHtml, t, _qlChangeAnimations, _qlWatchChanges
 // Calls: startKeyframeDrag, _tlStartLanePress, _syncValueField, _tlStartRulerDrag
 (function () {
 // The lane's place in the panel body and its width, measured when the tracks are drawn, so that the
@@ -254,9 +254,11 @@ function deleteTrack(elId, prop, anchor) {
   _tlConfirm(anchor || null, t('timeline.delTrack') + ': ' + elId + ' · ' + prop + '?', function () {
     if (!_tlTrackEntry(anim, elId, prop)) return;
     saveHistoryState();
-    delete anim.tracks[elId][prop];
-    if (!Object.keys(anim.tracks[elId]).length) delete anim.tracks[elId];
-    delete anim.muted[_tlTrackKey(elId, prop)];
+    _qlChangeAnimations(function () {
+      delete anim.tracks[elId][prop];
+      if (!Object.keys(anim.tracks[elId]).length) delete anim.tracks[elId];
+      delete anim.muted[_tlTrackKey(elId, prop)];
+    });
     clearTimelineAppliedProp(elId, prop);
     _tlForgetTrackSelections(elId, prop);
     _tlRedrawCanvas();
@@ -270,8 +272,10 @@ function toggleTrackMute(elId, prop) {
   if (!_tlTrackEntry(anim, elId, prop)) return;
   saveHistoryState();
   const key = _tlTrackKey(elId, prop);
-  if (anim.muted[key]) delete anim.muted[key];
-  else anim.muted[key] = true;
+  _qlChangeAnimations(function () {
+    if (anim.muted[key]) delete anim.muted[key];
+    else anim.muted[key] = true;
+  });
   clearTimelineAppliedProp(elId, prop);
   _tlRedrawCanvas();
   renderTimelineTracks();

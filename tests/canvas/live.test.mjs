@@ -151,7 +151,7 @@ describe('tables on the canvas', () => {
     run(`GridJS_AddRow(${lit(a)}, 'z|9', 1); initGridTables();`);
     assert.equal(made(), count, 'an unchanged table is not made again');
     assert.equal(json(`_gridDataCache[${lit(a)}].length`), 3);
-    run(`_findElement(${lit(b)}).tableData = 'c|3\\nd|4'; renderCanvas(); initGridTables();`);
+    run(`setElementProp(_findElement(${lit(b)}), 'tableData', 'c|3\\nd|4'); renderCanvas(); initGridTables();`);
     assert.equal(made(), count + 1, 'only the changed table is made again');
     run(`document.getElementById(${lit(b)}).setAttribute('data-grid-config', '{broken'); initGridTables();`);
     assert.match(warnings().join('\n'), /does not parse/);
@@ -315,7 +315,7 @@ describe('charts on the canvas', () => {
     assert.deepEqual(json(`QuorlinChart.get(${lit(b)}).data.datasets`), [], 'a corrupt value is an empty chart');
     run('initCharts()');
     assert.equal(json('__charts.length'), 2, 'unchanged charts stay');
-    run(`_findElement(${lit(b)}).chartType = 'line'; renderCanvas(); initCharts();`);
+    run(`setElementProp(_findElement(${lit(b)}), 'chartType', 'line'); renderCanvas(); initCharts();`);
     assert.equal(json('__charts.length'), 3);
     run(`document.getElementById(${lit(a)}).setAttribute('data-chart-config', '{x'); initCharts();`);
     assert.match(warnings().join('\n'), /Chart init error:/);

@@ -112,6 +112,7 @@ const HELPERS = `function isDescendantPath(target, id) { return target === id ||
 
 // Three pages run the sequence: one compares every record after each edit, one draws only what each edit's
 // note names (the frame the model's notes bring), one draws everything; all three canvases must be equal.
+// Every edit notes what it wrote, as the editor's writes do (the pages hold each write to its note).
 async function runSequence(seed, steps) {
   const patched = await pageWith(seed, true);
   const noted = await pageWith(seed, true);
@@ -125,8 +126,8 @@ async function runSequence(seed, steps) {
   for (let step = 0; step < steps; step++) {
     const [edit, note] = randomEdit(rnd);
     done.push(edit);
-    patched.run(`${edit}\nrenderCanvas();`);
-    whole.run(`${edit}\nrenderCanvas();`);
+    patched.run(`${edit}\n${note}\nrenderCanvas();`);
+    whole.run(`${edit}\n${note}\nrenderCanvas();`);
     noted.run(`${edit}\n${note}\n_qlFlushChanges();`);
     const [a, n, b] = pages.map((p) => p.document.getElementById('canvas-content').innerHTML);
     for (const [label, got] of [['patched', a], ['noted', n]]) {
@@ -167,30 +168,30 @@ describe('drawing only what changed', () => {
     ['a sibling hidden: the selected last child of a spreading row moves its grips',
       `const row = createElement('container', null); Object.assign(row, { layout: 'flex-row', justify: 'justify-between' });
        const a = createElement('button', row.id); const b = createElement('button', row.id); selectedIds = [b.id];`,
-      `elements.find((e) => e.type === 'button').hidden = true;`],
+      `setElementProp(elements.find((e) => e.type === 'button'), 'hidden', true);`],
     ['a parent turned floating: its selected child loses its own grips',
       `const box = createElement('container', null); const b = createElement('button', box.id); selectedIds = [b.id];`,
-      `elements[0].floating = true;`],
+      `setElementProp(elements[0], 'floating', true);`],
     ['a parent made see-through: its children are drawn at its transparency',
       `const box = createElement('container', null); createElement('text', box.id); createElement('button', box.id); selectedIds = [];`,
-      `Object.assign(elements[0], { opacityEnabled: true, opacity: '40' });`],
+      `_qlSetFields(elements[0], { opacityEnabled: true, opacity: '40' });`],
     ['the canvas stretches its children', `createElement('text', null); createElement('button', null); selectedIds = [];`,
-      `canvasSettings.justify = 'justify-stretch-children';`],
+      `_qlSetCanvas('justify', 'justify-stretch-children');`],
     ['another theme', `createElement('button', null); const b = createElement('text', null); b.textColor = 'th:textPrimary'; selectedIds = [];`,
-      `canvasSettings.activeTheme = 2;`],
+      `_qlSetCanvas('activeTheme', 2);`],
     ['an imported picture', `const i = createElement('image', null); i.src = 'media/pic.png'; selectedIds = [];`,
       `_blobSrcMap = new Map([['media/pic.png', 'data:image/png;base64,AAAA']]);`],
     ['solo mode', `const box = createElement('container', null); createElement('text', box.id); const o = createElement('button', null); selectedIds = [box.id];`,
       `toggleInspectorSolo();`],
     ['a gradient stop changed in place', `const b = createElement('button', null); b.bgGradient = { enabled: true, stops: [{ color: '#000', position: 0 }, { color: '#fff', position: 100 }] }; selectedIds = [];`,
-      `elements[0].bgGradient.stops[1].color = '#f00';`],
+      `_qlChangeRecord(elements[0], 'bgGradient', (el) => { el.bgGradient.stops[1].color = '#f00'; });`],
     ['a field the record did not have', `const box = createElement('container', null); box.overflow = 'overflow-y-auto'; createElement('text', box.id); delete box.scrollPosY; selectedIds = [];`,
-      `elements[0].scrollPosY = 40;`],
+      `setElementProp(elements[0], 'scrollPosY', 40);`],
     ['the timeline wrote a frame into an animated wrapper', `const b = createElement('button', null); createElement('text', null); selectedIds = [];
        window.hasAnimTracks = function (id) { return id === b.id; };`,
       `document.getElementById('wrap-' + elements[0].id).style.opacity = '0.3';`],
     ['undo brings back other records with the same values', `const b = createElement('button', null); const t = createElement('text', null); selectedIds = []; saveHistoryState();`,
-      `elements[1].text = 'changed'; renderCanvas(); undo();`],
+      `setElementProp(elements[1], 'text', 'changed'); renderCanvas(); undo();`],
   ];
   for (const [name, setup, edit] of REACHING) {
     test(name, async () => {
@@ -292,8 +293,9 @@ describe('drawing only what changed', () => {
     const page = await loadCanvas();
     page.run(`elements = []; createElement('text', null); createElement('button', null); selectedIds = []; renderCanvas();`);
     const CASES = [
-      ['elements[0].text = "changed"', 1], ['canvasSettings.activeTheme = 1', null], ['canvasSettings.justify = "justify-end"', null],
-      ['elements.reverse()', null], ['elements.push(Object.assign({}, elements[0], { id: "txt_copy" }))', null], ['', 0],
+      ['setElementProp(elements[0], "text", "changed")', 1], ['_qlSetCanvas("activeTheme", 1)', null],
+      ['_qlSetCanvas("justify", "justify-end")', null], ['elements.reverse(); _qlNoteTree("moved", elements.map((e) => e.id))', null],
+      ['elements.push(Object.assign({}, elements[0], { id: "txt_copy" })); _qlNoteTree("added", "txt_copy")', null], ['', 0],
     ];
     for (const [edit, drawn] of CASES) {
       page.run(`${edit}; renderCanvas();`);

@@ -28,7 +28,7 @@ describe('render pass', () => {
   test('a render during inline editing does nothing; the next one after the edit draws everything', () => {
     const id = page.add('text', { text: 'before' });
     page.run('renderCanvas()');
-    page.run(`_inlineEditId = ${JSON.stringify(id)}; _findElement(${JSON.stringify(id)}).text = 'after'; renderCanvas();`);
+    page.run(`_inlineEditId = ${JSON.stringify(id)}; setElementProp(_findElement(${JSON.stringify(id)}), 'text', 'after'); renderCanvas();`);
     assert.equal($(`[id="${id}"]`).textContent, 'before');
     page.run('_inlineEditId = null; renderCanvas();');
     assert.equal($(`[id="${id}"]`).textContent, 'after');
@@ -43,9 +43,9 @@ describe('render pass', () => {
     assert.equal(page.run('_renderGuard'), false);
     let builds = 0;
     page.window.__count = () => { builds++; };
-    page.run(`window.__sync = syncLinkedInstances;
-      syncLinkedInstances = function () { window.__count(); renderCanvas(); return window.__sync(); };
-      try { renderCanvas(); } finally { syncLinkedInstances = window.__sync; }`);
+    page.run(`window.__fit = fitAllFluidText;
+      fitAllFluidText = function () { window.__count(); renderCanvas(); return window.__fit.apply(this, arguments); };
+      try { _qlForgetCanvas(); renderCanvas(); } finally { fitAllFluidText = window.__fit; }`);
     assert.equal(builds, 1);
     assert.ok($('.element-wrapper'));
   });
@@ -160,9 +160,10 @@ describe('linked instances', () => {
     })()`);
   }
 
-  test('the selected instance is the master; the others take its content but keep their own place and identity', () => {
+  test('the instance written is the master, whatever is selected; the others take its content but keep their own place and identity', () => {
     twoInstances();
-    page.run(`selectedIds = ['b1']; _findElement('b1').text = 'changed'; _findElement('b').bgColor = '#123456'; renderCanvas();`);
+    page.run(`selectedIds = ['a1']; setElementProp(_findElement('b1'), 'text', 'changed'); setElementProp(_findElement('b'), 'bgColor', '#123456');
+      renderCanvas();`);
     const [a, a1, b] = page.json(`['a', 'a1', 'b'].map(_findElement)`);
     assert.equal(a1.text, 'changed');
     assert.equal(a.bgColor, '#123456');
@@ -173,7 +174,7 @@ describe('linked instances', () => {
 
   test('object values are copied, never shared', () => {
     twoInstances();
-    page.run(`selectedIds = ['a']; renderCanvas();`);
+    page.run(`_qlWrote(_findElement('a'), 'bgGradient'); renderCanvas();`);
     assert.equal(page.run(`_findElement('a').bgGradient === _findElement('b').bgGradient`), false);
     assert.deepEqual(page.json(`_findElement('b').bgGradient`), { enabled: true, stops: [] });
   });

@@ -1,7 +1,7 @@
 // Starts the real quorlin_app under a virtual display and drives its web view through WebKitWebDriver.
 //
 //   const display = await startXvfb();
-//   const ed = await startEditor({ display, args: [file], env: {...}, before(tmp) {...} });
+//   const ed = await startEditor({ display, args: [file], env: {...}, before(tmp) {...}, guard = true });
 //   ed.session (WebDriver session), ed.tmp (temporary home), ed.port, ed.logPath, ed.settingsPath
 //   await ed.waitFor('window._canvasReady')      // polls a page expression until it is truthy
 //   await ed.exitCode()                           // waits for the program to end; its exit code
@@ -11,6 +11,9 @@
 //   softwareGl() -> whether the programs judge GL to be drawn in software here (then they paint without
 //                   compositing layers)
 //   editorPid(ed) -> the process id of the quorlin_app the editor runs (to kill it like a crash)
+// The editor page runs with its write guard on (editor/model/write-guard.js): a change of the design that no
+// note named is reported by the page, and the next script the test runs (ed.session.executeScript or
+// executeAsyncScript) throws it, and so does ed.stop(). `guard: false` leaves it off (benchmarks).
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -125,7 +128,36 @@ export function editorPid(ed) {
   return null;
 }
 
-export async function startEditor({ display, args = [], env = {}, before } = {}) {
+// The page's write guard: switched on once the editor's page has it, and its faults read after every script.
+// (A page built without the guard, an older build's, is run without it.)
+const GUARD_ON = `if (typeof window._qlGuardWrites === 'function') return window._qlGuardWrites(true);
+  return typeof window.saveHistoryState === 'function' ? 'absent' : false;`;
+const GUARD_FAULTS = 'const f = Array.isArray(window.__qlWriteFaults) ? window.__qlWriteFaults : []; window.__qlWriteFaults = []; return f;';
+
+function guardSession(session) {
+  const run = session.executeScript.bind(session);
+  const runAsync = session.executeAsyncScript.bind(session);
+  const faults = async () => {
+    let found = [];
+    try {
+      found = await run(GUARD_FAULTS);
+    } catch { /* a window that is not the editor's (a preview that closed meanwhile) */ }
+    if (Array.isArray(found) && found.length) throw new Error(`the editor changed its design without a note: ${found.join('; ')}`);
+  };
+  session.executeScript = async (...args) => {
+    const out = await run(...args);
+    await faults();
+    return out;
+  };
+  session.executeAsyncScript = async (...args) => {
+    const out = await runAsync(...args);
+    await faults();
+    return out;
+  };
+  return { faults, on: () => run(GUARD_ON) };
+}
+
+export async function startEditor({ display, args = [], env = {}, before, guard = true } = {}) {
   const tmp = makeTempEnv({ prefix: 'quorlin-e2e-' });
   const exitFile = path.join(tmp.root, 'exit-code');
   const settingsPath = path.join(tmp.env.XDG_CONFIG_HOME, 'quorlin', 'settings.txt');
@@ -142,6 +174,7 @@ export async function startEditor({ display, args = [], env = {}, before } = {})
     tmp.cleanup();
     throw e;
   }
+  const guarded = guard ? guardSession(session) : null;
   const ed = {
     session, driver, tmp, settingsPath, logPath, env: programEnv,
     async waitFor(expression, options) {
@@ -154,8 +187,11 @@ export async function startEditor({ display, args = [], env = {}, before } = {})
       return Number(fs.readFileSync(exitFile, 'utf8').trim());
     },
     async stop() {
+      let fault = null;
+      if (guarded) await guarded.faults().catch((e) => { fault = e; });
       await driver.stop();
       tmp.cleanup();
+      if (fault) throw fault;
     },
   };
   // A script run while the view is still between its first blank page and the editor's can fail with
@@ -169,6 +205,8 @@ export async function startEditor({ display, args = [], env = {}, before } = {})
         throw e;
       }
     }));
+    // The guard goes on as soon as the editor's page has its scripts (before anything a test does).
+    if (guarded) await until('the page\'s write guard', () => guarded.on().catch(() => false), { timeoutMs: 60000 });
   } catch (e) {
     // Nothing is left running to keep the test file from ending.
     await ed.stop().catch(() => {});

@@ -680,13 +680,13 @@ test('canvas form: minimum below 66 is 66, 0 removes the limit; resize border fr
     const got = page.json(`canvasLimitValue(${JSON.stringify(member)}, ${JSON.stringify(typed)}, ${bad})`);
     assert.equal(got.key ?? got.value, result, `${member} ${JSON.stringify(typed)} ${bad}`);
   }
-  page.run('Object.assign(canvasSettings, { minW: 0, maxW: 0, minH: 0, maxH: 0 });');
+  page.run('_qlChangeCanvas((cs) => Object.assign(cs, { minW: 0, maxW: 0, minH: 0, maxH: 0 }));');
   // Below 1 px is refused (numeric fields below); an empty field is the default 10.
   for (const [typed, stored] of [['24', 24], ['0', 24], ['-3', 24], ['', 10], ['1', 1]]) {
     enter('input-canvas-resize-border', typed);
     assert.equal(page.run('canvasSettings.resizeBorder'), stored, typed);
   }
-  page.run("canvasSettings.padding = 'p-4'; historyStack = []; renderProperties();");
+  page.run("_qlSetCanvas('padding', 'p-4'); historyStack = []; renderProperties();");
   page.field('input-canvas-padding-custom').value = '';
   page.field('input-canvas-padding').value = '__custom__';
   page.run("handleCanvasCustomSelect(document.getElementById('input-canvas-padding'), 'input-canvas-padding-custom', 'p-')");
@@ -700,7 +700,7 @@ test('canvas form: minimum below 66 is 66, 0 removes the limit; resize border fr
 });
 
 test('scrubbing the canvas minimum width past the window takes the width along and makes it custom', async () => {
-  page.run("elements = []; selectedIds = []; historyStack = []; Object.assign(canvasSettings, {resolution: 'custom', customW: 500, minW: 480}); renderProperties();");
+  page.run("elements = []; selectedIds = []; historyStack = []; _qlChangeCanvas((cs) => Object.assign(cs, {resolution: 'custom', customW: 500, minW: 480})); renderProperties();");
   await scrub('input-canvas-min-w', [50, 50]);
   assert.deepEqual(page.json('[canvasSettings.minW, canvasSettings.customW, canvasSettings.resolution]'), [500, 500, 'custom']);
   await scrub('input-canvas-min-w', [100]);

@@ -101,7 +101,7 @@ test('linking gives the subtree one group and depth-first node ids; unlinking st
   assert.deepEqual(after.map((r) => [r[0], r[1] === group, r[2]]), [['root', true, 'ln_0'], ['a', true, 'ln_1'], ['a1', true, 'ln_2'], ['b', true, 'ln_3']]);
   assert.equal(page.field('input-linked').checked, true);
 
-  page.run(`_findElement('a').linkGroupId = 'lg_other0000'; _findElement('a1').linkGroupId = 'lg_other0000';`);
+  page.run(`setElementProp(_findElement('a'), 'linkGroupId', 'lg_other0000'); setElementProp(_findElement('a1'), 'linkGroupId', 'lg_other0000');`);
   page.run(`setLinked(false)`);
   assert.deepEqual(page.json('elements.map((e) => [e.id, e.linkGroupId || null])'),
     [['root', null], ['a', 'lg_other0000'], ['a1', 'lg_other0000'], ['b', null]]);

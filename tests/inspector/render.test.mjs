@@ -127,13 +127,13 @@ test('one element: badge, id row, parent button only with a parent', () => {
   assert.equal(page.field('input-element-id').value, id);
   assert.equal(page.shown('btn-parent'), false);
   const parent = page.add('container');
-  page.run(`_findElement(${JSON.stringify(id)}).parentId = ${JSON.stringify(parent)}`);
+  page.run(`_findElement(${JSON.stringify(id)}).parentId = ${JSON.stringify(parent)}; _qlNoteTree('moved', ${JSON.stringify(id)});`);
   page.select(id);
   assert.equal(page.shown('btn-parent'), true);
 });
 
 test('nothing selected shows the canvas form with the canvas settings', () => {
-  page.run(`canvasSettings.layout = 'flex-row'; canvasSettings.justify = 'justify-center'; selectedIds = []; renderProperties();`);
+  page.run(`_qlChangeCanvas((cs) => { cs.layout = 'flex-row'; cs.justify = 'justify-center'; }); selectedIds = []; renderProperties();`);
   assert.equal(page.shown('props-canvas'), true);
   for (const id of ['props-form', 'props-empty', 'quick-actions-bar', 'section-visuals', 'section-floating']) assert.equal(page.shown(id), false, id);
   assert.equal(page.field('btn-canvas-layout-row').classList.contains('active'), true);
@@ -142,19 +142,34 @@ test('nothing selected shows the canvas form with the canvas settings', () => {
   assert.equal(page.shown('props-empty'), true);
 });
 
-test('a select element: items rebuilt and the active index clamped and stored', () => {
+// Showing writes nothing: the chosen option is shown as the canvas draws it (out of range: the first; no
+// options: none), and kept in range in the record when the options are written.
+test('a select element: items rebuilt and the active index shown in range; the options\' field keeps it in range', () => {
   const [a] = selectNew([['select', { listItems: 'Uno\n\n Dos \nTres', selectedIndex: 7 }]]);
   assert.deepEqual([...page.field('input-selectedIndex').options].map((o) => o.textContent), ['0: Uno', '1: Dos', '2: Tres']);
   assert.equal(page.field('input-selectedIndex').value, '0');
-  assert.equal(page.record(a).selectedIndex, 0);
+  assert.equal(page.record(a).selectedIndex, 7, 'the fill writes nothing');
+  const items = page.field('input-listItems');
+  items.value = 'Uno\nDos';
+  items.dispatchEvent(new page.window.Event('input', { bubbles: true }));
+  assert.equal(page.record(a).selectedIndex, 0, 'written with the options');
   const [b] = selectNew([['select', { listItems: '  \n', selectedIndex: 2 }]]);
   assert.deepEqual([...page.field('input-selectedIndex').options].map((o) => [o.value, o.textContent]), [['-1', '—']]);
-  assert.equal(page.record(b).selectedIndex, -1);
+  assert.equal(page.record(b).selectedIndex, 2);
+  // Two drop-downs whose chosen options differ show none, and keep theirs.
+  const [c, d] = selectNew([['select', { listItems: 'a\nb\nc', selectedIndex: 2 }], ['select', { listItems: 'a\nb\nc', selectedIndex: 1 }]]);
+  assert.equal(page.field('input-selectedIndex').selectedIndex, -1);
+  assert.deepEqual([page.record(c).selectedIndex, page.record(d).selectedIndex, page.steps()], [2, 1, 0]);
 });
 
-test('a container with a background image gets its size and position', () => {
-  const [a, b] = selectNew([['container', { bgImage: 'images/bg.png', bgImageSize: '' }], ['container', { bgImage: 'images/bg.png', bgImageSize: '' }]]);
+test('a background image typed for containers gives them its size and position', () => {
+  const [a, b] = selectNew([['container', { bgImageSize: '' }], ['container', { bgImageSize: '' }]]);
+  const field = page.field('input-bgImage');
+  field.value = 'images/bg.png';
+  field.dispatchEvent(new page.window.Event('input', { bubbles: true }));
   for (const id of [a, b]) assert.deepEqual([page.record(id).bgImageSize, page.record(id).bgImagePosition], ['cover', 'center']);
+  const [c] = selectNew([['container', { bgImage: 'images/bg.png', bgImageSize: '' }]]);
+  assert.deepEqual([page.record(c).bgImageSize, page.field('input-bgImageSize').value], ['', 'cover'], 'shown, not written');
 });
 
 test('size, sliders, rotation, zoom and pivot displays', () => {

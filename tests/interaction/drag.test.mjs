@@ -39,7 +39,7 @@ test('a resize released at the size it started with leaves the wrapper as its re
   const wrapper = () => page.document.getElementById(`wrap-${id}`);
   const drawn = wrapper().getAttribute('style');
   // The preview fixes the wrapper's width and flex while dragging; the record ends at its 20 px.
-  page.run(`startResize(${at(50, 50)}, ${JSON.stringify(id)}, 'e'); onResizeMove(${at(50, 56)}); onResizeEnd();`);
+  page.run(`startResize(${at(50, 50)}, ${JSON.stringify(id)}, 'e'); onResizeMove(${at(50, 56)}); onResizeEnd(); _qlFlushChanges();`);
   assert.equal(page.json(`_findElement(${JSON.stringify(id)}).width`), '20px');
   assert.equal(wrapper().getAttribute('style'), drawn);
   assert.ok(wrapper().classList.contains('flex-1'));

@@ -226,7 +226,8 @@ test('a list reorder is one undo step, and undo restores the order exactly', asy
   const page = await design();
   const list = page.add('list');
   const items = page.json(`_childrenOf(${JSON.stringify(list)}).map(function (e) { return e.id; })`);
-  page.run(`_findElement(${JSON.stringify(list)}).bgColor = '#123456'; saveHistoryState(); _findElement(${JSON.stringify(list)}).bgColor = '#654321';`);
+  page.run(`setElementProp(_findElement(${JSON.stringify(list)}), 'bgColor', '#123456'); saveHistoryState();
+    setElementProp(_findElement(${JSON.stringify(list)}), 'bgColor', '#654321');`);
   const reversed = items.slice().reverse();
   assertOneStep(page, () => {
     listDrag(page, list, reversed);
