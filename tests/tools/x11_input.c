@@ -14,6 +14,8 @@
  *                          (modifiers ctrl, shift, alt; a key by its X keysym name)
  *   x11_input down KEY     presses a key (X keysym name, as "Control_L") and keeps it held; "up KEY"
  *                          releases it: a modifier held across pointer moves, clicks and wheel steps
+ *   x11_input repeat DELAY INTERVAL   a held key repeats after DELAY ms, then every INTERVAL ms (the
+ *                          display's keyboard, for every program on it)
  *   x11_input grab X Y W H writes that part of the screen to standard output as a binary PPM (P6): what
  *                          the display shows, whatever the program's own capture would answer
  *   x11_input watch X Y MS samples the screen's pixel at X, Y for MS milliseconds and prints each colour
@@ -53,6 +55,7 @@
  *                          "d <ms> X Y W H" for each rectangle of the screen drawn (XDamage on the root
  *                          window), ms since the start.
  * Exit status 2 on bad arguments or without a display. */
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -801,6 +804,10 @@ int main(int argc, char** argv) {
     status = key_combo(d, argv[2]) ? 0 : 2;
   } else if (argc == 3 && (strcmp(argv[1], "down") == 0 || strcmp(argv[1], "up") == 0)) {
     status = key_state(d, argv[2], strcmp(argv[1], "down") == 0 ? True : False) ? 0 : 2;
+  } else if (argc == 4 && strcmp(argv[1], "repeat") == 0 && atoi(argv[2]) > 0 && atoi(argv[3]) > 0) {
+    XkbChangeEnabledControls(d, XkbUseCoreKbd, XkbRepeatKeysMask, XkbRepeatKeysMask);
+    status = XkbSetAutoRepeatRate(d, XkbUseCoreKbd, (unsigned)atoi(argv[2]), (unsigned)atoi(argv[3])) ? 0 : 1;
+    XSync(d, False);
   } else if (argc == 6 && strcmp(argv[1], "grab") == 0) {
     status = grab_screen(d, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
   } else if (argc == 4 && strcmp(argv[1], "shown") == 0) {
@@ -818,7 +825,8 @@ int main(int argc, char** argv) {
   } else {
     fprintf(stderr,
             "usage: x11_input warp X Y | move X Y | click X Y | button N press|release|click | press N | release N |\n"
-            "       type TEXT | key COMBO | down KEY | up KEY | position | cursor | watch X Y MS | grab X Y W H |\n"
+            "       type TEXT | key COMBO | down KEY | up KEY | repeat DELAY INTERVAL | position | cursor |\n"
+            "       watch X Y MS | grab X Y W H |\n"
             "       clipboard [html] | patch X Y W H RRGGBB | shape TITLE | resize TITLE W H | pixels TITLE X Y ... |\n"
             "       shown TITLE MS | session |\n"
             "       drop X Y link|file|html VALUE\n");
