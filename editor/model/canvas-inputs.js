@@ -2,7 +2,7 @@
 // and gap values, and the conversion between CSS and display pixels.
 // Provides: pinCanvasSize, toggleCanvasLimit, updateCanvasLimitBtn, handleCanvasCustomSelect,
 //   handleCanvasCustomInput, syncCanvasCustomInput, getDPR, cssToDisplay, displayToCss
-// Needs: _setShown, applyCanvasSettings, canvasSettings, saveHistoryState, t
+// Needs: _qlSetCanvas, _setShown, applyCanvasSettings, canvasSettings, saveHistoryState, t
 (function () {
 var _CANVAS_LIMIT_INPUTS = {
   minW: 'input-canvas-min-w', minH: 'input-canvas-min-h', maxW: 'input-canvas-max-w', maxH: 'input-canvas-max-h',
@@ -70,7 +70,7 @@ function handleCanvasCustomSelect(select, customInputId, prefix) {
   }
   _setShown(input, false);
   saveHistoryState();
-  canvasSettings[_canvasCustomProp(select)] = select.value;
+  _qlSetCanvas(_canvasCustomProp(select), select.value);
   applyCanvasSettings();
 }
 
@@ -78,7 +78,7 @@ function handleCanvasCustomInput(input, propName) {
   const value = String(input.value || '').trim();
   if (!value) return;
   saveHistoryState();
-  canvasSettings[propName] = (input.getAttribute('data-prefix') || '') + '[' + value + ']';
+  _qlSetCanvas(propName, (input.getAttribute('data-prefix') || '') + '[' + value + ']');
   applyCanvasSettings();
 }
 

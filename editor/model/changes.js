@@ -70,12 +70,8 @@ function _scheduleFrame() {
   _frame = _frameByTimer ? setTimeout(run, 16) : requestAnimationFrame(run);
 }
 
-function _now() {
-  return performance.now();
-}
-
 function _schedule() {
-  const now = _now();
+  const now = Date.now();
   _REGIONS.forEach(function (region) {
     if (!_waiting[region]) _waitingSince[region] = now;
     _waiting[region] = true;
@@ -259,10 +255,10 @@ function _qlAfterLayout(fn) {
 
 // ---- flushing ----
 // Brings the views of `regions` up to date with their notes.
-function _flush(now, regions) {
+function _flush(now, regions, checked) {
   if (_flushing) return;
   // Test pages hold every write to its note here (editor/model/write-guard.js).
-  if (typeof _qlCheckWrites === 'function') _qlCheckWrites('a frame of the views');
+  if (!checked && typeof _qlCheckWrites === 'function') _qlCheckWrites('a frame of the views');
   _flushing = true;
   let failure = null;
   try {
@@ -306,35 +302,49 @@ function _qlHoldViews(ms) {
 
 // A region never waits longer than this while others keep drawing (a field scrubbed, a key held down, a
 // drag): it then takes the next frame nobody else paints in.
-var QL_REGION_MAX_WAIT_MS = 50;
+var QL_REGION_MAX_WAIT_MS = 40;
 
 // One painter per frame: the frame's time (what requestAnimationFrame hands its callbacks) is claimed by
 // the first that paints in it. A drag that moves its wrappers itself claims its frames too, so a region
-// drawn while it goes on is painted in a frame of its own. False when the frame is taken.
+// drawn while it goes on is painted in a frame of its own; a frame is not given to the drag while a region
+// has waited too long (that region takes it, in the same frame's callbacks). False when the frame is taken.
 var _claimedFrame = null;
 
 function _qlClaimFrame(time) {
   if (time === undefined || time === null) return true;
-  if (_claimedFrame === time) return false;
+  if (_claimedFrame === time || _regionsToTry(true).length) return false;
   _claimedFrame = time;
   return true;
 }
 
-// The region to draw in this frame: the first in their order that waits, unless another has waited too
-// long (the longest waiting of those); null for none. `overdueOnly`: only one that has waited too long.
-function _regionToDraw(overdueOnly) {
-  const now = _now();
-  let overdue = null;
-  _REGIONS.forEach(function (r) {
-    if (!_waiting[r] || now - _waitingSince[r] < QL_REGION_MAX_WAIT_MS) return;
-    if (!overdue || _waitingSince[r] < _waitingSince[overdue]) overdue = r;
-  });
-  if (overdue || overdueOnly) return overdue;
-  return _REGIONS.find(function (r) { return _waiting[r]; }) || null;
+// Whether a region's catching up changed the page: a region whose views had nothing to show leaves the
+// frame to the next (under a change noted every frame most regions have nothing to show, and taking a frame
+// each would leave the design one frame in five).
+var _paintWatch = null;
+
+function _flushPaints(region, checked) {
+  if (!_paintWatch && document.documentElement) {
+    _paintWatch = new MutationObserver(function () { /* read in the frame, by takeRecords */ });
+    _paintWatch.observe(document.documentElement, { subtree: true, childList: true, attributes: true, characterData: true });
+  }
+  if (_paintWatch) _paintWatch.takeRecords();
+  _flush(false, [region], checked);
+  return !_paintWatch || _paintWatch.takeRecords().length > 0;
 }
 
-// A frame draws one region that has changes: the first in their order, or one that has waited too long;
-// the next one's turn comes in the next frame.
+// The regions in the order this frame tries them: those that waited too long first (the longest waiting
+// first), then, unless the views are held, the others in their order.
+function _regionsToTry(held) {
+  const now = Date.now();
+  const overdue = _REGIONS.filter(function (r) { return _waiting[r] && now - _waitingSince[r] >= QL_REGION_MAX_WAIT_MS; })
+    .sort(function (a, b) { return _waitingSince[a] - _waitingSince[b]; });
+  if (held) return overdue;
+  return overdue.concat(_REGIONS.filter(function (r) { return _waiting[r] && overdue.indexOf(r) === -1; }));
+}
+
+// A frame paints one region: of those that have changes, the first that waited too long, else the first in
+// their order; a region whose views change nothing on the page hands the frame to the next. The next one's
+// turn comes in the next frame.
 function _flushFrame(time) {
   const held = _heldUntil && Date.now() < _heldUntil;
   if (_drawnSinceFrame) {
@@ -342,27 +352,27 @@ function _flushFrame(time) {
     _scheduleFrame();
     return;
   }
-  let first = _regionToDraw(held);
-  if (!first) {
+  let regions = _regionsToTry(held);
+  // A tree that painted is painted once more in the frame after its own: a region drawn in that frame was
+  // painted in one box with it, from the header's strip to the tree's corner, most of the window. The
+  // design does not wait for it: an edit made meanwhile is drawn at once.
+  if (_restAfterTree) {
+    _restAfterTree = false;
+    regions = regions.indexOf('canvas') === -1 ? [] : ['canvas'];
+  }
+  if (!regions.length || _claimedFrame === time) {
     if (_qlChangesPending()) _scheduleFrame();
     return;
   }
-  // A scrolled tree is painted once more in the frame after its own: a region drawn in that frame was
-  // painted in one box with it, from the header's strip to the tree's corner, most of the window. The
-  // design does not wait for it: an edit made meanwhile is drawn at once; nor does a region that has waited
-  // too long.
-  if (_restAfterTree && first !== 'canvas' && _now() - _waitingSince[first] < QL_REGION_MAX_WAIT_MS) {
-    _restAfterTree = false;
-    _scheduleFrame();
-    return;
+  for (let i = 0; i < regions.length; i++) {
+    if (!_waiting[regions[i]]) continue;
+    if (_flushPaints(regions[i], i > 0)) {
+      _claimedFrame = time;
+      if (regions[i] === 'tree' && _qlChangesPending()) _restAfterTree = true;
+      break;
+    }
   }
-  if (!_qlClaimFrame(time)) {
-    _scheduleFrame();
-    return;
-  }
-  _restAfterTree = false;
-  _flush(false, [first]);
-  if (first === 'tree' && _qlChangesPending()) _restAfterTree = true;
+  if (_qlChangesPending() && !_frame) _scheduleFrame();
 }
 
 // Brings every view up to date now, with what it reads of sizes too; with `region` (the canvas under a

@@ -4,9 +4,9 @@
 // Provides: openAddKeyframeModal, closeAddKeyframeModal, addKeyframeAtPlayhead, addKeyframeToSelectedTracks,
 //   _tlCaptureValue, _tlLastPropOffered
 // Needs: getActiveAnim, timelineState, _ensureAnimTrack, _getAnimTrackKfs, _tlInsertKeyframe (model.js),
-//   ANIMATABLE_PROPS, getAnimEntry, captureAnimValue (registry.js), _tlValueAt, _tlSortKeyframes, _tlFontSizePx,
+//   ANIMATABLE_PROPS, getAnimEntry, captureAnimValue (registry.js), _tlValueAt, _tlFontSizePx,
 //   _tlBorderWidthPx, _tlBorderStyleCss (evaluate.js), _tlIsTrackActive, renderTimelineTracks, _tlScrollTrackIntoView
-//   (tracks.js), _tlReapply (playback.js), selectedIds, _findElement, saveHistoryState, _qlChangeAnimations, _qlFlushChanges, setElementProp, resolveColor,
+//   (tracks.js), _tlReapply, _tlInTimeOrder (playback.js), selectedIds, _findElement, saveHistoryState, _qlChangeAnimations, _qlFlushChanges, setElementProp, resolveColor,
 //   showToast, t, escapeHtml, _lastInspectorProp
 // Calls: _syncValueField
 (function () {
@@ -31,10 +31,7 @@ function _tlCaptureValue(anim, el, prop, t) {
   const stored = entry.capture ? entry.capture(el) : el[prop];
   if (!_tlEmptyValue(stored)) return _tlResolveStored(entry, stored);
   const kfs = _getAnimTrackKfs(anim, el.id, prop);
-  if (kfs && kfs.length) {
-    _tlSortKeyframes(kfs);
-    return _tlValueAt(kfs, t, prop);
-  }
+  if (kfs && kfs.length) return _tlValueAt(_tlInTimeOrder(kfs), t, prop);
   const captured = captureAnimValue(prop, el);
   return _tlEmptyValue(captured) ? undefined : _tlResolveStored(entry, captured);
 }
@@ -121,8 +118,7 @@ function addKeyframeToSelectedTracks() {
       const kfs = anim.tracks[elId][prop];
       let v;
       if (kfs.length) {
-        _tlSortKeyframes(kfs);
-        v = _tlValueAt(kfs, t0, prop);
+        v = _tlValueAt(_tlInTimeOrder(kfs), t0, prop);
       } else if (el) {
         v = _tlCaptureValue(anim, el, prop, t0);
       }

@@ -11,7 +11,7 @@
 //   (evaluate.js), applyTimelineAt, clearTimelineAppliedProp, _tlReapply, _tlClock (playback.js), _tlDragPointer
 //   (panel.js), renderTimelineTracks, updatePlayheadUI, _tlLaneRect, _tlTimeAtX, _tlIsTrackActive,
 //   selectTimelineTrack, _tlScrollTrackIntoView, _tlGeom (tracks.js), selectedIds, selectElement, _findElement,
-//   saveHistoryState, renderCanvas, t, _qlCallIfDefined, _qlNoteAnimations
+//   saveHistoryState, renderCanvas, t, _qlCallIfDefined, _qlNoteAnimations, _tlInTimeOrder
 (function () {
 // Snapping reaches this far on screen.
 var _TL_SNAP_PX = 8;
@@ -271,8 +271,7 @@ function _tlValueFieldState() {
   const items = _tlSelectedKeyframeObjects();
   const interpolated = function (kfs, prop) {
     if (!kfs || !kfs.length) return '';
-    _tlSortKeyframes(kfs);
-    return _tlRound2(_tlValueAt(kfs, timelineState.t, prop));
+    return _tlRound2(_tlValueAt(_tlInTimeOrder(kfs), timelineState.t, prop));
   };
   if (items.length) {
     const props = new Set(items.map(function (it) { return it.prop; }));

@@ -4,7 +4,7 @@
 // ("wrap-" + id) and element node. A frame touches only animated elements and reads no computed style
 // (a parent's flex direction comes from its class list), so it forces no layout.
 // Provides: _tlApplied, _tlClock, getTimelineApplied, clearTimelineAppliedProp, _tlForgetApplied, applyTimelineAt,
-//   _tlApplyFrame, applyTimelineLightRender, seekAnimation, playTimeline, stopTimeline, timelineFrameStep,
+//   _tlApplyFrame, _tlInTimeOrder, applyTimelineLightRender, seekAnimation, playTimeline, stopTimeline, timelineFrameStep,
 //   _tlWrapperStyleWhilePlaying, _tlReapply, _tlRotationContainer, _tlNumberOr, _tlPick, _tlColour, _TL_APPLIERS,
 //   _tlWriteFlex, _tlWriteTransform, _tlDeclValue, _tlOn, _TL_GROUP_WRITERS, _tlEmptyOr, _TL_TRANSFORM_PROPS
 // Needs: getActiveAnim, isTrackMuted, timelineState, elements, _findElement (timeline/model.js, model),
@@ -45,6 +45,12 @@ function _tlForgetApplied(anim) {
   Object.keys(_tlApplied).forEach(function (k) { if (k.indexOf(prefix) === 0) delete _tlApplied[k]; });
 }
 
+// A track in time order: itself when it is, else a sorted copy (showing a frame never writes the animations).
+function _tlInTimeOrder(kfs) {
+  for (let i = 1; i < kfs.length; i++) if (kfs[i - 1].t > kfs[i].t) return _tlSortKeyframes(kfs.slice());
+  return kfs;
+}
+
 // Values of every unmuted track at t, stored and written. Does not touch the paused mark.
 function _tlApplyFrame(t) {
   const anim = getActiveAnim();
@@ -61,8 +67,7 @@ function _tlApplyFrame(t) {
     for (const prop in tracks) {
       const kfs = tracks[prop];
       if (!Array.isArray(kfs) || !kfs.length || isTrackMuted(anim, el.id, prop)) continue;
-      _tlSortKeyframes(kfs);
-      const v = _tlValueAt(kfs, t, prop);
+      const v = _tlValueAt(_tlInTimeOrder(kfs), t, prop);
       if (v === undefined) continue;
       if (!applied) applied = _tlApplied[key] = {};
       applied[prop] = v;
@@ -393,7 +398,7 @@ _qlWatchChanges('timeline-frame', function (note) {
 }, 'canvas');
 
 Object.assign(window, { _tlClock, getTimelineApplied, clearTimelineAppliedProp, _tlForgetApplied, applyTimelineAt,
-  _tlApplyFrame, applyTimelineLightRender, seekAnimation, timelineFrameStep, _tlWrapperStyleWhilePlaying,
+  _tlApplyFrame, _tlInTimeOrder, applyTimelineLightRender, seekAnimation, timelineFrameStep, _tlWrapperStyleWhilePlaying,
   _tlReapply, _tlRotationContainer, _tlNumberOr, _tlPick, _tlColour, _TL_APPLIERS, _tlWriteFlex, _tlWriteTransform,
   _tlDeclValue, _tlOn, _TL_GROUP_WRITERS, _tlEmptyOr, _TL_TRANSFORM_PROPS });
 // Read and set live by other files, the host or tests: the property is this file's variable.

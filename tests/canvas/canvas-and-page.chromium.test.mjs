@@ -33,7 +33,7 @@ async function design(build) {
   const page = editor.page;
   const out = await page.evaluate(`(function () {
     elements = []; selectedIds = []; historyStack.length = 0;
-    Object.assign(canvasSettings, { resolution: '900x700', padding: 'p-4', gap: 'gap-4', layout: 'flex-col' });
+    Object.assign(canvasSettings, { resolution: '900x700', padding: 'p-4', gap: 'gap-4', layout: 'flex-col' }); _qlNoteCanvas();
     applyCanvasSettings();
     const out = (${build})();
     selectedIds = [];

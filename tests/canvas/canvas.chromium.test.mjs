@@ -32,7 +32,7 @@ async function openEditor() {
   await page.waitForFunction(() => window._twBlockerReady && window._canvasReady && window._welcomeShown, null, { timeout: 20000 });
   await page.evaluate(() => {
     document.querySelectorAll('.ql-dialog-backdrop, #splash-overlay').forEach((n) => { n.hidden = true; });
-    canvasSettings.resolution = '1000x1700';
+    canvasSettings.resolution = '1000x1700'; _qlNoteCanvas();
     applyCanvasSettings();
   });
 }

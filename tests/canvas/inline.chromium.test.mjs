@@ -21,7 +21,7 @@ before(async () => {
   errors = ed.errors;
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   await page.evaluate(() => {
-    canvasSettings.resolution = '1000x900';
+    canvasSettings.resolution = '1000x900'; _qlNoteCanvas();
     applyCanvasSettings();
   });
 });

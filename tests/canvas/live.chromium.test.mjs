@@ -25,7 +25,7 @@ before(async () => {
   errors = ed.errors;
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   await page.evaluate(() => {
-    canvasSettings.resolution = '1000x900';
+    canvasSettings.resolution = '1000x900'; _qlNoteCanvas();
     applyCanvasSettings();
   });
 });
@@ -153,7 +153,7 @@ describe('live tables and charts in Chromium', { skip: skip || false, timeout: 6
     assert.ok(first.width > 100 && first.height > 100, JSON.stringify(first));
     assert.deepEqual([first.events, first.tooltip], [[], false]);
     await page.evaluate(() => {
-      elements.find((e) => e.type === 'heading').text = 'Other';
+      setElementProp(elements.find((e) => e.type === 'heading'), 'text', 'Other');
       renderCanvas();
     });
     await page.waitForTimeout(50);

@@ -9,19 +9,8 @@ import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { readRepoFile } from '../page/jsdom-page.mjs';
+import { seeded } from '../tools/seeded.mjs';
 import { ALL_TYPES, loadCanvas } from './canvas-page.mjs';
-
-// A small fast generator with a seed (mulberry32).
-function seeded(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 async function pageWith(seed, patch) {
   const page = await loadCanvas({ before: (window) => { window.Math.random = seeded(seed ^ 0x5bd1e995); } });

@@ -13,7 +13,8 @@ after(() => page?.close());
 
 function fresh(settings = {}) {
   page.run(`elements = []; selectedIds = []; _pendingFlowImport = null; window.animations = [];
-    Object.assign(canvasSettings, { resolution: 'centered', minW: 0, minH: 0, maxW: 0, maxH: 0, transparentBg: false });`);
+    Object.assign(canvasSettings, { resolution: 'centered', minW: 0, minH: 0, maxW: 0, maxH: 0, transparentBg: false }); _qlNoteCanvas();
+    _qlNoteEverything();`);
   page.set(settings);
 }
 
@@ -94,7 +95,8 @@ describe('generated module', () => {
       fresh();
       addWithId('button', 'go');
       page.window.__tracks = tracks;
-      page.run(`window.animations = [{ id: 'anim_1', name: 'Intro', duration: 2, loop: true, autoRun: true, muted: {}, tracks: window.__tracks }]`);
+      page.run(`_qlChangeAnimations(() => { window.animations = [{ id: 'anim_1', name: 'Intro', duration: 2, loop: true, autoRun: true, muted: {},
+        tracks: window.__tracks }]; })`);
       const text = await moduleOf();
       const names = new Set(procedures(text));
       for (const name of TIMELINE) assert.equal(names.has(name), expected, `${what}: ${name}`);

@@ -23,7 +23,8 @@ before(async () => {
   // A timeline animation that moves child1: its copies take their tracks along.
   exporter.window.__animated = ids.child1;
   exporter.run(`animations = [{ id: 'anim_1', name: 'Slide', duration: 1, loop: false, autoRun: false, muted: {},
-    tracks: { [window.__animated]: { opacity: [{ t: 0, v: 0, ease: 'linear' }, { t: 1, v: 50, ease: 'linear' }] } } }]`);
+    tracks: { [window.__animated]: { opacity: [{ t: 0, v: 0, ease: 'linear' }, { t: 1, v: 50, ease: 'linear' }] } } }];
+    _qlNoteAnimations();`);
   html = await exporter.build('pb');
 });
 after(() => exporter?.close());

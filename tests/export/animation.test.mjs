@@ -24,7 +24,7 @@ function design(page, { autoRun = false, loop = false } = {}) {
     { id: 'a2', name: 'Muted', duration: 1, loop: false, autoRun: true, muted: { [`${t}::opacity`]: true },
       tracks: { [t]: { opacity: [{ t: 0, v: 0 }, { t: 1, v: 50 }] }, [b]: { height: [] } } },
   ];
-  page.run('animations = window.__anims');
+  page.run('animations = window.__anims; _qlNoteAnimations();');
   return { b, t };
 }
 

@@ -97,7 +97,7 @@ describe('exported controls under the real keyboard and pointer', { skip: skip |
   test('a splitter drag starts from sizes raised to the minimum, shows the resize cursor while it lasts and stops at the minimum', async () => {
     const { ids, tab } = await exportTab('splitter.html', () => {
       elements = [];
-      Object.assign(canvasSettings, { resolution: '1000x800' });
+      Object.assign(canvasSettings, { resolution: '1000x800' }); _qlNoteCanvas();
       const row = createElement('container', null);
       Object.assign(row, { layout: 'flex-row', width: '300px', height: '60px', flexChild: '', gap: 'gap-0', padding: 'p-0' });
       const a = createElement('container', row.id);

@@ -123,7 +123,7 @@ describe('the export dialog', () => {
     assert.equal(page.el('standalone-embed-check').checked, false, 'made again from the stored choice');
     // A local font of the editor, used by an element of the design.
     page.run(`injectFontMeta([{ family: 'My Font', dirName: 'My_Font', fileName: 'MyFont-Regular.ttf', weight: '400' }]);
-      elements[0].fontFamily = "'My Font', sans-serif";`);
+      setElementProp(elements[0], 'fontFamily', "'My Font', sans-serif");`);
     await page.run('onStandaloneEmbedChange()');
     assert.deepEqual(page.toasts(), [['toast.noEmbeddedAssets', 'warning', 6000]]);
     assert.equal(page.run("localStorage.getItem('quorlin_obfuscate')"), 'false');
@@ -131,7 +131,7 @@ describe('the export dialog', () => {
     await page.run('onStandaloneEmbedChange()');
     assert.equal(page.toasts().length, 1, 'switching them on is not warned');
     assert.match(page.el('export-summary').textContent, /"embed":"modal.exportModal.includeResources"/);
-    page.run("elements[0].fontFamily = ''; injectFontMeta([])");
+    page.run("setElementProp(elements[0], 'fontFamily', ''); injectFontMeta([])");
   });
 
   test('Save under the host: the page POSTed with a byte-order mark, the files it loads, then export_html; a refusal is said', async () => {

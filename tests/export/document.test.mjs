@@ -13,6 +13,7 @@ function fresh(settings = {}) {
   page.run(`elements = []; selectedIds = []; _pendingFlowImport = null;
     Object.assign(canvasSettings, { resolution: 'centered', padding: 'p-2', layout: 'flex-col', justify: 'justify-start', items: 'items-stretch',
       transparentBg: false, hideOverflow: false, activeTheme: 0 });
+    _qlNoteCanvas();
     currentProjectName = '';`);
   page.set(settings);
 }
@@ -99,10 +100,10 @@ describe('document', () => {
   test('theme texts cannot end the script they sit in; every theme gets its rule; the active one is on <html>', async () => {
     fresh({ activeTheme: 1 });
     page.run(`canvasSettings.themes = [Object.assign({}, DEFAULT_THEMES[0], { name: '</script><script>alert(1)</script>' }),
-      Object.assign({}, DEFAULT_THEMES[1], { accentPrimary: 'red;}</style><script>x()</script>' })];`);
+      Object.assign({}, DEFAULT_THEMES[1], { accentPrimary: 'red;}</style><script>x()</script>' })]; _qlNoteCanvas();`);
     page.add('heading');
     const html = await page.build('html');
-    page.run('canvasSettings.themes = _deepCopy(DEFAULT_THEMES)');
+    page.run('canvasSettings.themes = _deepCopy(DEFAULT_THEMES); _qlNoteCanvas();');
     assert.equal((html.match(/<script/g) || []).length, (html.match(/<\/script>/g) || []).length);
     assert.ok(!html.includes('alert(1)</script>'));
     assert.ok(!html.includes('x()</script>'));
@@ -231,10 +232,11 @@ describe('element markup', () => {
     let html = await page.build('html');
     assert.equal(page.parseDocument(html).getElementById(link).getAttribute('href'), '#wrap-' + target);
     assert.match(wrapperOf(html, anim).getAttribute('style'), /animation-name: wb-pulse;.*animation-fill-mode: both;/);
-    page.run(`animations = [{ name: 'A', duration: 1, tracks: { ${JSON.stringify(anim)}: { opacity: [{ t: 0, v: 1 }, { t: 1, v: 0 }] } } }]`);
+    page.run(`animations = [{ name: 'A', duration: 1, tracks: { ${JSON.stringify(anim)}: { opacity: [{ t: 0, v: 1 }, { t: 1, v: 0 }] } } }];
+      _qlNoteAnimations();`);
     const tracked = page.json(`hasAnimTracks(${JSON.stringify(anim)})`);
     html = await page.build('html');
-    page.run('animations = []');
+    page.run('animations = []; _qlNoteAnimations();');
     if (tracked) assert.doesNotMatch(wrapperOf(html, anim).getAttribute('style'), /animation-name/);
   });
 
@@ -268,7 +270,8 @@ describe('element markup', () => {
     fresh();
     const a = page.add('container');
     const b = page.add('container', {}, a);
-    page.run(`elements.find((e) => e.id === ${JSON.stringify(a)}).parentId = ${JSON.stringify(b)}; elements.push(Object.assign({}, elements[0], { id: 'root_x', parentId: null }));`);
+    page.run(`elements.find((e) => e.id === ${JSON.stringify(a)}).parentId = ${JSON.stringify(b)}; elements.push(Object.assign({}, elements[0], { id: 'root_x', parentId: null }));
+      _qlNoteEverything();`);
     const html = await page.build('html');
     assert.ok(html.includes('</html>'));
   });

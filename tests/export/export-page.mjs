@@ -46,7 +46,7 @@ export async function loadExporter({ before, markup = '' } = {}) {
   };
   page.set = (settings) => {
     page.window.__settings = settings;
-    page.run('Object.assign(canvasSettings, window.__settings)');
+    page.run('_qlChangeCanvas((cs) => Object.assign(cs, window.__settings))');
   };
   page.flow = (graph) => {
     page.window.__graph = graph;

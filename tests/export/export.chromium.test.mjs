@@ -50,7 +50,7 @@ const DESIGNS = {
   // Containers in a row and a column, a floating element, an accordion and a content strip.
   parity: () => {
     elements = [];
-    Object.assign(canvasSettings, { resolution: '1000x700', padding: 'p-4', gap: 'gap-4', layout: 'flex-col', justify: 'justify-start', items: 'items-stretch' });
+    Object.assign(canvasSettings, { resolution: '1000x700', padding: 'p-4', gap: 'gap-4', layout: 'flex-col', justify: 'justify-start', items: 'items-stretch' }); _qlNoteCanvas();
     const row = createElement('container', null);
     Object.assign(row, { layout: 'flex-row', height: '160px', flexChild: '', gap: 'gap-4', bgColor: 'th:bgPanel', padding: 'p-4' });
     const a = createElement('container', row.id);

@@ -83,7 +83,7 @@ async function previewPage({ bridge = true, status = 200, elements = 1 } = {}) {
   });
   page.run(`window.buildExportHTML = (mode, titlebar, debug) => Promise.resolve('<html><head></head><body><main>' + mode + ' ' + titlebar + ' ' + debug + '</main></body></html>');
     currentProjectName = 'Demo';
-    canvasSettings.minW = 320; canvasSettings.maxW = 1280; canvasSettings.minH = -4;`);
+    canvasSettings.minW = 320; _qlNoteCanvas(); canvasSettings.maxW = 1280; canvasSettings.minH = -4;`);
   for (let i = 0; i < elements; i++) page.run("elements.push(createElement('button'));");
   page.requests = requests;
   page.toasts = () => [...page.document.querySelectorAll('#toast-container .ql-toast-text')].map((n) => n.textContent);

@@ -59,6 +59,7 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
         [c.id]: { bgGradientAngle: kf(90, 270), height: kf('80px', '120px'), marginLeft: kf('0px', '40px') },
       } }];
       activeAnimationId = 'anim_1';
+      _qlNoteAnimations();
       selectedIds = [];
       renderCanvas();
       return [b.id, t.id, c.id];
@@ -75,7 +76,7 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
         await tab.close();
       }
     }
-    await editor.page.evaluate(() => { stopTimeline(); animations = [_tlDefaultAnimation()]; elements = []; renderCanvas(); });
+    await editor.page.evaluate(() => { stopTimeline(); animations = [_tlDefaultAnimation()]; _qlNoteAnimations(); elements = []; renderCanvas(); });
   });
 
   test('an animated image keeps its other effects: the page\'s computed filter and transform equal the canvas\'s at the same frame', async () => {
@@ -88,6 +89,7 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
       animations = [{ id: 'anim_img', name: 'Img', duration: 2, loop: false, autoRun: false, muted: {},
         tracks: { [img.id]: { imgBlur: kf(0, 12), imgScale: kf(100, 160) } } }];
       activeAnimationId = 'anim_img';
+      _qlNoteAnimations();
       selectedIds = [];
       renderCanvas();
       return img.id;
@@ -109,13 +111,13 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
         await tab.close();
       }
     }
-    await editor.page.evaluate(() => { stopTimeline(); animations = [_tlDefaultAnimation()]; elements = []; renderCanvas(); });
+    await editor.page.evaluate(() => { stopTimeline(); animations = [_tlDefaultAnimation()]; _qlNoteAnimations(); elements = []; renderCanvas(); });
   });
 
   test('components: fluid text, splitter limit, accordion group, sized charts, offline player icons, list drag-out', async () => {
     const ids = await editor.page.evaluate(() => {
       elements = [];
-      Object.assign(canvasSettings, { resolution: '1000x800' });
+      Object.assign(canvasSettings, { resolution: '1000x800' }); _qlNoteCanvas();
       const out = {};
       const fluidBox = createElement('container', null);
       Object.assign(fluidBox, { width: '240px', height: '60px', flexChild: '' });

@@ -37,7 +37,7 @@ async function buildDesign({ allowResize = true } = {}) {
     // Drawn first: the canvas offers a see-through window only with a picture in the title bar, and would
     // take the setting back at its next frame.
     _qlFlushChanges();
-    Object.assign(canvasSettings, { transparentBg: true, resizeBorder: 10 });
+    Object.assign(canvasSettings, { transparentBg: true, resizeBorder: 10 }); _qlNoteCanvas();
     return { bar: bar.id, title: title.id, close: close.id, round: round.id, corner: corner.id, pic: pic.id };
   }, { allowResize });
 }

@@ -30,7 +30,8 @@ test('the scripts join the documents that need them', async () => {
   const page = await loadExporter();
   const plain = await page.build('pb');
   assert.ok(!plain.includes('__qlTitlebar') && !plain.includes('_qlComputeTransparentRegion'));
-  const bar = page.add('container', { isTitlebar: true });
+  // A transparent background is kept only with a title bar that carries a picture.
+  const bar = page.add('container', { isTitlebar: true, bgImage: 'images/bar.png' });
   page.set({ transparentBg: true });
   const html = await page.build('pb');
   assert.ok(html.includes('var __qlTitlebar = {"containerId":"' + bar + '"'));

@@ -95,7 +95,7 @@ describe('utility styles made at export time', { skip: skip || false, timeout: 1
   test('a design of many classes and every component looks the same as with the engine in the page, hovered too', async () => {
     await editor.page.evaluate(() => {
       elements = [];
-      Object.assign(canvasSettings, { resolution: '1280x900', padding: 'p-4', gap: 'gap-4', layout: 'flex-col' });
+      Object.assign(canvasSettings, { resolution: '1280x900', padding: 'p-4', gap: 'gap-4', layout: 'flex-col' }); _qlNoteCanvas();
       const row = createElement('container', null);
       Object.assign(row, { layout: 'flex-row', height: '240px', flexChild: '', className: 'space-x-4 ring-2 ring-sky-500/50 -mt-1 md:p-6' });
       const classes = ['bg-gradient-to-r from-rose-500 via-amber-300 to-emerald-400 shadow-xl hover:shadow-none rounded-[14px]',

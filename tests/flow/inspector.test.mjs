@@ -84,7 +84,7 @@ describe('the form', () => {
 
   test('hostile node data, element ids, registry and animation names stay text in every field kind and the header', async () => {
     fresh();
-    run(`_flowVarsRegistry.push({ name: ${JSON.stringify(HOSTILE)}, type: 'color', value: '' }); animations.push({ id: 'hx', name: ${JSON.stringify(HOSTILE)} });
+    run(`_flowVarsRegistry.push({ name: ${JSON.stringify(HOSTILE)}, type: 'color', value: '' }); animations.push({ id: 'hx', name: ${JSON.stringify(HOSTILE)} }); _qlNoteAnimations();
       _speechVoicesRegistry = [{ name: ${JSON.stringify(HOSTILE)} }];`);
     const h = HOSTILE;
     const nodes = [
@@ -117,7 +117,7 @@ describe('the form', () => {
     assert.ok(form().textContent.includes('#' + h));
     await new Promise((r) => setTimeout(r, 30));
     assert.equal(page.window.__pwned, undefined);
-    run('animations.pop(); _speechVoicesRegistry = []');
+    run('animations.pop(); _qlNoteAnimations(); _speechVoicesRegistry = []');
   });
 
   test('first display stores defaults and first options; a stored name that is gone shows as missing', () => {
@@ -430,9 +430,9 @@ describe('element events', () => {
     const log = add('Action_ConsoleLog');
     const text = add('Action_UI_SetText');
     run(`_flowEditor.addConnection('${node}', '${log}', 'output_1', 'input_1'); _flowEditor.addConnection('${node}', '${text}', 'output_2', 'input_2')`);
-    run(`_findElement('b1').exportMousemove = true; _syncElementFlowNodeOutputs(_findElement('b1'))`);
+    run(`setElementProp(_findElement('b1'), 'exportMousemove', true); _syncElementFlowNodeOutputs(_findElement('b1'))`);
     assert.deepEqual(data(node)._outputNames, ['onClick', 'elementId', 'onMouseMove', 'buttons', 'winPosX', 'winPosY', 'offsetX', 'offsetY']);
-    run(`_findElement('b1').exportMousemove = false; _syncElementFlowNodeOutputs(_findElement('b1'))`);
+    run(`setElementProp(_findElement('b1'), 'exportMousemove', false); _syncElementFlowNodeOutputs(_findElement('b1'))`);
     assert.deepEqual(data(node)._outputNames, ['onClick', 'elementId']);
     assert.deepEqual(call(`_flowFindNode('${node}').node.outputs`), {
       output_1: { connections: [{ node: log, output: 'input_1' }] },
@@ -448,7 +448,7 @@ describe('element events', () => {
       _flowEditor.drawflow.drawflow['supernode-y'].data['700'] = { id: 700, name: 'Element_b2', class: '', html: 'Element_b2', typenode: true,
         data: { elementId: 'b2', elementType: 'checkbox', _inputNames: [], _outputNames: ['onClick', 'elementId'], _enabledOutputs: ['onClick', 'elementId'] },
         inputs: {}, outputs: { output_1: { connections: [] }, output_2: { connections: [] } }, pos_x: 0, pos_y: 0 };
-      _findElement('b2').exportChange = true; _findElement('b2').exportEvents = false; _syncElementFlowNodeOutputs(_findElement('b2'))`);
+      setElementProp(_findElement('b2'), 'exportChange', true); setElementProp(_findElement('b2'), 'exportEvents', false); _syncElementFlowNodeOutputs(_findElement('b2'))`);
     const node = call("_flowEditor.drawflow.drawflow['supernode-y'].data['700']");
     assert.deepEqual(node.data._outputNames, ['elementId', 'onChange']);
     assert.deepEqual(Object.keys(node.outputs), ['output_1', 'output_2']);

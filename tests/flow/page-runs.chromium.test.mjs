@@ -59,7 +59,7 @@ before(async () => {
   server = await startExportServer();
   const html = await editor.page.evaluate(async (g) => {
     elements = [];
-    Object.assign(canvasSettings, { resolution: '800x600', padding: 'p-4', gap: 'gap-4', layout: 'flex-col' });
+    Object.assign(canvasSettings, { resolution: '800x600', padding: 'p-4', gap: 'gap-4', layout: 'flex-col' }); _qlNoteCanvas();
     Object.assign(createElement('button', null), { id: 'go', text: 'Ping' });
     Object.assign(createElement('button', null), { id: 'log', text: 'Log' });
     const card = Object.assign(createElement('container', null), { id: 'card', height: '220px', padding: 'p-8', bgColor: '#1d4ed8' });

@@ -31,6 +31,7 @@ async function design(build, arg) {
     selectedIds = [];
     Object.assign(canvasSettings, { resolution: '800x600', padding: 'p-0', gap: 'gap-0', layout: 'flex-col',
       justify: 'justify-start', items: 'items-start', minW: 0, minH: 0, maxW: 0, maxH: 0 });
+    _qlNoteCanvas();
     applyCanvasSettings();
     const make = (type, props, parentId) => {
       const rec = createElement(type, parentId);
@@ -66,7 +67,7 @@ test('pinning the maximum width of an element drawn 240 px wide stores 240px and
 
 test('ticking floating keeps the element where it is drawn and clears its margins', opts, async () => {
   const { page } = editor;
-  const [id] = await design("canvasSettings.padding = 'p-[16px]'; applyCanvasSettings(); " +
+  const [id] = await design("canvasSettings.padding = 'p-[16px]'; _qlNoteCanvas(); applyCanvasSettings(); " +
     "make('container', {width: '50px', height: '16px', minHeight: '', flexChild: ''}); " +
     "return [make('button', {text: 'Float', marginTop: '0px', marginLeft: '0px'})];");
   await page.evaluate((i) => selectElement(i), id);

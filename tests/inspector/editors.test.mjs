@@ -505,7 +505,7 @@ test('the fluid text slider: one undo step per drag, its reset one more, taken b
   slide('input-fluidFontSize', [20, 0]);
   assert.equal(page.record(el).fluidFontSize, '');
   assert.equal(page.steps(), 2);
-  page.run("elements[0].fluidFontSize = '30'; renderProperties();");
+  page.run("setElementProp(elements[0], 'fluidFontSize', '30'); renderProperties();");
   press('btn-reset-fluid');
   assert.equal(page.record(el).fluidFontSize, '');
   page.run('undo()');
@@ -578,7 +578,7 @@ test('a player is a 52 px bar for an audio source; a later video frees only a si
   assert.deepEqual(['height', 'minHeight', 'maxHeight'].map((p) => page.record(el)[p]), ['52px', '52px', '52px']);
   page.type('input-avplayer-src', 'clip.mp4');
   assert.deepEqual(['height', 'minHeight', 'maxHeight'].map((p) => page.record(el)[p]), ['', '', '']);
-  page.run("elements[0].height = '240px'; renderProperties();");
+  page.run("setElementProp(elements[0], 'height', '240px'); renderProperties();");
   page.type('input-avplayer-src', 'other.webm');
   assert.equal(page.record(el).height, '240px', 'a video after a video keeps the size the user gave it');
   const boxes = [...document.querySelectorAll('[data-plyr-control]')];

@@ -22,7 +22,7 @@ let errors;
 async function ready(page) {
   await editorReady(page);
   await page.evaluate(() => {
-    canvasSettings.resolution = '900x800';
+    canvasSettings.resolution = '900x800'; _qlNoteCanvas();
     applyCanvasSettings();
   });
 }
@@ -138,7 +138,7 @@ const chrome = (page) => page.evaluate(() => {
 
 test('a design theme colours the design, never the editor\'s own controls, also after a restart', opts, async () => {
   const { page } = session;
-  await fresh(page, () => { canvasSettings.layout = 'flex-col'; selectElement(null); });
+  await fresh(page, () => { canvasSettings.layout = 'flex-col'; _qlNoteCanvas(); selectElement(null); });
   const plain = await chrome(page);
   const neon = await page.evaluate(() => {
     const at = canvasSettings.themes.findIndex((th) => th.name === 'Neon Cyberpunk');

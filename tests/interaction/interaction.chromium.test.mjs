@@ -19,7 +19,7 @@ before(async () => {
   editor = await openEditorPage({ viewport: { width: 1400, height: 1000 } });
   ({ page, errors } = editor);
   await page.evaluate(() => {
-    canvasSettings.resolution = '900x800';
+    canvasSettings.resolution = '900x800'; _qlNoteCanvas();
     applyCanvasSettings();
   });
 });

@@ -24,15 +24,15 @@ test('size modes', async () => {
       [w, h, position, handle], JSON.stringify(settings));
     assert.equal(hidden(page, 'canvas-custom-dim'), settings.resolution !== 'custom');
   }
-  page.run('canvasSettings.resolution = "centered"; applyCanvasSettings();');
+  page.run('canvasSettings.resolution = "centered"; _qlNoteCanvas(); applyCanvasSettings();');
   assert.deepEqual([style(page, 'canvas', 'maxWidth'), style(page, 'canvas', 'marginLeft')], ['64rem', 'auto']);
 });
 
 test('clipping: the content box in fixed sizes, the canvas itself otherwise', async () => {
   const page = await loadModel();
-  page.run('canvasSettings.hideOverflow = true; canvasSettings.resolution = "800x600"; applyCanvasSettings();');
+  page.run('canvasSettings.hideOverflow = true; _qlNoteCanvas(); canvasSettings.resolution = "800x600"; applyCanvasSettings();');
   assert.deepEqual([style(page, 'canvas', 'overflow'), style(page, 'canvas-content', 'overflow')], ['', 'hidden']);
-  page.run('canvasSettings.resolution = "responsive"; applyCanvasSettings();');
+  page.run('canvasSettings.resolution = "responsive"; _qlNoteCanvas(); applyCanvasSettings();');
   assert.deepEqual([style(page, 'canvas', 'overflow'), style(page, 'canvas-content', 'overflow')], ['hidden', '']);
 });
 
@@ -40,25 +40,25 @@ test('padding and gap: presets, custom lengths, and anything else', async () => 
   const page = await loadModel();
   const padding = [['p-[13px]', '13px'], ['p-4', '1rem'], ['p-0', '0px'], ['p-5', '2rem'], ['p-[1px;color:red]', '2rem']];
   for (const [value, css] of padding) {
-    page.run(`canvasSettings.padding = ${JSON.stringify(value)}; applyCanvasSettings();`);
+    page.run(`canvasSettings.padding = ${JSON.stringify(value)}; _qlNoteCanvas(); applyCanvasSettings();`);
     assert.equal(style(page, 'canvas-content', 'padding'), css, value);
   }
   const gap = [['gap-[5px]', '5px'], ['gap-8', '32px'], ['gap-99', '16px'], ['', '16px']];
   for (const [value, css] of gap) {
-    page.run(`canvasSettings.gap = ${JSON.stringify(value)}; applyCanvasLayoutSettings();`);
+    page.run(`canvasSettings.gap = ${JSON.stringify(value)}; _qlNoteCanvas(); applyCanvasLayoutSettings();`);
     assert.equal(style(page, 'canvas-content', 'gap'), css, value);
   }
-  page.run('canvasSettings.padding = "p-[13px]"; applyCanvasSettings();');
+  page.run('canvasSettings.padding = "p-[13px]"; _qlNoteCanvas(); applyCanvasSettings();');
   assert.deepEqual(page.json('[document.getElementById("input-canvas-padding").value, document.getElementById("input-canvas-padding-custom").value]'), ['__custom__', '13px']);
 });
 
 test('size limits; a maximum height alone gives a minimum height of 1px', async () => {
   const page = await loadModel();
-  page.run('Object.assign(canvasSettings, { resolution: "responsive", maxH: 500, maxW: 900, minW: 120 }); applyCanvasSettings();');
+  page.run('Object.assign(canvasSettings, { resolution: "responsive", maxH: 500, maxW: 900, minW: 120 }); _qlNoteCanvas(); applyCanvasSettings();');
   assert.deepEqual(['maxHeight', 'minHeight', 'maxWidth', 'minWidth'].map((p) => style(page, 'canvas', p)), ['500px', '1px', '900px', '120px']);
   assert.equal(page.run('document.getElementById("pin-maxH").title'), 'inspector.tooltips.deleteLimit');
   assert.equal(page.run('document.getElementById("pin-minW").title'), 'inspector.tooltips.deleteLimit');
-  page.run('canvasSettings.minH = 200; applyCanvasSettings();');
+  page.run('canvasSettings.minH = 200; _qlNoteCanvas(); applyCanvasSettings();');
   assert.equal(style(page, 'canvas', 'minHeight'), '200px');
 });
 
@@ -72,27 +72,33 @@ test('stored sizes are integers', async () => {
   assert.equal(style(page, 'canvas', 'width'), '1024px');
 });
 
+// Switched off by the write that leaves it without such a title bar (or that sets it without one), never by
+// the canvas's drawing.
 test('the transparent background needs a title bar with an image', async () => {
   const page = await loadModel();
-  page.run('elements = [{ id: "bar", type: "container", isTitlebar: true, bgImage: "" }]; canvasSettings.transparentBg = true; applyCanvasSettings();');
-  assert.deepEqual([page.run('canvasSettings.transparentBg'), hidden(page, 'wrap-canvas-transparent-bg')], [false, true]);
-  page.run('elements[0].bgImage = "bg.png"; canvasSettings.transparentBg = true; applyCanvasSettings();');
+  page.run('elements = [{ id: "bar", type: "container", isTitlebar: true, bgImage: "" }]; _qlNoteTree("added", "bar"); _qlSetCanvas("transparentBg", true);');
+  assert.equal(page.run('canvasSettings.transparentBg'), false, 'refused without an image');
+  page.run('applyCanvasSettings();');
+  assert.equal(hidden(page, 'wrap-canvas-transparent-bg'), true);
+  page.run('setElementProp(elements[0], "bgImage", "bg.png"); _qlSetCanvas("transparentBg", true); applyCanvasSettings();');
   assert.deepEqual([page.run('canvasSettings.transparentBg'), hidden(page, 'wrap-canvas-transparent-bg'), style(page, 'canvas', 'backgroundColor')],
     [true, false, 'transparent']);
   assert.equal(hidden(page, 'section-canvas-windowRadius'), false);
-  page.run('elements = []; applyCanvasSettings();');
+  page.run('setElementProp(elements[0], "isTitlebar", false);');
+  assert.equal(page.run('canvasSettings.transparentBg'), false, 'switched off with the title bar');
+  page.run('elements = []; _qlNoteTree("removed", "bar"); applyCanvasSettings();');
   assert.equal(hidden(page, 'section-canvas-windowRadius'), true);
 });
 
 test('the roots\' flex layout; stretched children', async () => {
   const page = await loadModel();
   page.run(`document.getElementById('canvas-content').innerHTML = '<div class="element-wrapper"></div><div class="element-wrapper"></div>';
-    Object.assign(canvasSettings, { layout: 'flex-row', justify: 'justify-stretch-children', items: 'items-center', wrap: 'flex-wrap', alignContent: 'content-between' });
+    _qlChangeCanvas((cs) => Object.assign(cs, { layout: 'flex-row', justify: 'justify-stretch-children', items: 'items-center', wrap: 'flex-wrap', alignContent: 'content-between' }));
     applyCanvasLayoutSettings();`);
   assert.deepEqual(['flexDirection', 'justifyContent', 'alignItems', 'flexWrap', 'alignContent'].map((p) => style(page, 'canvas-content', p)),
     ['row', 'flex-start', 'stretch', 'wrap', 'space-between']);
   assert.equal(page.run('document.querySelector("#canvas-content .element-wrapper").style.flexGrow'), '1');
-  page.run('canvasSettings.justify = "justify-end"; applyCanvasLayoutSettings();');
+  page.run('_qlSetCanvas("justify", "justify-end"); applyCanvasLayoutSettings();');
   assert.deepEqual([style(page, 'canvas-content', 'justifyContent'), style(page, 'canvas-content', 'alignItems'),
     page.run('document.querySelector("#canvas-content .element-wrapper").style.flex')], ['flex-end', 'center', '']);
 });

@@ -76,7 +76,7 @@ describe('canvas in Chromium', { skip: fs.existsSync(CHROMIUM) ? false : `${CHRO
 
   test('a "1280x720" canvas measures 1280 x 720 and sits inside the container\'s padding', async () => {
     const box = await page.evaluate(() => {
-      canvasSettings.resolution = '1280x720';
+      canvasSettings.resolution = '1280x720'; _qlNoteCanvas();
       applyCanvasSettings();
       const c = document.getElementById('canvas').getBoundingClientRect();
       const k = document.getElementById('canvas-container').getBoundingClientRect();
@@ -84,7 +84,7 @@ describe('canvas in Chromium', { skip: fs.existsSync(CHROMIUM) ? false : `${CHRO
     });
     assert.deepEqual(box, { w: 1280, h: 720, left: 16, top: 16 });
     const custom = await page.evaluate(() => {
-      Object.assign(canvasSettings, { resolution: 'custom', customW: 0, customH: 0 });
+      Object.assign(canvasSettings, { resolution: 'custom', customW: 0, customH: 0 }); _qlNoteCanvas();
       applyCanvasSettings();
       const c = document.getElementById('canvas').getBoundingClientRect();
       return [c.width, c.height];
@@ -127,7 +127,7 @@ describe('canvas in Chromium', { skip: fs.existsSync(CHROMIUM) ? false : `${CHRO
     await page.evaluate(() => { updateThemeColor('accentPrimary', '#ff8800'); undo(); undo(); });
     assert.deepEqual(await colours(), ['rgb(248, 250, 252)', 'rgb(59, 130, 246)']);
     fs.mkdirSync(ARTIFACTS, { recursive: true });
-    await page.evaluate(() => { canvasSettings.resolution = '800x600'; applyCanvasSettings(); });
+    await page.evaluate(() => { canvasSettings.resolution = '800x600'; _qlNoteCanvas(); applyCanvasSettings(); });
     await page.screenshot({ path: path.join(ARTIFACTS, 'model-canvas.png') });
   });
 });

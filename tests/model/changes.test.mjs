@@ -1,6 +1,7 @@
 // How noted changes reach the views: the design's region, the inspector, the component tree, the canvas header
 // and the panels each catch up in a frame of their own, in that order, and a region drawn at once is painted alone before
-// the next one. The tree's frame is followed by one that draws nothing, where a scrolled tree paints again.
+// the next one. The tree's frame is followed by one that draws nothing, where a scrolled tree paints again. Under a
+// change noted every frame, a region that has waited 50 ms takes the next frame.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -10,13 +11,20 @@ import { installClock } from '../page/fake-clock.mjs';
 async function watched() {
   let clock;
   const page = await loadModel({ before: (window) => { clock = installClock(window); } });
+  // Each view shows something on the page whenever it catches up, unless the test says it has nothing to show.
   page.run(`_qlFlushChanges();
     window.__runs = [];
-    _qlWatchChanges('t-canvas', (note) => __runs.push(['canvas', note.records.size, note.selection]), 'canvas');
-    _qlWatchChanges('t-inspector', (note) => __runs.push(['inspector', note.records.size, note.selection]), 'inspector');
-    _qlWatchChanges('t-tree', (note) => __runs.push(['tree', note.records.size, note.selection]), 'tree');
-    _qlWatchChanges('t-header', (note) => __runs.push(['header', note.records.size, note.selection]), 'header');
-    _qlWatchChanges('t-panels', (note) => __runs.push(['panels', note.records.size, note.selection]));`);
+    window.__idle = new Set();
+    let shown = 0;
+    const view = (name) => (note) => {
+      __runs.push([name, note.records.size, note.selection]);
+      if (!__idle.has(name)) document.body.setAttribute('data-' + name, String(++shown));
+    };
+    _qlWatchChanges('t-canvas', view('canvas'), 'canvas');
+    _qlWatchChanges('t-inspector', view('inspector'), 'inspector');
+    _qlWatchChanges('t-tree', view('tree'), 'tree');
+    _qlWatchChanges('t-header', view('header'), 'header');
+    _qlWatchChanges('t-panels', view('panels'));`);
   return { page, clock };
 }
 
@@ -68,4 +76,47 @@ test('an edit noted just after the tree\'s frame is drawn in the next frame; the
   page.run('_qlNoteRecords("a", "width");');
   clock.tick(16);
   assert.deepEqual(page.json('__runs.splice(0).map((r) => r[0])'), ['canvas']);
+});
+
+test('a change noted before every frame: a region with something to show gets a frame within 100 ms; one with nothing takes none', async () => {
+  const { page, clock } = await watched();
+  // The design shows each change; the other regions have something to show once (a button lit by the
+  // change's undo step, the unsaved mark), then nothing.
+  page.run(`__idle.add("inspector"); __idle.add("tree");
+    window.__once = new Set(['header', 'panels']);
+    _qlWatchChanges('t-once', () => { __idle.add('header'); }, 'header');
+    _qlWatchChanges('t-once-panels', () => { __idle.add('panels'); });`);
+  const shown = new Map();
+  for (let frame = 0; frame < 30; frame++) {
+    page.run('_qlNoteRecords("a", "text");');
+    clock.tick(16);
+    for (const [region] of page.json('__runs.splice(0)')) if (!shown.has(region)) shown.set(region, frame);
+  }
+  for (const region of ['inspector', 'tree', 'header', 'panels']) {
+    assert.ok(shown.has(region) && (shown.get(region) + 1) * 16 <= 100, `${region}: first caught up in frame ${shown.get(region)}`);
+  }
+  assert.ok(page.run('Number(document.body.getAttribute("data-canvas"))') > 0);
+});
+
+test('while a drag holds the views, a region that waited too long takes a frame of its own and the drag waits for the next', async () => {
+  const { page, clock } = await watched();
+  // The drag places its wrappers once a frame, in a frame nobody else painted in.
+  page.run(`window.__dragFrames = [];
+    window.__drag = (time) => { __dragFrames.push(_qlClaimFrame(time)); requestAnimationFrame(window.__drag); };
+    requestAnimationFrame(window.__drag);
+    _qlHoldViews(400); _qlNoteSelection();`);
+  const frames = [];
+  for (let i = 0; i < 12; i++) {
+    page.run('_qlHoldViews(400);');
+    clock.tick(16);
+    frames.push([page.json('__runs.splice(0).map((r) => r[0])'), page.json('__dragFrames.splice(0)')]);
+  }
+  assert.deepEqual(frames.slice(0, 2).map((f) => f[0]), [[], []], 'held at first');
+  const painted = frames.filter((f) => f[0].length);
+  assert.deepEqual(painted.map((f) => f[0]), [['canvas'], ['inspector'], ['tree'], ['header'], ['panels']]);
+  assert.ok(painted.every((f) => f[1].every((claimed) => !claimed)), 'the drag waits in a region\'s frame');
+  // It paints in the others, but the one after the tree's, where the tree paints again.
+  const idle = frames.filter((f) => !f[0].length && f[1].some((claimed) => !claimed));
+  assert.deepEqual(idle.map((f) => frames.indexOf(f)), [frames.indexOf(painted[2]) + 1], 'the drag paints in the other frames');
+  assert.ok(frames.indexOf(painted[4]) * 16 <= 200, 'all within a few frames of waiting too long');
 });

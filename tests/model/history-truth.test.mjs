@@ -13,19 +13,9 @@ import { describe, test } from 'node:test';
 
 import { installClock } from '../page/fake-clock.mjs';
 import { loadPage, pageScripts, repoFetch } from '../page/jsdom-page.mjs';
+import { seeded } from '../tools/seeded.mjs';
 
 const SCRIPTS = pageScripts().filter((file) => file !== 'editor/shell/libs.js');
-
-function seeded(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 // The page with a design of a few of each kind, nothing selected and no history.
 async function startPage(seed) {

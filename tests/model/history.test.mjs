@@ -112,19 +112,16 @@ describe('compact snapshots', () => {
     assert.equal(shared(0, 1), 99, 'after an undo, the next step shares with the state undone to');
   });
 
-  // A step writes out only the records noted since the last one. A record changed with no note at all is
-  // reported on a test page; in the editor, the check a second after the last change puts its text right.
-  test('a record changed without a note: reported in tests, put right a second later in the editor', async () => {
+  // A step writes out only the records noted since the last one: every write notes itself. A record changed
+  // with no note at all fails a test page at the next step (or frame), naming the record and its fields.
+  test('a record changed without a note fails a test page at the next step', async () => {
     const page = await historyPage({ allowErrors: /changed without a note/ });
     page.run('for (let i = 0; i < 50; i++) elements.push({ id: "e" + i, type: "text", text: "t" + i }); saveHistoryState();');
     page.run('elements[7].text = "quiet";');
-    assert.throws(() => page.run('saveHistoryState()'), /the record "e7" was changed without a note/);
-
-    page.run('_qlStrict = false; historyStack = []; elements[8].text = "unheard";');
-    await new Promise((resolve) => setTimeout(resolve, 1300));
-    page.run('saveHistoryState(); elements[8].text = "noted"; _qlNoteRecords("e8", "text"); undo();');
-    assert.equal(page.run('elements[8].text'), 'unheard', 'undo gives back the value written without a note');
-    assert.equal(page.run('elements[7].text'), 'quiet');
+    assert.throws(() => page.run('saveHistoryState()'), /the record "e7" \(text\) was changed without a note/);
+    page.run('setElementProp(elements[8], "text", "noted"); saveHistoryState();');
+    page.run('canvasSettings.padding = "p-8";');
+    assert.throws(() => page.run('saveHistoryState()'), /the canvas settings \(padding\) was changed without a note/);
   });
 });
 
@@ -193,8 +190,8 @@ describe('recording steps', () => {
 describe('undo and redo', () => {
   test('elements, canvas settings and the selection', async () => {
     const page = await historyPage();
-    page.run(`elements = [{ id: "a", text: "one" }]; canvasSettings.padding = "p-4"; saveHistoryState();
-      elements[0].text = "two"; _qlNoteRecords("a", "text"); canvasSettings.padding = "p-8"; selectedIds = ["a"]; _clearDirty(); undo();`);
+    page.run(`elements = [{ id: "a", text: "one" }]; _qlSetCanvas("padding", "p-4"); saveHistoryState();
+      setElementProp(elements[0], "text", "two"); _qlSetCanvas("padding", "p-8"); selectedIds = ["a"]; _clearDirty(); undo();`);
     assert.deepEqual(page.json('[elements, canvasSettings.padding, selectedIds, _isDirty]'), [[{ id: 'a', text: 'one' }], 'p-4', [], true]);
     page.run('_qlFlushChanges();');
     page.run('redo(); _qlFlushChanges();');
@@ -253,7 +250,7 @@ describe('undo and redo', () => {
   test('the timeline is stopped and reset, and its animations come back', async () => {
     const page = await historyPage();
     page.run(`saveHistoryState(); window.animations = [{ id: 'anim_2', name: 'B', tracks: { a: { x: [{ t: 0, v: 1 }] } } }];
-      window.activeAnimationId = 'anim_2'; tlLog.length = 0; undo();`);
+      window.activeAnimationId = 'anim_2'; _qlNoteAnimations(); tlLog.length = 0; undo(); _qlFlushChanges();`);
     assert.deepEqual(page.json('[window.animations, window.activeAnimationId]'), [[{ id: 'anim_1', name: 'A', tracks: {} }], 'anim_1']);
     assert.deepEqual(page.json('[timelineState.playing, timelineState.t, _tlSolo, _tlSelectedKfs, window._tlSelectedTracks]'), [false, 0, {}, [], []]);
     assert.deepEqual(page.json('tlLog'), ['stop', 'select', 'toolbar', 'tracks', 'playhead']);

@@ -9,7 +9,7 @@ import { loadPage } from '../page/jsdom-page.mjs';
 // The model's scripts in load order (the skeleton lists them the same way, after the shell's hooks.js).
 export const MODEL_SCRIPTS = [
   'text.js', 'dom.js', 'themes-data.js', 'records.js', 'catalogue-data.js', 'state.js', 'changes.js', 'write-guard.js', 'tree.js',
-  'linked.js', 'write.js', 'fitted.js', 'themes.js',
+  'write.js', 'fitted.js', 'themes.js',
   'theme-store.js', 'history-parts.js', 'history.js', 'select.js', 'tree-ops.js', 'create.js',
   'clipboard.js', 'operations.js', 'page-mode.js', 'canvas-clicks.js', 'clear-canvas.js',
   'theme-pickers.js', 'theme-creator.js', 'canvas-settings.js', 'canvas-inputs.js', 'canvas-frame.js',

@@ -73,7 +73,7 @@ describe('duplicate, copy and paste', () => {
 
   test('pasting groups keeps clipboard order; pasting twice gives independent copies', async () => {
     const page = await designPage();
-    page.run(`elements.find(e => e.id === 'box').bgGradient = { stops: [1, 2] };
+    page.run(`setElementProp(elements.find(e => e.id === 'box'), 'bgGradient', { stops: [1, 2] });
       selectedIds = ['btn', 'box']; copySelected(); selectedIds = ['b1']; pasteSelected(); var first = selectedIds.slice();
       selectedIds = ['b1']; pasteSelected(); var second = selectedIds.slice();`);
     assert.deepEqual(page.toasts[0], { message: 'toast.elementsCopied', type: 'success', duration: 1000 });
@@ -158,11 +158,11 @@ describe('page mode', () => {
     assert.deepEqual(page.json('[...document.querySelectorAll("#page-mode-buttons button")].map(b => b.textContent)'), ['Pag-1', 'Pag-3', 'Pag-2']);
     // A drawing after records were written looks at the strip only for those that are, or were, pages.
     const strip = () => page.json('[...document.querySelectorAll("#page-mode-buttons button")].map(b => b.textContent)');
-    page.run("_findElement('c4').pageId = 'Home'; renderPageModeButtons(['c4']);");
+    page.run("setElementProp(_findElement('c4'), 'pageId', 'Home'); renderPageModeButtons(['c4']);");
     assert.deepEqual(strip(), ['Pag-1', 'Home', 'Pag-2'], 'a page renamed');
-    page.run("_findElement('c5').pageMode = false; renderPageModeButtons(['c5']);");
+    page.run("setElementProp(_findElement('c5'), 'pageMode', false); renderPageModeButtons(['c5']);");
     assert.deepEqual(strip(), ['Pag-1', 'Home'], 'a page that is one no more');
-    page.run("_findElement('c5').pageMode = true; _findElement('c5').pageId = 'Pag-2'; renderPageModeButtons(['c5']);");
+    page.run("setElementProp(_findElement('c5'), 'pageMode', true); setElementProp(_findElement('c5'), 'pageId', 'Pag-2'); renderPageModeButtons(['c5']);");
     assert.deepEqual(strip(), ['Pag-1', 'Home', 'Pag-2'], 'a page again');
     page.run("document.querySelector('#page-mode-buttons button[data-page-el=\"c4\"]').click();");
     assert.deepEqual(page.json("[activePageModeId, selectedIds, ['box', 'c4', 'c5'].map(id => !!_findElement(id).editorHidden)]"), ['c4', ['c4'], [true, false, true]]);
@@ -195,7 +195,7 @@ describe('canvas clicks and setters', () => {
     const page = await designPage();
     const canvas = [['p-2', 1, 'p-4'], ['p-16', 1, 'p-16'], ['p-0', -1, 'p-0'], ['p-[13px]', 1, 'p-1'], ['p-3', -1, 'p-0']];
     for (const [from, dir, to] of canvas) {
-      page.run(`selectedIds = []; canvasSettings.padding = ${JSON.stringify(from)}; adjustPadding(${dir});`);
+      page.run(`selectedIds = []; canvasSettings.padding = ${JSON.stringify(from)}; _qlNoteCanvas(); adjustPadding(${dir});`);
       assert.equal(page.run('canvasSettings.padding'), to, `canvas ${from} ${dir}`);
     }
     const element = [['', 1, 'p-0'], ['', -1, ''], ['p-16', 1, 'p-16'], ['p-3', 1, 'p-0'], ['p-4', -1, 'p-2']];
@@ -207,7 +207,7 @@ describe('canvas clicks and setters', () => {
 
   test('filler text, layout direction and the title bar', async () => {
     const page = await designPage("elements.push(mk('bar', 'container', null, { isTitlebar: true }));");
-    page.run("_findElement('b1').text = 'Hi'; selectedIds = ['b1', 'btn']; fillLoremIpsum();");
+    page.run("setElementProp(_findElement('b1'), 'text', 'Hi'); selectedIds = ['b1', 'btn']; fillLoremIpsum();");
     assert.match(page.run("_findElement('b1').text"), /^Hi\n\nLorem ipsum dolor sit amet, .* ex ea commodo consequat\.$/);
     assert.match(page.run("_findElement('btn').text"), /^Lorem ipsum/);
     assert.equal(page.run('document.getElementById("input-text").value'), page.run("_findElement('b1').text"));
@@ -257,7 +257,7 @@ describe('undo round trips', () => {
 describe('clearing the canvas', () => {
   test('the layout takes the clear-canvas values; the editor\'s themes and active theme stay', async () => {
     const page = await designPage();
-    page.run('createTheme(); updateThemeColor("bgPage", "#010101"); canvasSettings.resolution = "1280x720"; canvasSettings.padding = "p-2";');
+    page.run('createTheme(); updateThemeColor("bgPage", "#010101"); canvasSettings.resolution = "1280x720"; _qlNoteCanvas(); canvasSettings.padding = "p-2";');
     page.run('document.getElementById("confirm-clear-modal").classList.add("x"); vaciarLienzo();');
     assert.equal(page.run('document.getElementById("confirm-clear-modal").classList.contains("hidden")'), false);
     page.run('executeClearCanvas();');
@@ -280,7 +280,7 @@ describe('clearing the canvas', () => {
 describe('saved changes without an undo step mark the project dirty', () => {
   const CHANGES = [
     ['page mode on', "activatePageMode(_findElement('box'));"],
-    ['page mode off', "_findElement('box').pageMode = true; deactivatePageMode(_findElement('box'));"],
+    ['page mode off', "setElementProp(_findElement('box'), 'pageMode', true); deactivatePageMode(_findElement('box'));"],
     ['visible page', "activatePageMode(_findElement('box')); _clearDirty(); selectPageModeContainer('box');"],
     ['toggle-button click', "elements.push(mk('g', 'toggle-btn', null, { name: 'g' })); _handleToggleBtnClick('g', {});"],
     ['checkbox click on the canvas', "elements.push(mk('chk', 'checkbox')); document.body.insertAdjacentHTML('beforeend', '<div id=\"wrap-chk\"><input type=\"checkbox\"></div>'); selectElement('chk', { detail: 1 });"],

@@ -51,6 +51,7 @@ test('the timeline follows the selected element into the first animation that an
     window.animations = [{ id: 'a1', tracks: {} }, { id: 'a2', tracks: { box: { x: [] } } }, { id: 'a3', tracks: { box: { x: [{ t: 0, v: 1 }] } } },
       { id: 'a4', tracks: { box: { y: [{ t: 0, v: 1 }] } } }];
     window.activeAnimationId = 'a1';
+    _qlNoteAnimations();
     window._tlSelectedTracks = [{ elId: 'k', prop: 'x' }];
     selectElement('box');`);
   assert.deepEqual(page.json('[switched, window._tlSelectedTracks]'), [['a3'], []]);

@@ -30,7 +30,7 @@ describe('resolveColor', () => {
       assert.equal(page.run(`resolveColor(${JSON.stringify(value)}, ${forExport})`), expected, `${value} ${forExport}`);
     }
     // A theme of an older project without the extra tokens: no colour in the editor.
-    page.run('canvasSettings.themes.push({name: "Old", type: "dark", textPrimary: "#111111"}); canvasSettings.activeTheme = 10;');
+    page.run('canvasSettings.themes.push({name: "Old", type: "dark", textPrimary: "#111111"}); canvasSettings.activeTheme = 10; _qlNoteCanvas();');
     assert.equal(page.run('resolveColor("th:extra1")'), '');
     assert.equal(page.run('resolveColor("th:textPrimary")'), '#111111');
   });
@@ -60,14 +60,14 @@ describe('page variables', () => {
 describe('theme creator', () => {
   test('create, delete and the one-theme refusal', async () => {
     const page = await loadModel();
-    page.run('canvasSettings.themes = canvasSettings.themes.slice(0, 3); setActiveTheme(1); createTheme();');
+    page.run('canvasSettings.themes = canvasSettings.themes.slice(0, 3); _qlNoteCanvas(); setActiveTheme(1); createTheme();');
     assert.deepEqual(page.json('[canvasSettings.activeTheme, getActiveTheme().name, getActiveTheme().i18nKey]'), [3, 'Tema 4', null]);
     assert.equal(page.run('document.getElementById("input-theme-name").value'), 'Tema 4');
     assert.equal(page.run('document.getElementById("input-active-theme").selectedOptions[0].textContent'), 'Tema 4');
     page.run('setActiveTheme(1); deleteTheme();');
     assert.deepEqual(page.json('[canvasSettings.activeTheme, canvasSettings.themes.map(t => t.name)]'),
       [0, ['Estudio Oscuro', 'Neon Cyberpunk', 'Tema 4']]);
-    page.run('canvasSettings.themes = [canvasSettings.themes[0]]; deleteTheme();');
+    page.run('canvasSettings.themes = [canvasSettings.themes[0]]; _qlNoteCanvas(); deleteTheme();');
     assert.equal(page.run('canvasSettings.themes.length'), 1);
     assert.deepEqual(page.toasts.at(-1), { message: 'toast.themeMinOne', type: 'error', duration: 3000 });
   });
@@ -102,7 +102,7 @@ describe('theme creator', () => {
       ['the first', 'setActiveTheme(0);'],
       ['one in the middle', 'setActiveTheme(4);'],
       ['the last', 'setActiveTheme(canvasSettings.themes.length - 1);'],
-      ['one before a project\'s theme', 'canvasSettings.themes.push({ name: "P *", type: "dark" }); _ephemeralThemeIdx = 10; setActiveTheme(3);'],
+      ['one before a project\'s theme', 'canvasSettings.themes.push({ name: "P *", type: "dark" }); _qlNoteCanvas(); _ephemeralThemeIdx = 10; setActiveTheme(3);'],
       ['one after a new theme', 'createTheme(); setActiveTheme(10);'],
     ];
     for (const [what, setup] of CASES) {
@@ -178,8 +178,8 @@ describe('theme store', () => {
     // [ephemeral index, active index, stored active index]
     const cases = [[1, 3, 2], [1, 1, 0], [3, 1, 1], [-1, 2, 2]];
     for (const [eph, active, expected] of cases) {
-      page.run(`canvasSettings.themes = [0,1,2,3].map(i => ({name: "T" + i})); _ephemeralThemeIdx = ${eph};
-        canvasSettings.activeTheme = ${active}; saveThemesToStorage();`);
+      page.run(`canvasSettings.themes = [0,1,2,3].map(i => ({name: "T" + i})); _qlNoteCanvas(); _ephemeralThemeIdx = ${eph};
+        canvasSettings.activeTheme = ${active}; _qlNoteCanvas(); saveThemesToStorage();`);
       const store = storedThemes(page);
       assert.equal(store.activeTheme, expected, `eph ${eph} active ${active}`);
       assert.deepEqual(store.themes.map((t) => t.name), ['T0', 'T1', 'T2', 'T3'].filter((_, i) => i !== eph));
@@ -191,7 +191,7 @@ describe('theme store', () => {
     const scenarios = [
       ['colour edit, then undo of the step before it', 'createTheme(); saveHistoryState(); elements.push({id: "a"}); updateThemeColor("bgPage", "#010101"); undo(); undo();'],
       ['delete a user theme before the ephemeral one, undo',
-        'createTheme(); canvasSettings.themes.push({name: "Project *", type: "dark"}); _ephemeralThemeIdx = 11; saveThemesToStorage(); setActiveTheme(10); deleteTheme(); undo();'],
+        'createTheme(); canvasSettings.themes.push({name: "Project *", type: "dark"}); _qlNoteCanvas(); _ephemeralThemeIdx = 11; saveThemesToStorage(); setActiveTheme(10); deleteTheme(); undo();'],
       ['rename, undo, redo', 'createTheme(); renameTheme("A"); renameTheme("AB"); undo(); redo();'],
       ['create, switch, undo twice', 'createTheme(); setActiveTheme(3); undo(); undo();'],
       ['clear canvas, undo', 'createTheme(); executeClearCanvas(); undo();'],
@@ -209,7 +209,7 @@ describe('theme store', () => {
 
   test('a project\'s theme is kept through the save button of the theme editor', async () => {
     const page = await loadModel();
-    page.run('canvasSettings.themes.push({ name: "Project *", type: "light", bgPage: "#fefefe" }); _ephemeralThemeIdx = 10; setActiveTheme(10);');
+    page.run('canvasSettings.themes.push({ name: "Project *", type: "light", bgPage: "#fefefe" }); _qlNoteCanvas(); _ephemeralThemeIdx = 10; setActiveTheme(10);');
     assert.equal(page.run('document.getElementById("btn-theme-delete").title'), 'inspector.tooltips.saveThisTheme');
     assert.ok(!storedThemes(page).themes.some((t) => t.name === 'Project *'));
     page.run('document.getElementById("btn-theme-delete").click();');

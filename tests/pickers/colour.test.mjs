@@ -78,8 +78,6 @@ var _flowConstsRegistry = [{ name: 'brand', type: 'color', value: '#010203' }];`
 const page = await loadInspector({ before: (w) => { w.alert = (text) => { w.__alerts = (w.__alerts || []).concat(text); }; } });
 for (const f of PICKER_SCRIPTS) page.run(readRepoFile(f));
 page.run(STUB_CHART);
-// The canvas's writer of element properties (its linked instances are not part of this page).
-page.run('var setElementProp = function (el, prop, value) { el[prop] = value; };');
 // Counts the undo steps asked for (the stub flow editor's graph is not part of a step).
 page.run('window.__saves = 0; var __save = saveHistoryState; saveHistoryState = function () { window.__saves++; return __save(); };');
 const { window, document } = page;

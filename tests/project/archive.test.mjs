@@ -27,7 +27,7 @@ describe('export', () => {
       assert.equal(page.document.querySelectorAll('.ql-toast').length > 0, true);
       page.window._onExportProjectZipDone('/home/me/demo.pqui');
     });
-    page.run('saveHistoryState(); elements[1].text = "seen by the user";');
+    page.run('saveHistoryState(); setElementProp(elements[1], "text", "seen by the user");');
     await page.run('exportProjectZip()');
     await page.settle();
     assert.deepEqual(page.host.log.filter((x) => x !== 'save_thumbnail'), ['POST save/', 'export_project_zip']);
@@ -84,7 +84,7 @@ describe('import', () => {
   test('unsaved edits are not thrown away without a question', async () => {
     const page = await openDemo();
     page.host.answer.import_project_zip = importing(page, 'Zipped', designDoc());
-    page.run('saveHistoryState(); elements[1].text = "unsaved";');
+    page.run('saveHistoryState(); setElementProp(elements[1], "text", "unsaved");');
     page.run('importProjectZip()');
     await page.settle();
     assert.equal(page.host.log.includes('import_project_zip'), false);

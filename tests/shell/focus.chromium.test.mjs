@@ -27,7 +27,7 @@ test('Tab wraps around the canvas, skips a closed accordion\'s content and selec
   const ids = await page.evaluate(() => {
     const a = createElement('button', null).id;
     const acc = createElement('accordion', null).id;
-    _findElement(acc).checked = false;
+    setElementProp(_findElement(acc), 'checked', false);
     const hidden = createElement('button', acc).id;
     const b = createElement('button', null).id;
     selectedIds = [];
@@ -51,7 +51,7 @@ test('Tab wraps around the canvas, skips a closed accordion\'s content and selec
   assert.equal(await page.evaluate((id) => document.getElementById(`wrap-${id}`).classList.contains('selected'), ids.a), true);
 
   // An open accordion's content is a stop.
-  await page.evaluate((id) => { _findElement(id).checked = true; _canvasFocusRestore = null; renderCanvas(); }, ids.acc);
+  await page.evaluate((id) => { setElementProp(_findElement(id), 'checked', true); _canvasFocusRestore = null; renderCanvas(); }, ids.acc);
   await page.locator(`#wrap-${ids.acc}`).focus();
   await page.keyboard.press('Tab');
   assert.equal((await focused()).id, `wrap-${ids.hidden}`);

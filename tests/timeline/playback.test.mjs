@@ -20,7 +20,7 @@ function design(build, tracks, extra = {}) {
   page.run('elements = []; selectedIds = []; _tlApplied = {}; stopTimeline(); timelineState.t = 0; timelineState.paused = false;');
   build();
   page.window.__anim = Object.assign({ id: 'anim_1', name: 'A', duration: 1, loop: true, autoRun: true, muted: {}, tracks }, extra);
-  page.run('animations = [JSON.parse(JSON.stringify(window.__anim))]; activeAnimationId = "anim_1"; renderCanvas();');
+  page.run('animations = [JSON.parse(JSON.stringify(window.__anim))]; activeAnimationId = "anim_1"; _qlNoteAnimations(); renderCanvas();');
 }
 
 describe('a frame written into the canvas', () => {

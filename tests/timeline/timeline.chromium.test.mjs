@@ -39,6 +39,7 @@ async function fresh(tracks = {}, more = {}) {
     selectedIds = [];
     animations = [Object.assign({ id: 'anim_1', name: 'Intro', duration: 2, loop: true, autoRun: true, muted: {}, tracks }, more)];
     activeAnimationId = 'anim_1';
+    _qlNoteAnimations();
     _tlSelectedKfs.length = 0; _tlSelectedTracks.length = 0; _tlClip.length = 0;
     _tlView.zoom = 1; _tlView.scroll = 0; _tlSnap = true;
     timelineState.t = 0;
@@ -94,12 +95,12 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
 
   test('+Key with opacity 50 creates the keyframe and reverts the element; a second +Key updates it and keeps its easing', async () => {
     await fresh();
-    await page.evaluate(() => { _findElement('a').opacity = 50; selectElement('a'); _lastInspectorProp = 'opacity'; });
+    await page.evaluate(() => { setElementProp(_findElement('a'), 'opacity', 50); selectElement('a'); _lastInspectorProp = 'opacity'; });
     await page.click('#tl-add-kf');
     await page.click('#tl-addkf-props button');
     assert.deepEqual(await kfs('a', 'opacity'), [kf(0, 50)]);
     assert.equal(await page.evaluate(() => _findElement('a').opacity), '');
-    await page.evaluate(() => { getActiveAnim().tracks.a.opacity[0].ease = 'ease-in'; _findElement('a').opacity = 70; });
+    await page.evaluate(() => { getActiveAnim().tracks.a.opacity[0].ease = 'ease-in'; _qlNoteAnimations(); setElementProp(_findElement('a'), 'opacity', 70); });
     await page.mouse.move(700, 820);
     await page.keyboard.press('k');
     assert.deepEqual(await kfs('a', 'opacity'), [kf(0, 70, 'ease-in')]);
@@ -267,6 +268,7 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
     await page.evaluate(() => {
       animations.push({ id: 'anim_2', name: 'Second', duration: 1.5, loop: false, autoRun: false, tracks: { b: { opacity: [{ t: 0.5, v: 30, ease: 'step' }] } }, muted: {} });
       activeAnimationId = 'anim_2';
+      _qlNoteAnimations();
     });
     const saved = await page.evaluate(() => JSON.stringify(buildProjectDocument()));
     await fresh();
