@@ -7,6 +7,9 @@
 //   await ed.exitCode()                           // waits for the program to end; its exit code
 //   await ed.stop()
 //   windowOrigin(display) -> [x, y] of the editor window on the display, for the X pointer
+//   await pressablePoint(ed, display, selector) -> [x, y] on the screen of an element the user can press
+//                   (shown, enabled, nothing over it); await clickOn(ed, display, selector) presses it there
+//   await painted(ed)                             // the page has painted what it was given (two frames)
 //   await inPreviewWindow(ed, display, work)     // F5: work() runs in the preview's page, then Escape closes it
 //   softwareGl() -> whether the programs judge GL to be drawn in software here (then they paint without
 //                   compositing layers)
@@ -81,6 +84,38 @@ export async function until(what, test, { timeoutMs = 15000, everyMs = 50 } = {}
 export function windowOrigin(display, title = 'Quorlin') {
   const out = execFileSync('xwininfo', ['-name', title], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
   return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
+}
+
+// The screen point (at the fractions fx, fy of its box) of the element `selector` names in the page the
+// session drives, once a user could press it there: scrolled into view, shown, not disabled, and the
+// topmost thing at that point (no dialog, notice or working overlay over it that takes the press).
+export async function pressablePoint(ed, display, selector, { fx = 0.5, fy = 0.5, title = 'Quorlin', timeoutMs = 15000 } = {}) {
+  const at = await until(`${selector} to be shown, enabled and uncovered`, () => ed.session.executeScript(`
+    const el = document.querySelector(arguments[0]);
+    if (!el || el.disabled || el.closest('[hidden], [inert]')) return null;
+    el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const r = el.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0) return null;
+    const x = r.left + r.width * arguments[1], y = r.top + r.height * arguments[2];
+    const top = document.elementFromPoint(x, y);
+    // Hit testing passes over what takes no pointer input, as the press will.
+    if (!top || !(el === top || el.contains(top))) return null;
+    return [x, y];`, [selector, fx, fy]), { timeoutMs });
+  const origin = windowOrigin(display, title);
+  return [Math.round(origin[0] + at[0]), Math.round(origin[1] + at[1])];
+}
+
+// Resolves once the page has painted what it has been given so far (two of its animation frames), e.g.
+// before a picture of the screen is taken.
+export function painted(ed) {
+  return ed.session.executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
+}
+
+// A press and release of the X pointer's first button on the element `selector` names, once a user could press it.
+export async function clickOn(ed, display, selector, options) {
+  const [x, y] = await pressablePoint(ed, display, selector, options);
+  x11Input(display, ['move', String(x), String(y)]);
+  x11Input(display, ['button', '1', 'click']);
 }
 
 // F5 in the editor whose canvas has the keyboard: the preview window opens; `work` runs with WebDriver in its

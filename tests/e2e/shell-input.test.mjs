@@ -433,6 +433,41 @@ test('a Ctrl+drag of a floating element\'s handle, and of a tree row, drops into
     assert.deepEqual(await pageErrors(), []);
   });
 
+test('a working overlay takes no input once its work has ended: a press held while the work ends, and a click just after, reach the About button',
+  { skip: skip || false, timeout: 120000 }, async () => {
+    const about = await screenPoint("document.getElementById('btn-about')");
+    const aboutShown = "!document.getElementById('about-overlay').hidden";
+    const busy = '.ql-working-overlay[aria-busy="true"]';
+    // What a save does: the overlay while its work runs, dismissed when it ends.
+    const startWork = () => run('window.__endWork = showToast("Working", "info", 0, { centered: true }); return true;');
+    const endWork = () => run('window.__endWork(); return true;');
+    x11('move', ...about);
+
+    // A press made while the work runs is the overlay's; the work ends before the release; the next click is the user's.
+    await startWork();
+    await ed.waitFor(`document.querySelector('${busy}')`);
+    x11('button', 1, 'down');
+    await endWork();
+    await ed.waitFor(`!document.querySelector('${busy}')`);
+    x11('button', 1, 'up');
+    assert.equal(await run(`return ${aboutShown};`), false, 'the press made under the busy overlay opened nothing');
+    x11('button', 1, 'click');
+    await ed.waitFor(aboutShown);
+    x11('key', 'Escape');
+    await ed.waitFor(`!(${aboutShown}) && !document.querySelector('.ql-working-overlay')`);
+
+    // The work ends and the user clicks at once, while the overlay is still in sight (it stays at least
+    // 600 ms; a busy overlay would take this click).
+    await startWork();
+    await ed.waitFor(`document.querySelector('${busy}')`);
+    await endWork();
+    x11('button', 1, 'click');
+    await ed.waitFor(aboutShown);
+    x11('key', 'Escape');
+    await ed.waitFor(`!(${aboutShown}) && !document.querySelector('.ql-working-overlay')`);
+    assert.deepEqual(await pageErrors(), []);
+  });
+
 test('axe-core\'s critical rules find nothing in the real window: the idle editor, a selection, the flow panel, the export dialog',
   { skip: skip || false, timeout: 240000 }, async () => {
     await freshDesign();
