@@ -191,8 +191,16 @@ test('selecting, scrolling the inspector down and clicking empty canvas shows th
     const panel = document.getElementById('properties-panel');
     panel.scrollTop = panel.scrollHeight;
   });
+  // The click comes in the canvas's corner, where the size read-out lies, and before the canvas has
+  // scrolled the selection into view, as it does on a busy machine: the read-out is no target of its own.
   const box = await page.locator('#canvas-container').boundingBox();
-  await page.mouse.click(box.x + box.width - 20, box.y + box.height - 20);
+  const corner = { x: box.x + box.width - 20, y: box.y + box.height - 20 };
+  const hit = await page.evaluate((p) => {
+    document.getElementById('canvas-container').scrollLeft = 0;
+    return document.elementFromPoint(p.x, p.y).id;
+  }, corner);
+  assert.equal(hit, 'canvas-container', 'the corner is empty canvas');
+  await page.mouse.click(corner.x, corner.y);
   const shown = await page.evaluate(() => {
     _qlFlushChanges();   // what the next frame shows
     const panel = document.getElementById('properties-panel').getBoundingClientRect();
