@@ -86,9 +86,9 @@ export function markupHandlers(html) {
       return `${space}data-ql-on-${type}="${ids.get(key)}"`;
     });
   });
-  const left = /<[a-zA-Z][^>]*?\son[a-z]+\s*=/.exec(out.replace(/<!--[\s\S]*?-->|<script\b[^>]*>[\s\S]*?<\/script>/g, ''));
+  const left = /\son[a-z]+\s*=.{0,40}/.exec(out.replace(/<!--[\s\S]*?-->|<script\b[^>]*>[\s\S]*?<\/script>/g, ''));
   if (left) throw new Error(`a handler attribute the build cannot read: ${left[0]}`);
-  return { html: out, table: `_qlOn.add({\n${entries.join(',\n')}\n});\n` };
+  return { html: out, table: entries.length ? `_qlOn.add({\n${entries.join(',\n')}\n});\n` : '' };
 }
 
 // The text the help viewer gives its frame as its script: _qlHelpFrameScript's own text, called.
@@ -166,7 +166,7 @@ export function startPageParts(skeleton, readFile, readFragment = null) {
   let first = true;
   let handlers = false;
   const page = html.replace(SCRIPT_TAG, (tag, rel, isLater, newline) => {
-    if (rel === LISTENERS && !isLater) {
+    if (rel === LISTENERS && !isLater && table) {
       handlers = true;
       return inlineScript(read(rel), rel) + newline + inlineScript(table, 'editor/shell/markup-handlers.js') + newline;
     }
@@ -175,7 +175,7 @@ export function startPageParts(skeleton, readFile, readFragment = null) {
     first = false;
     return inlineScript(`_qlLater(${JSON.stringify('/' + LATER_KEY)}, ${JSON.stringify(names)});`, 'editor/shell/later-names.js') + newline;
   });
-  if (!handlers) throw new Error(`${LISTENERS} is not a start-up script of the page: the markup's handlers need it`);
+  if (table && !handlers) throw new Error(`${LISTENERS} is not a start-up script of the page: the markup's handlers need it`);
   return { page, later: JSON.stringify(later) };
 }
 

@@ -3,7 +3,7 @@
 // editor's frame gets its handlers at build time (cmake/start_page.mjs turns the on<event> attributes of its
 // markup into these), the canvas as it draws, an exported page when it is exported (its markup's handlers are
 // written into one of its scripts). A listener is added to an element the first time an event of its type
-// comes its way (on the window, before the element sees it), so markup drawn, patched or copied later needs
+// comes its way (on the document, before the element sees it), so markup drawn, patched or copied later needs
 // no pass of its own; the handler runs as an on<event> attribute's code would (this, event, and false
 // returned cancels the event). Markup from outside that names an id can only run what the page's own markup
 // runs already.
@@ -50,7 +50,9 @@ var _QL_MARKUP_LISTENERS = function () {
         handlers[id] = { type: type, fn: table[id][1] };
         if (!watched[type]) {
           watched[type] = true;
-          window.addEventListener(type, meet, true);
+          // On the document, not the window: a browser sends an element entering and leaving events only
+          // when a node on its way (the document is one) listens for them.
+          document.addEventListener(type, meet, true);
         }
       });
     };
