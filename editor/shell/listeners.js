@@ -110,7 +110,10 @@ function _qlCollectHandlers(make) {
   const entries = table.map(function (h) {
     return JSON.stringify(h[0]) + ': [' + JSON.stringify(h[1]) + ', function (event) {\n' + h[2] + '\n}]';
   });
-  return { result: result, script: '_qlOn.add({\n' + entries.join(',\n') + '\n});\n_qlOn.listenWithin(document);' };
+  // The handlers' code comes from shared templates (canvas/content.js), each handler using part of them.
+  const lint = '/* eslint-disable no-unused-vars, no-empty -- handlers made from shared code templates */\n';
+  return { result: result, script: lint + '_qlOn.add({\n' + entries.join(',\n') + '\n});\n_qlOn.listenWithin(document);\n' +
+    '/* eslint-enable no-unused-vars, no-empty */' };
 }
 
 Object.assign(window, { _QL_MARKUP_LISTENERS, _qlHandlerIds, _qlCollectHandlers });

@@ -297,8 +297,8 @@ TEST_P(Routes, OnlyLibraryAndFontFilesOfTheProgramAreCacheable) {
       {Get("/Internal_lib/chartjs/chart.umd.min.js?t=5"), 200, cached},
       {Get("/Fonts/phosphor/regular/style.css"), 200, cached},
       {Get("/Fonts/phosphor/regular/style.css", "", "HEAD"), 200, cached},
-      {Get("/Fonts/mine.woff2"), 200, "no-store"},      // the open project's file
-      {Get("/Internal_lib/mine.js"), 404, ""},  // script folders are the program's alone, never a project's
+      {Get("/Fonts/mine.woff2"), 200, "no-store"},  // the open project's file
+      {Get("/Internal_lib/mine.js"), 404, ""},      // script folders are the program's alone, never a project's
       {Get("/Libraries/plyr.css"), 200, cached},
       {Get("/Libraries/tailwind.min.js"), 404, ""},  // nor the open project's copy
       {Get("/Images/logo.png"), 200, "no-store"},

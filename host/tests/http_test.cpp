@@ -233,7 +233,8 @@ const std::string kSecret = "secret";
 const std::string kAccent = "accented";
 
 // The hashes the build packs, with lines of other forms that must add nothing to the policy.
-const std::string kScriptHashes = "'sha256-AAAA'\nunsafe-inline\n'sha256-BB' 'unsafe-inline'\n'sha256-CC;'\n'sha256-DDDD'";
+const std::string kScriptHashes =
+    "'sha256-AAAA'\nunsafe-inline\n'sha256-BB' 'unsafe-inline'\n'sha256-CC;'\n'sha256-DDDD'";
 
 const EmbeddedFile kPage[] = {
     {"", kStartPage},
@@ -467,7 +468,8 @@ TEST_F(ServerTest, TheProgramsScriptFoldersAreNeverTakenFromAProject) {
   Write(projects_ + "Demo/Internal_lib/evil.js", "top.pb_event()");
   Write(projects_ + "Demo/Libraries/evil.js", "top.pb_event()");
   OpenProject("Demo");
-  for (const std::string target : {"/Internal_lib/evil.js", "/Libraries/evil.js", "/Libraries/%2E%2E/Internal_lib/evil.js"}) {
+  for (const std::string target :
+       {"/Internal_lib/evil.js", "/Libraries/evil.js", "/Libraries/%2E%2E/Internal_lib/evil.js"}) {
     const auto reply = Fetch(Get(target));
     ASSERT_TRUE(reply) << target;
     EXPECT_EQ(reply->status, 404) << target;

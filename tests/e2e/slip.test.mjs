@@ -6,7 +6,8 @@
 // frame, and srcdoc frames loading scripts from files of the same origin (an ext:/ file, a project's picture
 // folder, files beside a program). Each payload asks for a shell command that appends its number to a marker
 // file: the marker never appears. The page's own controls still work with the real pointer and keys, and
-// still reach native code (the editor's zoom keys, the design's button whose flow runs a command).
+// still reach native code (the editor's zoom keys, the design's button whose flow runs a command); the help
+// viewer's frame still runs the script the editor gives it.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -14,9 +15,10 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { flow } from '../flow/flow-run.mjs';
+import { elementRef } from '../tools/webdriver.mjs';
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { inPreviewWindow, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { commandMessage, inPreviewWindow, missingTools, sleep, startEditor, until } from './editor.mjs';
 import { buildWithEditor, loaderBinary, startStandalone, windowPlace } from './standalone.mjs';
 
 const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
@@ -31,12 +33,6 @@ after(async () => {
   await display?.stop();
   if (folder) fs.rmSync(folder, { recursive: true, force: true });
 });
-
-// The bridge message that asks the program for a command appending `n` to the marker file.
-function commandMessage(marker, n) {
-  return { id: '_native', type: 'native_run_command', value: JSON.stringify({ cbId: `cb_${n}_a`,
-    data: JSON.stringify({ command: `echo ${n} >> '${marker}'`, waitForResult: 'false' }) }) };
-}
 
 // Script text that sends the command `n` through `way` ("parent.pb_event(m)", "top.__rtPost('pb_event', [m])" ...).
 const payload = (marker, n, way) => `var m = ${JSON.stringify(commandMessage(marker, n))}; ${way};`;
@@ -127,6 +123,28 @@ test('the editor and its preview: markup a slip lets in runs nothing; the contro
       await ed.waitFor('document.documentElement.classList.contains("theme-light")');
       await clickElement(ed.session, display, box, 'btn-theme-dark');
       await ed.waitFor('!document.documentElement.classList.contains("theme-light")');
+      // The help viewer's frame runs the one script the editor gives it: it follows the editor's theme.
+      await clickElement(ed.session, display, box, 'btn-help');
+      await ed.waitFor('!document.getElementById("help-overlay").hidden && document.getElementById("help-iframe")');
+      const inFrame = async (script) => {
+        await ed.session.command('POST', '/frame', { id: elementRef(await ed.session.findElement('#help-iframe')) });
+        try {
+          return await ed.session.executeScript(script);
+        } finally {
+          await ed.session.command('POST', '/frame/parent', {});
+        }
+      };
+      await until('the help page', () => inFrame('return document.body && document.body.textContent.length > 100'), { timeoutMs: 20000 });
+      assert.equal(await inFrame('return document.documentElement.classList.contains("light")'), false);
+      x11Input(display, ['key', 'Escape']);
+      await ed.waitFor('document.getElementById("help-overlay").hidden');
+      // Opened again under the light theme, the page kept loaded is told so, and its script follows.
+      await ed.session.executeScript('setEditorTheme("light"); return true;');
+      await clickElement(ed.session, display, box, 'btn-help');
+      await until('the help page to follow the theme', () => inFrame('return document.documentElement.classList.contains("light")'));
+      x11Input(display, ['key', 'Escape']);
+      await ed.waitFor('document.getElementById("help-overlay").hidden');
+      await ed.session.executeScript('setEditorTheme("dark"); return true;');
       await clickElement(ed.session, display, box, 'canvas-header-title');
       x11Input(display, ['key', 'ctrl+KP_Add']);
       await until('the program to zoom the page', () => ed.session.executeAsyncScript(`const done = arguments[arguments.length - 1];
