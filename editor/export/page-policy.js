@@ -13,45 +13,55 @@
 // Provides: _exportPagePolicy, _exportPolicyOf, _qlSha256Base64
 // Needs: nothing
 (function () {
+// The SHA-256 round constants: the first 32 bits of the fractional parts of the cube roots of the first 64
+// primes; the start values those of the square roots of the first 8.
+var _SHA256_K = new Int32Array(64);
+var _SHA256_H = new Int32Array(8);
+(function () {
+  const frac = (x) => ((x - Math.floor(x)) * 0x100000000) | 0;
+  for (let n = 2, found = 0; found < 64; n++) {
+    let prime = true;
+    for (let d = 2; d * d <= n; d++) if (n % d === 0) { prime = false; break; }
+    if (!prime) continue;
+    if (found < 8) _SHA256_H[found] = frac(Math.sqrt(n));
+    _SHA256_K[found++] = frac(Math.cbrt(n));
+  }
+})();
+
 // SHA-256 of the UTF-8 bytes of `text`, in Base64.
 function _qlSha256Base64(text) {
   const bytes = new TextEncoder().encode(String(text));
-  const k = [];
-  const isPrime = (n) => { for (let d = 2; d * d <= n; d++) if (n % d === 0) return false; return true; };
-  const frac = (x) => ((x - Math.floor(x)) * 0x100000000) >>> 0;
-  const h = [];
-  for (let n = 2; k.length < 64; n++) {
-    if (!isPrime(n)) continue;
-    if (h.length < 8) h.push(frac(Math.sqrt(n)));
-    k.push(frac(Math.cbrt(n)));
-  }
   const length = bytes.length;
-  const blocks = Math.ceil((length + 9) / 64);
-  const data = new Uint8Array(blocks * 64);
+  const data = new Uint8Array(Math.ceil((length + 9) / 64) * 64);
   data.set(bytes);
   data[length] = 0x80;
-  const view = new DataView(data.buffer);
-  view.setUint32(data.length - 8, Math.floor(length / 0x20000000));
-  view.setUint32(data.length - 4, (length * 8) >>> 0);
-  const w = new Uint32Array(64);
-  const rotr = (x, n) => (x >>> n) | (x << (32 - n));
-  for (let b = 0; b < blocks; b++) {
-    for (let i = 0; i < 16; i++) w[i] = view.getUint32(b * 64 + i * 4);
+  const bits = length * 8;
+  for (let i = 1; i <= 8; i++) data[data.length - i] = Math.floor(bits / Math.pow(2, 8 * (i - 1))) & 255;
+  const k = _SHA256_K;
+  const h = Int32Array.from(_SHA256_H);
+  const w = new Int32Array(64);
+  for (let at = 0; at < data.length; at += 64) {
+    for (let i = 0; i < 16; i++) {
+      const j = at + i * 4;
+      w[i] = (data[j] << 24) | (data[j + 1] << 16) | (data[j + 2] << 8) | data[j + 3];
+    }
     for (let i = 16; i < 64; i++) {
-      const s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >>> 3);
-      const s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >>> 10);
-      w[i] = (w[i - 16] + s0 + w[i - 7] + s1) >>> 0;
+      const x = w[i - 15];
+      const y = w[i - 2];
+      const s0 = ((x >>> 7) | (x << 25)) ^ ((x >>> 18) | (x << 14)) ^ (x >>> 3);
+      const s1 = ((y >>> 17) | (y << 15)) ^ ((y >>> 19) | (y << 13)) ^ (y >>> 10);
+      w[i] = (w[i - 16] + s0 + w[i - 7] + s1) | 0;
     }
-    let [a, bb, c, d, e, f, g, hh] = h;
+    let a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
     for (let i = 0; i < 64; i++) {
-      const t1 = (hh + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i]) >>> 0;
-      const t2 = ((rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & bb) ^ (a & c) ^ (bb & c))) >>> 0;
-      hh = g; g = f; f = e; e = (d + t1) >>> 0; d = c; c = bb; bb = a; a = (t1 + t2) >>> 0;
+      const t1 = (hh + (((e >>> 6) | (e << 26)) ^ ((e >>> 11) | (e << 21)) ^ ((e >>> 25) | (e << 7))) + ((e & f) ^ (~e & g)) + k[i] + w[i]) | 0;
+      const t2 = ((((a >>> 2) | (a << 30)) ^ ((a >>> 13) | (a << 19)) ^ ((a >>> 22) | (a << 10))) + ((a & b) ^ (a & c) ^ (b & c))) | 0;
+      hh = g; g = f; f = e; e = (d + t1) | 0; d = c; c = b; b = a; a = (t1 + t2) | 0;
     }
-    [a, bb, c, d, e, f, g, hh].forEach((v, i) => { h[i] = (h[i] + v) >>> 0; });
+    h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
   }
   let binary = '';
-  h.forEach((v) => { binary += String.fromCharCode(v >>> 24, (v >>> 16) & 255, (v >>> 8) & 255, v & 255); });
+  for (let i = 0; i < 8; i++) binary += String.fromCharCode((h[i] >>> 24) & 255, (h[i] >>> 16) & 255, (h[i] >>> 8) & 255, h[i] & 255);
   return btoa(binary);
 }
 
