@@ -12,6 +12,7 @@
 // exported page instead of making them here.
 // Provides: _QL_MARKUP_LISTENERS, _qlHandlerIds, _qlCollectHandlers
 // Needs: nothing
+// Creates: _qlOn (the runtime's table of handlers, also in exported pages)
 (function () {
 var _QL_MARKUP_LISTENERS = function () {
   (function () {
