@@ -211,3 +211,10 @@ export async function startEditor({ display, args = [], env = {}, before } = {})
   }
   return ed;
 }
+
+// The bridge message that asks the program for a command appending `n` to the marker file: what a page
+// sends for it, and what foreign content tries to send (tests/e2e/own-page.test.mjs, slip.test.mjs).
+export function commandMessage(marker, n) {
+  return { id: '_native', type: 'native_run_command', value: JSON.stringify({ cbId: `cb_${n}_a`,
+    data: JSON.stringify({ command: `echo ${n} >> '${marker}'`, waitForResult: 'false' }) }) };
+}

@@ -23,7 +23,7 @@ import { installFakeOpener } from '../tools/default-program.mjs';
 import { makeTempEnv } from '../tools/tmpenv.mjs';
 import { offerClipboard, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { appBinary, artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { appBinary, artifacts, commandMessage, missingTools, sleep, startEditor, until } from './editor.mjs';
 import { buildWithEditor, loaderBinary, startStandalone, windowPlace } from './standalone.mjs';
 
 const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
@@ -41,12 +41,6 @@ after(async () => {
   await display?.stop();
   if (folder) fs.rmSync(folder, { recursive: true, force: true });
 });
-
-// The bridge message that asks the program for a command appending `n` to the marker file.
-function commandMessage(marker, n) {
-  return { id: '_native', type: 'native_run_command', value: JSON.stringify({ cbId: `cb_${n}_a`,
-    data: JSON.stringify({ command: `echo ${n} >> '${marker}'`, waitForResult: 'false' }) }) };
-}
 
 // An address that asks for that command when it runs as the page: a script address, and a page made of
 // the address itself.
@@ -244,10 +238,11 @@ test('the editor and its preview: foreign frames, navigations and dropped links 
       const preview = (await ed.session.command('GET', '/window/handles')).find((h) => h !== editorHandle);
       await ed.session.command('POST', '/window', { handle: preview });
       await until('the preview page', async () => (await ed.session.executeScript('return document.title')) === 'Design');
-      // Its page runs a design, under the strictest policy a design allows: no frame, no foreign script.
+      // Its page runs a design, under the strictest policy a design allows: no frame, nothing framing it (what may
+      // run as script an exported page says itself).
       assert.equal(await ed.session.executeAsyncScript(`const done = arguments[arguments.length - 1];
         fetch(location.href).then((r) => done(r.headers.get('content-security-policy')), (e) => done(String(e)));`),
-      "script-src 'self' 'unsafe-inline' 'unsafe-eval'; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+      "object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
       // The design's script sends the preview elsewhere, then links are dropped on it: the preview stays.
       await ed.session.executeScript('setTimeout(() => { location = arguments[0]; }, 0);', [hostile.url(marker, 'Preview navigation')]);
       await sleep(1000);
