@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, repo, sleep, startEditor, until, windowOrigin } from './editor.mjs';
+import { artifacts, missingTools, pressablePoint, repo, settled, startEditor, until, windowOrigin } from './editor.mjs';
 import { FRAME_SCAN } from './frame-scan.mjs';
 
 const skip = missingTools();
@@ -55,16 +55,16 @@ async function lowerLeftColumn(picture) {
     return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));`;
   await run(toEnd);
   const rest = await run(FRAME_SCAN, [['#left-aside']]);
-  const [px, py] = await run(`const r = document.getElementById('input-filename').getBoundingClientRect(); return [r.left + 20, r.top + r.height / 2];`);
-  x11Input(display, ['move', String(Math.round(ox + px)), String(Math.round(oy + py))]);
+  const [px, py] = await pressablePoint(ed, display, '#input-filename', { dx: 20 });
+  x11Input(display, ['move', String(px), String(py)]);
   await until('the bottom panel to open', () => run(`return document.getElementById('left-aside-bottom-panel').classList.contains('expanded');`));
-  await sleep(400);   // the toolbox's height eases
+  await settled(ed, '#left-aside');   // the toolbox's height eases
   await run(toEnd);
   const open = await run(FRAME_SCAN, [['#left-aside']]);
   await ed.session.screenshot(path.join(artifacts, picture));
   x11Input(display, ['move', String(ox + 600), String(oy + 300)]);
   await until('the bottom panel to close', () => run(`return !document.getElementById('left-aside-bottom-panel').classList.contains('expanded');`));
-  await sleep(400);
+  await settled(ed, '#left-aside');
   return { clipped: rest.clipped.concat(open.clipped), contrast: rest.contrast.concat(open.contrast), overlaps: rest.overlaps.concat(open.overlaps) };
 }
 
@@ -172,10 +172,10 @@ test('with the X pointer over the left column\'s bottom panel the column has no 
       return { toolboxTop: t.top, toolboxBottom: t.bottom, panelTop: b.top, panelBottom: b.bottom, whole: p.scrollHeight <= p.clientHeight + 1,
         expanded: p.classList.contains('expanded'), height: innerHeight };`);
     const rest = await column();
-    const [px, py] = await run(`const r = document.getElementById('input-filename').getBoundingClientRect(); return [r.left + 20, r.top + r.height / 2];`);
-    x11Input(display, ['move', String(Math.round(ox + px)), String(Math.round(oy + py))]);
+    const [px, py] = await pressablePoint(ed, display, '#input-filename', { dx: 20 });
+    x11Input(display, ['move', String(px), String(py)]);
     await until('the panel to open under the pointer', () => run(`return document.getElementById('left-aside-bottom-panel').classList.contains('expanded');`));
-    await sleep(400);   // the toolbox's height eases
+    await settled(ed, '#left-aside');   // the toolbox's height eases
     const open = await column();
     x11Input(display, ['move', String(ox + 600), String(oy + 300)]);
     await until('the panel to close', () => run(`return !document.getElementById('left-aside-bottom-panel').classList.contains('expanded');`));
