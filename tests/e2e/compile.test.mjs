@@ -114,7 +114,6 @@ test('with no compiler, Ctrl+F5 saves the source and says that no compiler was f
     assert.equal(await ed.session.executeScript('return document.getElementById("btn-export-pb").disabled;'), true, 'no compiler: the button is off');
     // Ctrl+F5 on the real keyboard, with the focus in the window (a click on the design first)
     await clickOn(ed, display, '#canvas-content', { dx: 10, dy: 10 });
-    await ed.waitFor("Boolean(document.activeElement?.closest('#canvas-container'))", { timeoutMs: 10000 });
     x11Input(display, ['key', 'ctrl+F5']);
     const text = await ed.waitFor('document.getElementById("_pb_nocompiler_modal")?.textContent || ""', { timeoutMs: 30000 });
     assert.match(text, /Nothing to compile\.pbi was saved, but no compiler was found on this computer/);

@@ -6,6 +6,8 @@
 //   desk.windowTitles()                      // the title of every top-level window
 //   desk.screenshot('name.png')              // the whole screen into tests/artifacts/
 //   await desk.answerDialog('Import project', [['key', 'ctrl+l'], ['paste', file], ['key', 'Return']], 'shot.png')
+//   await desk.atRest('the editor', box)     // the screen shows that box drawn and still (not one colour, two looks
+//                                            // alike): a window whose page has painted and settled
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -65,18 +67,18 @@ export function desktop(display) {
   // A blinking text cursor changes a few pixels of a still dialog; a row marked or a path taken in, many.
   const SEEN = 100;
 
-  // Waits until the dialog shows a picture that has come to rest (two looks alike, drawn, not one colour)
-  // and, when `from` is given, one that differs from it by more than a text cursor: what a key or a paste
-  // did is on the screen. The picture.
-  async function dialogAtRest(title, box, from = null) {
+  // Waits until the box of the screen shows a picture that has come to rest (two looks alike, drawn, not one
+  // colour) and, when `from` is given, one that differs from it by more than a text cursor: what a key or a
+  // paste did is on the screen. The picture.
+  async function atRest(what, box, from = null, { timeoutMs = 20000 } = {}) {
     let last = null;
-    return until(`the dialog "${title}" to show ${from ? 'what was done in it' : 'itself'}`, () => {
+    return until(`${what} to show ${from ? 'what was done in it' : 'itself, drawn and still'}`, () => {
       const now = picture(box);
       const still = last !== null && changed(last, now) <= SEEN;
       last = now;
       const drawn = now.some((v, i) => i >= 3 && v !== now[i % 3]);
       return still && drawn && (!from || changed(from, now) > SEEN) ? now : null;
-    }, { timeoutMs: 20000, everyMs: 100 });
+    }, { timeoutMs, everyMs: 100 });
   }
 
   // Waits for the host's dialog titled `title` to be shown and drawn, then answers it with the keyboard as a
@@ -84,11 +86,11 @@ export function desktop(display) {
   // it for its own). Return is pressed once the dialog shows what the keys before it did.
   async function answerDialog(title, keys, shot) {
     const box = await until(`the dialog "${title}"`, () => shownWindow(title), { timeoutMs: 20000 });
-    let before = await dialogAtRest(title, box);
+    let before = await atRest(`the dialog "${title}"`, box);
     x11('move', String(box.x + Math.round(box.w / 2)), String(box.y + Math.round(box.h / 2)));
     for (const [how, what] of keys) {
       if (how === 'key' && what === 'Return') {
-        await dialogAtRest(title, box, before);
+        await atRest(`the dialog "${title}"`, box, before);
         if (shot) screenshot(shot);
       } else {
         before = picture(box);
@@ -105,5 +107,5 @@ export function desktop(display) {
     if (keys.length === 1 && shot) screenshot(shot);
   }
 
-  return { windowTitles, screenshot, answerDialog, x11 };
+  return { windowTitles, screenshot, answerDialog, atRest, x11 };
 }
