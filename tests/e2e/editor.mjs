@@ -105,18 +105,27 @@ export async function pressablePointOf(ed, display, expression, options = {}) {
 }
 
 async function pointOfElement(ed, display, find, what, { fx = 0.5, fy = 0.5, dx = null, dy = null, title = 'Quorlin', timeoutMs = 15000 } = {}) {
-  const at = await until(`${what} to be shown, enabled and uncovered`, () => ed.session.executeScript(`
-    const el = ${find};
-    if (!el || el.disabled || el.closest('[hidden], [inert]')) return null;
-    el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-    const r = el.getBoundingClientRect();
-    if (r.width === 0 || r.height === 0) return null;
-    const x = r.left + (arguments[3] === null ? r.width * arguments[1] : arguments[3]);
-    const y = r.top + (arguments[4] === null ? r.height * arguments[2] : arguments[4]);
-    const top = document.elementFromPoint(x, y);
-    // Hit testing passes over what takes no pointer input, as the press will.
-    if (!top || !(el === top || el.contains(top))) return null;
-    return [x, y];`, [what, fx, fy, dx, dy]), { timeoutMs });
+  let seen = 'nothing yet';
+  const at = await until(`${what} to be shown, enabled and uncovered`, async () => {
+    const found = await ed.session.executeScript(`
+      const el = ${find};
+      if (!el) return { why: 'no such element' };
+      if (el.disabled || el.closest('[hidden], [inert]')) return { why: 'disabled, hidden or inert' };
+      el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) return { why: 'no size' };
+      const x = r.left + (arguments[3] === null ? r.width * arguments[1] : arguments[3]);
+      const y = r.top + (arguments[4] === null ? r.height * arguments[2] : arguments[4]);
+      const top = document.elementFromPoint(x, y);
+      // Hit testing passes over what takes no pointer input, as the press will.
+      if (!top || !(el === top || el.contains(top))) {
+        const name = (n) => n ? n.nodeName.toLowerCase() + (n.id ? '#' + n.id : '') + (typeof n.className === 'string' && n.className ? '.' + n.className.trim().split(/\\s+/).join('.') : '') : 'nothing';
+        return { why: 'at ' + Math.round(x) + ', ' + Math.round(y) + ' lies ' + name(top) + ' in ' + name(top && top.parentElement) };
+      }
+      return { at: [x, y] };`, [what, fx, fy, dx, dy]);
+    seen = found.why ?? seen;
+    return found.at ?? null;
+  }, { timeoutMs }).catch((e) => { throw new Error(`${e.message} (${seen})`); });
   const origin = windowOrigin(display, title);
   return [Math.round(origin[0] + at[0]), Math.round(origin[1] + at[1])];
 }

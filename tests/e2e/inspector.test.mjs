@@ -189,7 +189,7 @@ test('a label\'s transparency keyed at 100 % with K over the timeline: the canva
       await ed.waitFor(`_findElement(${JSON.stringify(id)}).opacityEnabled === true && !document.getElementById('input-opacity').disabled`);
       // The slider pressed at its middle and dragged past its far end.
       const [sx, sy] = await onScreen('input-opacity', 0.5, 0.5);
-      const [ex] = await onScreen('input-opacity', 1, 0.5);
+      const [ex] = await onScreen('input-opacity', 0.98, 0.5);   // (its far end, within its box)
       x11('warp', String(sx), String(sy));
       x11('press', '1');
       // A hand's drag: the pointer goes there in steps, over time.

@@ -247,6 +247,10 @@ test('with the magnet on, a drag across the canvas centre shows and hides the ce
     const id = design.floating;
     await press('#btn-inspector-snap');
     await ed.waitFor('document.getElementById("btn-inspector-snap").getAttribute("aria-pressed") === "true" && _snapEnabled === true');
+    // The pointer goes back over the canvas: the selection's handle hides while it is over the inspector.
+    const [wx, wy] = await pressable('#wrap-' + id);
+    await session.send(`move ${wx} ${wy}`);
+    await ed.waitFor(`!document.getElementById('canvas-container').classList.contains('inspector-focus')`);
     await ed.session.executeScript('selectElement(arguments[0]); _qlFlushChanges(); return true;', [id]);
     await ed.waitFor(`document.getElementById('drag-handle').classList.contains('visible')`);
     const tall = await wholeCanvasColumn();
