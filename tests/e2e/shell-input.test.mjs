@@ -201,9 +201,9 @@ test('Escape on the X keyboard closes every dialog, the colour picker too, and a
     assert.equal(await run(`return document.getElementById('help-iframe').getAttribute('sandbox');`), 'allow-scripts');
     // The help page shows in its frame (the editor cannot look inside it; the screen can): text on its ground.
     const [fx0, fy0] = await screenPoint(`document.getElementById('help-iframe')`, 0, 0);
-    const [fx1, fy1] = await screenPoint(`document.getElementById('help-iframe')`, 1, 1);
+    const [fw, fh] = await run(`const r = document.getElementById('help-iframe').getBoundingClientRect(); return [Math.floor(r.width) - 1, Math.floor(r.height) - 1];`);
     await until('the help page to show', () => {
-      const ppm = x11Input(display, ['grab', fx0, fy0, fx1 - fx0 - 1, fy1 - fy0 - 1].map(String), { encoding: 'buffer' });
+      const ppm = x11Input(display, ['grab', fx0, fy0, fw, fh].map(String), { encoding: 'buffer' });
       const colours = new Set();
       for (let i = ppm.length - 3 * 20000; i < ppm.length; i += 3) colours.add((ppm[i] << 16) | (ppm[i + 1] << 8) | ppm[i + 2]);
       return colours.size >= 8;
