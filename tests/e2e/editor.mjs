@@ -14,6 +14,7 @@
 //                   lies over the element there (a point of the canvas or the flow graph, a drop target)
 //   await painted(ed)                             // the page has painted what it was given (two frames)
 //   await settled(ed, selector)                   // no transition runs in that part of the page any more
+//   await dragAnsweredAt(ed, display, [x, y], overs) // in a drag: the pointer put there, the page has answered
 //   await inPreviewWindow(ed, display, work)     // F5: work() runs in the preview's page, then Escape closes it
 //   softwareGl() -> whether the programs judge GL to be drawn in software here (then they paint without
 //                   compositing layers)
@@ -157,6 +158,21 @@ export async function settled(ed, selector = null, { timeoutMs = 15000 } = {}) {
 // before a picture of the screen is taken.
 export function painted(ed) {
   return ed.session.executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
+}
+
+// Resolves once the page has answered a dragover since the pointer was put at the screen point (x, y) in a
+// drag, as a drag session needs before it takes a drop there; the pointer goes a pixel to and fro meanwhile
+// (a busy machine delivers a drag's motion late). `overs`: a page expression counting the target's dragovers.
+export async function dragAnsweredAt(ed, display, [x, y], overs, { timeoutMs = 15000 } = {}) {
+  const count = () => ed.session.executeScript(`return ${overs};`);
+  const seen = (await count()) ?? 0;
+  let nudge = 0;
+  x11Input(display, ['move', String(x), String(y)]);
+  await until(`a dragover at ${x}, ${y}`, async () => {
+    if ((await count()) > seen) return true;
+    x11Input(display, ['move', String(x + (nudge++ % 2)), String(y)]);
+    return false;
+  }, { timeoutMs });
 }
 
 // A press and release of the X pointer's first button on the element `selector` names, once a user could press it.

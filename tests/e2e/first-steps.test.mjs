@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import {
-  artifacts, clickOn, inPreviewWindow, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until, windowOrigin,
+  artifacts, clickOn, dragAnsweredAt, inPreviewWindow, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until, windowOrigin,
 } from './editor.mjs';
 
 const skip = missingTools();
@@ -84,6 +84,9 @@ test('a duotone icon chosen in the icon picker draws in the duotone font on the 
   await click('#btn-pick-icon');
   await ed.waitFor('document.getElementById("icon-modal")?.hidden === false && document.activeElement.id === "icon-search"', { timeoutMs: 10000 });
   x11('type', 'star');
+  // The grid shows the stars (each letter filters it again, which a loaded machine takes a while over).
+  await ed.waitFor(`document.getElementById('icon-search').value === 'star' && document.querySelector('#icon-grid [data-icon-class]') &&
+    [...document.querySelectorAll('#icon-grid [data-icon-class]')].every((c) => c.title.includes('star'))`, { timeoutMs: 20000 });
   // The style: Shift+Tab to its drop-down, "d" for Duotone.
   x11('key', 'shift+Tab');
   await ed.waitFor('document.activeElement.id === "icon-variant-select"', { timeoutMs: 5000 });
@@ -171,16 +174,7 @@ async function drag(from, to) {
   await run(`window.__qlDragOvers = 0;
     document.getElementById('flow-editor').addEventListener('dragover', () => { window.__qlDragOvers++; });
     return true;`);
-  const answered = async (x, y) => {
-    const seen = await run('return window.__qlDragOvers;');
-    let nudge = 0;
-    x11('move', x, y);
-    await until('a dragover where the drag ends', async () => {
-      if ((await run('return window.__qlDragOvers;')) > seen) return true;
-      x11('move', x + (nudge++ % 2), y);
-      return false;
-    });
-  };
+  const answered = (x, y) => dragAnsweredAt(ed, display, [x, y], 'window.__qlDragOvers');
   x11('move', fx, fy);
   x11('button', 1, 'press');
   // A hand's drag: the pointer goes there in steps, over time, as the drag session expects its motion.

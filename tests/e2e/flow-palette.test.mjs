@@ -7,7 +7,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until } from './editor.mjs';
+import { artifacts, dragAnsweredAt, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until } from './editor.mjs';
 import { openFlowWindow } from './flow-window.mjs';
 
 const skip = missingTools();
@@ -48,16 +48,7 @@ test('in WebKitGTK a palette item dragged with the X pointer into the flow edito
       // The drop is refused unless the page has answered a dragover at the target; a busy machine
       // delivers the drag session's motion late, so small moves keep it going until it has: first near
       // the target, then on it.
-      for (const dx of [1, 0]) {
-        const seen = await run('return window.__overs;');
-        let nudge = 0;
-        x(['move', target[0] + dx, target[1]]);
-        await until('a dragover at the target', async () => {
-          if ((await run('return window.__overs;')) > seen) return true;
-          x(['move', target[0] + dx + (nudge++ % 2), target[1]]);
-          return false;
-        });
-      }
+      for (const dx of [1, 0]) await dragAnsweredAt(ed, display, [target[0] + dx, target[1]], 'window.__overs');
       x(['button', 1, 'release']);
       // The drag session ends in the web view before the page is asked anything.
       await until('the drag to end', async () => (await run('return window.__ev;')).includes('dragend'));

@@ -15,7 +15,7 @@ import { after, before, test } from 'node:test';
 import { AXE_CRITICAL_ASYNC, axeSource } from '../page/axe.mjs';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, painted, pressablePointOf, settled, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, dragAnsweredAt, missingTools, painted, pressablePointOf, settled, sleep, startEditor, until } from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -403,16 +403,8 @@ async function xDrag(from, to, { ctrl = false, over }) {
   x11('move', ...from);
   // The page has answered a dragover on the target since the pointer was put at (x, y) (moved a little to and
   // fro meanwhile: a busy machine delivers the drag's motion late).
-  const answeredAt = async (x, y) => {
-    const seen = (await run('return window.__qlDragOvers;')) ?? 0;
-    let nudge = 0;
-    x11('move', x, y);
-    await until('a dragover at the target', async () => {
-      if ((await run('return window.__qlDragOvers;')) > seen) return true;
-      x11('move', x + (nudge++ % 2), y);
-      return false;
-    }).catch(async (e) => { throw new Error(`${e.message}: ${await run('return window.__qlDragSeen;')}`); });
-  };
+  const answeredAt = (x, y) => dragAnsweredAt(ed, display, [x, y], 'window.__qlDragOvers')
+    .catch(async (e) => { throw new Error(`${e.message}: ${await run('return window.__qlDragSeen;')}`); });
   const drag = async () => {
     x11('press', 1);
     // A hand's drag: the pointer goes there in steps, over time, as the drag session expects its motion.
