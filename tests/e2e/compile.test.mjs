@@ -128,7 +128,7 @@ test('with no compiler, Ctrl+F5 saves the source and says that no compiler was f
     await ed.session.screenshot(path.join(artifacts, 'export-pb-nocompiler-webkit.png'));
     // Escape closes it.
     x11Input(display, ['key', 'Escape']);
-    await ed.waitFor('!document.getElementById("_pb_nocompiler_modal")', { timeoutMs: 5000 });
+    await ed.waitFor('!document.getElementById("_pb_nocompiler_modal")');
   } finally {
     await ed.stop();
   }

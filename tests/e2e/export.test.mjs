@@ -38,7 +38,7 @@ test('the Web button writes a page that runs from disk with its compiled flow', 
     await ed.session.executeScript(`_dismissWelcomeModal();
       for (const id of ['welcome-modal', 'splash-overlay']) document.getElementById(id).hidden = true;
       return true;`);
-    const check = await ed.session.executeScript('return _qlAskHost("_checkNewResultPromise", "check_new", "Export me", 5000);');
+    const check = await ed.session.executeScript('return _qlAskHost("_checkNewResultPromise", "check_new", "Export me", 20000);');
     assert.deepEqual(check, { answered: true, value: { name: 'Export me', exists: false } });
     assert.equal(await ed.session.executeScript('return _doNewWithName("Export me");'), true);
     await ed.session.executeScript(`

@@ -65,14 +65,14 @@ test('before any project the toolbox\'s tiles say they are disabled, take no cli
     await click('#toolbox .ql-tool-tile[data-ql-type="button"]');
     // Shift+Tab from the project name field leaves the column's first stops for its last: no tile between.
     await click('#input-filename');
-    await ed.waitFor('document.activeElement && document.activeElement.id === "input-filename"', { timeoutMs: 5000 });
+    await ed.waitFor('document.activeElement && document.activeElement.id === "input-filename"');
     // The click on the field came after the one on the tile: the tile's is handled by now.
     assert.equal(await run('return elements.length;'), 0, 'a click on a disabled tile placed a component');
     x11('key', 'shift+Tab');
-    await until('the focus to leave the field', async () => (await focusedId()) !== 'input-filename', { timeoutMs: 5000 });
+    await until('the focus to leave the field', async () => (await focusedId()) !== 'input-filename');
     assert.equal(await focusedId(), 'lang-dropdown-btn');
     x11('key', 'Tab');
-    await until('the focus to move on', async () => (await focusedId()) !== 'lang-dropdown-btn', { timeoutMs: 5000 });
+    await until('the focus to move on', async () => (await focusedId()) !== 'lang-dropdown-btn');
     assert.equal(await focusedId(), 'input-filename');
   });
 
@@ -89,11 +89,11 @@ test('a duotone icon chosen in the icon picker draws in the duotone font on the 
     [...document.querySelectorAll('#icon-grid [data-icon-class]')].every((c) => c.title.includes('star'))`, { timeoutMs: 20000 });
   // The style: Shift+Tab to its drop-down, "d" for Duotone.
   x11('key', 'shift+Tab');
-  await ed.waitFor('document.activeElement.id === "icon-variant-select"', { timeoutMs: 5000 });
+  await ed.waitFor('document.activeElement.id === "icon-variant-select"');
   x11('key', 'd');
   await ed.waitFor('document.querySelector(\'#icon-grid [data-icon-class="ph ph-star ph-duotone"]\')', { timeoutMs: 10000 });
   await click('#icon-grid [data-icon-class="ph ph-star ph-duotone"]');
-  await ed.waitFor(`_findElement(${JSON.stringify(id)}).iconClass === 'ph ph-star ph-duotone'`, { timeoutMs: 5000 });
+  await ed.waitFor(`_findElement(${JSON.stringify(id)}).iconClass === 'ph ph-star ph-duotone'`);
   // The canvas shows the icon in its new style, its font loaded.
   await ed.waitFor(`document.querySelector('#wrap-' + CSS.escape(${JSON.stringify(id)}) + ' i.ph-star.ph-duotone') &&
     [...document.fonts].some((f) => f.family.replace(/["']/g, '') === 'Phosphor-Duotone' && f.status === 'loaded')`, { timeoutMs: 20000 });
@@ -110,20 +110,20 @@ test('the flow palette\'s list is reached with Tab, walked with the arrows, and 
       { timeoutMs: 20000 });
     assert.equal(await run('return document.getElementById("flow-node-count").textContent;'), '0 nodes');
     await click('#flow-palette-filter');
-    await ed.waitFor('document.activeElement?.id === "flow-palette-filter"', { timeoutMs: 5000 });
+    await ed.waitFor('document.activeElement?.id === "flow-palette-filter"');
     x11('type', 'timer');
     await ed.waitFor('document.getElementById("flow-palette-filter").value === "timer"');
     const shown = await run(`return [...document.querySelectorAll('.flow-palette-item')].filter((e) => !e.hidden).map((e) => e.dataset.type);`);
     assert.ok(shown.length >= 3, shown.join(' '));
     x11('key', 'Tab');   // the clear button
     x11('key', 'Tab');
-    await ed.waitFor(`document.activeElement.dataset.type === ${JSON.stringify(shown[0])}`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.activeElement.dataset.type === ${JSON.stringify(shown[0])}`);
     x11('key', 'Down');
     x11('key', 'Down');
     x11('key', 'Up');
-    await ed.waitFor(`document.activeElement.dataset.type === ${JSON.stringify(shown[1])}`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.activeElement.dataset.type === ${JSON.stringify(shown[1])}`);
     x11('key', 'Return');
-    await ed.waitFor(`${drawnNodes} === 1`, { timeoutMs: 5000 });
+    await ed.waitFor(`${drawnNodes} === 1`);
     assert.equal(await run('return Object.values(_flowEditor.drawflow.drawflow.Home.data).map((n) => n.name).join();'), shown[1]);
     assert.equal(await run('return document.getElementById("flow-node-count").textContent;'), '1 node');
     assert.deepEqual(await run('return selectedIds.length;'), 1, 'the arrows left the canvas selection alone');
@@ -226,16 +226,16 @@ test('the guide\'s first application, walked with the pointer: components, their
       // Its selection box shows, with the drag handle beside it.
       await ed.waitFor(`selectedIds.join() === ${JSON.stringify(placed[type])} &&
         document.getElementById('selection-box')?.dataset.targetId === ${JSON.stringify(placed[type])} &&
-        document.getElementById('drag-handle')?.classList.contains('visible')`, { timeoutMs: 5000 });
+        document.getElementById('drag-handle')?.classList.contains('visible')`);
       node[type] = await newNode(`Element_${placed[type]}`, () => drag('#drag-handle', where));
     }
     // Two nodes from the palette, found with its filter.
     for (const [type, filter, where] of [['Data_UI_GetValue', 'getvalue', at(0.38, 0.45)], ['Action_UI_SetText', 'settext', at(0.66, 0.2)]]) {
       await click('#flow-palette-filter');
-      await ed.waitFor('document.activeElement?.id === "flow-palette-filter"', { timeoutMs: 5000 });
+      await ed.waitFor('document.activeElement?.id === "flow-palette-filter"');
       x11('key', 'ctrl+a');
       x11('type', filter);
-      await ed.waitFor(`document.getElementById('flow-palette-filter').value === ${JSON.stringify(filter)}`, { timeoutMs: 5000 });
+      await ed.waitFor(`document.getElementById('flow-palette-filter').value === ${JSON.stringify(filter)}`);
       node[type] = await newNode(type, () => drag(`.flow-palette-item[data-type="${type}"]`, where));
     }
     // Four cables, from an output port to an input port.

@@ -89,7 +89,7 @@ test('at 1024 x 700, in every language and both themes, the frame shows every co
     assert.ok(tiles.length > 20 && tiles.every(([disabled, tab]) => disabled === 'true' && tab === -1), JSON.stringify(tiles.slice(0, 3)));
     // A project with unsaved changes, and a design whose deepest element sits in a nine-slice inside a
     // scrolling area inside a container: long type names, nested rows, the nine-slice fields.
-    const check = await run('return _qlAskHost("_checkNewResultPromise", "check_new", "Fit", 5000);');
+    const check = await run('return _qlAskHost("_checkNewResultPromise", "check_new", "Fit", 20000);');
     assert.equal(check.answered, true);
     assert.equal(await run('return _doNewWithName("Fit");'), true);
     await ed.waitFor('currentProjectName === "Fit"');

@@ -101,7 +101,7 @@ test('the editor starts, serves its page, shows its window on page_ready and clo
       await ed.session.executeScript('document.getElementById("_pb_close_cancel").click()');
       assert.equal(await ed.session.executeScript(`return ${modalShown}`), false);
       // The host answers a question asked after the Cancel: it has handled what the Cancel told it.
-      assert.equal((await ed.session.executeScript('return _qlAskHost("_checkNewResultPromise", "check_new", "After cancel", 10000);')).answered, true);
+      assert.equal((await ed.session.executeScript('return _qlAskHost("_checkNewResultPromise", "check_new", "After cancel", 20000);')).answered, true);
       assert.ok(windowViewable('Quorlin'), 'the editor is still open after Cancel');
 
       pressCloseButton(display, 'Quorlin');

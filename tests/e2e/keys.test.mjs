@@ -34,25 +34,25 @@ test('keys on the X keyboard: Tab selects the next component, Delete and Ctrl+Z,
         return ids;`);
       // The first button, once the design shows it.
       await clickOn(ed, display, `#wrap-${ids[0]}`);
-      await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(ids[0])}`, { timeoutMs: 5000 });
-      await ed.waitFor(`document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids[0])}`, { timeoutMs: 5000 });
+      await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(ids[0])}`);
+      await ed.waitFor(`document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids[0])}`);
 
       x11('key', 'Tab');
-      await ed.waitFor(`selectedIds[0] === ${JSON.stringify(ids[1])} && document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids[1])}`, { timeoutMs: 5000 });
+      await ed.waitFor(`selectedIds[0] === ${JSON.stringify(ids[1])} && document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids[1])}`);
       x11('key', 'Delete');
-      await ed.waitFor(`!document.getElementById('wrap-' + ${JSON.stringify(ids[1])}) && !_findElement(${JSON.stringify(ids[1])})`, { timeoutMs: 5000 });
+      await ed.waitFor(`!document.getElementById('wrap-' + ${JSON.stringify(ids[1])}) && !_findElement(${JSON.stringify(ids[1])})`);
       assert.equal(await run('return historyStack.length;'), 1, 'one undo step');
       // The pointer stays over the canvas, where Ctrl+Z undoes the design's last change.
       x11('key', 'ctrl+z');
-      await ed.waitFor(`Boolean(document.getElementById('wrap-' + ${JSON.stringify(ids[1])}) && _findElement(${JSON.stringify(ids[1])}))`, { timeoutMs: 5000 });
+      await ed.waitFor(`Boolean(document.getElementById('wrap-' + ${JSON.stringify(ids[1])}) && _findElement(${JSON.stringify(ids[1])}))`);
 
       await run(`document.getElementById('wrap-' + arguments[0]).focus(); return true;`, [ids[0]]);
       x11('key', 'Escape');
-      await ed.waitFor("Boolean(document.activeElement?.closest('#inspector-aside')) && selectedIds.length === 0", { timeoutMs: 5000 });
+      await ed.waitFor("Boolean(document.activeElement?.closest('#inspector-aside')) && selectedIds.length === 0");
       x11('key', 'Left');
-      await ed.waitFor("Boolean(document.activeElement?.closest('#canvas-container'))", { timeoutMs: 5000 });
+      await ed.waitFor("Boolean(document.activeElement?.closest('#canvas-container'))");
       x11('key', 'Right');
-      await ed.waitFor("Boolean(document.activeElement?.closest('#inspector-aside'))", { timeoutMs: 5000 });
+      await ed.waitFor("Boolean(document.activeElement?.closest('#inspector-aside'))");
       fs.mkdirSync(artifacts, { recursive: true });
       await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'keys-webkit.png'));

@@ -494,24 +494,24 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
       // The heading's text open for typing, with the keyboard.
       const editing = `document.activeElement?.isContentEditable && document.activeElement.closest('#wrap-${id}')`;
       await doubleClick(`#wrap-${id}`);
-      await ed.waitFor(editing, { timeoutMs: 5000 });
+      await ed.waitFor(editing);
       x11('key', 'End');
       await paste('Bold words link', hostileMarkup(marker, served, 'Paste'), 'Bold');
       await nothingLive('pasted into the heading');
-      await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent.includes('Bold')`, { timeoutMs: 5000 });
+      await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent.includes('Bold')`);
       await paste(' and plain', null, 'and plain');
       x11('key', 'Return');
-      await ed.waitFor(`!document.querySelector('#wrap-${id} [contenteditable="true"]')`, { timeoutMs: 5000 });
+      await ed.waitFor(`!document.querySelector('#wrap-${id} [contenteditable="true"]')`);
       const kept = await run('const el = _findElement(arguments[0]); return [el.text, !!el.richText];', [id]);
       // Its emphasis is kept, the look of the page it was copied from is not, and nothing else of it.
       assert.deepEqual(kept, ['Title<b>Bold</b> <i>words</i>link and plain', true]);
 
       // The same markup dragged from another program and dropped on the text being edited.
       await doubleClick(`#wrap-${id}`);
-      await ed.waitFor(editing, { timeoutMs: 5000 });
+      await ed.waitFor(editing);
       const dropped = hostileMarkup(marker, served, 'Paste drop').replace('Bold', 'Dropped');
       x11('drop', ...await screenOf(`#wrap-${id}`), 'html', dropped);
-      await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent.includes('Dropped')`, { timeoutMs: 5000 });
+      await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent.includes('Dropped')`);
       await nothingLive('dropped on the heading');
       x11('key', 'Escape');
 
@@ -521,7 +521,7 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
       const group = await run(`const node = addFlowNode('Event_OnInit', 200, 160);
         return createFlowContainer([node], { title: 'Start' });`);
       await doubleClick(`#node-${group} .container-title`);
-      await ed.waitFor(`document.querySelector('#node-${group} .container-title').isContentEditable`, { timeoutMs: 5000 });
+      await ed.waitFor(`document.querySelector('#node-${group} .container-title').isContentEditable`);
       x11('key', 'ctrl+a');
       await paste('Bold words link', hostileMarkup(marker, served, 'Paste title'), 'Bold');
       await nothingLive('pasted into the group title');
@@ -529,10 +529,10 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
         'the title holds text alone');
       x11('key', 'Return');
       await ed.waitFor(`!document.querySelector('#node-${group} .container-title').isContentEditable &&
-        _flowModuleData()[${JSON.stringify(String(group))}].data.title !== 'Start'`, { timeoutMs: 5000 });
+        _flowModuleData()[${JSON.stringify(String(group))}].data.title !== 'Start'`);
       assert.equal(await run(`return _flowModuleData()[${JSON.stringify(String(group))}].data.title;`), 'Bold words link');
       // The flow inspector, which shows the group, shows its new title too.
-      await ed.waitFor(`document.querySelector('#flow-inspector [data-flow-key="title"]').value === 'Bold words link'`, { timeoutMs: 5000 });
+      await ed.waitFor(`document.querySelector('#flow-inspector [data-flow-key="title"]').value === 'Bold words link'`);
       await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'pasted-markup.png'));
     } catch (e) {

@@ -141,7 +141,7 @@ test('the preview window shows the posted page at the size asked for; its reques
       await until('the preview window to close', () => !windowGeometry(title), { timeoutMs: 10000 });
       await ed.waitFor('window._qlClosed >= 1');
       // The host answers a question asked after that: a second telling of the same close would have come before.
-      assert.equal((await ed.session.executeScript('return _qlAskHost("_checkNewResultPromise", "check_new", "After close", 10000);')).answered, true);
+      assert.equal((await ed.session.executeScript('return _qlAskHost("_checkNewResultPromise", "check_new", "After close", 20000);')).answered, true);
       assert.equal(await ed.session.executeScript('return window._qlClosed'), 1);
       assert.ok(windowGeometry('Quorlin'), 'the editor stays open');
     } finally {

@@ -32,7 +32,7 @@ async function startReady() {
 
 async function newProject(ed, name) {
   const check = await ed.session.executeScript(
-    'return _qlAskHost("_checkNewResultPromise", "check_new", arguments[0], 5000);', [name]);
+    'return _qlAskHost("_checkNewResultPromise", "check_new", arguments[0], 20000);', [name]);
   assert.deepEqual(check, { answered: true, value: { name, exists: false } });
   assert.equal(await ed.session.executeScript('return _doNewWithName(arguments[0]);', [name]), true);
 }

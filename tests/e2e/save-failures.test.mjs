@@ -62,7 +62,7 @@ test('a build or save that fails tells why: the program is running, the path is 
         await clickOn('#btn-export-standalone');
         await ed.waitFor('!document.getElementById("export-modal").hidden && currentExportMode === "standalone"', { timeoutMs: 20000 });
         await clickOn('#standalone-path-input');
-        await ed.waitFor('document.activeElement && document.activeElement.id === "standalone-path-input"', { timeoutMs: 5000 });
+        await ed.waitFor('document.activeElement && document.activeElement.id === "standalone-path-input"');
         x11('key', 'ctrl+a');
         x11('type', target);
         await ed.waitFor(`document.getElementById('standalone-path-input').value === ${JSON.stringify(target)}`, { timeoutMs: 10000 });
@@ -138,7 +138,7 @@ test('a build or save that fails tells why: the program is running, the path is 
       assert.equal(fs.existsSync(path.join(project, 'Full.html')), false);
       assert.equal(await run('return document.getElementById("export-modal").hidden;'), false, 'the dialog stays for another try');
       x11('key', 'Escape');
-      await ed.waitFor('document.getElementById("export-modal").hidden', { timeoutMs: 5000 });
+      await ed.waitFor('document.getElementById("export-modal").hidden');
       await clickOn('#canvas-content');
 
       makeRoomIn(project);

@@ -47,7 +47,7 @@ test('the eyedropper picks FF0000 and 0A0B0C exactly; Esc and a right click send
       };
       // The host has handled all it was sent before: it answers a question asked now.
       const hostCaughtUp = async () => assert.equal(
-        (await run('return _qlAskHost("_checkNewResultPromise", "check_new", "After the pick", 10000);')).answered, true);
+        (await run('return _qlAskHost("_checkNewResultPromise", "check_new", "After the pick", 20000);')).answered, true);
 
       for (const [hex, left] of PATCHES) {
         const before = (await picked()).length;

@@ -191,7 +191,7 @@ test('Escape on the X keyboard closes every dialog, the colour picker too, and a
       // Escape once the dialog is on the screen.
       await painted(ed);
       x11('key', 'Escape');
-      await ed.waitFor(`!(${isOpen})`, { timeoutMs: 5000 }).catch(() => { throw new Error(`Escape left the ${name} dialog open`); });
+      await ed.waitFor(`!(${isOpen})`).catch(() => { throw new Error(`Escape left the ${name} dialog open`); });
     }
 
     // The help page, in a frame of its own origin that the editor cannot reach into: a click inside it and
@@ -210,18 +210,18 @@ test('Escape on the X keyboard closes every dialog, the colour picker too, and a
     });
     x11('click', ...await screenPoint(`document.getElementById('help-iframe')`, 0.5, 0.6));
     // The click put the keyboard in the frame.
-    await ed.waitFor(`document.activeElement === document.getElementById('help-iframe')`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.activeElement === document.getElementById('help-iframe')`);
     x11('key', 'Escape');
-    await ed.waitFor(`!_qlOverlayOpen('help-overlay')`, { timeoutMs: 5000 }).catch(() => { throw new Error('Escape inside the help page left it open'); });
+    await ed.waitFor(`!_qlOverlayOpen('help-overlay')`).catch(() => { throw new Error('Escape inside the help page left it open'); });
 
     // An alert over the export dialog: the alert goes first, then the dialog.
     await run(`openExportModal('html'); pb_alert('On top', 'info'); return true;`);
     await ed.waitFor(`${DIALOGS[0][2]} && ${DIALOGS[2][2]}`, { timeoutMs: 10000 });
     x11('key', 'Escape');
-    await ed.waitFor(`!(${DIALOGS[2][2]})`, { timeoutMs: 5000 });
+    await ed.waitFor(`!(${DIALOGS[2][2]})`);
     assert.equal(await run(`return ${DIALOGS[0][2]};`), true, 'the export dialog under the alert stays');
     x11('key', 'Escape');
-    await ed.waitFor(`!(${DIALOGS[0][2]})`, { timeoutMs: 5000 });
+    await ed.waitFor(`!(${DIALOGS[0][2]})`);
 
     // The colour picker, opened with the pointer from the inspector's colour button.
     await run(`selectElement(arguments[0]); return true;`, [ids.a]);
@@ -229,9 +229,9 @@ test('Escape on the X keyboard closes every dialog, the colour picker too, and a
     const [bx, by] = await screenPoint(`[...document.querySelectorAll('[id^="__cpBtn-"]')].find((b) => b.getClientRects().length)`);
     x11('click', bx, by);
     // The picker is made at its first opening.
-    await ed.waitFor(`document.getElementById('__cpPicker')?.hidden === false`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.getElementById('__cpPicker')?.hidden === false`);
     x11('key', 'Escape');
-    await ed.waitFor(`document.getElementById('__cpPicker').hidden`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.getElementById('__cpPicker').hidden`);
     assert.deepEqual(await run('return selectedIds;'), [ids.a], 'the Escape that closed the picker cleared no selection');
     assert.deepEqual(await pageErrors(), []);
   });
@@ -247,20 +247,19 @@ test('Ctrl+wheel on the X pointer zooms the editor a step per notch, the host ap
     await holdingCtrl(async () => {
       for (const [button, zoom] of [[4, 1.1], [4, 1.2], [5, 1.1]]) {
         x11('button', button, 'click');
-        await ed.waitFor(`document.getElementById('zoom-value').textContent === '${Math.round(zoom * 100)}%' && currentZoom === ${zoom}`,
-          { timeoutMs: 5000 });
+        await ed.waitFor(`document.getElementById('zoom-value').textContent === '${Math.round(zoom * 100)}%' && currentZoom === ${zoom}`);
       }
     });
     assert.deepEqual(await zoomOf(), [1.1, '110%']);
     // The web view itself is at that zoom (its CSS pixels are larger), and the host says so when asked.
-    await ed.waitFor('Math.abs(window.outerWidth / window.innerWidth - 1.1) < 0.01', { timeoutMs: 5000 });
+    await ed.waitFor('Math.abs(window.outerWidth / window.innerWidth - 1.1) < 0.01');
     await run(`window.__qlZoomSeen = null; const was = window._onZoomChange;
       window._onZoomChange = (z) => { window.__qlZoomSeen = String(z); was(z); }; _qlSendToHost('get_zoom', '', true); return true;`);
-    assert.equal(await ed.waitFor('window.__qlZoomSeen', { timeoutMs: 5000 }), '1.10');
+    assert.equal(await ed.waitFor('window.__qlZoomSeen'), '1.10');
     // A plain wheel zooms nothing (looked at once the page has had the wheel).
     await run(`window.__qlWheels = 0; window.addEventListener('wheel', () => { window.__qlWheels++; }); return true;`);
     x11('button', 4, 'click');
-    await ed.waitFor('window.__qlWheels > 0', { timeoutMs: 5000 });
+    await ed.waitFor('window.__qlWheels > 0');
     await painted(ed);
     assert.deepEqual(await zoomOf(), [1.1, '110%']);
 
@@ -271,7 +270,7 @@ test('Ctrl+wheel on the X pointer zooms the editor a step per notch, the host ap
     const [fx, fy] = await screenPoint(`document.getElementById('flow-editor')`, 0.5, 0.5);
     x11('move', fx, fy);
     await holdingCtrl(() => x11('button', 4, 'click'));
-    await ed.waitFor(`document.getElementById('flow-zoom-label').textContent !== ${JSON.stringify(flowZoom)}`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.getElementById('flow-zoom-label').textContent !== ${JSON.stringify(flowZoom)}`);
     assert.deepEqual(await zoomOf(), [1.1, '110%']);
     await run(`toggleFlowMode(); setZoomLevel(0, true); return true;`);
     await ed.waitFor(`currentZoom === 1 && document.getElementById('flow-panel').hidden`);
@@ -300,20 +299,20 @@ test('while the X pointer is over the inspector the selection box, handles, pivo
     ]) {
       await run(...select);
       x11('move', cx, cy);
-      await ed.waitFor(`!document.getElementById('canvas-container').classList.contains('inspector-focus')`, { timeoutMs: 5000 });
+      await ed.waitFor(`!document.getElementById('canvas-container').classList.contains('inspector-focus')`);
       // The selection's parts fade in and out: looked at once they are at rest.
       await settled(ed);
       const onCanvas = await shown();
       for (const name of expected) assert.ok(onCanvas.includes(name), `${what}: ${name} shows over the canvas (${onCanvas})`);
       x11('move', ix, iy);
-      await ed.waitFor(`document.getElementById('canvas-container').classList.contains('inspector-focus')`, { timeoutMs: 5000 });
+      await ed.waitFor(`document.getElementById('canvas-container').classList.contains('inspector-focus')`);
       await settled(ed);
       assert.deepEqual(await shown(), [], `${what}: nothing of the selection shows while the pointer is over the inspector`);
     }
     fs.mkdirSync(artifacts, { recursive: true });
     grabScreen(display, path.join(artifacts, 'shell-inspector-focus-webkit.png'));
     x11('move', cx, cy);
-    await ed.waitFor(`!document.getElementById('canvas-container').classList.contains('inspector-focus')`, { timeoutMs: 5000 });
+    await ed.waitFor(`!document.getElementById('canvas-container').classList.contains('inspector-focus')`);
     await settled(ed);
     assert.ok((await shown()).includes('selection-box'), 'back over the canvas the selection shows again');
 
@@ -428,15 +427,14 @@ test('a Ctrl+drag of a floating element\'s handle, and of a tree row, drops into
     const ids = await freshDesign();
     await run(`const el = _findElement(arguments[0]); makeElementFloating(el); el.floatLeft = '420px'; el.floatTop = '260px';
       selectedIds = [arguments[0]]; renderCanvas(); renderProperties(); return true;`, [ids.a]);
-    await ed.waitFor(`document.getElementById('drag-handle').classList.contains('visible')`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.getElementById('drag-handle').classList.contains('visible')`);
     await settled(ed);
     const handle = await screenPoint(`document.getElementById('drag-handle')`);
     const box = await screenPoint(`document.getElementById('wrap-' + ${JSON.stringify(ids.box)})`, 0.3, 0.5);
     const events = await xDrag(handle, box, { ctrl: true, over: ids.box });
     assert.ok(events.includes('drop'), `the handle's drop happened: ${await run('return window.__qlDragSeen;')}`);
     // The element is drawn inside the container.
-    await ed.waitFor(`document.querySelector('#wrap-${ids.box} #wrap-${ids.a}') && _findElement(${JSON.stringify(ids.a)}).parentId === ${JSON.stringify(ids.box)}`,
-      { timeoutMs: 5000 });
+    await ed.waitFor(`document.querySelector('#wrap-${ids.box} #wrap-${ids.a}') && _findElement(${JSON.stringify(ids.a)}).parentId === ${JSON.stringify(ids.box)}`);
 
     // A tree row dragged with Ctrl into the middle of the container's row.
     await run(`selectedIds = []; renderCanvas(); renderComponentTree(); return true;`);
@@ -444,8 +442,7 @@ test('a Ctrl+drag of a floating element\'s handle, and of a tree row, drops into
     const into = await screenPoint(`document.querySelector('#tree-content .tree-node[data-tree-id=' + JSON.stringify(${JSON.stringify(ids.box)}) + ']')`, 0.5, 0.5);
     const rowEvents = await xDrag(row, into, { ctrl: true, over: ids.box });
     assert.ok(rowEvents.includes('drop'), `the row's drop happened: ${await run('return window.__qlDragSeen;')}`);
-    await ed.waitFor(`document.querySelector('#wrap-${ids.box} #wrap-${ids.title}') && _findElement(${JSON.stringify(ids.title)}).parentId === ${JSON.stringify(ids.box)}`,
-      { timeoutMs: 5000 });
+    await ed.waitFor(`document.querySelector('#wrap-${ids.box} #wrap-${ids.title}') && _findElement(${JSON.stringify(ids.title)}).parentId === ${JSON.stringify(ids.box)}`);
     assert.deepEqual(await pageErrors(), []);
   });
 
