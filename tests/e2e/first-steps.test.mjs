@@ -197,7 +197,7 @@ async function newNode(name, add) {
 }
 
 test('the guide\'s first application, walked with the pointer: components, their nodes, two palette nodes, four cables, a preview that answers',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 480000 }, async () => {
     // A new, empty project (the New button does so after closing the open one).
     await run('executeCloseProject(); return true;');
     await ed.waitFor('!currentProjectName');

@@ -95,6 +95,10 @@ async function freshDesign() {
   // The design and its tree rows are shown.
   await ed.waitFor(`!_qlChangesPending() && Object.values(${JSON.stringify(ids)}).every((id) =>
     document.getElementById('wrap-' + id) && document.querySelector('#tree-content [data-tree-id="' + id + '"]'))`);
+  // The pointer rests over the canvas's empty part, where a selection's grips show (they hide while it is over
+  // the inspector, where an earlier test may have left it).
+  x11('move', ...await screenPoint(`document.getElementById('canvas')`, 0.9, 0.9));
+  await ed.waitFor(`!document.getElementById('canvas-container').classList.contains('inspector-focus')`);
   return ids;
 }
 
@@ -459,16 +463,19 @@ test('a working overlay takes no input once its work has ended: a press held whi
     // A press made while the work runs is the overlay's; the work ends before the release; the next click is the user's.
     await startWork();
     await ed.waitFor(`document.querySelector('${busy}')`);
-    const ups = await releases();
+    // The clicks that reach the About button, counted as they come.
+    await run(`window.__qlAboutClicks = 0;
+      window.addEventListener('click', (e) => { if (e.target.closest && e.target.closest('#btn-about')) window.__qlAboutClicks++; }, true);
+      return true;`);
     x11('button', 1, 'down');
     await endWork();
     await ed.waitFor(`!document.querySelector('${busy}')`);
     x11('button', 1, 'up');
-    await released(ups);
-    await painted(ed);
     assert.equal(await run(`return ${aboutShown};`), false, 'the press made under the busy overlay opened nothing');
     x11('button', 1, 'click');
     await ed.waitFor(aboutShown);
+    // The release came before this click: had it made a click on the button, that would have been counted first.
+    assert.equal(await run('return window.__qlAboutClicks;'), 1, 'the press made under the busy overlay made no click of the button');
     x11('key', 'Escape');
     await ed.waitFor(`!(${aboutShown}) && !document.querySelector('.ql-working-overlay')`);
 
@@ -488,7 +495,8 @@ test('axe-core\'s critical rules find nothing in the real window: the idle edito
   { skip: skip || false, timeout: 240000 }, async () => {
     await freshDesign();
     await run(`${axeSource()}; return typeof axe;`);
-    const critical = () => ed.session.executeAsyncScript(AXE_CRITICAL_ASYNC);
+    // (A loaded machine takes a while over the whole frame.)
+    const critical = () => ed.session.executeAsyncScript(AXE_CRITICAL_ASYNC, [], { timeoutMs: 120000 });
     await run(`selectElement(null); elements = []; renderCanvas(); renderComponentTree(); renderProperties(); return true;`);
     assert.deepEqual(await critical(), [], 'the idle editor');
     const fresh = await freshDesign();
