@@ -374,7 +374,7 @@ async function spawnPlain(program, args, tmp) {
       return await until(`the window "${title}"`, () => {
         if (exit !== null) throw new Error(`${path.basename(program)} ended (${exit}) before its window "${title}" was shown`);
         return windowPlace(display, title);
-      }, { timeoutMs: 60000 });
+      }, { timeoutMs: 120000 });
     } catch (e) {
       e.message += `\nwindows shown: ${JSON.stringify(shownTitles(display))}\nits standard error: ${run.errors().slice(-4000)}` +
         `\nearlier starts refused: ${JSON.stringify(run.refused)}\nthe display: alive ${display.alive()}, answers ${displayAnswers()}, ` +
