@@ -67,17 +67,18 @@ export function desktop(display) {
   // A blinking text cursor changes a few pixels of a still dialog; a row marked or a path taken in, many.
   const SEEN = 100;
 
-  // Waits until the box of the screen shows a picture that has come to rest (two looks alike, drawn, not one
-  // colour) and, when `from` is given, one that differs from it by more than a text cursor: what a key or a
-  // paste did is on the screen. The picture.
-  async function atRest(what, box, from = null, { timeoutMs = 20000 } = {}) {
+  // Waits until the box of the screen shows a picture that has come to rest (alike for `stillMs` of looks,
+  // drawn, not one colour) and, when `from` is given, one that differs from it by more than a text cursor:
+  // what a key or a paste did is on the screen. The picture.
+  async function atRest(what, box, from = null, { timeoutMs = 20000, stillMs = 100 } = {}) {
     let last = null;
+    let since = 0;
     return until(`${what} to show ${from ? 'what was done in it' : 'itself, drawn and still'}`, () => {
       const now = picture(box);
-      const still = last !== null && changed(last, now) <= SEEN;
+      if (last === null || changed(last, now) > SEEN) since = Date.now();
       last = now;
       const drawn = now.some((v, i) => i >= 3 && v !== now[i % 3]);
-      return still && drawn && (!from || changed(from, now) > SEEN) ? now : null;
+      return Date.now() - since >= stillMs && drawn && (!from || changed(from, now) > SEEN) ? now : null;
     }, { timeoutMs, everyMs: 100 });
   }
 

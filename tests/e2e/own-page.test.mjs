@@ -396,9 +396,11 @@ test('plain runs: a link of any scheme dropped on the editor, its preview or an 
     let editor = await startPlain(appBinary, [project], tmp);
     try {
       const box = await editor.windowTitled('Quorlin');
-      // The project opens once the page is ready: the window shows it, drawn and still.
+      // The project opens once the page is ready: the window shows it, drawn and still for a while (with no
+      // driver here, the screen is all there is to tell by; a page that has stalled for a moment on a loaded
+      // machine is still too).
       const desk = desktop(display);
-      const still = (what, b) => desk.atRest(what, { x: b.x, y: b.y, w: b.width, h: b.height }, null, { timeoutMs: 60000 });
+      const still = (what, b) => desk.atRest(what, { x: b.x, y: b.y, w: b.width, h: b.height }, null, { timeoutMs: 120000, stillMs: 2000 });
       await still('the editor', box);
       x11Input(display, ['click', ...centre(box)]);
       await dropNowhere({ display, box, marker, drops: linkDrops(marker, 'Plain editor') });
