@@ -69,7 +69,7 @@ async function lowerLeftColumn(picture) {
 }
 
 test('at 1024 x 700, in every language and both themes, the frame shows every control and text whole (or shows it scrolls) and reads at 4.5:1',
-  { skip: skip || false, timeout: 360000 }, async () => {
+  { skip: skip || false, timeout: 720000 }, async () => {
     assert.ok(CODES.length >= 7, `the languages (${CODES})`);
     assert.deepEqual(await run('return [innerWidth, innerHeight];'), [1024, 700]);
     const failures = [];

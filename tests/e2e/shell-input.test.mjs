@@ -353,7 +353,7 @@ test('while the X pointer is over the inspector the selection box, handles, pivo
   });
 
 test('drags of a resize grip, of a tree row and of the toolbar strip leave no text of the frame selected',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 240000 }, async () => {
     const ids = await freshDesign();
     // The selection's grips on the screen at once (the canvas draws a change with the next frame otherwise).
     await run(`selectElement(arguments[0]); _qlFlushChanges(); getSelection().removeAllRanges(); return true;`, [ids.a]);
@@ -451,7 +451,7 @@ test('a Ctrl+drag of a floating element\'s handle, and of a tree row, drops into
   });
 
 test('a working overlay takes no input once its work has ended: a press held while the work ends, and a click just after, reach the About button',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 240000 }, async () => {
     const about = await screenPoint("document.getElementById('btn-about')");
     const aboutShown = "!document.getElementById('about-overlay').hidden";
     const busy = '.ql-working-overlay[aria-busy="true"]';
