@@ -86,12 +86,13 @@ export function desktop(display) {
   // user would, the pointer over it; a path is pasted (typed, the dialog's completion would take letters of
   // it for its own). Return is pressed once the dialog shows what the keys before it did.
   async function answerDialog(title, keys, shot) {
-    const box = await until(`the dialog "${title}"`, () => shownWindow(title), { timeoutMs: 20000 });
-    let before = await atRest(`the dialog "${title}"`, box);
+    // (A loaded machine can take a while to show a dialog and draw it.)
+    const box = await until(`the dialog "${title}"`, () => shownWindow(title), { timeoutMs: 60000 });
+    let before = await atRest(`the dialog "${title}"`, box, null, { timeoutMs: 60000 });
     x11('move', String(box.x + Math.round(box.w / 2)), String(box.y + Math.round(box.h / 2)));
     for (const [how, what] of keys) {
       if (how === 'key' && what === 'Return') {
-        await atRest(`the dialog "${title}"`, box, before);
+        await atRest(`the dialog "${title}"`, box, before, { timeoutMs: 60000 });
         if (shot) screenshot(shot);
       } else {
         before = picture(box);
