@@ -4,6 +4,7 @@
 //   const skip = whyNoFlowBrowser();                 // why it cannot run here, or null
 //   const flow = await openFlowBrowser();           // flow.page (playwright), flow.errors, await flow.close()
 import { openBrowser, whyNoBrowser } from '../page/browser.mjs';
+import { editorShown } from '../page/editor-browser.mjs';
 import { buildHasLibraries, defaultBuildDir, startPageServer } from '../page/page-server.mjs';
 import { FLOW_TEST_HELPERS } from './canvas-nodes.mjs';
 
@@ -24,13 +25,14 @@ export async function openFlowBrowser({ viewport = { width: 1400, height: 1000 }
     page.on('pageerror', (e) => errors.push(e.message));
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
     await page.goto(server.origin + '/');
-    await page.waitForFunction(() => window._twBlockerReady && window._canvasReady && window._welcomeShown, null, { timeout: 20000 });
+    await editorShown(page, { welcome: true });
     await page.evaluate(() => {
       window._welcomeShown = true;
       document.querySelectorAll('.ql-dialog-backdrop, #splash-overlay').forEach((n) => { n.hidden = true; });
     });
     await page.click('#btn-flow-mode');
-    await page.waitForFunction(() => window._flowEditor && !document.getElementById('flow-panel').hidden, null, { timeout: 10000 });
+    await page.waitForFunction(() => window._flowEditor, null, { timeout: 60000 });
+    await page.locator('#flow-editor').waitFor({ state: 'visible', timeout: 60000 });
     await page.evaluate(FLOW_TEST_HELPERS);
     return { page, errors, close };
   } catch (e) {

@@ -11,7 +11,16 @@
 //
 //   const value = await settled(read, want);     // what follows real input (pointer moves, messages to the
 //                                                // host) lands on the browser's own time: read() is polled
-//                                                // until it deep-equals want (5 s at most); its last value
+//                                                // until it deep-equals want (20 s at most); its last value
+//   await aim(page, point, target);              // page.mouse presses wherever it is told, on whatever lies
+//   const p = await pointOn(page, selector);     // there: before a press at computed coordinates the point
+//                                                // must hit the target (a selector; the element or inside
+//                                                // it: shown and uncovered), as page.click(selector) checks
+//                                                // for itself. Polled like settled(); throws saying what lies
+//                                                // there instead. pointOn: the point at fractions {fx, fy}
+//                                                // of the selector's box (its centre by default) once it hits.
+//   await drawn(page);                           // the editor's views brought up to date with the model at
+//                                                // once: the screen as its next frame shows it
 import fs from 'node:fs';
 import { after, before } from 'node:test';
 import { isDeepStrictEqual } from 'node:util';
@@ -71,10 +80,50 @@ export function useChromiumAndPageServer() {
   return chrome;
 }
 
-export async function settled(read, want, ms = 5000) {
+// A generous bound: it only decides how long a failing case takes, never whether a slow machine passes.
+export async function settled(read, want, ms = 20000) {
   let value = await read();
   for (const end = Date.now() + ms; !isDeepStrictEqual(value, want) && Date.now() < end; value = await read()) {
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
   return value;
 }
+
+// What lies at a point, for aim() and pointOn(): the element a press there reaches, and whether it is the
+// target or inside it. Without a point, the point is taken at fractions of the target's box as it is now.
+function lookAt([x, y, target, fx, fy]) {
+  const want = document.querySelector(target);
+  if (want && x === null) {
+    const r = want.getBoundingClientRect();
+    x = r.left + r.width * fx;
+    y = r.top + r.height * fy;
+  }
+  const at = x === null ? null : document.elementFromPoint(x, y);
+  const name = (el) => (el ? el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') +
+    (typeof el.className === 'string' && el.className.trim() ? '.' + el.className.trim().split(/\s+/).join('.') : '') : 'nothing');
+  return { x, y, hit: Boolean(at && want && want.contains(at)), at: name(at), target: name(want) };
+}
+
+async function look(page, args, ms) {
+  let seen = await page.evaluate(lookAt, args);
+  for (const end = Date.now() + ms; !seen.hit && Date.now() < end; seen = await page.evaluate(lookAt, args)) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  if (!seen.hit) {
+    const where = seen.x === null ? 'nowhere' : `${Math.round(seen.x)},${Math.round(seen.y)}`;
+    throw new Error(`a press at ${where} meant for ${args[2]} (${seen.target}) would land on ${seen.at}`);
+  }
+  return seen;
+}
+
+export async function aim(page, point, target, ms = 20000) {
+  await look(page, [point.x, point.y, target, 0, 0], ms);
+  return point;
+}
+
+export async function pointOn(page, selector, { fx = 0.5, fy = 0.5 } = {}, ms = 20000) {
+  const { x, y } = await look(page, [null, null, selector, fx, fy], ms);
+  return { x, y };
+}
+
+export const drawn = (page) => page.evaluate(() => _qlFlushChanges());
