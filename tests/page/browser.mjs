@@ -12,10 +12,12 @@
 //   const value = await settled(read, want);     // what follows real input (pointer moves, messages to the
 //                                                // host) lands on the browser's own time: read() is polled
 //                                                // until it deep-equals want (20 s at most); its last value
+//   const value = await until(read, ok);         // the same until ok(value) holds
 //   await aim(page, point, target);              // page.mouse presses wherever it is told, on whatever lies
 //   const p = await pointOn(page, selector);     // there: before a press at computed coordinates the point
-//                                                // must hit the target (a selector; the element or inside
-//                                                // it: shown and uncovered), as page.click(selector) checks
+//                                                // must hit the target (a selector; an element it matches
+//                                                // or inside one, {exact: true} that element itself: shown
+//                                                // and uncovered), as page.click(selector) checks
 //                                                // for itself. Polled like settled(); throws saying what lies
 //                                                // there instead. pointOn: the point at fractions {fx, fy}
 //                                                // of the selector's box (its centre by default) once it hits.
@@ -81,18 +83,23 @@ export function useChromiumAndPageServer() {
 }
 
 // A generous bound: it only decides how long a failing case takes, never whether a slow machine passes.
-export async function settled(read, want, ms = 20000) {
+export async function until(read, ok, ms = 20000) {
   let value = await read();
-  for (const end = Date.now() + ms; !isDeepStrictEqual(value, want) && Date.now() < end; value = await read()) {
+  for (const end = Date.now() + ms; !ok(value) && Date.now() < end; value = await read()) {
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
   return value;
 }
 
+export const settled = (read, want, ms) => until(read, (value) => isDeepStrictEqual(value, want), ms);
+
 // What lies at a point, for aim() and pointOn(): the element a press there reaches, and whether it is the
 // target or inside it. Without a point, the point is taken at fractions of the target's box as it is now.
-function lookAt([x, y, target, fx, fy]) {
-  const want = document.querySelector(target);
+// It looks after the page's next frame, once what the frame does (a scroll's followers) has moved things.
+async function lookAt([x, y, target, fx, fy, exact]) {
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  const all = [...document.querySelectorAll(target)];
+  const want = all[0];
   if (want && x === null) {
     const r = want.getBoundingClientRect();
     x = r.left + r.width * fx;
@@ -101,13 +108,20 @@ function lookAt([x, y, target, fx, fy]) {
   const at = x === null ? null : document.elementFromPoint(x, y);
   const name = (el) => (el ? el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') +
     (typeof el.className === 'string' && el.className.trim() ? '.' + el.className.trim().split(/\s+/).join('.') : '') : 'nothing');
-  return { x, y, hit: Boolean(at && want && want.contains(at)), at: name(at), target: name(want) };
+  const hit = Boolean(at) && all.some((el) => (exact ? el === at : el.contains(at)));
+  return { x, y, hit, at: name(at), target: name(want) };
 }
 
+// A point taken from the target's box must also be where it was at the look before: the target has stopped
+// moving.
 async function look(page, args, ms) {
+  let last = null;
   let seen = await page.evaluate(lookAt, args);
-  for (const end = Date.now() + ms; !seen.hit && Date.now() < end; seen = await page.evaluate(lookAt, args)) {
+  const still = () => args[0] !== null || (last && Math.abs(last.x - seen.x) < 0.5 && Math.abs(last.y - seen.y) < 0.5);
+  for (const end = Date.now() + ms; !(seen.hit && still()) && Date.now() < end;) {
+    last = seen;
     await new Promise((resolve) => setTimeout(resolve, 20));
+    seen = await page.evaluate(lookAt, args);
   }
   if (!seen.hit) {
     const where = seen.x === null ? 'nowhere' : `${Math.round(seen.x)},${Math.round(seen.y)}`;
@@ -116,13 +130,13 @@ async function look(page, args, ms) {
   return seen;
 }
 
-export async function aim(page, point, target, ms = 20000) {
-  await look(page, [point.x, point.y, target, 0, 0], ms);
+export async function aim(page, point, target, { exact = false, ms = 20000 } = {}) {
+  await look(page, [point.x, point.y, target, 0, 0, exact], ms);
   return point;
 }
 
-export async function pointOn(page, selector, { fx = 0.5, fy = 0.5 } = {}, ms = 20000) {
-  const { x, y } = await look(page, [null, null, selector, fx, fy], ms);
+export async function pointOn(page, selector, { fx = 0.5, fy = 0.5, ms = 20000 } = {}) {
+  const { x, y } = await look(page, [null, null, selector, fx, fy, false], ms);
   return { x, y };
 }
 
