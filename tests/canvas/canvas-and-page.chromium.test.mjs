@@ -11,6 +11,7 @@ import { describe, test } from 'node:test';
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { readPng } from '../tools/png.mjs';
 import { openExported, withEditorAndExportServer } from '../export/export-browser.mjs';
+import { CASE_MS } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -40,7 +41,7 @@ async function design(build) {
     renderCanvas();
     return out;
   })()`);
-  await page.waitForFunction(() => _qlDesignStylesReady, null, { timeout: 20000 });
+  await page.waitForFunction(() => _qlDesignStylesReady);
   await page.evaluate(() => { _qlForgetCanvas(); renderCanvas(); });
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50)))));
   return out;
@@ -106,7 +107,7 @@ const BUILD_BOXES = `function () {
   return ids;
 }`;
 
-describe('the canvas and the exported page show what the design says', { skip: skip || false, timeout: 120000 }, () => {
+describe('the canvas and the exported page show what the design says', { skip: skip || false, timeout: CASE_MS }, () => {
   test('hover and press colours show on boxes of every kind; leaving gives the box its colour back', async () => {
     const ids = await design(BUILD_BOXES);
     const check = async (page, where, pressAndLook) => {

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { openBrowser, whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, openBrowser, whyNoBrowser } from '../page/browser.mjs';
 import { buildHasLibraries, defaultBuildDir, startPageServer } from '../page/page-server.mjs';
 import { ALL_TYPES } from './canvas-page.mjs';
 
@@ -29,7 +29,7 @@ async function openEditor() {
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(server.origin + '/');
   // The welcome dialog shows once the splash has gone; only then can it be put away for good.
-  await page.waitForFunction(() => window._twBlockerReady && window._canvasReady && window._welcomeShown, null, { timeout: 20000 });
+  await page.waitForFunction(() => window._twBlockerReady && window._canvasReady && window._welcomeShown);
   await page.evaluate(() => {
     document.querySelectorAll('.ql-dialog-backdrop, #splash-overlay').forEach((n) => { n.hidden = true; });
     canvasSettings.resolution = '1000x1700';
@@ -48,7 +48,7 @@ after(async () => {
   await server?.close();
 });
 
-describe('canvas in Chromium', { skip: skip || false, timeout: 60000 }, () => {
+describe('canvas in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('a design with every type renders, each in a wrapper with a size', async () => {
     const result = await page.evaluate((types) => {
       elements = [];

@@ -13,7 +13,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { describe, test } from 'node:test';
 
-import { settled } from '../page/browser.mjs';
+import { CASE_MS, settled } from '../page/browser.mjs';
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { defaultBuildDir } from '../page/page-server.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
@@ -31,7 +31,7 @@ async function exportTab(name, design, viewport) {
   return { ids, tab };
 }
 
-describe('exported controls under the real keyboard and pointer', { skip: skip || false, timeout: 120000 }, () => {
+describe('exported controls under the real keyboard and pointer', { skip: skip || false, timeout: CASE_MS }, () => {
   test('Enter and Space open a drop-down as a click does; the arrows move the mark; Enter or Space takes it', async () => {
     const { ids, tab } = await exportTab('select-keys.html', () => {
       elements = [];
@@ -164,7 +164,7 @@ describe('exported controls under the real keyboard and pointer', { skip: skip |
       page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
       page.on('requestfailed', (r) => problems.push('failed: ' + r.url()));
       await page.goto(pathToFileURL(path.join(folder, 'page.html')).href);
-      await page.waitForFunction(() => document.querySelectorAll('.plyr__controls svg use').length > 3, null, { timeout: 10000 });
+      await page.waitForFunction(() => document.querySelectorAll('.plyr__controls svg use').length > 3);
       await page.waitForTimeout(300);
       // Every icon shown draws: its <use> finds its symbol (the icons of the other state are hidden).
       const icons = await page.evaluate(() => [...document.querySelectorAll('.plyr__controls svg use')]

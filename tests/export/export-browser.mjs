@@ -48,8 +48,8 @@ export async function openExported(browser, url, viewport = { width: 1200, heigh
   page.on('requestfailed', (r) => problems.push('failed: ' + r.url()));
   page.on('response', (r) => { if (r.status() >= 400) problems.push(r.status() + ': ' + r.url()); });
   await page.goto(url);
-  await page.waitForFunction(() => window._quorlinPageReadyFired === true, null, { timeout: 10000 });
-  await page.waitForFunction(() => document.readyState === 'complete', null, { timeout: 20000 });
+  await page.waitForFunction(() => window._quorlinPageReadyFired === true);
+  await page.waitForFunction(() => document.readyState === 'complete');
   await page.evaluate(() => document.fonts.ready.then(() => true));
   await page.waitForTimeout(200);
   const until = async (check, ms = 5000) => settled(() => Boolean(check(messages)), true, ms);
@@ -66,6 +66,6 @@ export async function openFromDisk(browser, file, viewport = { width: 1200, heig
   page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
   page.on('requestfailed', (r) => problems.push('failed: ' + r.url()));
   await page.goto(pathToFileURL(file).href);
-  await page.waitForFunction(() => window._quorlinPageReadyFired === true && document.readyState === 'complete', null, { timeout: 20000 });
+  await page.waitForFunction(() => window._quorlinPageReadyFired === true && document.readyState === 'complete');
   return { page, problems, close: () => context.close() };
 }

@@ -16,6 +16,7 @@ import { readPng } from '../tools/png.mjs';
 import { flow, portsOf, closeCompiler } from '../flow/flow-run.mjs';
 import { startExportServer } from './export-server.mjs';
 import { openExported as openExportedTab } from './export-browser.mjs';
+import { CASE_MS } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -101,7 +102,7 @@ after(async () => {
   await editor?.close();
 });
 
-describe('exported pages in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('exported pages in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('fixture designs load in both modes with zero console errors, every file found, addresses as the mode says', async () => {
     for (const name of ['basic', 'everything']) {
       await showDesign(name);
@@ -211,7 +212,7 @@ describe('exported pages in Chromium', { skip: skip || false, timeout: 120000 },
       const tab = await openExported(server.put(`flow-${mode}.html`, html, { rewrite: mode === 'pb' }));
       try {
         await tab.page.click('#go');
-        await tab.page.waitForFunction(() => document.getElementById('label').innerText === 'Clicked </script>', null, { timeout: 5000 });
+        await tab.page.waitForFunction(() => document.getElementById('label').innerText === 'Clicked </script>');
         assert.deepEqual(tab.messages.filter((m) => m.type === 'click'), [{ id: 'go', type: 'click', value: 'Go' }]);
         assert.deepEqual(tab.problems, []);
       } finally {

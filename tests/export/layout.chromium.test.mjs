@@ -10,6 +10,7 @@ import { describe, test } from 'node:test';
 
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
+import { CASE_MS } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -54,7 +55,7 @@ withEditorAndExportServer(skip, (e, s) => { editor = e; server = s; });
 
 const settle = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50)))));
 
-describe('exported layout and players in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('exported layout and players in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('collapse thresholds and icon text offsets follow the window', async () => {
     const ids = await design(() => {
       const box = createElement('container', null);
@@ -156,17 +157,17 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
       const mine = () => tab.messages.filter((m) => m.id === id).map((m) => m.type);
       // The page's calls reach the test through the browser's messages, a moment after the player's state.
       const arrived = (type) => tab.until(() => mine().includes(type));
-      await page.waitForFunction(() => document.querySelector('.plyr__controls [data-plyr="play"]'), null, { timeout: 5000 });
+      await page.waitForFunction(() => document.querySelector('.plyr__controls [data-plyr="play"]'));
       await button('play').click();
-      await page.waitForFunction(() => Object.values(plyrPlayers)[0].currentTime > 0.3, null, { timeout: 5000 });
+      await page.waitForFunction(() => Object.values(plyrPlayers)[0].currentTime > 0.3);
       await button('play').click();
-      await page.waitForFunction(() => Object.values(plyrPlayers)[0].paused, null, { timeout: 5000 });
+      await page.waitForFunction(() => Object.values(plyrPlayers)[0].paused);
       await arrived('pause');
       assert.deepEqual([...new Set(mine())], ['play', 'timeupdate', 'pause']);
       await button('mute').click();
-      await page.waitForFunction(() => Object.values(plyrPlayers)[0].muted, null, { timeout: 5000 });
+      await page.waitForFunction(() => Object.values(plyrPlayers)[0].muted);
       await button('play').click();
-      await page.waitForFunction(() => Object.values(plyrPlayers)[0].ended, null, { timeout: 5000 });
+      await page.waitForFunction(() => Object.values(plyrPlayers)[0].ended);
       await arrived('ended');
       await page.waitForTimeout(100);   // nothing may follow the end
       const sent = tab.messages.filter((m) => m.id === id);

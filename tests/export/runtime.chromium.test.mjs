@@ -12,6 +12,7 @@ import { describe, test } from 'node:test';
 
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
+import { CASE_MS } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -39,7 +40,7 @@ function readFrame(ids) {
   }));
 }
 
-describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('exported runtimes in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('an exported animation mid-way equals the timeline on the canvas at the same moment', async () => {
     const ids = await editor.page.evaluate(() => {
       elements = [];
@@ -193,12 +194,12 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
       await header.click();
       await header.click();
       await page.waitForFunction((id) => document.querySelector('#' + id + ' .gridjs-tbody .gridjs-tr td:nth-child(2)')?.textContent === 'Row 3-Col 1',
-        ids.table, { timeout: 5000 });
+        ids.table);
       await page.locator(`#${ids.table} .gridjs-tbody .gridjs-tr`).first().locator('td').nth(1).click();
       const clicked = JSON.parse(tab.messages.filter((m) => m.type === 'cellclick').at(-1).value);
       assert.deepEqual([clicked.row, clicked.orderedRow, clicked.data], [3, 1, 'Row 3-Col 1']);
       // Player icons: the sprite travels in the page, nothing is fetched for them.
-      await page.waitForFunction(() => document.querySelectorAll('.plyr__controls use').length > 3, null, { timeout: 5000 });
+      await page.waitForFunction(() => document.querySelectorAll('.plyr__controls use').length > 3);
       const icons = await page.evaluate(() => [...new Set([...document.querySelectorAll('.plyr__controls use')]
         .map((u) => (u.getAttribute('href') || u.getAttribute('xlink:href') || '').replace(/#.*$/, '')))]);
       assert.deepEqual(icons, ['']);
@@ -252,7 +253,7 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
     try {
       assert.equal(await tab.page.evaluate(() => document.getElementById('quorlin-debug-overlay').classList.contains('sdg-open')), false);
       await tab.page.evaluate(() => { Promise.reject(new Error('nope <b>')); });
-      await tab.page.waitForFunction(() => document.getElementById('quorlin-debug-overlay').classList.contains('sdg-open'), null, { timeout: 5000 });
+      await tab.page.waitForFunction(() => document.getElementById('quorlin-debug-overlay').classList.contains('sdg-open'));
       assert.match(await tab.page.locator('#quorlin-debug-console').innerText(), /\[error\]Unhandled rejection: nope <b>/);
     } finally {
       await tab.close();

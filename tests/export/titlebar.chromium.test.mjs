@@ -6,6 +6,7 @@ import { describe, test } from 'node:test';
 
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
+import { CASE_MS } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 const VIEW = { width: 800, height: 600 };
@@ -56,7 +57,7 @@ function lastRegion(tab) {
 
 withEditorAndExportServer(skip, (e, s) => { editor = e; server = s; });
 
-describe('exported title bar and transparent region in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('exported title bar and transparent region in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   for (const scale of [1, 2]) {
     test(`zones, cursors, presses, window buttons and the region at device pixel ratio ${scale}`, async () => {
       const ids = await buildDesign();

@@ -17,6 +17,7 @@ import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { defaultBuildDir } from '../page/page-server.mjs';
 import { flow, portsOf, closeCompiler } from '../flow/flow-run.mjs';
 import { openExported, openFromDisk, withEditorAndExportServer } from './export-browser.mjs';
+import { CASE_MS } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -91,7 +92,7 @@ function differences(a, b) {
   return out;
 }
 
-describe('utility styles made at export time', { skip: skip || false, timeout: 180000 }, () => {
+describe('utility styles made at export time', { skip: skip || false, timeout: CASE_MS }, () => {
   test('a design of many classes and every component looks the same as with the engine in the page, hovered too', async () => {
     await editor.page.evaluate(() => {
       elements = [];
@@ -189,10 +190,10 @@ describe('utility styles made at export time', { skip: skip || false, timeout: 1
           await tab.page.waitForFunction(() => document.getElementById('target').classList.contains('underline'));
           assert.deepEqual((await style()).slice(0, 1).concat((await style()).slice(3)), ['underline', false, 'undefined'], `${label}: styled, no engine`);
           await tab.page.click('#computed');
-          await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).backgroundColor === 'rgb(5, 150, 105)', null, { timeout: 10000 });
+          await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).backgroundColor === 'rgb(5, 150, 105)');
           assert.equal((await style())[3], true, `${label}: the engine came with the unknown class`);
           await tab.page.click('#code');
-          await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).letterSpacing !== 'normal', null, { timeout: 10000 });
+          await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).letterSpacing !== 'normal');
           assert.deepEqual(tab.problems, [], label);
         } finally {
           await tab.close();
@@ -226,7 +227,7 @@ describe('utility styles made at export time', { skip: skip || false, timeout: 1
         assert.deepEqual(await tab.page.evaluate(() => [window._qlUtilityEngineLoaded, typeof window.tailwind]), [false, 'undefined'], name);
         // As the module's UI_ToggleClass does it, or an evaluation the editor sends to the preview.
         await tab.page.evaluate(() => document.getElementById('target').classList.toggle('p-[11px]'));
-        await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).paddingTop === '11px', null, { timeout: 10000 });
+        await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).paddingTop === '11px');
         assert.deepEqual(tab.problems, [], name);
       } finally {
         await tab.close();

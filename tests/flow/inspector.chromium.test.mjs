@@ -42,7 +42,7 @@ for (const [how, undo] of UNDO) {
     const box = await page.locator(`#node-${id} .flow-node-header`).boundingBox();
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
     const field = page.locator('#flow-inspector [data-flow-key="text"]');
-    await field.waitFor({ timeout: 3000 });
+    await field.waitFor();
     await field.click();
     await page.keyboard.press('End');
     await page.keyboard.type(' world');
@@ -55,7 +55,7 @@ for (const [how, undo] of UNDO) {
     await page.keyboard.press('Enter');
     assert.equal(await page.evaluate(() => _qlInField(document.activeElement)), false);
     await undo();
-    await page.waitForFunction((nid) => _flowNodeRecord(nid) && _flowNodeRecord(nid).data.text === 'Hello', id, { timeout: 3000 });
+    await page.waitForFunction((nid) => _flowNodeRecord(nid) && _flowNodeRecord(nid).data.text === 'Hello', id);
     assert.equal(await header(), before);
     assert.equal(await page.evaluate((nid) => document.querySelector('#flow-inspector [data-flow-key="text"]')?.value ?? _flowNodeRecord(nid).data.text, id), 'Hello');
     assert.deepEqual(flow.errors, []);

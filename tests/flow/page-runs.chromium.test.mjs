@@ -12,6 +12,7 @@ import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
 import { startExportServer } from '../export/export-server.mjs';
 import { openExported } from '../export/export-browser.mjs';
 import { closeCompiler, flow, portsOf } from './flow-run.mjs';
+import { CASE_MS } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 const GUARD = 'Flow cycle guard: abandoned after 1000 runs that started each other';
@@ -114,7 +115,7 @@ async function centre(page, selector) {
   return { x: b.x + b.width / 2, y: b.y + b.height / 2, box: b };
 }
 
-describe('flows in an exported page yield to it', { skip: skip || false, timeout: 90000 }, () => {
+describe('flows in an exported page yield to it', { skip: skip || false, timeout: CASE_MS }, () => {
   test('two signals that raise each other: the page answers a timer 100 ms after the click, the chain stops at the guard', async () => {
     await inTab(async (tab) => {
       const go = await centre(tab.page, '#go');

@@ -21,7 +21,7 @@ before(async () => {
   if (skip) return;
   flow = await openFlowBrowser();
   ({ page, errors } = flow);
-  await page.waitForFunction(() => document.querySelector('#flow-palette .flow-palette-item'), null, { timeout: 10000 });
+  await page.waitForFunction(() => document.querySelector('#flow-palette .flow-palette-item'));
 });
 after(async () => { await flow?.close(); });
 

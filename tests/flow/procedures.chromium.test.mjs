@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { openBrowser, settled, whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, openBrowser, settled, whyNoBrowser } from '../page/browser.mjs';
 import { readRepoFile } from '../page/jsdom-page.mjs';
 import { buildHasLibraries, defaultBuildDir, startPageServer } from '../page/page-server.mjs';
 import { loadFlowPage, readFixture } from './flow-page.mjs';
@@ -29,7 +29,7 @@ before(async () => {
   // A button as the renderer draws it for an exported page, with its own hover handlers.
   const { page: editor } = await browser.newPage();
   await editor.goto(server.origin + '/');
-  await editor.waitForFunction(() => typeof buildElementContent === 'function' && typeof createElement === 'function', null, { timeout: 20000 });
+  await editor.waitForFunction(() => typeof buildElementContent === 'function' && typeof createElement === 'function');
   rendererButton = await editor.evaluate(() => {
     const el = createElement('button');
     Object.assign(el, { id: 'rb', bgColor: '#ff0000', hoverBgColor: '#00ff00', text: 'Renderer' });
@@ -67,7 +67,7 @@ const run = (page, steps) => page.evaluate((list) => list.map(([name, ...args]) 
 // The same on the canvas "sketch".
 const draw = (page, steps) => run(page, steps.map(([name, ...args]) => [name, 'sketch', ...args]));
 
-describe('UI procedures in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('UI procedures in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   describe('drawing, checked by pixels', () => {
     const R = [255, 0, 0, 255];
     const G = [0, 255, 0, 255];
@@ -156,7 +156,7 @@ describe('UI procedures in Chromium', { skip: skip || false, timeout: 120000 }, 
       await page.waitForFunction(() => {
         const ctx = document.getElementById('sketch').getContext('2d');
         return ctx.getImageData(15, 15, 1, 1).data[3] && ctx.getImageData(60, 10, 1, 1).data[3];
-      }, null, { timeout: 5000 });
+      });
       const got = await page.evaluate(() => {
         const ctx = document.getElementById('sketch').getContext('2d');
         return [[15, 15], [29, 29], [31, 31], [61, 11], [62, 12], [82, 42]].map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data));
@@ -177,7 +177,7 @@ describe('UI procedures in Chromium', { skip: skip || false, timeout: 120000 }, 
       await page.waitForFunction((target) => {
         const top = document.getElementById('late').getBoundingClientRect().top - document.getElementById('feed').getBoundingClientRect().top;
         return Math.abs(top - target) < 1;
-      }, want, { timeout: 3000 });
+      }, want);
     }
     assert.equal(await page.evaluate(() => window.scrollY), 0, 'the window stays where it was');
     for (const [align, offset] of [['bottom', 20], ['top', 0]]) {

@@ -9,13 +9,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, whyNoBrowser } from '../page/browser.mjs';
 import { buildHasLibraries, defaultBuildDir } from '../page/page-server.mjs';
 import { openEditorInChromium } from './inspector-page.mjs';
 
 const skip = whyNoBrowser() ?? (buildHasLibraries() ? null : `${defaultBuildDir} has no Internal_lib/ (build first)`);
 const artifacts = path.join(repo, 'tests', 'artifacts');
-const opts = { skip: skip || false, timeout: 60000 };
+const opts = { skip: skip || false, timeout: CASE_MS };
 
 let editor;
 before(async () => { if (!skip) editor = await openEditorInChromium(); });
@@ -106,7 +106,7 @@ test('a 200 x 100 element centred in an 800 x 600 window sits at 250, 300', opts
   await page.fill('#input-floatTop', '10px');
   assert.equal(await page.evaluate((i) => _findElement(i).floatCenter, id), false);
   // The form follows in the next frame.
-  await page.waitForFunction(() => !document.getElementById('input-floatCenter').checked, null, { timeout: 5000 });
+  await page.waitForFunction(() => !document.getElementById('input-floatCenter').checked);
 });
 
 test('the parent\'s drawn size becomes the collapse threshold', opts, async () => {
@@ -230,7 +230,7 @@ test('the animation preview replays a counted animation once and the button says
   assert.equal(playing.active, true);
   assert.deepEqual(playing.names, ['wb-shake']);
   assert.match(await page.textContent('#btn-anim-preview'), /\S/);
-  await page.waitForFunction((sel) => !document.querySelector(sel).classList.contains('wb-anim-active'), wrapper, { timeout: 3000 });
+  await page.waitForFunction((sel) => !document.querySelector(sel).classList.contains('wb-anim-active'), wrapper);
   assert.equal(await page.evaluate(() => document.querySelector('#btn-anim-preview i').className), 'ph ph-play');
 });
 

@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, whyNoBrowser } from '../page/browser.mjs';
 import { buildHasLibraries, defaultBuildDir } from '../page/page-server.mjs';
 import { openEditorInChromium } from './inspector-page.mjs';
 
@@ -29,7 +29,7 @@ after(async () => {
   await editor?.close();
 });
 
-const opts = { skip: skip || false, timeout: 60000 };
+const opts = { skip: skip || false, timeout: CASE_MS };
 
 test('selecting a button fills the form; width, colour and text edits change the canvas at once', opts, async () => {
   const { page } = session;

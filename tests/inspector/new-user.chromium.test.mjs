@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { aim, drawn, settled, whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, aim, drawn, settled, whyNoBrowser } from '../page/browser.mjs';
 import { buildHasLibraries, defaultBuildDir } from '../page/page-server.mjs';
 import { editorReady, openEditorInChromium } from './inspector-page.mjs';
 
@@ -39,7 +39,7 @@ after(async () => {
   await editor?.close();
 });
 
-const opts = { skip: skip || false, timeout: 60000 };
+const opts = { skip: skip || false, timeout: CASE_MS };
 
 // A fresh design from a builder run in the page, as the next frame shows it; returns what the builder returns.
 async function fresh(page, build, arg) {

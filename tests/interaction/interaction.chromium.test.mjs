@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { aim, drawn, settled, until } from '../page/browser.mjs';
+import { CASE_MS, aim, drawn, settled, until } from '../page/browser.mjs';
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
 
 const skip = whyNoEditorPage();
@@ -85,7 +85,7 @@ async function oneUndoStep(before, depth) {
   assert.deepEqual(missing, [], 'the canvas shows the design undo restored');
 }
 
-describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000 }, () => {
+describe('canvas interaction in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('a toolbox tile dragged between two children of a flex row lands between them', async () => {
     const ids = await fresh(() => {
       const row = createElement('container', null);

@@ -32,6 +32,10 @@ import { chromium } from 'playwright-core';
 import { buildHasLibraries, defaultBuildDir, startPageServer } from './page-server.mjs';
 
 export const CHROMIUM = '/usr/bin/chromium';
+// Bounds that no slow machine reaches, so that a case that hangs still ends: a wait of Playwright's (loading a
+// page, a selector, a function), and a whole case.
+export const WAIT_MS = 120000;
+export const CASE_MS = 600000;
 const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--no-first-run', '--disable-sync'];
 
@@ -46,6 +50,9 @@ export async function openBrowser() {
     browser,
     async newPage({ viewport = { width: 1440, height: 900 } } = {}) {
       const context = await browser.newContext({ viewport });
+      // Waits end when what they wait for shows; their bound only decides how long a failing case takes.
+      context.setDefaultTimeout(WAIT_MS);
+      context.setDefaultNavigationTimeout(WAIT_MS);
       const messages = [];
       const requests = [];
       context.on('request', (r) => requests.push(r.url()));

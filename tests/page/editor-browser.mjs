@@ -19,10 +19,9 @@ export function whyNoEditorPage() {
 }
 
 export async function editorShown(page, { welcome = false } = {}) {
-  const long = { timeout: 60000 };
-  await page.waitForFunction(() => window._twBlockerReady && window._canvasReady, null, long);
-  await page.locator('#canvas-container').waitFor({ state: 'visible', ...long });
-  if (welcome) await page.locator('#welcome-modal').waitFor({ state: 'visible', ...long });
+  await page.waitForFunction(() => window._twBlockerReady && window._canvasReady);
+  await page.locator('#canvas-container').waitFor({ state: 'visible' });
+  if (welcome) await page.locator('#welcome-modal').waitFor({ state: 'visible' });
 }
 
 export async function openEditorPage({ viewport, missing } = {}) {

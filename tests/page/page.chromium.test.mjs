@@ -7,7 +7,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { readRepoFile, repo } from './jsdom-page.mjs';
-import { settled, useChromiumAndPageServer } from './browser.mjs';
+import { CASE_MS, settled, useChromiumAndPageServer } from './browser.mjs';
 
 const artifacts = path.join(repo, 'tests', 'artifacts');
 const chrome = useChromiumAndPageServer();
@@ -22,7 +22,7 @@ const START_FILES = ['/Fonts/phosphor/regular/style.css', '/editor/shell/utiliti
 const readyCount = (messages) => messages.filter((m) => m.type === 'page_ready').length;
 
 test('the page loads its start-up libraries from the host, sends page_ready once and shows its start screen',
-  { skip: skip || false, timeout: 60000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const { page, messages, requests, context } = await chrome.browser.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
@@ -40,7 +40,7 @@ test('the page loads its start-up libraries from the host, sends page_ready once
       assert.ok([...served].some((p) => p.startsWith('/Fonts/phosphor/regular/Phosphor.')), 'the font file itself came from the host');
 
       // The start screen: splash, then the welcome dialog once the splash has gone.
-      await page.waitForFunction(() => !document.getElementById('welcome-modal').hidden, null, { timeout: 10000 });
+      await page.waitForFunction(() => !document.getElementById('welcome-modal').hidden);
       // A first start in an English browser speaks English.
       assert.equal(await page.textContent('#welcome-title'), en.welcome.title);
       fs.mkdirSync(artifacts, { recursive: true });
@@ -59,7 +59,7 @@ test('the page loads its start-up libraries from the host, sends page_ready once
   });
 
 test('switching the language changes texts, titles and placeholders at once, and the choice survives a reload',
-  { skip: skip || false, timeout: 60000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const { page, messages, context } = await chrome.browser.newPage();
     try {
       await page.goto(chrome.server.origin + '/');
@@ -103,7 +103,7 @@ test('switching the language changes texts, titles and placeholders at once, and
   });
 
 test('the frame: focus zones follow the pointer, the tree divider resizes within its limits, the canvas size shows',
-  { skip: skip || false, timeout: 60000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const { page, context } = await chrome.browser.newPage();
     try {
       await page.goto(chrome.server.origin + '/');

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { useChromiumAndPageServer } from './browser.mjs';
+import { CASE_MS, useChromiumAndPageServer } from './browser.mjs';
 import { declaredFunctions } from '../../cmake/start_page.mjs';
 import { pageScripts, readRepoFile } from './jsdom-page.mjs';
 import { defaultBuildDir } from './page-server.mjs';
@@ -35,7 +35,7 @@ const FUNCTIONS = () => Object.keys(window).filter((k) => typeof window[k] === '
 async function start(inlined) {
   const { page, messages, requests, context, errors } = await open(inlined);
   await page.goto(chrome.server.origin + '/');
-  await page.waitForFunction(() => window._canvasReady && window._welcomeShown && window._qlLaterLoaded, null, { timeout: 20000 });
+  await page.waitForFunction(() => window._canvasReady && window._welcomeShown && window._qlLaterLoaded);
   const state = await page.evaluate(() => {
     // A small design: the same records on both pages.
     createElement('heading', null);
@@ -55,7 +55,7 @@ async function start(inlined) {
 }
 
 test('the start page with its scripts inside starts and draws as the skeleton with separate scripts',
-  { skip: skip || false, timeout: 90000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const separate = await start(false);
     const inside = await start(true);
     try {
@@ -75,7 +75,7 @@ test('the start page with its scripts inside starts and draws as the skeleton wi
   });
 
 test('start-up runs none of the later scripts; their functions answer before the scripts arrive, which then run once',
-  { skip: skip || false, timeout: 90000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const separate = await start(false);
     const inside = await open(true);
     try {
@@ -90,7 +90,7 @@ test('start-up runs none of the later scripts; their functions answer before the
         await route.continue();
       });
       await inside.page.goto(chrome.server.origin + '/');
-      await inside.page.waitForFunction(() => window._canvasReady && window._welcomeShown, null, { timeout: 20000 });
+      await inside.page.waitForFunction(() => window._canvasReady && window._welcomeShown);
       for (let waited = 0; !asked && waited < 5000; waited += 50) await new Promise((r) => setTimeout(r, 50));
       assert.equal(asked, 1, 'the background load has asked for the file');
       assert.deepEqual(await inside.page.evaluate(() => [_qlLaterLoaded, _qlLaterNext, typeof _FLOW_BUILTIN_NODE_TYPES]),

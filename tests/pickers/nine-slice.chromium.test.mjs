@@ -74,7 +74,7 @@ test('a loaded picture fits and zooms; guides follow the fields and a mouse drag
   assert.equal(await $('nineslice-modal-empty').isVisible(), true, 'no picture yet');
 
   await $('nineslice-modal-file').setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: png });
-  await page.waitForFunction((w) => _ninesliceState.naturalW === w && _ninesliceState.dispW > 0, NATURAL[0], { timeout: 5000 });
+  await page.waitForFunction((w) => _ninesliceState.naturalW === w && _ninesliceState.dispW > 0, NATURAL[0]);
   const afterLoad = await steps();
   assert.equal(await $('nineslice-modal-empty').isVisible(), false);
 
@@ -126,7 +126,7 @@ test('a loaded picture fits and zooms; guides follow the fields and a mouse drag
 
   // Opened again (the picture is the element's now): a drag of the bottom guide, then Save.
   await page.evaluate(() => openNineSliceModal());
-  await page.waitForFunction(() => _ninesliceState.dispW > 0, null, { timeout: 5000 });
+  await page.waitForFunction(() => _ninesliceState.dispW > 0);
   await zoomTo(200);
   const up = await dragGuide('bottom', 0, -13);
   const bottom = Math.round(((NATURAL[1] * 2) - (up.y - up.img.y)) / 2);

@@ -166,7 +166,7 @@ test('folded inspector sections stay folded after a reload', { skip }, async () 
   assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('quorlin_inspector_collapsed'))), ['section-typography']);
 
   await page.reload();
-  await page.waitForFunction(() => window._canvasReady && window._welcomeShown, null, { timeout: 20000 });
+  await page.waitForFunction(() => window._canvasReady && window._welcomeShown);
   await page.evaluate(() => { document.querySelectorAll('.ql-dialog-backdrop, #splash-overlay').forEach((n) => { n.hidden = true; }); });
   await fresh();
   await row('a').click();

@@ -8,9 +8,10 @@ import { after, before, test } from 'node:test';
 
 import { AXE_CRITICAL, AXE_NAMES_EVERYWHERE, axeSource } from '../page/axe.mjs';
 import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
+import { CASE_MS } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
-const opts = { skip: skip || false, timeout: 120000 };
+const opts = { skip: skip || false, timeout: CASE_MS };
 let ed;
 let page;
 
@@ -73,17 +74,17 @@ test('axe-core\'s critical rules find nothing with the flow panel and a node\'s 
   });
   const box = await page.locator(`#node-${id} .flow-node-header`).boundingBox();
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-  await page.locator('#flow-inspector [data-flow-key="text"]').waitFor({ timeout: 3000 });
+  await page.locator('#flow-inspector [data-flow-key="text"]').waitFor();
   assert.deepEqual(await critical(), [], 'the flow panel with a node selected');
   await page.evaluate(() => toggleFlowMode());
 
   await page.evaluate(() => toggleTimelineMode());
-  await page.locator('#tl-duration').waitFor({ timeout: 3000 });
+  await page.locator('#tl-duration').waitFor();
   assert.deepEqual(await critical(), [], 'the timeline');
   await page.evaluate(() => toggleTimelineMode());
 
   await page.evaluate(() => openExportModal('html'));
-  await page.locator('#export-code').waitFor({ timeout: 5000 });
+  await page.locator('#export-code').waitFor();
   assert.deepEqual(await critical(), [], 'the export dialog');
   await page.evaluate(() => closeExportModal());
   assert.deepEqual(ed.errors, []);

@@ -89,7 +89,7 @@ test('the light theme recolours the frame and leaves every colour inside the can
   };
   // The design's utility engine styles the probe's classes once it has seen them.
   await page.waitForFunction(() => getComputedStyle(document.querySelector('#theme-probe > div')).backgroundColor === 'rgb(15, 23, 42)'
-    && getComputedStyle(document.querySelector('#theme-probe > div:nth-child(4)')).color === 'rgb(56, 189, 248)', null, { timeout: 20000 });
+    && getComputedStyle(document.querySelector('#theme-probe > div:nth-child(4)')).color === 'rgb(56, 189, 248)');
   const dark = await settled();
   assert.ok(dark.count >= 11, `${dark.count} wrappers drawn`);
   await page.screenshot({ path: path.join(artifacts, 'theme-dark.png') });
@@ -146,7 +146,7 @@ test('French help shows the English page when the host has no French one; German
   await page.frameLocator('#help-iframe').locator('html.light').waitFor();
   // A link of its contents leads within the page.
   await page.frameLocator('#help-iframe').locator('a[href="#settings"]').first().click();
-  await page.frames().find((f) => f.parentFrame() === page.mainFrame()).waitForFunction(() => scrollY > 0 && location.href === 'about:srcdoc', null, { timeout: 10000 });
+  await page.frames().find((f) => f.parentFrame() === page.mainFrame()).waitForFunction(() => scrollY > 0 && location.href === 'about:srcdoc');
   await page.evaluate(() => setEditorTheme('dark'));
   // Escape inside the help page closes it.
   await page.frameLocator('#help-iframe').locator('h1').click();

@@ -7,6 +7,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
+import { CASE_MS } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -72,7 +73,7 @@ async function drag(from, to, { modifiers = [] } = {}) {
 const kf = (t, v, ease = 'linear') => ({ t, v, ease });
 const near = (a, b, what) => assert.ok(Math.abs(a - b) < 0.01, `${what}: ${a} is not ${b}`);
 
-describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('timeline panel in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('animations: a name used in other letter case and deleting the last one are refused', async () => {
     await fresh();
     await page.click('#tl-anim-add');
