@@ -5,7 +5,7 @@
 //   const flow = await openFlowBrowser();           // flow.page (playwright), flow.errors, await flow.close()
 //   await flowShown(page);                          // the open graph as the user sees it once drawn: every node
 //                                                   // shown where its record puts it, every cable's line from
-//                                                   // its output's dot to its input's dot
+//                                                   // its output's dot to its input's dot, through its waypoints
 import { openBrowser, whyNoBrowser } from '../page/browser.mjs';
 import { editorShown } from '../page/editor-browser.mjs';
 import { buildHasLibraries, defaultBuildDir, startPageServer } from '../page/page-server.mjs';
@@ -75,7 +75,15 @@ function flowDrawingFaults() {
     if (!a || !b || !paths.length || !a.getClientRects().length || !b.getClientRects().length) continue;
     const start = ends(paths[0])[0];
     const end = ends(paths[paths.length - 1])[1];
-    if (!near(start, a) || !near(end, b)) out.push(`cable ${from.slice(14)}.${outPort} > ${to.slice(13)}.${inPort} not on its dots`);
+    const name = `cable ${from.slice(14)}.${outPort} > ${to.slice(13)}.${inPort}`;
+    if (!near(start, a) || !near(end, b)) out.push(name + ' not on its dots');
+    // Its waypoints drawn where the graph has them.
+    const record = (data[from.slice(14)]?.outputs[outPort]?.connections || []).find((c) => c.node === to.slice(13) && c.output === inPort);
+    const want = (record?.points || []).map((p) => [p.pos_x, p.pos_y]);
+    const drawn = [...svg.querySelectorAll('.point')].map((c) => [Number(c.getAttribute('cx')), Number(c.getAttribute('cy'))]);
+    if (drawn.length !== want.length || drawn.some((p, i) => Math.abs(p[0] - want[i][0]) > 0.5 || Math.abs(p[1] - want[i][1]) > 0.5)) {
+      out.push(name + ' waypoints not where the graph has them');
+    }
   }
   return out;
 }

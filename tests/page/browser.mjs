@@ -113,8 +113,13 @@ async function lookAt([x, y, target, fx, fy, exact]) {
     y = r.top + r.height * fy;
   }
   const at = x === null ? null : document.elementFromPoint(x, y);
-  const name = (el) => (el ? el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') +
-    (typeof el.className === 'string' && el.className.trim() ? '.' + el.className.trim().split(/\s+/).join('.') : '') : 'nothing');
+  const classes = (el) => (el.getAttribute('class') || '').trim();
+  const name = (el) => {
+    if (!el) return 'nothing';
+    const own = el.tagName.toLowerCase() + (el.id ? '#' + el.id : '') + (classes(el) ? '.' + classes(el).split(/\s+/).join('.') : '');
+    const holder = el.id ? null : el.parentElement && el.parentElement.closest('[id]');
+    return holder ? `${own} in #${holder.id}` : own;
+  };
   const hit = Boolean(at) && all.some((el) => (exact ? el === at : el.contains(at)));
   return { x, y, hit, at: name(at), target: name(want) };
 }
