@@ -13,7 +13,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { describe, test } from 'node:test';
 
-import { CASE_MS, settled } from '../page/browser.mjs';
+import { CASE_MS, patient, settled } from '../page/browser.mjs';
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { defaultBuildDir } from '../page/page-server.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
@@ -148,7 +148,7 @@ describe('exported controls under the real keyboard and pointer', { skip: skip |
     const html = await editor.page.evaluate(() => buildExportHTML('html', null, false));
     // The export's folder: the page and, beside it, the files it loads (as Save writes them).
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-export-disk-'));
-    const context = await editor.page.context().browser().newContext({ viewport: { width: 900, height: 600 } });
+    const context = patient(await editor.page.context().browser().newContext({ viewport: { width: 900, height: 600 } }));
     try {
       fs.writeFileSync(path.join(folder, 'page.html'), html);
       const files = await editor.page.evaluate((text) => collectEmbedAssets(text).then((a) => [...a.libs, ...a.fonts]), html);

@@ -6,7 +6,7 @@ import { describe, test } from 'node:test';
 
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
-import { CASE_MS } from '../page/browser.mjs';
+import { CASE_MS, patient } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 const VIEW = { width: 800, height: 600 };
@@ -179,7 +179,7 @@ describe('exported title bar and transparent region in Chromium', { skip: skip |
   test('a page in a plain browser sends nothing and the window functions do nothing', async () => {
     await buildDesign();
     const html = await editor.page.evaluate(() => buildExportHTML('pb', null, false));
-    const context = await editor.page.context().browser().newContext({ viewport: VIEW });
+    const context = patient(await editor.page.context().browser().newContext({ viewport: VIEW }));
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));

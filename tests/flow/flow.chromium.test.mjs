@@ -101,7 +101,9 @@ describe('a compiled flow in Chromium', { skip: skip || false, timeout: CASE_MS 
     assert.equal(await page.textContent('#label'), EVIL);
     assert.equal(await page.evaluate(() => window.__escaped), undefined);
     const ticks = Number(await page.textContent('#ticks'));
-    await page.waitForTimeout(200);
+    // The pause is what is tested: a timer of the page's own that runs five of the interval's 40 ms, so a tick
+    // still due would have come first, however slowly the page runs.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
     assert.equal(Number(await page.textContent('#ticks')), ticks, 'the cleared timer ticks no more');
     assert.deepEqual(errors, []);
     await page.context().close();

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { CASE_MS, openBrowser, whyNoBrowser } from '../page/browser.mjs';
+import { editorShown } from '../page/editor-browser.mjs';
 import { buildHasLibraries, defaultBuildDir, startPageServer } from '../page/page-server.mjs';
 
 const skip = whyNoBrowser() ?? (buildHasLibraries() ? null : `${defaultBuildDir} has no Internal_lib/ (build first)`);
@@ -21,7 +22,8 @@ before(async () => {
   ({ page } = await browser.newPage());
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(server.origin + '/');
-  await page.waitForFunction(() => window.QuorlinFlow && window._welcomeShown);
+  await page.waitForFunction(() => window.QuorlinFlow);
+  await editorShown(page, { welcome: true });
   await page.evaluate(() => _dismissWelcomeModal());
 });
 after(async () => {

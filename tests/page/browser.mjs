@@ -8,6 +8,7 @@
 //
 //   const chrome = useChromiumAndPageServer();   // in a test file: starts both before its tests, ends them after
 //   chrome.skip (why the tests cannot run, or null), chrome.server, chrome.browser
+//   patient(context)                             // a context of one's own with the waits' bounds of newPage()
 //
 //   const value = await settled(read, want);     // what follows real input (pointer moves, messages to the
 //                                                // host) lands on the browser's own time: read() is polled
@@ -39,6 +40,13 @@ export const CASE_MS = 600000;
 const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--no-first-run', '--disable-sync'];
 
+// A browser context whose waits end when what they wait for shows, bounded by WAIT_MS only.
+export function patient(context) {
+  context.setDefaultTimeout(WAIT_MS);
+  context.setDefaultNavigationTimeout(WAIT_MS);
+  return context;
+}
+
 export function whyNoBrowser() {
   return fs.existsSync(CHROMIUM) ? null : `${CHROMIUM} is not installed (Debian package chromium)`;
 }
@@ -49,10 +57,7 @@ export async function openBrowser() {
   return {
     browser,
     async newPage({ viewport = { width: 1440, height: 900 } } = {}) {
-      const context = await browser.newContext({ viewport });
-      // Waits end when what they wait for shows; their bound only decides how long a failing case takes.
-      context.setDefaultTimeout(WAIT_MS);
-      context.setDefaultNavigationTimeout(WAIT_MS);
+      const context = patient(await browser.newContext({ viewport }));
       const messages = [];
       const requests = [];
       context.on('request', (r) => requests.push(r.url()));
