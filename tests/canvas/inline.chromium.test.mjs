@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
-import { CASE_MS } from '../page/browser.mjs';
+import { CASE_MS, drawn } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -43,7 +43,7 @@ async function design(records) {
   }, records);
   await page.waitForFunction(() => _qlDesignStylesReady);
   await page.evaluate(() => { _qlForgetCanvas(); renderCanvas(); });
-  await page.waitForTimeout(50);
+  await drawn(page);
   return ids;
 }
 

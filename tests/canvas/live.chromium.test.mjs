@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
-import { CASE_MS } from '../page/browser.mjs';
+import { CASE_MS, drawn } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -129,7 +129,9 @@ describe('live tables and charts in Chromium', { skip: skip || false, timeout: C
     assert.equal(sized.live, sized.stored + 'px');
     if (sized.inner === 400) assert.equal(sized.stored, 275);
     await drawTable({ height: '', tableFeatures: JSON.stringify({ fixedHeader: true }) });
-    await page.waitForTimeout(300);
+    // The table shows; the wrapper's size is reported to the table once the frame after the drawing is laid
+    // out, before the next one starts: nothing is stored by then.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     assert.equal(await page.evaluate(() => JSON.parse(_findElement('tbl_people').tableFeatures).tableHeight), undefined);
   });
 
@@ -157,7 +159,9 @@ describe('live tables and charts in Chromium', { skip: skip || false, timeout: C
       elements.find((e) => e.type === 'heading').text = 'Other';
       renderCanvas();
     });
-    await page.waitForTimeout(50);
+    // The second drawing as shown.
+    await drawn(page);
+    await page.waitForFunction(() => [...document.querySelectorAll('#canvas-content h1, #canvas-content h2, #canvas-content h3')].some((h) => h.textContent.includes('Other')));
     assert.equal(await page.evaluate(() => QuorlinChart.get('el_sales') === window.__firstChart), true);
     await page.evaluate(() => QuorlinChart.appendPoint('el_sales', 'Wed', 7, 'Sales'));
     assert.deepEqual(await page.evaluate(() => JSON.parse(QuorlinChart.getData('el_sales')).labels), ['Mon', 'Tue', 'Wed']);

@@ -16,7 +16,7 @@ import { readPng } from '../tools/png.mjs';
 import { flow, portsOf, closeCompiler } from '../flow/flow-run.mjs';
 import { startExportServer } from './export-server.mjs';
 import { openExported as openExportedTab } from './export-browser.mjs';
-import { CASE_MS } from '../page/browser.mjs';
+import { CASE_MS, drawn } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -135,7 +135,10 @@ describe('exported pages in Chromium', { skip: skip || false, timeout: CASE_MS }
   test('the canvas and the exported page draw the same design alike', async () => {
     await showDesign('parity');
     await editor.page.waitForFunction(() => window._qlDesignStylesReady !== false && document.querySelectorAll('#canvas-content [id^="wrap-"]').length > 5);
-    await editor.page.waitForTimeout(300);
+    // The canvas as its next frame shows it, its pictures and fonts in.
+    await drawn(editor.page);
+    await editor.page.evaluate(() => document.fonts.ready.then(() => true));
+    await editor.page.waitForFunction(() => [...document.querySelectorAll('#canvas-content img')].every((i) => i.complete));
     const canvasBoxes = await editor.page.evaluate(() => {
       const root = document.getElementById('canvas').getBoundingClientRect();
       return Object.fromEntries(elements.map((el) => {

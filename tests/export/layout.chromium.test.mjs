@@ -10,7 +10,7 @@ import { describe, test } from 'node:test';
 
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
-import { CASE_MS } from '../page/browser.mjs';
+import { CASE_MS, drawn, settled, until } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -53,7 +53,6 @@ function silentWav(seconds, rate = 8000) {
 
 withEditorAndExportServer(skip, (e, s) => { editor = e; server = s; });
 
-const settle = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50)))));
 
 describe('exported layout and players in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('collapse thresholds and icon text offsets follow the window', async () => {
@@ -89,9 +88,10 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
       assert.equal(wide.offset, wide.want);
       assert.equal(wide.offset, 'translateY(32px)');
 
+      // What the window shows once it has followed the new size.
+      const showing = (shown) => until(read, (v) => JSON.stringify(v.shown) === JSON.stringify(shown) && v.offset === v.want);
       await page.setViewportSize({ width: 700, height: 500 });
-      await settle(page);
-      const narrow = await read();
+      const narrow = await showing(['none', 'flex', 'none']);
       assert.ok(narrow.box < 400, JSON.stringify(narrow));
       assert.deepEqual(narrow.shown, ['none', 'flex', 'none'], 'below the width threshold; the height one is still met');
       assert.equal(narrow.offset, narrow.want, 'the offset follows the wrapper\'s new height');
@@ -100,8 +100,7 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
       // A script hides one while it is collapsed: widening the window does not bring it back.
       await page.evaluate((id) => { document.getElementById('wrap-' + id).style.display = 'none'; }, ids.hidden);
       await page.setViewportSize({ width: 1000, height: 800 });
-      await settle(page);
-      const back = await read();
+      const back = await showing(['flex', 'flex', 'none']);
       assert.deepEqual(back.shown, ['flex', 'flex', 'none'], 'back with its own display; the hidden one stays hidden');
       assert.equal(back.offset, 'translateY(32px)');
       assert.deepEqual(tab.problems, []);
@@ -124,18 +123,17 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
     const grow = (list) => list.forEach((id) => { document.getElementById('wrap-' + id).style.height = '80px'; });
     const tab = await exportTab('rotated.html', { width: 1000, height: 800 });
     try {
-      await settle(editor.page);
+      await drawn(editor.page);
       const canvas = await editor.page.evaluate(boxes, ids);
       assert.deepEqual(await tab.page.evaluate(boxes, ids), canvas, 'as laid out');
       assert.deepEqual(canvas[ids[1]], { wrap: [200, 50], inner: [200, 50] }, 'a half turn keeps its width');
       // Grown as an animation or a script grows them: the content turns with its wrapper.
       await tab.page.evaluate(grow, ids);
-      await settle(tab.page);
       const grown = Object.fromEntries(cases.map(([rotation], i) => {
         const box = rotation === '180' ? [200, 80] : [80, 200];
         return [ids[i], { wrap: box, inner: box }];
       }));
-      assert.deepEqual(await tab.page.evaluate(boxes, ids), grown, 'after the wrappers grew');
+      assert.deepEqual(await settled(() => tab.page.evaluate(boxes, ids), grown), grown, 'after the wrappers grew');
       assert.deepEqual(tab.problems, []);
     } finally {
       await tab.close();
@@ -169,7 +167,8 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
       await button('play').click();
       await page.waitForFunction(() => Object.values(plyrPlayers)[0].ended);
       await arrived('ended');
-      await page.waitForTimeout(100);   // nothing may follow the end
+      // The pause is what is tested, timed by the page's own clock: nothing may follow the end within it.
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
       const sent = tab.messages.filter((m) => m.id === id);
       assert.deepEqual(sent.find((m) => m.type === 'volumechange'), { id, type: 'volumechange', value: '0' });
       assert.equal(sent.filter((m) => m.type === 'play').length, 2);
