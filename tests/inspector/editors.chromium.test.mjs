@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { CASE_MS, whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, aim, settled, whyNoBrowser } from '../page/browser.mjs';
 import { buildHasLibraries, defaultBuildDir } from '../page/page-server.mjs';
 import { openEditorInChromium } from './inspector-page.mjs';
 
@@ -94,8 +94,8 @@ test('a 200 x 100 element centred in an 800 x 600 window sits at 250, 300', opts
   const box = await page.evaluate(() => { const c = document.getElementById('canvas-content'); return [c.clientWidth, c.clientHeight]; });
   assert.deepEqual(box, [800, 600], 'the window is 800 x 600 inside');
   await page.check('#input-floatCenter');
-  // The centring is worked out once the frame is laid out.
-  await page.waitForFunction((i) => _findElement(i).floatTop !== '5px' && !_qlChangesPending(), id, { timeout: 5000 }).catch(() => {});
+  // The centring is worked out once the frame is laid out: the element shows in the middle.
+  await settled(() => page.evaluate((i) => { const w = document.getElementById('wrap-' + i); return [w.offsetTop, w.offsetLeft]; }, id), [250, 300]);
   const out = await page.evaluate((i) => {
     const el = _findElement(i);
     const w = document.getElementById('wrap-' + i);
@@ -130,23 +130,26 @@ test('a scrub on the width field changes the element as the host\'s movement arr
   });
   await page.locator('#input-width').scrollIntoViewIfNeeded();
   const box = await page.locator('#input-width').boundingBox();
-  await page.mouse.move(box.x + 10, box.y + box.height / 2);
+  const grip = await aim(page, { x: box.x + 10, y: box.y + box.height / 2 }, '#input-width');
+  await page.mouse.move(grip.x, grip.y);
   await page.mouse.down();
+  // Each movement the host hands over is taken by the page (it empties the hand-over) before the next comes.
   for (const dx of [2, 20, 30]) {
     await page.evaluate((d) => { window._scrubDelta = (window._scrubDelta || 0) + d; }, dx);
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await page.waitForFunction(() => !window._scrubDelta);
   }
-  const during = await page.evaluate((i) => ({ stored: _findElement(i).width,
-    drawn: Math.round(document.getElementById('wrap-' + i).getBoundingClientRect().width) }), id);
+  const during = await settled(() => page.evaluate((i) => ({ stored: _findElement(i).width,
+    drawn: Math.round(document.getElementById('wrap-' + i).getBoundingClientRect().width) }), id), { stored: '110px', drawn: 110 });
   assert.deepEqual(during, { stored: '110px', drawn: 110 });
   await page.mouse.up();
-  const out = await page.evaluate((i) => ({ sent: window.__sent, steps: historyStack.length, shown: document.getElementById('input-width').value }), id);
-  assert.deepEqual(out, { sent: ['scrub_cursor_start', 'scrub_cursor_end'], steps: 1, shown: '110px' });
+  const want = { sent: ['scrub_cursor_start', 'scrub_cursor_end'], steps: 1, shown: '110px' };
+  const out = await settled(() => page.evaluate(() => ({ sent: window.__sent, steps: historyStack.length, shown: document.getElementById('input-width').value })), want);
+  assert.deepEqual(out, want);
   // A press without movement leaves the field to type in.
-  await page.mouse.move(box.x + 10, box.y + box.height / 2);
+  await page.mouse.move(grip.x, grip.y);
   await page.mouse.down();
   await page.mouse.up();
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'input-width');
+  assert.equal(await settled(() => page.evaluate(() => document.activeElement.id), 'input-width'), 'input-width');
   await page.keyboard.press('Control+A');
   await page.keyboard.type('64');
   await page.keyboard.press('Enter');
@@ -219,8 +222,9 @@ test('the animation preview replays a counted animation once and the button says
   await page.evaluate((i) => selectElement(i), id);
   assert.equal(await page.isVisible('#anim-params'), true);
   const wrapper = `#wrap-${id}`;
+  // Whatever the selection played has played out (a finished animation stays, holding its last frame).
   await page.waitForFunction((sel) => !document.querySelector(sel).classList.contains('wb-anim-active') ||
-    document.querySelector(sel).getAnimations().length === 0, wrapper, { timeout: 2000 }).catch(() => {});
+    document.querySelector(sel).getAnimations().every((a) => a.playState === 'finished'), wrapper);
   await page.click('#btn-anim-preview');
   await page.click('#btn-anim-preview');
   const playing = await page.evaluate((sel) => ({
@@ -240,7 +244,8 @@ test('the accordion\'s body keeps the height its slider gave it once the canvas 
   await page.evaluate((i) => selectElement(i), id);
   await page.locator('#slider-height-percent').scrollIntoViewIfNeeded();
   await page.locator('#slider-height-percent').fill('60');
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  // The slider's value as its label shows it.
+  await settled(() => page.textContent('#label-height-percent'), '60% (300px)');
   const out = await page.evaluate((i) => {
     renderCanvas();
     const w = document.getElementById('wrap-' + i);

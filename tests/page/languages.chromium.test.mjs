@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { CASE_MS, useChromiumAndPageServer } from './browser.mjs';
+import { CASE_MS, until, useChromiumAndPageServer } from './browser.mjs';
+import { editorShown } from './editor-browser.mjs';
 import { LANGUAGES, flatten, readLocale } from './locale-keys.mjs';
 
 const chrome = useChromiumAndPageServer();
@@ -18,7 +19,8 @@ async function openIn(lang, viewport) {
   page.on('pageerror', (e) => opened.errors.push(e.message));
   await page.addInitScript((code) => localStorage.setItem('quorlin_lang', code), lang);
   await page.goto(chrome.server.origin + '/');
-  await page.waitForFunction((code) => window._twBlockerReady && window._canvasReady && I18n.lang === code, lang);
+  await page.waitForFunction((code) => I18n.lang === code, lang);
+  await editorShown(page);
   await page.evaluate(async () => {
     window._welcomeShown = true;
     document.getElementById('splash-overlay').hidden = true;
@@ -243,11 +245,11 @@ test('switching through the seven languages leaves no text, title or placeholder
           const from = order[i - 1];
           const to = order[i];
           await page.evaluate((code) => I18n.setLang(code), to);
-          await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 20))));
-          const left = (await shown()).filter(([text]) => {
+          // What still shows in the language before, once the page has followed the switch.
+          const left = await until(async () => (await shown()).filter(([text]) => {
             const plain = text.replace(/\u00ad/g, '').trim();
             return own[from].exact.has(plain) || own[from].patterns.some((p) => p.test(plain));
-          });
+          }), (list) => list.length === 0);
           assert.deepEqual(left, [], `${state}: ${from} -> ${to}`);
         }
       }

@@ -10,7 +10,8 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 
 import { readRepoFile, repo } from './jsdom-page.mjs';
-import { CASE_MS, useChromiumAndPageServer } from './browser.mjs';
+import { CASE_MS, until, useChromiumAndPageServer } from './browser.mjs';
+import { editorShown } from './editor-browser.mjs';
 import { defaultBuildDir } from './page-server.mjs';
 import { readPng } from '../tools/png.mjs';
 
@@ -76,7 +77,7 @@ async function openPage({ eager = false } = {}) {
       route.fulfill({ contentType: 'text/javascript', body: readRepoFile('tests/page/fixtures/eager-libs.js') }));
   }
   await page.goto(chrome.server.origin + '/');
-  await page.waitForFunction(() => window._twBlockerReady && window._canvasReady && window._welcomeShown);
+  await editorShown(page, { welcome: true });
   await page.evaluate(() => {
     document.querySelectorAll('.ql-dialog-backdrop, #splash-overlay').forEach((n) => { n.hidden = true; });
     document.getElementById('toast-container').replaceChildren();
@@ -84,7 +85,8 @@ async function openPage({ eager = false } = {}) {
   return { page, context, errors, asked };
 }
 
-// Everything the page asked for has arrived and been drawn: scripts, sheets, fonts, two frames.
+// Everything the page asked for has arrived and been drawn: scripts, sheets, fonts, and the page is still
+// (what it shows is the same from one look to the next, two frames apart: a chart's opening animation is over).
 async function settle(page, eager) {
   if (eager) {
     await page.waitForFunction(() => window.Chart && window.Sortable && window.gridjs && window.html2canvas);
@@ -92,11 +94,16 @@ async function settle(page, eager) {
     await page.waitForFunction(() => _qlDesignStylesReady);
     await page.evaluate(() => Promise.all(Object.values(_qlLibraryPromises)));
   }
-  await page.evaluate(async () => {
-    await document.fonts.ready;
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-  });
-  await page.waitForTimeout(300);
+  await page.evaluate(() => document.fonts.ready.then(() => true));
+  let last = null;
+  const still = await until(async () => {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const shot = await page.screenshot({ animations: 'disabled', caret: 'hide' });
+    const same = Boolean(last && shot.equals(last));
+    last = shot;
+    return same;
+  }, Boolean);
+  assert.ok(still, 'the page comes to rest');
 }
 
 // Pixels that differ by more than the rounding of antialiased edges: with a live chart on the page,

@@ -7,7 +7,8 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { readRepoFile, repo } from './jsdom-page.mjs';
-import { CASE_MS, settled, useChromiumAndPageServer } from './browser.mjs';
+import { CASE_MS, pointOn, settled, until, useChromiumAndPageServer } from './browser.mjs';
+import { editorShown } from './editor-browser.mjs';
 
 const artifacts = path.join(repo, 'tests', 'artifacts');
 const chrome = useChromiumAndPageServer();
@@ -46,7 +47,8 @@ test('the page loads its start-up libraries from the host, sends page_ready once
       fs.mkdirSync(artifacts, { recursive: true });
       await page.screenshot({ path: path.join(artifacts, 'start-screen.png') });
 
-      await page.waitForTimeout(500);
+      // What the page tells the host arrives on the browser's own time: the zoom is asked for as the splash goes.
+      await until(() => messages.some((m) => m.type === 'get_zoom') && readyCount(messages) > 0, Boolean);
       assert.equal(readyCount(messages), 1);
       assert.deepEqual(messages.find((m) => m.type === 'page_ready'), { id: 'quorlin', type: 'page_ready', value: '' });
       assert.ok(messages.some((m) => m.type === 'get_zoom'), 'the splash asks for the zoom when it goes');
@@ -63,16 +65,18 @@ test('switching the language changes texts, titles and placeholders at once, and
     const { page, messages, context } = await chrome.browser.newPage();
     try {
       await page.goto(chrome.server.origin + '/');
-      await page.waitForFunction(() => window._twBlockerReady && window._canvasReady);
+      await editorShown(page);
       await page.evaluate(() => localStorage.setItem('quorlin_lang', 'es'));
       await page.reload();
-      await page.waitForFunction(() => window._twBlockerReady && window._canvasReady && I18n.lang === 'es');
+      await page.waitForFunction(() => I18n.lang === 'es');
+      await editorShown(page);
       // The splash and the welcome dialog would catch the click: both are put away first.
       await page.evaluate(() => { document.getElementById('splash-overlay').hidden = true; _dismissWelcomeModal(); });
 
       await page.click('#lang-dropdown-btn');
       await page.click('#lang-dropdown-menu [data-lang="de"]');
       await page.waitForFunction(() => I18n.lang === 'de');
+      await page.locator('#lang-dropdown-menu').waitFor({ state: 'hidden' });
       const shown = () => page.evaluate(() => ({
         label: document.querySelector('[data-i18n="project.nameLabel"]').textContent,
         button: document.querySelector('#btn-new-project').textContent.trim(),
@@ -91,11 +95,11 @@ test('switching the language changes texts, titles and placeholders at once, and
         menuOpen: false,
         lang: 'de',
       };
-      assert.deepEqual(await shown(), expected);
+      assert.deepEqual(await settled(shown, expected), expected);
 
       await page.reload();
-      await page.waitForFunction(() => window._canvasReady);
-      assert.deepEqual(await shown(), expected);
+      await editorShown(page);
+      assert.deepEqual(await settled(shown, expected), expected);
       assert.equal(readyCount(messages), 3, 'one page_ready per page load');
     } finally {
       await context.close();
@@ -107,7 +111,7 @@ test('the frame: focus zones follow the pointer, the tree divider resizes within
     const { page, context } = await chrome.browser.newPage();
     try {
       await page.goto(chrome.server.origin + '/');
-      await page.waitForFunction(() => window._twBlockerReady && window._canvasReady);
+      await editorShown(page);
       await page.evaluate(() => { document.getElementById('splash-overlay').hidden = true; _dismissWelcomeModal(); });
       const focus = () => page.evaluate(() => [document.getElementById('canvas-container').classList.contains('inspector-focus'),
         document.body.classList.contains('insp-focus')]);
@@ -132,7 +136,7 @@ test('the frame: focus zones follow the pointer, the tree divider resizes within
       // Far drags end inside the window, where the browser still delivers the moves.
       const bottom = page.viewportSize().height - 2;
       for (const [dy, expected] of [[-100, 320], [-2000, 700], [2000, 60]]) {
-        const [x, y] = await centre('#tree-divider');
+        const { x, y } = await pointOn(page, '#tree-divider');
         await page.mouse.move(x, y);
         await page.mouse.down();
         await page.mouse.move(x, Math.min(bottom, Math.max(2, y + dy)), { steps: 6 });

@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { aim } from '../page/browser.mjs';
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
 import { repo } from '../page/jsdom-page.mjs';
 import { flatten, readLocale } from '../page/locale-keys.mjs';
@@ -76,11 +77,12 @@ test('the light theme recolours the frame and leaves every colour inside the can
     const frame = ['left-aside', 'inspector-aside', 'canvas-header'].map((id) => getComputedStyle(document.getElementById(id)).backgroundColor);
     return { canvas: out, frame, count: canvas.querySelectorAll('.element-wrapper').length, selected: selectedIds.join() };
   });
-  // The design's engine, table and chart runtimes finish on later frames: the colours are read once they hold.
+  // The design's engine, table and chart runtimes finish on later frames: the colours are read once they hold
+  // from one look to the next, a frame and 100 ms of the page's own clock apart.
   const settled = async () => {
     let last = await colours();
-    for (let i = 0; i < 40; i++) {
-      await page.waitForTimeout(100);
+    for (let i = 0; i < 200; i++) {
+      await page.evaluate(() => new Promise((resolve) => setTimeout(() => requestAnimationFrame(() => resolve()), 100)));
       const now = await colours();
       if (JSON.stringify(now) === JSON.stringify(last)) return now;
       last = now;
@@ -180,6 +182,7 @@ test('F1 opens and closes the reference; Escape closes whichever dialog is on to
   // Escape with a dialog open leaves the canvas's selection alone.
   const selected = await page.evaluate(() => selectedIds.slice());
   await page.click('#btn-about');
+  await aim(page, { x: 5, y: 5 }, '#about-overlay', { exact: true });
   await page.mouse.click(5, 5);
   assert.equal(await shown('about-overlay'), false, 'a press on the backdrop closes');
   await page.keyboard.press('F1');
