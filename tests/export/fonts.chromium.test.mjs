@@ -44,11 +44,16 @@ describe('text styles from the inspector on the canvas and in the exported page'
       return th && getComputedStyle(th).fontSize === s;
     }, [id, size]);
 
-    await page.evaluate((id) => selectElement(id), preset);
+    // The form shows the element selected before its fields are used.
+    const select = async (id) => {
+      await page.evaluate((i) => selectElement(i), id);
+      await page.waitForFunction((i) => document.getElementById('input-element-id').value === i, id);
+    };
+    await select(preset);
     await page.selectOption('#input-tableHeaderFontSize', 'text-2xl');
     await waitSize(preset, '24px');
 
-    await page.evaluate((id) => selectElement(id), custom);
+    await select(custom);
     await page.selectOption('#input-tableHeaderFontSize', '__custom__');
     await page.fill('#input-tableHeaderFontSize-custom', '30');
     await page.press('#input-tableHeaderFontSize-custom', 'Enter');
@@ -94,7 +99,9 @@ describe('text styles from the inspector on the canvas and in the exported page'
 
     for (const family of FAMILIES) {
       for (const [kind, select] of SELECTS) {
+        // The form shows the element selected before its fields are used.
         await page.evaluate((id) => selectElement(id), ids[kind]);
+        await page.waitForFunction((i) => document.getElementById('input-element-id').value === i, ids[kind]);
         const value = await page.evaluate(([sel, name]) => [...document.querySelectorAll(`${sel} optgroup[data-local-fonts] option`)]
           .find((o) => o.textContent === name)?.value, [select, family]);
         assert.ok(value, `${select} offers ${family}`);

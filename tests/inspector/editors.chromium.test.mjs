@@ -25,6 +25,12 @@ after(async () => {
 });
 
 // A fresh design on a fixed 800 x 600 window without padding, holding what `build` makes.
+// Selects an element and waits for the form to show it, before its fields are used.
+async function select(page, id) {
+  await page.evaluate((i) => selectElement(i), id);
+  await page.waitForFunction((i) => document.getElementById('input-element-id').value === i, id);
+}
+
 async function design(build, arg) {
   return editor.page.evaluate(([source, a]) => {
     elements.length = 0;
@@ -54,7 +60,7 @@ test('pinning the maximum width of an element drawn 240 px wide stores 240px and
     window.showToast = (message, type, ms) => { window.toastLog.push([message, type]); return show(message, type, ms); };
   });
   const [id] = await design("return [make('button', {width: '240px', text: 'Wide'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   await page.click('#pin-maxWidth');
   const out = await page.evaluate((i) => ({ maxWidth: _findElement(i).maxWidth, toasts: toastLog, steps: historyStack.length }), id);
   assert.equal(out.maxWidth, '240px');
@@ -69,7 +75,7 @@ test('ticking floating keeps the element where it is drawn and clears its margin
   const [id] = await design("canvasSettings.padding = 'p-[16px]'; applyCanvasSettings(); " +
     "make('container', {width: '50px', height: '16px', minHeight: '', flexChild: ''}); " +
     "return [make('button', {text: 'Float', marginTop: '0px', marginLeft: '0px'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   const drawn = await page.evaluate((i) => {
     const w = document.getElementById('wrap-' + i);
     return [w.offsetTop, w.offsetLeft];
@@ -90,7 +96,7 @@ test('ticking floating keeps the element where it is drawn and clears its margin
 test('a 200 x 100 element centred in an 800 x 600 window sits at 250, 300', opts, async () => {
   const { page } = editor;
   const [id] = await design("return [make('container', {width: '200px', height: '100px', minHeight: '', floating: true, floatTop: '5px', floatLeft: '5px'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   const box = await page.evaluate(() => { const c = document.getElementById('canvas-content'); return [c.clientWidth, c.clientHeight]; });
   assert.deepEqual(box, [800, 600], 'the window is 800 x 600 inside');
   await page.check('#input-floatCenter');
@@ -112,7 +118,7 @@ test('a 200 x 100 element centred in an 800 x 600 window sits at 250, 300', opts
 test('the parent\'s drawn size becomes the collapse threshold', opts, async () => {
   const { page } = editor;
   const [, child] = await design("const p = make('container', {width: '300px', height: '150px', minHeight: '', flexChild: ''}); return [p, make('container', {}, p)];");
-  await page.evaluate((i) => selectElement(i), child);
+  await select(page, child);
   await page.evaluate(() => { copyParentSizeToThreshold('W'); copyParentSizeToThreshold('H'); });
   const out = await page.evaluate((i) => [_findElement(i).minParentWidthThreshold, _findElement(i).minParentHeightThreshold,
     document.getElementById('input-minParentWidthThreshold').value], child);
@@ -122,7 +128,7 @@ test('the parent\'s drawn size becomes the collapse threshold', opts, async () =
 test('a scrub on the width field changes the element as the host\'s movement arrives; one undo step', opts, async () => {
   const { page } = editor;
   const [id] = await design("return [make('button', {width: '100px', text: 'Scrub'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   // Only the scrub's own messages: the splash may still send get_zoom when it goes.
   await page.evaluate(() => {
     window.__sent = [];
@@ -219,7 +225,7 @@ test('numeric fields typed with the keyboard refuse what they do not take, say s
 test('the animation preview replays a counted animation once and the button says what it will do', opts, async () => {
   const { page } = editor;
   const [id] = await design("return [make('button', {text: 'Anim', animType: 'shake', animDuration: '0.3s', animCount: '1'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   assert.equal(await page.isVisible('#anim-params'), true);
   const wrapper = `#wrap-${id}`;
   // Whatever the selection played has played out (a finished animation stays, holding its last frame).
@@ -241,7 +247,7 @@ test('the animation preview replays a counted animation once and the button says
 test('the accordion\'s body keeps the height its slider gave it once the canvas is drawn again', opts, async () => {
   const { page } = editor;
   const [id] = await design("return [make('accordion', {text: 'Acc', checked: true, bodyHeight: '250px'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   await page.locator('#slider-height-percent').scrollIntoViewIfNeeded();
   await page.locator('#slider-height-percent').fill('60');
   // The slider's value as its label shows it.
@@ -259,7 +265,7 @@ test('the accordion\'s body keeps the height its slider gave it once the canvas 
 test('the editors\' sections in a screenshot of the panel', opts, async () => {
   const { page } = editor;
   const [id] = await design("return [make('button', {text: 'Styled', width: '50%', rotation: '90', scale: 1.25, textShadowEnabled: true, boxShadowEnabled: true, bgGradient: {enabled: true, type: 'linear', angle: 90, stops: [{color: '#ff0000', position: 0}, {color: '#0000ff', position: 100, opacity: 30}, {color: '#00ff00', position: 50}]}})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   fs.mkdirSync(artifacts, { recursive: true });
   for (const section of ['section-size', 'section-visuals']) {
     await page.locator('#' + section).scrollIntoViewIfNeeded();

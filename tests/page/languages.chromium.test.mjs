@@ -20,7 +20,8 @@ async function openIn(lang, viewport) {
   await page.addInitScript((code) => localStorage.setItem('quorlin_lang', code), lang);
   await page.goto(chrome.server.origin + '/');
   await page.waitForFunction((code) => I18n.lang === code, lang);
-  await editorShown(page);
+  // The welcome dialog is put away once it has shown: it would come back over the page when the splash goes.
+  await editorShown(page, { welcome: true });
   await page.evaluate(async () => {
     window._welcomeShown = true;
     document.getElementById('splash-overlay').hidden = true;

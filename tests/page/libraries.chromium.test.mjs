@@ -193,7 +193,9 @@ describe('libraries load on first use', { skip: skip || false }, () => {
       await page.evaluate(() => toggleFlowMode());
       await page.waitForFunction(() => document.getElementById('toast-container').textContent.includes(t('flow.libraryMissing')));
       assert.equal(asked, 2);
-      assert.equal(said.filter((t) => t.includes('graph library could not be loaded')).length, 1);
+      // The console's line reaches the test on its own time.
+      const reported = () => said.filter((t) => t.includes('graph library could not be loaded')).length;
+      assert.equal(await until(reported, (n) => n > 0), 1);
       // Once it can be had, the next opening loads it and the editor starts.
       served = true;
       await page.evaluate(() => { toggleFlowMode(); toggleFlowMode(); });

@@ -69,8 +69,9 @@ test('switching the language changes texts, titles and placeholders at once, and
       await page.evaluate(() => localStorage.setItem('quorlin_lang', 'es'));
       await page.reload();
       await page.waitForFunction(() => I18n.lang === 'es');
-      await editorShown(page);
-      // The splash and the welcome dialog would catch the click: both are put away first.
+      // The splash and the welcome dialog would catch the click: both are put away first, the dialog once it
+      // has shown (it would come back over the page when the splash goes).
+      await editorShown(page, { welcome: true });
       await page.evaluate(() => { document.getElementById('splash-overlay').hidden = true; _dismissWelcomeModal(); });
 
       await page.click('#lang-dropdown-btn');
@@ -111,14 +112,10 @@ test('the frame: focus zones follow the pointer, the tree divider resizes within
     const { page, context } = await chrome.browser.newPage();
     try {
       await page.goto(chrome.server.origin + '/');
-      await editorShown(page);
+      await editorShown(page, { welcome: true });
       await page.evaluate(() => { document.getElementById('splash-overlay').hidden = true; _dismissWelcomeModal(); });
       const focus = () => page.evaluate(() => [document.getElementById('canvas-container').classList.contains('inspector-focus'),
         document.body.classList.contains('insp-focus')]);
-      const centre = async (selector) => {
-        const box = await page.locator(selector).boundingBox();
-        return [box.x + box.width / 2, box.y + box.height / 2];
-      };
       const moves = [
         ['#canvas', [false, false]],
         ['#properties-panel', [true, true]],
@@ -127,7 +124,8 @@ test('the frame: focus zones follow the pointer, the tree divider resizes within
         ['#canvas', [false, false]],
       ];
       for (const [selector, expected] of moves) {
-        await page.mouse.move(...await centre(selector), { steps: 4 });
+        const { x, y } = await pointOn(page, selector);
+        await page.mouse.move(x, y, { steps: 4 });
         // The zones follow pointer events, which a loaded machine may deliver a little later.
         assert.deepEqual(await settled(focus, expected), expected, `pointer over ${selector}`);
       }

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
-import { CASE_MS } from '../page/browser.mjs';
+import { CASE_MS, settled } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 let ed;
@@ -21,9 +21,11 @@ test('a local font chosen as a table\'s header font shows on its header cells on
     selectElement(rec.id);
     return rec.id;
   });
-  const offered = await page.evaluate(() => [...document.querySelectorAll('#input-tableHeaderFontFamily optgroup[data-local-fonts] option')]
-    .map((o) => [o.value, o.textContent]));
-  assert.deepEqual(offered, [["'Header Face', sans-serif", 'Header Face']]);
+  // The form as it shows once its frame has come.
+  const want = [["'Header Face', sans-serif", 'Header Face']];
+  const offered = await settled(() => page.evaluate(() => [...document.querySelectorAll('#input-tableHeaderFontFamily optgroup[data-local-fonts] option')]
+    .map((o) => [o.value, o.textContent])), want);
+  assert.deepEqual(offered, want);
   assert.equal(await page.isVisible('#input-tableHeaderFontFamily'), true);
   await page.selectOption('#input-tableHeaderFontFamily', "'Header Face', sans-serif");
   assert.equal(await page.evaluate((i) => _findElement(i).tableHeaderFontFamily, id), "'Header Face', sans-serif");

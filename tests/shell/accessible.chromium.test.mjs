@@ -56,7 +56,9 @@ test('axe-core\'s critical rules find nothing on the idle editor and with each c
   assert.equal(types.length, 26);
   const found = {};
   for (const type of types) {
-    await page.evaluate((t) => selectElement(createElement(t).id), type);
+    const id = await page.evaluate((t) => { const rec = createElement(t); selectElement(rec.id); return rec.id; }, type);
+    // The form as it shows the element.
+    await page.waitForFunction((i) => document.getElementById('input-element-id').value === i, id);
     const violations = await critical();
     if (violations.length) found[type] = violations;
   }
