@@ -112,12 +112,15 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: CASE_MS }
 
   test('+Key with opacity 50 creates the keyframe and reverts the element; a second +Key updates it and keeps its easing', async () => {
     await fresh();
-    await page.evaluate(() => { _findElement('a').opacity = 50; selectElement('a'); _lastInspectorProp = 'opacity'; });
+    // The values are written as an edit writes them, with a note: an unnoted write is caught by the undo
+    // step's check or put right by the quiet check a second later, whichever comes first.
+    await page.evaluate(() => { _findElement('a').opacity = 50; _qlNoteRecords(['a'], 'opacity'); selectElement('a'); _lastInspectorProp = 'opacity'; });
     await page.click('#tl-add-kf');
     await page.click('#tl-addkf-props button');
+    await page.locator('#tl-addkf-overlay').waitFor({ state: 'hidden' });
     assert.deepEqual(await kfs('a', 'opacity'), [kf(0, 50)]);
     assert.equal(await page.evaluate(() => _findElement('a').opacity), '');
-    await page.evaluate(() => { getActiveAnim().tracks.a.opacity[0].ease = 'ease-in'; _findElement('a').opacity = 70; });
+    await page.evaluate(() => { getActiveAnim().tracks.a.opacity[0].ease = 'ease-in'; _findElement('a').opacity = 70; _qlNoteRecords(['a'], 'opacity'); });
     await page.mouse.move(...Object.values(await aim(page, { x: 700, y: 820 }, PANEL)));
     await page.keyboard.press('k');
     assert.deepEqual(await kfs('a', 'opacity'), [kf(0, 70, 'ease-in')]);
