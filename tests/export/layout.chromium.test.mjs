@@ -142,7 +142,9 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
   });
 
   test('a media player sends play, time, pause, mute and the end to the host', async () => {
-    server.put('silence.wav', silentWav(1.2));
+    // Long enough that the pause, pressed a moment after the playing starts, comes well before the end however
+    // slowly the page runs (a clip of a second was over before a pause on a loaded machine).
+    server.put('silence.wav', silentWav(8));
     const id = await design((src) => {
       const player = createElement('avplayer', null);
       Object.assign(player, { height: '160px', src });
