@@ -34,9 +34,10 @@ import { buildHasLibraries, defaultBuildDir, startPageServer } from './page-serv
 
 export const CHROMIUM = '/usr/bin/chromium';
 // Bounds that no slow machine reaches, so that a case that hangs still ends: a wait of Playwright's (loading a
-// page, a selector, a function), and a whole case.
-export const WAIT_MS = 120000;
-export const CASE_MS = 600000;
+// page, a selector, a function), and a whole case or group of cases. A start-up of the editor page took more
+// than two minutes on a machine loaded tenfold over its cores.
+export const WAIT_MS = 600000;
+export const CASE_MS = 3600000;
 const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--no-first-run', '--disable-sync'];
 
