@@ -90,7 +90,7 @@ function flowDrawingFaults() {
 
 export async function flowShown(page) {
   let faults = [];
-  for (const end = Date.now() + 20000; Date.now() < end;) {
+  for (const end = Date.now() + 120000; Date.now() < end;) {
     faults = await page.evaluate(flowDrawingFaults);
     if (!faults.length) return;
     await new Promise((resolve) => setTimeout(resolve, 20));

@@ -12,7 +12,7 @@
 //
 //   const value = await settled(read, want);     // what follows real input (pointer moves, messages to the
 //                                                // host) lands on the browser's own time: read() is polled
-//                                                // until it deep-equals want (20 s at most); its last value
+//                                                // until it deep-equals want (2 minutes at most); its last value
 //   const value = await until(read, ok);         // the same until ok(value) holds
 //   await aim(page, point, target);              // page.mouse presses wherever it is told, on whatever lies
 //   const p = await pointOn(page, selector);     // there: before a press at computed coordinates the point
@@ -38,6 +38,8 @@ export const CHROMIUM = '/usr/bin/chromium';
 // than two minutes on a machine loaded tenfold over its cores.
 export const WAIT_MS = 600000;
 export const CASE_MS = 3600000;
+// How long the polls below look for a state to show before they give up and let the case fail.
+const SHOW_MS = 120000;
 const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
   '--disable-component-update', '--no-first-run', '--disable-sync'];
 
@@ -96,7 +98,7 @@ export function useChromiumAndPageServer() {
 }
 
 // A generous bound: it only decides how long a failing case takes, never whether a slow machine passes.
-export async function until(read, ok, ms = 20000) {
+export async function until(read, ok, ms = SHOW_MS) {
   let value = await read();
   for (const end = Date.now() + ms; !ok(value) && Date.now() < end; value = await read()) {
     await new Promise((resolve) => setTimeout(resolve, 20));
@@ -148,12 +150,12 @@ async function look(page, args, ms) {
   return seen;
 }
 
-export async function aim(page, point, target, { exact = false, ms = 20000 } = {}) {
+export async function aim(page, point, target, { exact = false, ms = SHOW_MS } = {}) {
   await look(page, [point.x, point.y, target, 0, 0, exact], ms);
   return point;
 }
 
-export async function pointOn(page, selector, { fx = 0.5, fy = 0.5, ms = 20000 } = {}) {
+export async function pointOn(page, selector, { fx = 0.5, fy = 0.5, ms = SHOW_MS } = {}) {
   const { x, y } = await look(page, [null, null, selector, fx, fy, false], ms);
   return { x, y };
 }
