@@ -231,12 +231,18 @@ test('the animation preview replays a counted animation once and the button says
   // Whatever the selection played has played out (a finished animation stays, holding its last frame).
   await page.waitForFunction((sel) => !document.querySelector(sel).classList.contains('wb-anim-active') ||
     document.querySelector(sel).getAnimations().every((a) => a.playState === 'finished'), wrapper);
+  // What shows as the preview starts, seen when it starts: a 0.3 s animation may be over before a loaded
+  // machine gets to look afterwards.
+  await page.evaluate((sel) => {
+    const el = document.querySelector(sel);
+    window.__previewStarts = [];
+    el.addEventListener('animationstart', () => window.__previewStarts.push({
+      active: el.classList.contains('wb-anim-active'), names: el.getAnimations().map((a) => a.animationName) }));
+  }, wrapper);
   await page.click('#btn-anim-preview');
   await page.click('#btn-anim-preview');
-  const playing = await page.evaluate((sel) => ({
-    active: document.querySelector(sel).classList.contains('wb-anim-active'),
-    names: document.querySelector(sel).getAnimations().map((a) => a.animationName),
-  }), wrapper);
+  await page.waitForFunction(() => window.__previewStarts.length > 0);
+  const playing = await page.evaluate(() => window.__previewStarts.at(-1));
   assert.equal(playing.active, true);
   assert.deepEqual(playing.names, ['wb-shake']);
   assert.match(await page.textContent('#btn-anim-preview'), /\S/);
