@@ -21,7 +21,7 @@ import { after, before, test } from 'node:test';
 
 import { inputSession, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until, windowOrigin } from './editor.mjs';
+import { artifacts, missingTools, pressablePoint, sleep, startEditor, until, windowOrigin } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -56,8 +56,8 @@ const REFERENCE = `
   const wrap = (name, stack) => {
     const original = window[name];
     window[name] = function () {
-      // A drag under way ends first, as the command itself ends it.
-      _historyEndDrag();
+      // A drag under way ends first, as the command itself ends it (an older page has no such end).
+      if (typeof _historyEndDrag === 'function') _historyEndDrag();
       const before = whole();
       const top = stack()[stack().length - 1];
       const result = original.apply(this, arguments);
@@ -125,21 +125,19 @@ async function onScreen(selector, fx = 0.5, fy = 0.5, { scroll = true } = {}) {
   return [Math.round(dx + r[0] + r[2] * fx), Math.round(dy + r[1] + r[3] * fy)];
 }
 
-async function clickAt([x, y]) {
+// A click at the point (fx, fy of its box) of the element `selector` names, once a user could press it there.
+async function click(selector, fx = 0.5, fy = 0.5) {
+  await ed.waitFor('!_qlChangesPending()');
+  const [x, y] = await pressablePoint(ed, display, selector, { fx, fy });
   x11('warp', String(x), String(y));
-  await sleep(80);
   x11('button', '1', 'click');
-}
-
-async function click(selector, fx, fy) {
-  await clickAt(await onScreen(selector, fx, fy));
 }
 
 // Selects the element by its row in the component tree (with `modifier` held: "shift", "ctrl").
 async function selectInTree(id, modifier) {
-  const [x, y] = await onScreen(`#tree-content [data-tree-id="${id}"] .tree-id`, 0.3, 0.5);
+  await ed.waitFor('!_qlChangesPending()');
+  const [x, y] = await pressablePoint(ed, display, `#tree-content [data-tree-id="${id}"] .tree-id`, { fx: 0.3 });
   x11('warp', String(x), String(y));
-  await sleep(80);
   if (modifier) x11('down', modifier === 'shift' ? 'Shift_L' : 'Control_L');
   x11('button', '1', 'click');
   if (modifier) x11('up', modifier === 'shift' ? 'Shift_L' : 'Control_L');
@@ -273,7 +271,7 @@ test('Ctrl+Z, Ctrl+Y, Delete and Ctrl+D pressed during a drag act on the drag as
       await dragWith('#drag-handle', 100, 50, async () => {
         await ed.waitFor(`_findElement(${JSON.stringify(floating)}).floatLeft !== '60px' || document.getElementById('wrap-${floating}').style.left !== '60px'`);
         key('ctrl+z');
-        await sleep(300);
+        await ed.waitFor('!document.getElementById("btn-redo").disabled');
       });
       await ed.waitFor('!_qlChangesPending()');
       assert.deepEqual(await place(), { left: '60px', top: '40px', drawn: ['60px', '40px'] }, 'undone: where the drag began');
@@ -326,7 +324,7 @@ test('Ctrl+Z, Ctrl+Y, Delete and Ctrl+D pressed during a drag act on the drag as
       await dragWith(`[id="wrap-${box}"] .resize-handle.handle-se`, 60, 40, async () => {
         await ed.waitFor(`document.getElementById('wrap-${box}').style.width !== '200px'`);
         key('ctrl+z');
-        await sleep(300);
+        await ed.waitFor('!document.getElementById("btn-redo").disabled');
       });
       await ed.waitFor('!_qlChangesPending()');
       assert.deepEqual(await size(), unsized, 'undone: the size before the resize, on the canvas too');

@@ -263,7 +263,7 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: CASE_
     const offset = await page.evaluate((i) => {
       const el = _findElement(i);
       const content = document.getElementById('canvas-content').getBoundingClientRect();
-      Object.assign(el, { floatBottom: '', floatRight: '', floatTop: '100px', floatLeft: Math.round(content.width / 2 - 50 - 8) + 'px' });
+      _qlSetFields(el, { floatBottom: '', floatRight: '', floatTop: '100px', floatLeft: Math.round(content.width / 2 - 50 - 8) + 'px' });
       selectedIds = [i];
       _snapEnabled = true;
       _snapStep = 10;

@@ -26,7 +26,8 @@ test('a local font chosen as a table\'s header font shows on its header cells on
   const offered = await settled(() => page.evaluate(() => [...document.querySelectorAll('#input-tableHeaderFontFamily optgroup[data-local-fonts] option')]
     .map((o) => [o.value, o.textContent])), want);
   assert.deepEqual(offered, want);
-  assert.equal(await page.isVisible('#input-tableHeaderFontFamily'), true);
+  // Shown once the form's table section has come too (a loaded machine draws it a frame later).
+  await page.locator('#input-tableHeaderFontFamily').waitFor({ state: 'visible' });
   await page.selectOption('#input-tableHeaderFontFamily', "'Header Face', sans-serif");
   assert.equal(await page.evaluate((i) => _findElement(i).tableHeaderFontFamily, id), "'Header Face', sans-serif");
   const fonts = await page.waitForFunction((i) => {
