@@ -64,6 +64,7 @@ const BUILD = `
   selectedIds = [];
   Object.assign(canvasSettings, { resolution: 'custom', customW: 1200, customH: 800, layout: 'flex-row', wrap: 'flex-wrap',
     items: 'items-start', gap: 'gap-4' });
+  _qlNoteCanvas();
   return { ids: elements.map((el) => el.id), texts, floating, doc: JSON.stringify({ version: 2, elements, canvasSettings }) };`;
 
 export async function saveBigDesign(ed, name, count) {

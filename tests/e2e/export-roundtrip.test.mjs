@@ -48,7 +48,7 @@ const FONT_FILE = fs.existsSync(TEXT_FACE) ? 'Round Trip (Regular).ttf' : 'Round
 function design() {
   const kf = (a, b) => [{ t: 0, v: a, ease: 'linear' }, { t: 1, v: b, ease: 'linear' }];
   saveHistoryState();
-  Object.assign(canvasSettings, { resolution: '900x700', transparentBg: true });
+  _qlChangeCanvas((cs) => Object.assign(cs, { resolution: '900x700', transparentBg: true }));
   Object.assign(createElement('container'), { id: 'bar', isTitlebar: true, layout: 'flex-row', height: '48px',
     bgImage: 'images/bg (1).png' });
   const row = createElement('container');
@@ -72,6 +72,7 @@ function design() {
   animations = [{ id: 'fx', name: 'Effects', duration: 2, loop: false, autoRun: false, muted: {},
     tracks: { photo: { imgBlur: kf(0, 12), imgScale: kf(100, 160) }, grow: { width: kf('100px', '300px') } } }];
   activeAnimationId = 'fx';
+  _qlNoteAnimations();
   selectedIds = [];
   applyCanvasSettings();
   renderCanvas();

@@ -50,6 +50,7 @@ test('the Web button writes a page that runs from disk with its compiled flow', 
       Object.assign(createElement('table', null), { id: 'people', height: '220px' });
       animations = [{ id: 'grow', name: 'Grow', duration: 1, loop: false, autoRun: true, muted: {},
         tracks: { label: { fontSize: [{ t: 0, v: '16px' }, { t: 1, v: '40px' }], textColor: [{ t: 0, v: '#ffffff' }, { t: 1, v: '#f59e0b' }] } } }];
+      _qlNoteAnimations();
       _pendingFlowImport = arguments[0];
       selectedIds = [];
       renderCanvas();

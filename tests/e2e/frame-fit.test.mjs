@@ -103,6 +103,7 @@ test('at 1024 x 700, in every language and both themes, the frame shows every co
       const anim = getActiveAnim();
       anim.tracks[nine.id] = { opacity: [{ t: 0, v: 100, ease: 'linear' }, { t: 1, v: 40, ease: 'linear' }] };
       animations.push({ id: 'empty', name: 'Empty', duration: 2, loop: true, autoRun: false, muted: {}, tracks: {} });
+      _qlNoteAnimations();
       saveHistoryState();
       _setDirty();
       selectedIds = [nine.id];

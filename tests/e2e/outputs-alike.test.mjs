@@ -35,8 +35,8 @@ const GREEN = [0, 160, 0];
 // reaches over the second, and an open accordion under them (the pointer closes it).
 function design(under, over) {
   saveHistoryState();
-  Object.assign(canvasSettings, { resolution: '600x400', padding: 'p-4', gap: 'gap-4', layout: 'flex-col', justify: 'justify-start',
-    items: 'items-start' });
+  _qlChangeCanvas((cs) => Object.assign(cs, { resolution: '600x400', padding: 'p-4', gap: 'gap-4', layout: 'flex-col', justify: 'justify-start',
+    items: 'items-start' }));
   const row = createElement('container');
   Object.assign(row, { id: 'pictures', layout: 'flex-row', height: '160px', width: '400px', gap: 'gap-0', items: 'items-center',
     justify: 'justify-start', flexChild: '' });
@@ -169,7 +169,7 @@ test('overlapping pictures and a closed accordion are drawn alike on the canvas,
     try {
       const exe = await buildWithEditor({ dir, name: PROGRAM, design: (exporter) => {
         exporter.window.__records = records;
-        exporter.run('(function (d) { elements = d.elements; Object.assign(canvasSettings, d.canvasSettings); })(JSON.parse(window.__records));');
+        exporter.run('(function (d) { elements = d.elements; Object.assign(canvasSettings, d.canvasSettings); _qlNoteEverything(); _qlNoteCanvas(); })(JSON.parse(window.__records));');
       } });
       const app = await startStandalone({ display, exe });
       try {

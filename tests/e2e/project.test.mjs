@@ -53,7 +53,7 @@ test('new project, add elements, save, close, reopen through the picker: the sam
         const box = createElement('container');
         createElement('button', box.id);
         createElement('heading');
-        canvasSettings.padding = 'p-6';
+        _qlSetCanvas('padding', 'p-6');
         renderCanvas();
         return true;`);
       assert.equal(await ed.session.executeScript('return _isDirty;'), true);

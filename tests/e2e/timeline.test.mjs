@@ -37,6 +37,7 @@ test('a saved project reopens with its animations; the timeline panel shows them
           { id: 'anim_2', name: 'Outro', duration: 1.5, loop: false, autoRun: false, muted: {},
             tracks: { title: { fontSize: [{ t: 0, v: 18, ease: 'linear' }, { t: 1, v: 36, ease: 'linear' }] } } }];
         activeAnimationId = 'anim_1';
+        _qlNoteAnimations();
         renderCanvas();
         return true;`);
       assert.equal(await ed.session.executeScript('return saveProject();'), true);

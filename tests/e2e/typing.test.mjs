@@ -200,12 +200,16 @@ test('dragging a floating element by its handle is drawn in place, and the inspe
     while (session.inputs(start).filter((e) => e.text.startsWith('move')).length < 60) await new Promise((r) => setTimeout(r, 5));
     await session.quiet(300);
     const during = tall(session.draws(start));
-    const resting = await ed.session.executeScript(`return [_findElement(arguments[0]).floatLeft, document.getElementById('input-floatLeft').value];`, [id]);
+    // The drag's place is a draft the design takes when the drag ends: the wrapper and the inspector show it.
+    const resting = await ed.session.executeScript(`return [document.getElementById('wrap-' + arguments[0]).style.left,
+      document.getElementById('input-floatLeft').value, _findElement(arguments[0]).floatLeft];`, [id]);
     await session.send('release 1');
     await session.quiet(300);
     assert.deepEqual(during, [], 'the drag is drawn in place');
     assert.notEqual(resting[0], before, 'the element moved');
     assert.equal(resting[1], resting[0], 'the inspector shows where the element rests while the button is still down');
+    assert.equal(resting[2], before, 'the design takes the place when the drag ends, not before');
+    await ed.waitFor(`_findElement(${JSON.stringify(id)}).floatLeft === ${JSON.stringify(resting[0])}`);
     assert.equal(await ed.session.executeScript(`return document.getElementById('wrap-' + arguments[0]).style.left;`, [id]), resting[0]);
   });
 

@@ -20,8 +20,9 @@ async function buildDesign({ allowResize = true } = {}) {
   return editor.page.evaluate(({ allowResize }) => {
     elements = [];
     const bar = createElement('container', null);
+    // A picture in the title bar: only then is a see-through window offered (and kept).
     Object.assign(bar, { isTitlebar: true, allowResize, width: '100%', flexChild: '', height: '40px', bgColor: '#202040',
-      windowMinimize: 0, windowMaximize: 0, windowClose: 0 });
+      bgImage: 'Images/placeholder255x255.png', windowMinimize: 0, windowMaximize: 0, windowClose: 0 });
     const title = createElement('text', bar.id);
     Object.assign(title, { text: 'My window title', width: '200px' });
     const close = createElement('button', bar.id);
@@ -35,10 +36,7 @@ async function buildDesign({ allowResize = true } = {}) {
       borderRadiusCustomTR: '0', borderRadiusCustomBR: '0', borderRadiusCustomBL: '0' });
     const pic = createElement('image', null);
     Object.assign(pic, { src: 'Images/placeholder255x255.png', width: '120px', height: '120px' });
-    // Drawn first: the canvas offers a see-through window only with a picture in the title bar, and would
-    // take the setting back at its next frame.
-    _qlFlushChanges();
-    Object.assign(canvasSettings, { transparentBg: true, resizeBorder: 10 }); _qlNoteCanvas();
+    _qlChangeCanvas((cs) => Object.assign(cs, { transparentBg: true, resizeBorder: 10 }));
     return { bar: bar.id, title: title.id, close: close.id, round: round.id, corner: corner.id, pic: pic.id };
   }, { allowResize });
 }
@@ -133,15 +131,14 @@ describe('exported title bar and transparent region in Chromium', { skip: skip |
             corner: dev(document.getElementById('wrap-' + ids.corner)), pic: dev(document.getElementById(ids.pic)) };
         }, { ids, scale });
         const find = (b) => region.rects.find((r) => r.x === b.x && r.y === b.y && r.w === b.w && r.h === b.h);
-        assert.ok(find(expected.bar), 'the title bar is a box');
         assert.equal(find(expected.round)?.r, 12 * scale);
         const corner = find(expected.corner);
         assert.deepEqual([corner?.rtl, corner?.rtr, corner?.rbr, corner?.rbl], [20 * scale, 0, 0, 0]);
         assert.equal(corner.r, undefined);
-        assert.equal(region.images.length, 1);
-        const [image] = region.images;
-        assert.deepEqual({ x: image.x, y: image.y, w: image.w, h: image.h }, expected.pic);
-        assert.match(image.src, /^http:\/\/127\.0\.0\.1:\d+\/.*placeholder255x255\.png$/);
+        // The title bar and the picture are drawn by their pictures' shapes, each in its box.
+        const boxes = region.images.map((image) => ({ x: image.x, y: image.y, w: image.w, h: image.h }));
+        assert.deepEqual(boxes, [expected.bar, expected.pic]);
+        for (const image of region.images) assert.match(image.src, /^http:\/\/127\.0\.0\.1:\d+\/.*placeholder255x255\.png$/);
 
         // A resize sends a quick pass (boxes only) at once.
         tab.messages.length = 0;
