@@ -210,7 +210,9 @@ TEST_P(BothLayouts, NewProjectRequestCancelledOrWithoutAUsableNameChangesNothing
   for (const char* chosen : {"", "/x/..", "/x/.qui", "a\\b"}) send("new", chosen);
   EXPECT_EQ(toast_count(), 4u);
   EXPECT_EQ(std::count_if(ui_.scripts.begin(), ui_.scripts.end(),
-                          [](const std::string& s) { return s.ends_with(", 0)") && s.find("_projectFolderReady(") != std::string::npos; }),
+                          [](const std::string& s) {
+                            return s.ends_with(", 0)") && s.find("_projectFolderReady(") != std::string::npos;
+                          }),
             4);
   EXPECT_TRUE(fs::is_empty(before));
   EXPECT_EQ(GetCurrentProject(), "");
