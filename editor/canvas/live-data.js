@@ -1,8 +1,8 @@
 // Tables and charts come alive on the design canvas: after each drawing the chart runtime makes the charts
 // of the canvas from their placeholders, and a fixed-header table's fitted height goes back into its
 // element. A chart or table whose node and configuration are the ones it was made from is left as it is:
-// a drawing that redrew other wrappers costs nothing here.
-// Provides: initCharts, _qlTableHeightChanged
+// a drawing that redrew other wrappers costs nothing here, and a chart drawn again the same keeps its node.
+// Provides: initCharts, _qlKeepCharts, _qlTableHeightChanged
 // Needs: _findElement, QuorlinChart
 (function () {
 // On the canvas a click on a chart selects the element: the chart itself takes no events and shows no
@@ -37,6 +37,28 @@ function initCharts() {
   });
 }
 
+// A drawing puts a new placeholder for every chart it drew. Where the element's chart is live and its box
+// was drawn the same before (the same settings, size and look), the live box goes back in its place and
+// the chart is not made again; every box drawn keeps its markup as drawn, to be compared next time.
+function _qlKeepCharts(scope) {
+  if (typeof QuorlinChart === 'undefined') return;
+  scope.forEach(function (root) {
+    const nodes = root.matches('[data-chart-config]') ? [root] : Array.from(root.querySelectorAll('[data-chart-config]'));
+    nodes.forEach(function (node) {
+      const box = node.parentElement;
+      if (!box) return;
+      const drawn = box.outerHTML;
+      const live = QuorlinChart.get(node.id);
+      const old = live && live.canvas ? live.canvas.parentElement : null;
+      if (old && old !== box && !old.isConnected && old._qlDrawn === drawn) {
+        box.replaceWith(old);
+        return;
+      }
+      box._qlDrawn = drawn;
+    });
+  });
+}
+
 // The table runtime fitted a fixed-header table to its wrapper: the height is kept in the element (not an
 // edit of the user's, so no undo step), and the next drawing shows it.
 function _qlTableHeightChanged(id, height) {
@@ -52,5 +74,5 @@ function _qlTableHeightChanged(id, height) {
   el.tableFeatures = asText ? JSON.stringify(features) : features;
 }
 
-Object.assign(window, { initCharts, _qlTableHeightChanged });
+Object.assign(window, { initCharts, _qlKeepCharts, _qlTableHeightChanged });
 })();
