@@ -37,9 +37,22 @@ function initCharts() {
   });
 }
 
+// The inline style of a chart's canvas that is not the chart library's own sizing: what the drawing wrote, and
+// what the timeline writes into the drawn node while it plays.
+function _qlChartCanvasStyle(canvas) {
+  const style = canvas.style;
+  const out = [];
+  for (let i = 0; i < style.length; i++) {
+    const prop = style[i];
+    if (!/^(display|box-sizing|width|height)$/.test(prop)) out.push(prop + ':' + style.getPropertyValue(prop) + style.getPropertyPriority(prop));
+  }
+  return out.sort().join(';');
+}
+
 // A drawing puts a new placeholder for every chart it drew. Where the element's chart is live and its box
-// was drawn the same before (the same settings, size and look), the live box goes back in its place and
-// the chart is not made again; every box drawn keeps its markup as drawn, to be compared next time.
+// was drawn the same before (the same settings, size and look) and shows nothing else since, the live box
+// goes back in its place and the chart is not made again; every box drawn keeps its markup as drawn, to be
+// compared next time.
 function _qlKeepCharts(scope) {
   if (typeof QuorlinChart === 'undefined') return;
   scope.forEach(function (root) {
@@ -50,7 +63,7 @@ function _qlKeepCharts(scope) {
       const drawn = box.outerHTML;
       const live = QuorlinChart.get(node.id);
       const old = live && live.canvas ? live.canvas.parentElement : null;
-      if (old && old !== box && !old.isConnected && old._qlDrawn === drawn) {
+      if (old && old !== box && !old.isConnected && old._qlDrawn === drawn && _qlChartCanvasStyle(live.canvas) === _qlChartCanvasStyle(node)) {
         box.replaceWith(old);
         return;
       }
