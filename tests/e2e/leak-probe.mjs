@@ -56,28 +56,22 @@ export const PROBE = `
     if (name && fn) forget(fn, keyOf(name, type, opt));
     return remove.call(this, type, fn, opt);
   };
-  const make = URL.createObjectURL;
-  const revoke = URL.revokeObjectURL;
-  URL.createObjectURL = function (object) {
-    const url = make.call(URL, object);
-    S.blobs.add(url);
-    return url;
+  // What one function makes and another lets go of (blob: addresses, intervals): kept in \`set\` in between.
+  const pair = (owner, make, drop, set) => {
+    const made = owner[make];
+    const dropped = owner[drop];
+    owner[make] = function () {
+      const handle = made.apply(owner, arguments);
+      set.add(handle);
+      return handle;
+    };
+    owner[drop] = function (handle) {
+      set.delete(handle);
+      return dropped.call(owner, handle);
+    };
   };
-  URL.revokeObjectURL = function (url) {
-    S.blobs.delete(url);
-    return revoke.call(URL, url);
-  };
-  const every = window.setInterval;
-  const stop = window.clearInterval;
-  window.setInterval = function () {
-    const id = every.apply(window, arguments);
-    S.intervals.add(id);
-    return id;
-  };
-  window.clearInterval = function (id) {
-    S.intervals.delete(id);
-    return stop.call(window, id);
-  };
+  pair(URL, 'createObjectURL', 'revokeObjectURL', S.blobs);
+  pair(window, 'setInterval', 'clearInterval', S.intervals);
   // The list library arrives when a design first holds a list: each instance made through the global name is
   // counted until it is destroyed.
   const wrapSortable = (Real) => {
