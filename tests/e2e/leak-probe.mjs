@@ -14,6 +14,8 @@
 //     intervals                           setInterval timers running (started since the probe)
 //     domNodes, flowNodes                 elements in the page; in the flow panel's graph area
 //   }
+//   await keptNodes(ed) -> { keptNodes, keptKinds }  elements taken out of the page since the probe that outlive a run of
+//                                   the collector (so something holds them), and the most frequent kinds of them
 //   processMemory(pid) -> { host, web } resident memory in KiB of quorlin_app and of its web process
 //   webProcessPid(pid) -> the web process started for the editor whose host is pid, or null
 import fs from 'node:fs';
@@ -107,7 +109,40 @@ export const PROBE = `
   };
   let chart = wrapChart(window.Chart);
   Object.defineProperty(window, 'Chart', { configurable: true, get: () => chart, set: (v) => { chart = wrapChart(v); } });
+  // Every element taken out of the page, held weakly: one still alive once the collector has run, and still out
+  // of the page, is held by something.
+  S.removed = [];
+  new MutationObserver((records) => {
+    for (const r of records) for (const n of r.removedNodes) if (n.nodeType === 1) S.removed.push(new WeakRef(n));
+  }).observe(document, { childList: true, subtree: true });
   return true;`;
+
+// Runs the collector (by allocating until it must), then counts the elements taken out of the page that are
+// still alive and out of it, by kind (tag, id without its number, first class).
+export const KEPT = `
+  const done = arguments[arguments.length - 1];
+  const S = window.__qlProbe;
+  let rounds = 0;
+  const burn = () => {
+    let junk = [];
+    for (let i = 0; i < 20; i++) junk.push(new Array(100000).fill(i));
+    junk = null;
+    if (++rounds < 8) { setTimeout(burn, 0); return; }
+    const kinds = {};
+    S.removed = S.removed.filter((ref) => {
+      const n = ref.deref();
+      if (!n) return false;
+      if (!n.isConnected) {
+        const kind = n.tagName.toLowerCase() + (n.id ? '#' + n.id.replace(/[_-]?[a-z0-9]*\d[a-z0-9]*$/i, '*') : '') +
+          (n.classList && n.classList.length ? '.' + n.classList[0] : '');
+        kinds[kind] = (kinds[kind] || 0) + 1;
+      }
+      return true;
+    });
+    const top = Object.entries(kinds).sort((a, b) => b[1] - a[1]);
+    done({ keptNodes: top.reduce((n, e) => n + e[1], 0), keptKinds: top.slice(0, 6).map((e) => e[0] + ' ' + e[1]).join(', ') });
+  };
+  setTimeout(burn, 0);`;
 
 export const COUNTS = `
   const S = window.__qlProbe;
@@ -150,6 +185,10 @@ export async function installProbe(ed) {
 
 export async function pageCounts(ed) {
   return ed.session.executeScript(COUNTS);
+}
+
+export async function keptNodes(ed) {
+  return ed.session.executeAsyncScript(KEPT, [], { timeoutMs: 120000 });
 }
 
 function parentOf(pid) {

@@ -3,7 +3,8 @@
 //
 //   const s = await openSession(display, name)  // a fresh editor with the project `name` open and the probe of
 //                                               // tests/e2e/leak-probe.mjs in its page; s.ed, s.page(script, args),
-//                                               // s.x(...x11 input args), s.click(selector, fx, fy), s.sample()
+//                                               // s.x(...x11 input args), s.click(selector, fx, fy), s.sample() (the
+//                                               // probe's counts, memory, and the elements kept out of the page)
 //   await s.page(FIXED_DESIGN)                  // a chart, a table and a list that stay through the work
 //   await elementCycle(s, type)                 // a toolbox tile clicked, the width typed, the element clicked and
 //                                               // deleted with Delete, Ctrl+Z, Ctrl+Y: it ends deleted
@@ -20,7 +21,7 @@ import { writePng } from '../tools/png.mjs';
 import { x11Input } from '../tools/x11-input.mjs';
 import { onScreen } from './big-design.mjs';
 import { editorPid, sleep, startEditor } from './editor.mjs';
-import { installProbe, pageCounts, processMemory } from './leak-probe.mjs';
+import { installProbe, keptNodes, pageCounts, processMemory } from './leak-probe.mjs';
 
 export async function openSession(display, name) {
   const ed = await startEditor({ display });
@@ -43,10 +44,12 @@ export async function openSession(display, name) {
   const settle = () => ed.session.executeAsyncScript(`const done = arguments[arguments.length - 1];
     const wait = () => (_qlChangesPending() ? setTimeout(wait, 20) : requestAnimationFrame(() => requestAnimationFrame(() => done(true))));
     wait();`);
+  // The counts and memory, then (the collector run once they are read) the elements kept out of the page.
   const sample = async () => {
     await settle();
     await sleep(300);
-    return { ...(await pageCounts(ed)), ...processMemory(pid) };
+    const counts = { ...(await pageCounts(ed)), ...processMemory(pid) };
+    return { ...counts, ...(await keptNodes(ed)) };
   };
   await page('return _doNewWithName(arguments[0]);', [name]);
   return { ed, display, page, x, click, settle, sample };
