@@ -2,13 +2,14 @@
 // tests/e2e/leak-probe.mjs): the project list opened with the Open button and closed with its close button,
 // a press beside it, Esc or by opening a project leaves no listener on window or document and no blob:
 // address of its thumbnails; a table, a chart, a list and a media player each added from the toolbox, drawn
-// again by the inspector, deleted, undone and redone leave no instance, listener or style behind.
+// again by the inspector, deleted, undone and redone leave no instance, listener or style behind; flow nodes
+// added from the palette, pasted and deleted with Delete leave no element in the flow panel.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
 import { missingTools } from './editor.mjs';
-import { FIXED_DESIGN, elementCycle, openSession, pickerCycle, saveProjects } from './long-session.mjs';
+import { FIXED_DESIGN, elementCycle, flowCycle, openFlow, openSession, pickerCycle, saveProjects } from './long-session.mjs';
 
 const skip = missingTools();
 let display;
@@ -58,6 +59,23 @@ test('a table, a chart, a list and a media player added, drawn again, deleted, u
             chart: QuorlinChart.get(id) !== null };`, [id]);
         assert.deepEqual(left, { table: false, styles: [], chart: false }, `a ${type}`);
       }
+    } finally {
+      await s.ed.stop();
+    }
+  });
+
+test('flow nodes added from the palette, pasted and deleted leave no element in the flow panel',
+  { skip: skip || false, timeout: 300000 }, async () => {
+    const s = await openSession(display, 'Flow');
+    try {
+      await openFlow(s);
+      await flowCycle(s);
+      const start = await s.sample();
+      for (let i = 0; i < 3; i++) await flowCycle(s);
+      const end = await s.sample();
+      const wrappers = await s.page('return document.querySelectorAll("#flow-editor .parent-node:empty").length;');
+      assert.deepEqual({ flowNodes: end.flowNodes, emptyWrappers: wrappers, ...kept(end) },
+        { flowNodes: start.flowNodes, emptyWrappers: 0, ...kept(start) });
     } finally {
       await s.ed.stop();
     }

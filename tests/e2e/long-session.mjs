@@ -14,6 +14,10 @@
 //                                               // shown with their thumbnails) and closed: how = 'button' (its close
 //                                               // button), 'backdrop' (a press beside it), 'escape', or the name of
 //                                               // a project to open from it
+//   await openFlow(s)                           // the flow panel shown by its button, a pair of nodes joined by a
+//                                               // cable copied
+//   await flowCycle(s)                          // a node added from the palette (its item clicked, Enter), clicked
+//                                               // and deleted with Delete; the pair pasted with Ctrl+V and deleted
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -132,4 +136,45 @@ export async function pickerCycle(s, how, count) {
       { timeoutMs: 60000 });
   }
   await s.ed.waitFor('!document.getElementById("_pb_picker_modal")');
+}
+
+const FLOW_NODES = 'Object.keys(_flowModuleData(_flowEditor)).length';
+const FLOW_ITEM = '.flow-palette-item[data-type="Data_Value"]';
+
+export async function openFlow(s) {
+  await s.click('#btn-flow-mode');
+  await s.ed.waitFor(`!document.getElementById("flow-panel").hidden && _flowEditor && document.querySelector('${FLOW_ITEM}')`,
+    { timeoutMs: 60000 });
+  // Two nodes joined by a cable, copied: each cycle pastes a pair.
+  await s.page(`const a = addFlowNode('Event_OnInit', 40, 40);
+    const b = addFlowNode('Action_ConsoleLog', 320, 40);
+    _flowEditor.addConnection(a, b, 'output_1', 'input_1');
+    _flowApplyMultiSelect([a, b]);
+    copyFlowSelected();
+    _flowClearSelection();
+    return true;`);
+}
+
+// Only adds and deletes: an undo would draw the whole graph again.
+export async function flowCycle(s) {
+  const before = await s.page(`return ${FLOW_NODES};`);
+  await s.page(`document.querySelector('${FLOW_ITEM}').scrollIntoView({ block: "center" }); return true;`);
+  // A click makes the item the palette's current one, Enter adds it (a double click from X input can come
+  // apart on a loaded machine).
+  await s.click(FLOW_ITEM);
+  await s.ed.waitFor(`document.activeElement === document.querySelector('${FLOW_ITEM}')`);
+  s.x('key', 'Return');
+  await s.ed.waitFor(`${FLOW_NODES} === ${before + 1}`);
+  const id = await s.page('const d = _flowModuleData(_flowEditor); return Object.keys(d).map(Number).sort((a, b) => b - a)[0];');
+  await s.click(`#node-${id} .flow-node-header`, 0.5, 0.5);
+  await s.ed.waitFor(`_getFlowSelectedIds().map(String).includes(${JSON.stringify(String(id))})`);
+  s.x('key', 'Delete');
+  await s.ed.waitFor(`${FLOW_NODES} === ${before} && !document.getElementById('node-${id}')`);
+  // The pair pasted at the pointer (it is selected), then deleted.
+  const [fx, fy] = await onScreen(s.ed, s.display, '#flow-editor', 0.5, 0.75);
+  s.x('move', fx, fy);
+  s.x('key', 'ctrl+v');
+  await s.ed.waitFor(`${FLOW_NODES} === ${before + 2} && _flowSelectedNodes.size === 2 && document.querySelectorAll('#flow-editor .connection').length >= 2`);
+  s.x('key', 'Delete');
+  await s.ed.waitFor(`${FLOW_NODES} === ${before}`);
 }
