@@ -14,8 +14,9 @@
 //     intervals                           setInterval timers running (started since the probe)
 //     domNodes, flowNodes                 elements in the page; in the flow panel's graph area
 //   }
-//   await keptNodes(ed) -> { keptNodes, keptKinds }  elements taken out of the page since the probe that outlive a run of
-//                                   the collector (so something holds them), and the most frequent kinds of them
+//   await keptNodes(ed) -> { keptNodes, keptKinds }  elements taken out of the page since the probe still alive once the
+//                                   collector has been made to run (a rough count: it need not have reached all that
+//                                   nothing holds), and the most frequent kinds of them
 //   processMemory(pid) -> { host, web } resident memory in KiB of quorlin_app and of its web process
 //   webProcessPid(pid) -> the web process started for the editor whose host is pid, or null
 import fs from 'node:fs';
@@ -110,7 +111,7 @@ export const PROBE = `
   let chart = wrapChart(window.Chart);
   Object.defineProperty(window, 'Chart', { configurable: true, get: () => chart, set: (v) => { chart = wrapChart(v); } });
   // Every element taken out of the page, held weakly: one still alive once the collector has run, and still out
-  // of the page, is held by something.
+  // of the page, is held by something or not reached by the collector yet.
   S.removed = [];
   new MutationObserver((records) => {
     for (const r of records) for (const n of r.removedNodes) if (n.nodeType === 1) S.removed.push(new WeakRef(n));

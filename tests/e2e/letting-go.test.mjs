@@ -49,16 +49,21 @@ test('a table, a chart, a list and a media player added, drawn again, deleted, u
       const types = ['table', 'chart', 'list', 'avplayer'];
       // A first round loads every library and style sheet the types use.
       for (const type of types) await elementCycle(s, type);
-      const start = kept(await s.sample());
+      // What each type's cycle left, as growth over the sample before it: every type is seen, whichever leaks.
+      let before = kept(await s.sample());
+      const grown = {};
       for (const type of types) {
         const id = await elementCycle(s, type);
-        assert.deepEqual(kept(await s.sample()), start, `a ${type}`);
+        const now = kept(await s.sample());
         const left = await s.page(`const id = arguments[0];
           return { table: [_gridInstances[id], _gridInstances._configs[id], _gridInstances._containers[id]].some((v) => v !== undefined),
             styles: Array.from(document.querySelectorAll('style[id]')).filter((n) => n.id.endsWith('-' + id)).map((n) => n.id),
             chart: QuorlinChart.get(id) !== null };`, [id]);
-        assert.deepEqual(left, { table: false, styles: [], chart: false }, `a ${type}`);
+        grown[type] = { ...Object.fromEntries(Object.keys(now).filter((k) => now[k] !== before[k]).map((k) => [k, now[k] - before[k]])),
+          ...(left.table ? { table: true } : {}), ...(left.styles.length ? { styles: left.styles } : {}), ...(left.chart ? { chart: true } : {}) };
+        before = now;
       }
+      assert.deepEqual(grown, Object.fromEntries(types.map((t) => [t, {}])));
     } finally {
       await s.ed.stop();
     }

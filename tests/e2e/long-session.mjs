@@ -24,7 +24,7 @@ import path from 'node:path';
 import { writePng } from '../tools/png.mjs';
 import { x11Input } from '../tools/x11-input.mjs';
 import { onScreen } from './big-design.mjs';
-import { editorPid, sleep, startEditor } from './editor.mjs';
+import { editorPid, pressablePoint, sleep, startEditor, until } from './editor.mjs';
 import { installProbe, keptNodes, pageCounts, processMemory } from './leak-probe.mjs';
 
 export async function openSession(display, name) {
@@ -43,7 +43,8 @@ export async function openSession(display, name) {
   const pid = editorPid(ed);
   const page = (script, args = []) => ed.session.executeScript(script, args, { timeoutMs: 120000 });
   const x = (...args) => x11Input(display, args.map(String));
-  const click = async (selector, fx, fy) => x('click', ...(await onScreen(ed, display, selector, fx, fy)));
+  // A press where a user could press the element: shown, uncovered.
+  const click = async (selector, fx, fy) => x('click', ...(await pressablePoint(ed, display, selector, { fx, fy })));
   // Every view has caught up and two frames have been drawn since.
   const settle = () => ed.session.executeAsyncScript(`const done = arguments[arguments.length - 1];
     const wait = () => (_qlChangesPending() ? setTimeout(wait, 20) : requestAnimationFrame(() => requestAnimationFrame(() => done(true))));
@@ -90,7 +91,12 @@ export async function elementCycle(s, type) {
   const wrapper = JSON.stringify('wrap-' + id);
   // The inspector is scrolled to the field, as a user would.
   await s.page('document.getElementById("input-width").scrollIntoView({ block: "center" }); return true;');
-  await s.click('#input-width');
+  // The inspector can still be laying out what it shows for the element when the field is pressed: a press that
+  // did not give it the keyboard is made again, as a user would.
+  await until('the width field to have the keyboard', async () => {
+    await s.click('#input-width');
+    return s.ed.waitFor('document.activeElement === document.getElementById("input-width")', { timeoutMs: 5000 }).then(() => true, () => false);
+  }, { timeoutMs: 60000 });
   s.x('key', 'ctrl+a');
   s.x('type', '60%');
   s.x('key', 'Return');
