@@ -270,14 +270,36 @@ function _qlGridPagerStyle(id, colours) {
     css(colours.bodyText) + '}');
 }
 
-function _qlGridForget(id) {
+// Lets go of the live Grid.js table of an id and of what watches it; its registries and styles stay
+// (the table is being built again in the same node).
+function _qlGridUnmount(id) {
   const grid = _gridInstances[id];
   delete _gridInstances[id];
   if (grid) {
     try { grid.destroy(); } catch (e) { /* a table whose node has gone may fail to let go: it is forgotten anyway */ }
   }
-  [_gridIdxObservers, _tableStyleObserversEditor, _tableResizeObservers].forEach(function (map) {
+  [_gridIdxObservers, _tableStyleObserversEditor].forEach(function (map) {
     if (map[id]) { try { map[id].disconnect(); } catch (e) { /* already gone */ } delete map[id]; }
+  });
+}
+
+// Forgets the table of an id whole: the live table, its observers, its configuration, node and rows, and
+// its style nodes in the head. Whatever still names the node would keep it (and Grid.js's whole drawing)
+// for as long as the page lives.
+function _qlGridForget(id) {
+  _qlGridUnmount(id);
+  if (_tableResizeObservers[id]) {
+    try { _tableResizeObservers[id].disconnect(); } catch (e) { /* already gone */ }
+    delete _tableResizeObservers[id];
+  }
+  delete _gridInstances._configs[id];
+  delete _gridInstances._containers[id];
+  delete _qlGridSources[id];
+  delete _gridDataCache[id];
+  delete _gridColumnsCache[id];
+  ['grid-align-', 'grid-idx-hide-', 'grid-pager-'].forEach(function (prefix) {
+    const style = document.getElementById(prefix + id);
+    if (style) style.remove();
   });
 }
 
@@ -413,14 +435,9 @@ function initGridTables() {
     if (nodes.length) console.log('grid.js not loaded');
     return;
   }
-  Object.keys(_gridInstances).forEach(function (id) {
+  Object.keys(_gridInstances._containers).forEach(function (id) {
     const node = _gridInstances._containers[id];
-    if (!node || !node.isConnected) {
-      _qlGridForget(id);
-      delete _gridDataCache[id];
-      delete _gridColumnsCache[id];
-      delete _qlGridSources[id];
-    }
+    if (!node || !node.isConnected) _qlGridForget(id);
   });
   nodes.forEach(function (node) {
     const text = node.getAttribute('data-grid-config');
@@ -569,10 +586,7 @@ function _qlGridRebuild(name, id, change, newColumns) {
       : _qlGridIndexed(Array.isArray(src.cfg.data) ? src.cfg.data : []);
     _gridDataCache[id] = rows;
     gridCfg.data = rows.map(function (r) { return r.slice(); });
-    const observers = _tableResizeObservers[id];
-    delete _tableResizeObservers[id];
-    _qlGridForget(id);
-    if (observers) _tableResizeObservers[id] = observers;
+    _qlGridUnmount(id);
     _qlGridMount(id, node, gridCfg, src.cfg, src.colours, columns);
     _qlGridAlignStyle(id, columns, true);
   } catch (e) {

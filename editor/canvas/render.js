@@ -11,7 +11,7 @@
 //   _qlAfterLayout, _qlCallIfDefined, _qlDrawCanvas, _qlDrawNoted, _qlFlushChanges, _qlForgetCanvas, _qlLiveHooks,
 //   _qlNoteViews, _qlNum, _qlRenderFailures, _qlWatchChanges, _rotationKind, _setShown, _zoomOf,
 //   _qlLaterLoaded, _qlLoadDesignLibraries, applyFloatCentering, elements, selectedIds, showToast, t
-// Calls: _accordionClosedHeight, _fluidRO, _handleToggleBtnClick, _initSortableLists, _modKeys, _syncTransparentBgGate,
+// Calls: _accordionClosedHeight, _fluidRO, _handleToggleBtnClick, _modKeys, _syncTransparentBgGate,
 //   applyCanvasLayoutSettings, ensurePositionDragGuides, fitAllFluidText, handleNodeDragLeave, handleNodeDragOver, handleNodeDragStart,
 //   handleNodeDrop, renderPageModeButtons, rotObserver,
 //   selectElement, startInlineEdit, startPivotDrag, startPositionDrag, startResize
@@ -98,7 +98,6 @@ function _canvasCatchUp(note) {
     if (elements.length || _qlLaterLoaded) {
       _qlLiveHooks().forEach(function (hook) { if (concerns(hook.nodes)) _qlCallIfDefined(hook.name); });
     }
-    if (concerns('[data-ql-list]')) _initSortableLists();
   }, 0);
 }
 
@@ -165,6 +164,10 @@ function _renderCanvasInner(note) {
     if (again) again.focus({ preventScroll: true });
   }
   const scope = result ? result.drawn : [content];
+  // Live nodes of elements drawn the same go back in place of their new drawing (a chart is not made again).
+  if (_qlLaterLoaded) {
+    _qlLiveHooks().forEach(function (hook) { if (hook.keep && _someWithin(scope, hook.nodes)) _qlCallIfDefined(hook.keep, scope); });
+  }
   if (result) _forgetNodes(result.gone);
   const moved = !result || note && (note.added.size || note.removed.size || note.moved.size);
   if (result && !scope.length && !(note && note.selection) && _canvasFocusRestore === null) return null;

@@ -17,9 +17,13 @@
 //                 (the splitter's, in frames.js)
 //   ownTransform  true when the content turns and zooms itself (an image), not its rotation container
 //   live          the name of the runtime hook that brings the drawn content to life once it is in the page
-//                 (a table's Grid.js table, a chart's Chart.js chart); run after a drawing of the canvas
-//                 that drew or took out nodes it concerns
+//                 (a table's Grid.js table, a chart's Chart.js chart, a list's sorting) and lets go of what
+//                 it made for nodes no longer in the page; run after a drawing of the canvas that drew or
+//                 took out nodes it concerns
 //   liveNodes     the selector of those nodes
+//   keep          the name of the hook that, right after a drawing, puts back the live nodes of elements drawn
+//                 the same in place of their new placeholders (a chart whose settings did not change is not
+//                 made again); called with the nodes drawn
 // r is the content context of content.js (_contentContext); w the wrapper state of wrapper.js.
 //
 // Provides: ELEMENT_RENDERERS, buildElementContent, extendElementRenderer, _rendererOf, _listMarkup, _selectMarkup,
@@ -317,7 +321,7 @@ var ELEMENT_RENDERERS = {
     },
   },
   chart: {
-    family: 'leaf', live: 'initCharts', liveNodes: '[data-chart-config]',
+    family: 'leaf', live: 'initCharts', liveNodes: '[data-chart-config]', keep: '_qlKeepCharts',
     content: function (el, r) {
       const cfg = escapeHtml(JSON.stringify(_chartConfig(el)));
       return '<div class="chart-container" style="' + escapeHtml('position: relative; width: 100%; height: 100%; ' + r.style) + '">' +
@@ -421,7 +425,7 @@ var ELEMENT_RENDERERS = {
         r.data + r.events({}) + '>';
     },
   },
-  list: { family: 'box', value: "''", content: _listContent },
+  list: { family: 'box', value: "''", content: _listContent, live: '_initSortableLists', liveNodes: '[data-ql-list]' },
   accordion: { family: 'box', content: function () { return ''; } },
   nineslice: { family: 'box', content: function () { return ''; } },
   contentscroll: { family: 'box', content: function () { return ''; } },
@@ -442,13 +446,14 @@ function extendElementRenderer(type, fields) {
   return ELEMENT_RENDERERS[type];
 }
 
-// The live hooks of the renderer table, each once, in the table's order: { name, nodes }, the hook and the
-// selector of the nodes it brings to life (and forgets once they are gone).
+// The live hooks of the renderer table, each once, in the table's order: { name, nodes, keep }, the hook,
+// the selector of the nodes it brings to life (and forgets once they are gone) and the hook that keeps
+// them through a drawing (or undefined).
 function _qlLiveHooks() {
   const hooks = [];
   Object.keys(ELEMENT_RENDERERS).forEach(function (type) {
     const r = ELEMENT_RENDERERS[type];
-    if (r.live && !hooks.some(function (h) { return h.name === r.live; })) hooks.push({ name: r.live, nodes: r.liveNodes });
+    if (r.live && !hooks.some(function (h) { return h.name === r.live; })) hooks.push({ name: r.live, nodes: r.liveNodes, keep: r.keep });
   });
   return hooks;
 }

@@ -388,6 +388,18 @@ function initDrawFlow() {
       node.data = data;
     }
   };
+  // The library draws each node inside a wrapper of its own and takes out only the node: whoever removes a
+  // node (a key, a group's or a sub-flow's tools, an element's delete), its wrapper goes with it.
+  const removeNodeId = editor.removeNodeId;
+  editor.removeNodeId = function (id) {
+    const node = this.container.querySelector('#' + id);
+    const wrapper = node && node.parentElement && node.parentElement.classList.contains('parent-node') ? node.parentElement : null;
+    try {
+      return removeNodeId.call(this, id);
+    } finally {
+      if (wrapper && !wrapper.firstElementChild) wrapper.remove();
+    }
+  };
   // Every drawing of a graph (import, module change) finds a template for each node.
   // The library lays out each node's cables as it draws the node, reading the page's layout once per
   // node after changing it: with hundreds of nodes that alone takes seconds. The cables are drawn

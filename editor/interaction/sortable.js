@@ -2,23 +2,39 @@
 // change of `elements` (reorder, move to another list of the same group, delete by dragging out).
 // The snapshot is always taken before `elements` changes: SortableJS has only moved DOM nodes then.
 // Provides: _initSortableLists, showListDeleteConfirmPopup, _qlListOnStart, _qlListOnEnd, _qlListOnMove
-// Needs: _childrenIndex, _collectBreadthFirst, _findElement, _qlCanvasTouched, _qlNoteSelection, _qlNoteTree, _qlNum,
-//   _withRenderHeld, elements, moveElementTo, renderCanvas, saveHistoryState, selectedIds, t
+// Needs: _childrenIndex, _collectBreadthFirst, _findElement, _qlCanvasTouched, _qlDialogListen, _qlNoteSelection,
+//   _qlNoteTree, _qlNum, _withRenderHeld, elements, moveElementTo, renderCanvas, saveHistoryState, selectedIds, t
 (function () {
 function _qlListRecord(node) {
   const id = node && node.getAttribute ? node.getAttribute('data-ql-list') : null;
   return id ? _findElement(id) : null;
 }
 
+// The sorting instances this file made, each until its list node leaves the page: an instance keeps its
+// node (with the list's whole subtree) and listeners on the document until it is destroyed.
+var _qlListSortables = new Set();
+
+function _qlListDestroy(instance) {
+  _qlListSortables.delete(instance);
+  try { instance.destroy(); } catch (e) { console.error('[lists] destroy:', e); }
+}
+
 // Lists the last render drew get their sorting; a list it kept keeps its own (its record, where the
-// options come from, is unchanged, or the list would have been drawn again). `again` starts every
-// list's sorting anew.
+// options come from, is unchanged, or the list would have been drawn again). Lists taken out of the page
+// (by a drawing of their wrapper or of the whole canvas, or with their element) let go of theirs first.
+// `again` starts every list's sorting anew.
 function _initSortableLists(again) {
   if (typeof Sortable === 'undefined') return;
+  // Destroying an instance ends the drag under way, whichever list it is in: that waits for its end.
+  if (!Sortable.active) {
+    _qlListSortables.forEach(function (instance) {
+      if (!instance.el || !instance.el.isConnected) _qlListDestroy(instance);
+    });
+  }
   document.querySelectorAll('[data-ql-list]').forEach(function (node) {
     const old = Sortable.get(node);
     if (old && again !== true) return;
-    if (old) old.destroy();
+    if (old) _qlListDestroy(old);
     const list = _qlListRecord(node);
     if (!list || list.sortable === false) return;
     const opts = {
@@ -29,7 +45,7 @@ function _initSortableLists(again) {
     };
     if (list.sortableSwap) Object.assign(opts, { swap: true, swapThreshold: 0.5, invertedSwapThreshold: 0.5 });
     if (list.sortableGroup) opts.group = { name: String(list.sortableGroup), pull: true, put: true };
-    try { new Sortable(node, opts); } catch (e) { console.error('[lists] _initSortableLists:', e); }
+    try { _qlListSortables.add(new Sortable(node, opts)); } catch (e) { console.error('[lists] _initSortableLists:', e); }
   });
 }
 
@@ -199,8 +215,6 @@ function showListDeleteConfirmPopup(x, y, onOk, onCancel, questionText) {
       if (done) return;
       done = true;
       popup.remove();
-      document.removeEventListener('mousedown', outside, true);
-      document.removeEventListener('keydown', esc, true);
       const fn = confirmed ? onOk : onCancel;
       if (typeof fn === 'function') fn();
     };
@@ -208,9 +222,11 @@ function showListDeleteConfirmPopup(x, y, onOk, onCancel, questionText) {
     const esc = function (e) { if (e.key === 'Escape') { e.stopPropagation(); close(false); } };
     ok.addEventListener('click', function () { close(true); });
     cancel.addEventListener('click', function () { close(false); });
+    // After the press that opened it; taken off with the popup, however it goes (a newer one replaces it).
     setTimeout(function () {
-      document.addEventListener('mousedown', outside, true);
-      document.addEventListener('keydown', esc, true);
+      if (done || !popup.isConnected) return;
+      _qlDialogListen(popup, document, 'mousedown', outside, true);
+      _qlDialogListen(popup, document, 'keydown', esc, true);
     }, 0);
   } catch (e) {
     if (popup) popup.remove();

@@ -1,7 +1,7 @@
 // The question the host asks when the user closes the editor window: one overlay "_pb_close_modal",
 // above everything; confirming answers confirm_close "yes", cancelling just removes it.
 // Provides: _pbConfirmClose
-// Needs: _qlDialogButton, _qlDialogShell, _qlSendToHost, t
+// Needs: _qlDialogButton, _qlDialogListen, _qlDialogShell, _qlSendToHost, t
 (function () {
 function _pbCloseModalRemove() {
   document.getElementById('_pb_close_modal')?.remove();
@@ -27,10 +27,7 @@ function _pbConfirmClose() {
     e.stopPropagation();
     close();
   };
-  const close = () => {
-    document.removeEventListener('keydown', onKey, true);
-    _pbCloseModalRemove();
-  };
+  const close = _pbCloseModalRemove;
   cancel.addEventListener('click', close);
   confirm.addEventListener('click', () => {
     close();
@@ -39,7 +36,7 @@ function _pbConfirmClose() {
   modal.addEventListener('mousedown', (e) => {
     if (e.target === modal) close();
   });
-  document.addEventListener('keydown', onKey, true);
+  _qlDialogListen(modal, document, 'keydown', onKey, true);
   document.body.appendChild(modal);
   confirm.focus();
 }

@@ -3,7 +3,7 @@
 // "confirm-delete-from-picker-modal", "confirm-rename-from-picker-modal" (with "input-rename-project").
 // Cancel, Escape or a press on the backdrop hides the dialog; confirm hides it and runs the action.
 // Provides: _qlConfirmProject, _qlHideConfirm, _pendingConfirmAction, _runPendingConfirm
-// Needs: _qlDialogButton, _qlDialogShell, t
+// Needs: _qlDialogButton, _qlDialogListen, _qlDialogShell, t
 (function () {
 var _pendingConfirmAction = null;
 
@@ -45,10 +45,7 @@ function _qlConfirmProject(id, keys, action, opts = {}) {
   ok.dataset.role = 'confirm';
   buttons.append(cancel, ok);
   card.appendChild(buttons);
-  const hide = () => {
-    document.removeEventListener('keydown', onKey, true);
-    modal.remove();
-  };
+  const hide = () => modal.remove();
   const run = () => {
     const value = input ? input.value : undefined;
     if (opts.keepOpen) {
@@ -65,7 +62,8 @@ function _qlConfirmProject(id, keys, action, opts = {}) {
   cancel.addEventListener('click', hide);
   ok.addEventListener('click', run);
   modal.addEventListener('mousedown', (e) => { if (e.target === modal) hide(); });
-  document.addEventListener('keydown', onKey, true);
+  // Taken off with the dialog, also when a newer one of its id replaces it.
+  _qlDialogListen(modal, document, 'keydown', onKey, true);
   document.body.appendChild(modal);
   (input || ok).focus();
   return modal;

@@ -2,9 +2,9 @@
 // keyboard moves, thumbnails fetched per row, and the projects-folder button.
 // Provides: _showProjectPicker, _closeProjectPicker, _qlRenameProject, _executeRenameFromPicker,
 //   _executeDeleteFromPicker, _qlPickerAsk
-// Needs: _deleteFromPickerItem, _deleteFromPickerName, _qlConfirmProject, _qlDialogButton, _qlDialogShell,
-//   _qlHostFetch, _qlResyncName, _qlRoute, _qlSendToHost, _qlSetOpenProjectName, _renameFromPickerItem,
-//   _renameFromPickerName, currentProjectName, showToast, t
+// Needs: _deleteFromPickerItem, _deleteFromPickerName, _qlConfirmProject, _qlDialogButton, _qlDialogListen,
+//   _qlDialogOnGone, _qlDialogShell, _qlHostFetch, _qlResyncName, _qlRoute, _qlSendToHost, _qlSetOpenProjectName,
+//   _renameFromPickerItem, _renameFromPickerName, currentProjectName, showToast, t
 // Calls: _qlDeleteOnHost, changeProjectsFolder, executeCloseProject
 (function () {
 function _closeProjectPicker() {
@@ -68,7 +68,14 @@ function _qlPickerAsk(e, command, row) {
   _qlConfirmProject(ask.modal, ask.keys, ask.run, { ...ask.opts(name), vars: { name } });
 }
 
-function _qlPickerRow(modal, name) {
+// The picker's thumbnails: their blob: addresses and the requests still under way, let go with the picker.
+function _qlPickerThumbs(modal) {
+  const urls = [];
+  const signal = _qlDialogOnGone(modal, () => { for (const url of urls.splice(0)) URL.revokeObjectURL(url); });
+  return { urls, signal };
+}
+
+function _qlPickerRow(modal, name, thumbs) {
   const row = document.createElement('div');
   row.className = '_proj-item ql-picker-row';
   row.dataset.project = name;
@@ -89,16 +96,20 @@ function _qlPickerRow(modal, name) {
   rename.addEventListener('click', (e) => _qlPickerAsk(e, 'rename', row));
   del.addEventListener('click', (e) => _qlPickerAsk(e, 'delete', row));
   row.addEventListener('mouseenter', () => _qlPickerSelect(modal, row));
-  _qlPickerThumb(img, name);
+  _qlPickerThumb(img, name, thumbs);
   return row;
 }
 
-async function _qlPickerThumb(img, name) {
+async function _qlPickerThumb(img, name, { urls, signal }) {
   try {
-    const reply = await _qlHostFetch(_qlRoute('thumb/', name) + '?t=' + Date.now());
+    const reply = await _qlHostFetch(_qlRoute('thumb/', name) + '?t=' + Date.now(), { signal });
     if (reply.status < 200 || reply.status >= 300) return;
     const blob = await reply.blob();
-    img.src = URL.createObjectURL(blob);
+    // A picker closed meanwhile shows nothing more.
+    if (signal.aborted) return;
+    const url = URL.createObjectURL(blob);
+    urls.push(url);
+    img.src = url;
   } catch (e) {
     // The placeholder stays.
   }
@@ -122,11 +133,11 @@ function _showProjectPicker(projects) {
   const list = document.createElement('div');
   list.className = 'ql-picker-list';
   card.append(header, list);
-  for (const name of names) list.appendChild(_qlPickerRow(modal, name));
+  const thumbs = _qlPickerThumbs(modal);
+  for (const name of names) list.appendChild(_qlPickerRow(modal, name, thumbs));
   if (!names.length) _qlPickerEmpty(list);
 
   const onKey = (e) => {
-    if (!document.body.contains(modal)) return document.removeEventListener('keydown', onKey, true);
     if (document.querySelector('#confirm-rename-from-picker-modal, #confirm-delete-from-picker-modal')) return;
     const rows = _qlPickerRows(modal);
     const at = rows.findIndex((r) => r.classList.contains('ql-picker-selected'));
@@ -142,7 +153,8 @@ function _showProjectPicker(projects) {
       _qlPickerOpen(rows[at].dataset.project);
     }
   };
-  document.addEventListener('keydown', onKey, true);
+  // Taken off with the picker, however it closes.
+  _qlDialogListen(modal, document, 'keydown', onKey, true);
   folder.addEventListener('click', () => {
     _closeProjectPicker();
     changeProjectsFolder();

@@ -3,7 +3,10 @@
 // Escape closes the top-most visible dialog: the one stacked highest, the later in the page when two stack
 // alike. A dialog without an Escape handler of its own registers its closer here (_qlCloseOnEscape);
 // when the top-most dialog keeps its own handler, the key is left to it.
-// Provides: _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog
+// What a dialog adds outside itself (listeners on document or window, blob: addresses, requests under way)
+// is given to the dialog (_qlDialogListen, _qlDialogOnGone) and let go of when the dialog leaves the page,
+// however it leaves: its own buttons, Escape, a press beside it, a newer dialog in its place.
+// Provides: _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog, _qlDialogListen, _qlDialogOnGone
 (function () {
 // A backdrop with the given id holding an empty card; not yet in the document.
 function _qlDialogShell(id, { role = 'dialog', cardClass = '', ariaModal = true } = {}) {
@@ -74,5 +77,54 @@ window.addEventListener('keydown', function (ev) {
   close();
 }, true);
 
-Object.assign(window, { _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog });
+// Dialog node -> { abort: the controller of its listeners, gone: what runs when it leaves the page }.
+var _qlDialogOwned = new Map();
+var _qlDialogWatch = null;
+
+// The page's body is watched while a dialog owns anything (dialogs stand in the body itself): a dialog no
+// longer in the page lets go.
+function _qlDialogLetGo() {
+  _qlDialogOwned.forEach(function (owned, dialog) {
+    if (dialog.isConnected) return;
+    _qlDialogOwned.delete(dialog);
+    owned.abort.abort();
+    owned.gone.forEach(function (fn) {
+      try { fn(); } catch (e) { console.error('[dialog] letting go:', e); }
+    });
+  });
+  if (!_qlDialogOwned.size && _qlDialogWatch) {
+    _qlDialogWatch.disconnect();
+    _qlDialogWatch = null;
+  }
+}
+
+function _qlDialogOwn(dialog) {
+  let owned = _qlDialogOwned.get(dialog);
+  if (!owned) {
+    owned = { abort: new AbortController(), gone: [] };
+    _qlDialogOwned.set(dialog, owned);
+  }
+  if (!_qlDialogWatch) {
+    _qlDialogWatch = new MutationObserver(_qlDialogLetGo);
+    _qlDialogWatch.observe(document.body, { childList: true });
+  }
+  return owned;
+}
+
+// Adds a listener to `target` (document, window) for as long as `dialog` is in the page. options: the
+// listener's own (capture, passive).
+function _qlDialogListen(dialog, target, type, listener, options) {
+  const own = _qlDialogOwn(dialog);
+  target.addEventListener(type, listener, Object.assign({}, typeof options === 'boolean' ? { capture: options } : options,
+    { signal: own.abort.signal }));
+}
+
+// Runs `fn` once `dialog` has left the page; a signal to abort requests with is `dialog`'s listeners' own.
+function _qlDialogOnGone(dialog, fn) {
+  const own = _qlDialogOwn(dialog);
+  own.gone.push(fn);
+  return own.abort.signal;
+}
+
+Object.assign(window, { _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog, _qlDialogListen, _qlDialogOnGone });
 })();

@@ -172,6 +172,8 @@ function openAddKeyframeModal() {
   }
   if (selButton) selButton.hidden = !withTracks;
   overlay.hidden = false;
+  // Opened again while open: the key handler of the first opening goes.
+  if (_tlAddKfKeyHandler) document.removeEventListener('keydown', _tlAddKfKeyHandler, true);
   _tlAddKfKeyHandler = function (e) {
     if (e.key === 'Escape') {
       e.preventDefault();

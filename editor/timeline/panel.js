@@ -8,7 +8,7 @@
 // Needs: animations, activeAnimationId, timelineState, _tlView, _tlSolo, _tlCanvasMode, _tlSnap, getActiveAnim,
 //   _generateAnimId, _animationNameExists, _tlComputeCanvasHidden, _tlSelectedKfs, _tlSelectedTracks (model.js),
 //   stopTimeline, playTimeline (playback.js), saveHistoryState, renderCanvas, showToast, t, escapeHtml,
-//   _qlChangeAnimations, _qlDialogButton
+//   _qlChangeAnimations, _qlDialogButton, _qlDialogListen
 // Calls: renderTimelineTracks, updatePlayheadUI, _syncValueField, _tlSyncEaseSelect, toggleFlowMode, _tlInstallTracks,
 //   _tlInstallValueField, _tlReapply
 (function () {
@@ -210,19 +210,16 @@ function _tlConfirm(anchor, text, onYes) {
   box.style.left = Math.max(4, Math.min(window.innerWidth - 240, r.left)) + 'px';
   box.style.top = Math.max(4, r.top - 8) + 'px';
   box.style.transform = 'translateY(-100%)';
-  const close = function () {
-    box.remove();
-    document.removeEventListener('pointerdown', outside, true);
-    document.removeEventListener('keydown', onKey, true);
-  };
+  const close = function () { box.remove(); };
   const outside = function (e) { if (!box.contains(e.target)) close(); };
   const onKey = function (e) {
     if (e.key === 'Escape') { e.preventDefault(); e.stopPropagation(); close(); }
   };
   no.addEventListener('click', close);
   yes.addEventListener('click', function () { close(); onYes(); });
-  document.addEventListener('pointerdown', outside, true);
-  document.addEventListener('keydown', onKey, true);
+  // Taken off with the popup, also when a newer one replaces it.
+  _qlDialogListen(box, document, 'pointerdown', outside, true);
+  _qlDialogListen(box, document, 'keydown', onKey, true);
   yes.focus();
   return box;
 }

@@ -163,7 +163,7 @@ describe('tables on the canvas', () => {
 
   test('after a drawing, a live runtime runs only when nodes it concerns were drawn or taken out', async () => {
     assert.deepEqual(json('_qlLiveHooks()'), [{ name: 'initGridTables', nodes: '[data-grid-config]' },
-      { name: 'initCharts', nodes: '[data-chart-config]' }]);
+      { name: 'initCharts', nodes: '[data-chart-config]', keep: '_qlKeepCharts' }, { name: '_initSortableLists', nodes: '[data-ql-list]' }]);
     run(`elements = []; selectedIds = []; _qlForgetCanvas(); window.__hooks = [];
       for (const name of ['initGridTables', 'initCharts']) {
         const hook = window[name];
