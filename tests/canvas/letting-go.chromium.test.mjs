@@ -23,6 +23,7 @@ before(async () => {
   await page.evaluate(`(() => { ${PROBE} })()`);
   await page.evaluate(() => {
     canvasSettings.resolution = '1000x900';
+    _qlNoteCanvas();
     applyCanvasSettings();
   });
 });
@@ -63,6 +64,7 @@ describe('letting go on the canvas in Chromium', { skip: skip || false, timeout:
       await page.evaluate(() => {
         elements = [];
         selectedIds = [];
+        _qlNoteEverything();
         renderCanvas();
       });
       await settled();
@@ -73,6 +75,7 @@ describe('letting go on the canvas in Chromium', { skip: skip || false, timeout:
       await page.evaluate(() => {
         elements = [];
         selectedIds = [];
+        _qlNoteEverything();
         renderCanvas();
       });
       await settled();
