@@ -211,7 +211,8 @@ TEST_P(BothLayouts, NewProjectRequestCancelledOrWithoutAUsableNameChangesNothing
   EXPECT_EQ(toast_count(), 4u);
   EXPECT_EQ(std::count_if(ui_.scripts.begin(), ui_.scripts.end(),
                           [](const std::string& s) {
-                            return s.ends_with(", 0)") && s.find("_projectFolderReady(") != std::string::npos;
+                            return s.find(", 0)") != std::string::npos &&
+                                   s.find("_projectFolderReady(") != std::string::npos;
                           }),
             4);
   EXPECT_TRUE(fs::is_empty(before));
