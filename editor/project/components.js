@@ -11,7 +11,7 @@
 // Needs: _canvasFocusRestore, _childrenIndex, _deepCopy, _findElement, _qlConfirmProject,
 //   _qlDownloadText, _qlHasHost, _qlHideConfirm, _qlPickLocalFile, _qlSendToHost, customComponents, elements,
 //   generateId,
-//   insertElementInArray, saveHistoryState, selectedIds, selectElement, showToast, t, TOOLBOX_ITEMS
+//   insertElementInArray, _qlTakeInPages, saveHistoryState, selectedIds, selectElement, showToast, t, TOOLBOX_ITEMS
 // Calls: renderCanvas, renderComponentTree, renderProperties, renderToolbox
 (function () {
 var _QL_COMPONENTS_KEY = 'quorlin_custom_components';
@@ -223,6 +223,8 @@ function createCustomComponent(compId, targetParentId, insertBeforeId = null) {
   }
   insertElementInArray(root, insertBeforeId);
   elements.push(...rest);
+  // A page saved as a component is inserted as a page of its own, numbered and shown like a pasted one.
+  _qlTakeInPages(copies, true);
   _canvasFocusRestore = root.id;
   selectElement(root.id);
   renderCanvas();
