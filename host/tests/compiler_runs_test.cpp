@@ -147,10 +147,13 @@ TEST_F(CompilerCommands, ARelativeCompilerRunsUnderTheHomeInTheProjectFolderAndS
 // looks like options of the compiler's own: the compiler gets it as one argument, unchanged.
 TEST_F(CompilerCommands, AConstantReachesTheCompilerAsOneArgumentUnchanged) {
   const std::string constant = R"(Greeting="Hello World" \x /EXE /tmp/elsewhere)";
-  send("run_compiler", R"(Compilers/pbcompiler|Demo|/CONSTANT "Greeting=\"Hello World\" \\x /EXE /tmp/elsewhere" /THREAD)");
-  EXPECT_EQ(calls(compiler_home_), folder_.substr(0, folder_.size() - 1) + "\n[" + folder_ + "Demo.pb]\n[/CONSTANT]\n[" +
-                                       constant + "]\n[/THREAD]\n[/EXE]\n[" + folder_ + "Demo]\n");
-  EXPECT_TRUE(appears(folder_ + "Demo.ran", 5000)) << "the program the compiler wrote in the project folder was started";
+  send("run_compiler",
+       R"(Compilers/pbcompiler|Demo|/CONSTANT "Greeting=\"Hello World\" \\x /EXE /tmp/elsewhere" /THREAD)");
+  EXPECT_EQ(calls(compiler_home_), folder_.substr(0, folder_.size() - 1) + "\n[" + folder_ +
+                                       "Demo.pb]\n[/CONSTANT]\n[" + constant + "]\n[/THREAD]\n[/EXE]\n[" + folder_ +
+                                       "Demo]\n");
+  EXPECT_TRUE(appears(folder_ + "Demo.ran", 5000))
+      << "the program the compiler wrote in the project folder was started";
 }
 
 TEST_F(CompilerCommands, AnAbsoluteCompilerRunsAsItIsAndNoFlagsGiveNoEmptyArgument) {
