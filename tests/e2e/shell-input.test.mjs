@@ -158,7 +158,8 @@ const DIALOGS = [
   ['export', `openExportModal('html')`, `!document.getElementById('export-modal').hidden`],
   ['clear canvas', `vaciarLienzo()`, `_isShown(document.getElementById('confirm-clear-modal'))`],
   ['alert', `pb_alert('A notice', 'info')`, `Boolean(document.getElementById('_pb_alert_modal'))`],
-  ['close question', `_pbConfirmClose()`, `Boolean(document.getElementById('_pb_close_modal'))`],
+  // (Asked only while something is unsaved: with nothing unsaved the window closes at once.)
+  ['close question', `_setDirty(); _pbConfirmClose()`, `Boolean(document.getElementById('_pb_close_modal'))`],
   ['project question', `_qlConfirmProject('confirm-delete-project-modal', { title: 'modal.deleteProject.title',
     body: 'modal.deleteProject.body', confirm: 'modal.deleteProject.confirm' }, () => {})`,
   `Boolean(document.getElementById('confirm-delete-project-modal'))`],
