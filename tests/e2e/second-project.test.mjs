@@ -17,7 +17,9 @@ import { readPng } from '../tools/png.mjs';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
-import { artifacts, missingTools, pressCloseButton, sleep, startEditor, until, windowOrigin } from './editor.mjs';
+import {
+  artifacts, missingTools, pressCloseButton, sleep, startEditor, until, WATCH_PAGE_ERRORS, windowOrigin,
+} from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -36,9 +38,11 @@ before(async () => {
   ed = await startEditor({ display });
   await ed.waitFor('window._splashGone && window._canvasReady && typeof _doNewWithName === "function"', { timeoutMs: 30000 });
   await run(`_dismissWelcomeModal();
-    window.__qlPageErrors = [];
-    window.addEventListener('error', (e) => __qlPageErrors.push(String(e.message)));
-    window.addEventListener('unhandledrejection', (e) => __qlPageErrors.push(String(e.reason)));
+    ${WATCH_PAGE_ERRORS}
+    window.__qlToastsSeen = [];
+    new MutationObserver((records) => records.forEach((r) => r.addedNodes.forEach((n) => {
+      if (n.nodeType === 1) for (const t of [n, ...n.querySelectorAll('.ql-toast')]) if (t.matches('.ql-toast')) __qlToastsSeen.push(t.textContent.trim());
+    }))).observe(document.body, { childList: true, subtree: true });
     return I18n.setLang('en').then(() => true);`);
   origin = windowOrigin(display);
   desk = desktop(display);
@@ -62,7 +66,9 @@ async function click(selector) {
   await sleep(80);
   x11('button', 1, 'click');
 }
-const toasts = () => run('return [...document.querySelectorAll(".ql-toast")].map((n) => n.textContent.trim());');
+// Every notice shown so far, in order (one may be gone again before a look at the screen would find it).
+const toasts = () => run('return window.__qlToastsSeen.slice();');
+const SAVED = (name) => (t) => t.includes(`Standalone application "${name}" saved`);
 
 // New, the host's dialog answered with the name; the project is open once its name shows and its toolbox is on.
 async function newProject(name) {
@@ -105,8 +111,7 @@ test('a second project\'s build leaves the first project\'s program as it is; a 
     await click('#btn-download');
     await desk.answerDialog('Save the standalone application', [['key', 'Return']], 'second-project-greeter-dialog.png');
     const greeter = path.join(projects(), 'Greeter', 'Greeter');
-    await until('Greeter\'s program', () => fs.existsSync(greeter) && toasts().then((list) => list.some((t) => /Greeter/.test(t) && /saved|built/i.test(t))),
-      { timeoutMs: 60000 });
+    await until('Greeter\'s program', async () => fs.existsSync(greeter) && (await toasts()).some(SAVED('Greeter')), { timeoutMs: 120000 });
     const greeterBytes = digest(greeter);
 
     await newProject('LoginForm');
@@ -121,7 +126,7 @@ test('a second project\'s build leaves the first project\'s program as it is; a 
     await desk.answerDialog('Save the standalone application', [['key', 'Return']], 'second-project-loginform-dialog.png');
     const login = path.join(projects(), 'LoginForm', 'LoginForm');
     await until('LoginForm\'s program', () => fs.existsSync(login), { timeoutMs: 60000 });
-    await until('the build to end', async () => (await toasts()).some((t) => /LoginForm/.test(t)), { timeoutMs: 30000 });
+    await until('the build to end', async () => (await toasts()).some(SAVED('LoginForm')), { timeoutMs: 120000 });
     assert.equal(digest(greeter), greeterBytes);
 
     // Greeter's path typed into the field: the build asks first, and No leaves Greeter's program alone.

@@ -15,7 +15,9 @@ import { after, before, test } from 'node:test';
 import { AXE_CRITICAL_ASYNC, axeSource } from '../page/axe.mjs';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, dragAnsweredAt, missingTools, painted, pressablePointOf, settled, sleep, startEditor, until } from './editor.mjs';
+import {
+  artifacts, dragAnsweredAt, missingTools, painted, pressablePointOf, settled, sleep, startEditor, until, WATCH_PAGE_ERRORS,
+} from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -50,9 +52,7 @@ before(async () => {
   await ed.waitFor('window._canvasReady === true && window._welcomeShown', { timeoutMs: 30000 });
   await run(`_dismissWelcomeModal();
     for (const id of ['welcome-modal', 'splash-overlay']) document.getElementById(id).hidden = true;
-    window.__qlPageErrors = [];
-    window.addEventListener('error', (e) => __qlPageErrors.push(String(e.message)));
-    window.addEventListener('unhandledrejection', (e) => __qlPageErrors.push(String(e.reason)));
+    ${WATCH_PAGE_ERRORS}
     return true;`);
 });
 after(async () => {

@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 
 import { AXE_NAMES_EVERYWHERE_ASYNC, axeSource } from '../page/axe.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, repo, startEditor } from './editor.mjs';
+import { artifacts, missingTools, repo, startEditor, WATCH_PAGE_ERRORS } from './editor.mjs';
 import { FRAME_SCAN } from './frame-scan.mjs';
 
 const skip = missingTools();
@@ -70,9 +70,7 @@ for (const [width, height] of SIZES) {
       try {
         await ed.waitFor('window._splashGone && window._canvasReady && typeof _doNewWithName === "function"', { timeoutMs: 30000 });
         await run(`_dismissWelcomeModal();
-          window.__qlPageErrors = [];
-          window.addEventListener('error', (e) => __qlPageErrors.push(String(e.message)));
-          window.addEventListener('unhandledrejection', (e) => __qlPageErrors.push(String(e.reason)));
+          ${WATCH_PAGE_ERRORS}
           return true;`);
         assert.deepEqual(await run('return [innerWidth, innerHeight];'), [width, height]);
         const check = await run('return _qlAskHost("_checkNewResultPromise", "check_new", "Fit", 5000);');
