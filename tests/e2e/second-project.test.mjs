@@ -103,6 +103,16 @@ async function openExecutableDialog() {
   return run('return document.getElementById("standalone-path-input").value;');
 }
 
+// The Executable dialog with `file` typed into its path field, and Save pressed.
+async function buildAt(file) {
+  await openExecutableDialog();
+  await click('#standalone-path-input');
+  x11('key', 'ctrl+a');
+  x11('type', file);
+  await ed.waitFor(`document.getElementById('standalone-path-input').value === ${JSON.stringify(file)}`, { timeoutMs: 10000 });
+  await click('#btn-download');
+}
+
 test('a second project\'s build leaves the first project\'s program as it is; a path that is not its own last build is asked about',
   { skip: skip || false, timeout: 300000 }, async () => {
     await newProject('Greeter');
@@ -130,12 +140,7 @@ test('a second project\'s build leaves the first project\'s program as it is; a 
     assert.equal(digest(greeter), greeterBytes);
 
     // Greeter's path typed into the field: the build asks first, and No leaves Greeter's program alone.
-    await openExecutableDialog();
-    await click('#standalone-path-input');
-    x11('key', 'ctrl+a');
-    x11('type', greeter);
-    await ed.waitFor(`document.getElementById('standalone-path-input').value === ${JSON.stringify(greeter)}`, { timeoutMs: 10000 });
-    await click('#btn-download');
+    await buildAt(greeter);
     await ed.waitFor('document.querySelector("#confirm-replace-program-modal [data-role=cancel]")', { timeoutMs: 30000 });
     desk.screenshot('second-project-replace-question.png');
     assert.match(await run('return document.getElementById("confirm-replace-program-modal").textContent;'), /Greeter/);
@@ -146,12 +151,7 @@ test('a second project\'s build leaves the first project\'s program as it is; a 
 
     // LoginForm's own last build is replaced without a question.
     const before = fs.statSync(login).mtimeMs;
-    await openExecutableDialog();
-    await click('#standalone-path-input');
-    x11('key', 'ctrl+a');
-    x11('type', login);
-    await ed.waitFor(`document.getElementById('standalone-path-input').value === ${JSON.stringify(login)}`, { timeoutMs: 10000 });
-    await click('#btn-download');
+    await buildAt(login);
     await until('LoginForm\'s program built again', () => fs.statSync(login).mtimeMs !== before, { timeoutMs: 60000 });
     assert.equal(await run('return !!document.getElementById("confirm-replace-program-modal");'), false);
     assert.equal(digest(greeter), greeterBytes);
