@@ -20,7 +20,8 @@ var _PB_COMPILER_RELATIVE = 'Compilers/pbcompiler';
 var PB_COMPILER_WAIT_MS = 30000;
 // The options in the order they join the flags text: [id, option, how its value is added].
 //   'always': a check box that is always on; 'plain': the option alone; 'value': option + blank + value
-//   (default when empty); 'quoted': option + blank + the value in double quotes, only with a value.
+//   (default when empty), quoted when it needs to be; 'quoted': option + blank + the value in double
+//   quotes, only with a value.
 var _PB_COMPILE_OPTIONS = [
   ['constant', '/CONSTANT', 'value', 'PB_Editor_BuildCount=1'],
   ['thread', '/THREAD', 'always'],
@@ -133,6 +134,14 @@ function _pbCompileOptionChanged(id) {
   _setDirty();
 }
 
+// A value as one argument of the flags text: in double quotes, with its own quotes and backslashes
+// escaped, when it holds a blank, a quote or a backslash (or `always`); the host takes it back
+// unchanged, so no value is split or adds an argument of its own.
+function _pbFlagArgument(value, always) {
+  if (!always && /^[^\s"\\]+$/.test(value)) return value;
+  return '"' + value.replace(/[\\"]/g, '\\$&') + '"';
+}
+
 // The options joined in their fixed order, single blanks, no blank at either end.
 function _pbFlagsText(settings) {
   const cs = settings || _readCompileSettingsFromDom();
@@ -143,8 +152,8 @@ function _pbFlagsText(settings) {
     if (kind !== 'always' && !cs.checks[id]) return;
     const value = String(cs.values[id] === undefined || cs.values[id] === null ? '' : cs.values[id]).trim();
     if (kind === 'always' || kind === 'plain') parts.push(option[1]);
-    else if (kind === 'value') parts.push(option[1] + ' ' + (value || option[3]));
-    else if (value) parts.push(option[1] + ' "' + value.replace(/"/g, '') + '"');
+    else if (kind === 'value') parts.push(option[1] + ' ' + _pbFlagArgument(value || option[3], false));
+    else if (value) parts.push(option[1] + ' ' + _pbFlagArgument(value, true));
   });
   return parts.join(' ').trim();
 }

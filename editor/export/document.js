@@ -6,7 +6,7 @@
 // module's program, the preview's evaluations).
 //
 // The document, in order:
-//   1. doctype; html with lang and data-theme = the active theme
+//   1. doctype; html with lang (the editor's language) and data-theme = the active theme
 //   2. head: charset, viewport, title (the project's name, else "UI"; "&" and "<" escaped)
 //   3. the reload blocker
 //   4. the libraries the design needs (libraries.js)
@@ -41,7 +41,7 @@
 //   _exportNeedsKeyframes, _exportScript, _exportStyleBlock, _exportThemes, _qlFlowLiteral, _qlFunctionBody,
 //   _handlerAttrs, _qlCollectHandlers, _QL_MARKUP_LISTENERS, _exportPagePolicy, EXPORT_PB_ORIGIN,
 //   _QL_EXPORT_FLOATING_BLUR, _QL_EXPORT_INITIAL_SCROLL, _QL_EXPORT_RELOAD_BLOCKER, _QL_EXPORT_RT_BRIDGE,
-//   _QL_EXPORT_WINDOW_FOCUS, _parseResolution, _themeCssVars, canvasSettings, compileFlowToJS, currentProjectName,
+//   _QL_EXPORT_WINDOW_FOCUS, _parseResolution, I18n, QL_LANG_CODES, _themeCssVars, canvasSettings, compileFlowToJS, currentProjectName,
 //   elements, EXPORT_RUNTIME_LIBRARIES, generateExportHTMLStr, _exportMayChangeClasses, _exportUtilityClasses,
 //   _exportUtilityCss, _exportUtilityEngineAddress, _exportUtilityEngineTags
 // Calls: _flowEditor, _pendingFlowImport, _quorlFlowPlanKit, _quorlPlanElementFlowClone, _quorlPlanElementFlowDelete,
@@ -52,6 +52,12 @@ var _exportLastNeeds = null;
 var _EXPORT_JUSTIFY = { 'justify-start': 'flex-start', 'justify-center': 'center', 'justify-end': 'flex-end',
   'justify-between': 'space-between', 'justify-stretch-children': 'stretch' };
 var _EXPORT_ITEMS = { 'items-start': 'flex-start', 'items-center': 'center', 'items-end': 'flex-end', 'items-stretch': 'stretch' };
+
+// The page's language: the editor's at export (the texts the user typed are in it), Spanish when unknown.
+function _exportLang() {
+  const code = typeof I18n !== 'undefined' && I18n ? String(I18n.lang || '') : '';
+  return typeof QL_LANG_CODES !== 'undefined' && QL_LANG_CODES.indexOf(code) !== -1 ? code : 'es';
+}
 
 function _exportTitle(name) {
   const text = String(name === undefined || name === null ? '' : name).trim() || 'UI';
@@ -189,7 +195,7 @@ function _exportBuildDocument(mode, titlebarConfig, includeDebug, options) {
   const push = function (text) { if (text) out.push(text); };
 
   push('<!DOCTYPE html>');
-  push('<html lang="es" data-theme="' + active + '">');
+  push('<html lang="' + _exportLang() + '" data-theme="' + active + '">');
   push('<head>');
   push('<meta charset="UTF-8">');
   push('<meta name="viewport" content="width=device-width, initial-scale=1.0">');

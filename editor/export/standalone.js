@@ -9,14 +9,17 @@
 // - Every file is downloaded before anything is saved: a missing library or style sheet fails the build,
 //   missing media are named in a warning. With auto-run and files beside the program, the start request
 //   rides on the last file, so the program never starts before its files are there.
+// - A file at the path given in the dialog's field that is not this project's own last build (another
+//   project's program, any other file) is replaced only after a question, asked before anything is built;
+//   where each project's last program went is kept across runs ("quorlin_standalone_builds").
 // Provides: buildStandaloneExe, _qrlTitlebarConfig, _QRL_MEDIA_EXT, _QRL_VIDEO_EXT, _QRL_CODE_MEDIA_FOLDERS, _qrlLocalBase, _qrlFetchBytes,
 //   _getSharedStandaloneIcon, _browseStandaloneIcon, onStandaloneIconToggle, _browseStandaloneExePath,
 //   _requestStandaloneSavePath, _qrlFlowGraph, _qrlWalkGraphStrings,
 //   _qrlCollectCodeRelativePaths, _qrlCollectCodeFragmentPaths, _qlRewriteMediaInCode
 // Needs: _LOADER_FETCH_PATH, _exportCachedFontBytes, _qrlAppName, _qrlBuildContainer, _qrlBuildFooter, _qrlBuildMeta, _qrlConcat,
 //   _exportDesignMedia, _exportPicturePath, _qrlMediaEntryNames, _qrlResourceName, _qrlTitlebarMeta, _qrlWindowSize, buildExportHTML,
-//   collectEmbedAssets, elements
-// Calls: _qlAskHost, _qlFlowSourceGraph, _qlHostFetch, _qlSendToHost, showToast, t
+//   collectEmbedAssets, currentProjectName, elements
+// Calls: _qlAskHost, _qlConfirmProject, _qlFlowSourceGraph, _qlHostFetch, _qlSendToHost, showToast, t
 // Creates: _standaloneSavePath, _qlFlowCodeRewriter
 (function () {
 var _QRL_MEDIA_EXT_LIST = 'png|jpg|jpeg|gif|svg|webp|ico|bmp|mp3|wav|ogg|aac|m4a|flac|opus|mp4|webm|ogv|mov|m4v';
@@ -215,6 +218,43 @@ function _qlRewriteMediaInCode(graph) {
   return copy(graph, 0);
 }
 
+var _QRL_BUILDS_KEY = 'quorlin_standalone_builds';
+
+// Where each project's last program was written, by project name.
+function _qrlLastBuilds() {
+  try {
+    const builds = JSON.parse(_qrlStored(_QRL_BUILDS_KEY) || '{}');
+    return builds && typeof builds === 'object' && !Array.isArray(builds) ? builds : {};
+  } catch (e) {
+    return {};
+  }
+}
+
+function _qrlNoteBuild(path) {
+  if (!currentProjectName) return;
+  const builds = _qrlLastBuilds();
+  builds[currentProjectName] = path;
+  _qrlStore(_QRL_BUILDS_KEY, JSON.stringify(builds));
+}
+
+// Whether the build may write `target`: the project's own last build, a path where no file stands, or a
+// file the user agreed to replace.
+async function _qrlMayReplace(target, appName) {
+  if (currentProjectName && _qrlLastBuilds()[currentProjectName] === target) return true;
+  let there = false;
+  try {
+    there = (await _qlHostFetch('ext:/' + _qrlEncodePath(target.replace(/^\/+/, '')), { method: 'HEAD' })).ok;
+  } catch (e) {
+    there = false;  // the save itself says what is wrong
+  }
+  if (!there) return true;
+  return new Promise(function (resolve) {
+    _qlConfirmProject('confirm-replace-program-modal',
+      { title: 'modal.replaceProgram.title', body: 'modal.replaceProgram.body', confirm: 'modal.replaceProgram.confirm' },
+      function () { resolve(true); }, { danger: true, vars: { path: target, name: appName }, onCancel: function () { resolve(false); } });
+  });
+}
+
 // What the export dialog and the stored options ask for.
 function _qrlStandaloneInputs() {
   const pathField = _qrlField('standalone-path-input');
@@ -267,6 +307,9 @@ async function buildStandaloneExe() {
   try {
     const inputs = _qrlStandaloneInputs();
     const appName = _qrlAppName();
+    // A path from the field: a folder ("/" at its end) takes the program's name.
+    const target = inputs.savePath ? (/[/\\]$/.test(inputs.savePath) ? inputs.savePath + appName : inputs.savePath) : '';
+    if (target && !await _qrlMayReplace(target, appName)) return 'cancelled';
     const titlebar = _qrlTitlebarMeta();
     const windowSize = _qrlWindowSize();
 
@@ -324,15 +367,17 @@ async function buildStandaloneExe() {
     const program = _qrlConcat([loader, container, _qrlBuildFooter(loader.byteLength, container.byteLength)]);
 
     let query = '';
-    if (inputs.savePath) {
-      const target = /[/\\]$/.test(inputs.savePath) ? inputs.savePath + appName : inputs.savePath;
+    let written = target;
+    if (target) {
       query = '?path=' + encodeURIComponent(target);
     } else {
+      // The host's dialog asks itself before it replaces a file.
       const chosen = await _requestStandaloneSavePath(appName);
       if (!chosen || chosen === 'cancelled') return 'cancelled';
       const field = _qrlField('standalone-path-input');
       if (field) field.value = chosen;
       _qrlStore('quorlin_standalone_path', chosen);
+      written = chosen;
     }
     // The program starts with its last file when it has files beside it, else as soon as it is written.
     const autorun = inputs.autorun ? 'autorun=1' : '';
@@ -343,6 +388,7 @@ async function buildStandaloneExe() {
       return 'locked';
     }
     if (saved !== 'ok') throw new Error('Host save failed: ' + saved);
+    _qrlNoteBuild(written);
 
     for (let i = 0; i < beside.length; i++) {
       const last = i === beside.length - 1;

@@ -99,11 +99,12 @@ _qlMarkup('section', (a, body) => '<section id="' + a.id + '" class="ql-insp-sec
 var _QL_CONTROL_TAG = /<(input|select|textarea)\b((?:[^>"']|"[^"]*"|'[^']*')*)>/g;
 
 // Whether a control of `attrs` (its attribute source) needs the name of a label beside it: a tick box
-// carries its own label, a file field is hidden behind its button, and a title or aria name is its own.
+// carries its own label, and a title or aria name is its own. A file field hidden behind its button is
+// named after the label too.
 function _qlNeedsLabel(tag, attrs) {
   if (/\s(title|aria-label|aria-labelledby)=/.test(attrs)) return false;
   const type = /\stype="([^"]*)"/.exec(attrs);
-  return tag !== 'input' || !type || !['checkbox', 'radio', 'file', 'hidden', 'button', 'submit'].includes(type[1]);
+  return tag !== 'input' || !type || !['checkbox', 'radio', 'hidden', 'button', 'submit'].includes(type[1]);
 }
 
 // Names the controls of `body` that have no name of their own (nor a label of their own in it) after the
@@ -174,13 +175,14 @@ _qlMarkup('colour', (a) => {
 });
 
 // <ql-file name key es accept pick [prop]>extra</ql-file>: a path field ("input-" + name) with a hidden
-// file field and its pick button; `pick` is the page function the chosen file goes to.
+// file field (named after the same label, as its title) and its pick button; `pick` is the page function
+// the chosen file goes to.
 _qlMarkup('file', (a, extra) => {
   const input = 'input-' + a.name;
   const args = a.pick === 'pickLocalImageFor' ? 'this,\'' + input + '\'' : 'this';
   return '<div id="field-' + a.name + '" class="ql-insp-field"><label class="ql-insp-label" for="' + input + '">' + _qlLabelSpan(a) + '</label><div class="ql-insp-row">' +
     '<input id="' + input + '"' + (a.prop ? ' data-prop="' + a.prop + '"' : '') + ' type="text" class="ql-insp-input" autocomplete="off" spellcheck="false">' +
-    '<input id="' + input + '-file" type="file" accept="' + a.accept + '" hidden onchange="_qlCallIfDefined(\'' + a.pick + '\',' + args + ')">' +
+    '<input id="' + input + '-file" type="file" data-i18n-title="' + a.key + '" title="' + a.es + '" accept="' + a.accept + '" hidden onchange="_qlCallIfDefined(\'' + a.pick + '\',' + args + ')">' +
     '<button type="button" class="ql-insp-btn" onclick="document.getElementById(\'' + input + '-file\').click()" data-i18n-title="inspector.tooltips.pickFile" title="Elegir archivo"><i class="ph ph-folder-open"></i></button>' +
     '</div>' + extra + '</div>';
 });

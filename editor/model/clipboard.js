@@ -1,9 +1,9 @@
 // Duplicating, copying and pasting elements with their subtrees; the copies are noted for the views.
 // Provides: duplicateSelected, copySelected, pasteSelected, _cloneGroup
 // Needs: _childrenIndex, _childrenOf, _clipboard, _deepCopy, _elementIndex, _findElement, _lastDescendantId,
-//   _nextPageId, _qlNoteSelection, _qlNoteTree, _repairParents, _subtreePreorder, _topLevelSelection,
+//   _qlNoteSelection, _qlNoteTree, _repairParents, _subtreePreorder, _topLevelSelection,
 //   CONTAINER_LIKE_TYPES, elements, generateId, saveHistoryState, selectedIds, showToast, t
-// Calls: _cloneTimelineTracksOnDuplicate, _placeFloatingDuplicates
+// Calls: _cloneTimelineTracksOnDuplicate, _placeFloatingDuplicates, _qlTakeInPages
 (function () {
 // Deep copies of a pre-order group with new ids; the root goes under rootParentId, every other copy
 // under the copy of its parent. A copied page keeps page mode but gets a page id of its own.
@@ -17,14 +17,6 @@ function _cloneGroup(group, rootParentId, idMap) {
     local.set(source.id, copy.id);
     idMap.set(source.id, copy.id);
     return copy;
-  });
-}
-
-function _renumberPages(copies) {
-  copies.forEach(function (copy) {
-    if (!copy.pageMode) return;
-    copy.pageId = null; // its copied id must not count as taken by itself
-    copy.pageId = _nextPageId();
   });
 }
 
@@ -48,7 +40,7 @@ function duplicateSelected() {
     const after = Math.max(_elementIndex(rootId), _elementIndex(_lastDescendantId(rootId, index)));
     const copies = _cloneGroup(group, group[0].parentId === undefined ? null : group[0].parentId, idMap);
     elements.splice.apply(elements, [after + 1, 0].concat(copies));
-    _renumberPages(copies);
+    _qlTakeInPages(copies, false);
     _qlNoteTree('added', copies.map(function (c) { return c.id; }));
   });
   _cloneTimelineTracksOnDuplicate(_mapToObject(idMap), { duplicate: true });
@@ -89,7 +81,8 @@ function pasteSelected() {
     else elements.splice(at + 1, 0, root);
     afterId = root.id;
     copies.slice(1).forEach(function (copy) { elements.push(copy); });
-    _renumberPages(copies);
+    // A page from another design may have been hidden there: the pasted one is shown.
+    _qlTakeInPages(copies, true);
     _qlNoteTree('added', copies.map(function (c) { return c.id; }));
     pastedRoots.push(root.id);
   });

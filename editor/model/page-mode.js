@@ -1,6 +1,6 @@
 // Page mode: containers that stand for pages of the designed program; the editor shows one page
 // at a time and the header strip carries one button per page.
-// Provides: activatePageMode, deactivatePageMode, renderPageModeButtons, selectPageModeContainer
+// Provides: activatePageMode, deactivatePageMode, renderPageModeButtons, selectPageModeContainer, _qlTakeInPages
 // Needs: _findElement, _nextPageId, _qlSetFields, _setDirty, setElementProp, _setShown, activePageModeId, elements, escapeHtml,
 //   selectElement
 //
@@ -66,5 +66,24 @@ function selectPageModeContainer(id) {
   renderPageModeButtons();
 }
 
-Object.assign(window, { activatePageMode, deactivatePageMode, renderPageModeButtons, selectPageModeContainer });
+// Page containers among records just added to the design (a duplicate, a paste, a custom component
+// inserted): each gets a page id of its own, as a page made here would. With `show` the last of them
+// becomes the page the editor shows (the others hidden, as its button does): a page brought in from
+// another design, where it may have been hidden, is never left where nothing can show it.
+function _qlTakeInPages(records, show) {
+  const pages = records.filter(function (record) { return record && record.pageMode === true; });
+  pages.forEach(function (page) {
+    page.pageId = null;  // its copied id must not count as taken by itself
+    _qlSetFields(page, { pageId: _nextPageId() });
+  });
+  if (!show || !pages.length) return;
+  const shown = pages[pages.length - 1];
+  activePageModeId = shown.id;
+  elements.forEach(function (el) {
+    if (el.pageMode !== true || el.editorHidden === (el.id !== shown.id)) return;
+    _qlSetFields(el, { editorHidden: el.id !== shown.id });
+  });
+}
+
+Object.assign(window, { activatePageMode, deactivatePageMode, renderPageModeButtons, selectPageModeContainer, _qlTakeInPages });
 })();

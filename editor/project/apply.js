@@ -3,7 +3,7 @@
 // flow); the live state is replaced only when all of that succeeded, so a corrupt document leaves
 // the open project, its name and its dirty flag as they were and says why.
 // Provides: _applyProjectData, _qlClearMediaMap, _qlResetHistory, _qlSetOpenProjectName
-// Needs: _applyCompileSettings, _clearDirty, _deepCopy, _ephemeralThemeIdx, _flowRegistryEntry,
+// Needs: _applyCompileSettings, _qlApplyStandalonePath, _clearDirty, _deepCopy, _ephemeralThemeIdx, _flowRegistryEntry,
 //   _flowRepairGraph, _pendingFlowImport, _qlEditCount, _qlFixLoadedElements,
 //   _qlRunMigrations, _repairParents, _tlAnimationsFromDocument, activeAnimationId, activePageModeId,
 //   animations, canvasSettings, currentProjectName, elements, historyStack, redoStack, selectedIds,
@@ -242,9 +242,7 @@ function _qlCommitProject(p, fileName) {
   if (typeof flowSettings !== 'undefined' && flowSettings) Object.assign(flowSettings, p.flowSettings);
   applyFlowSettings();
   _applyCompileSettings(p.doc.compileSettings);
-  const pathInput = document.getElementById('standalone-path-input');
-  if (pathInput) pathInput.value = p.standalonePath;
-  try { localStorage.setItem('quorlin_standalone_path', p.standalonePath); } catch (e) { /* display still set */ }
+  _qlApplyStandalonePath(p.standalonePath);
   animations = p.animations;
   activeAnimationId = p.activeAnimationId;
   _qlCommitFlow(p);

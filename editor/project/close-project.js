@@ -1,7 +1,7 @@
 // Closing the open project: the editor returns to its empty state with no project, no undo history
 // and no media of the closed project; a New pressed while the project was open continues from here.
 // Provides: closeProject, executeCloseProject
-// Needs: _applyCompileSettings, _clearDirty, _enableProjectButtons, _ephemeralThemeIdx, _isDirty,
+// Needs: _applyCompileSettings, _qlApplyStandalonePath, _clearDirty, _enableProjectButtons, _ephemeralThemeIdx, _isDirty,
 //   _newProjectRequested, _pendingFlowImport, _qlClearMediaMap, _qlConfirmProject,
 //   _qlResetHistory, _qlSetOpenProjectName, _setToolboxEnabled, activePageModeId, canvasSettings, elements,
 //   _qlNoteEverything, initialCanvasSettings, selectedIds
@@ -23,6 +23,7 @@ function executeCloseProject() {
   _clearTimelineState();
   _pendingFlowImport = null;
   _applyCompileSettings(null);
+  _qlApplyStandalonePath('');
   elements = [];
   selectedIds = [];
   activePageModeId = null;

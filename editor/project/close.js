@@ -1,7 +1,8 @@
-// The question the host asks when the user closes the editor window: one overlay "_pb_close_modal",
-// above everything; confirming answers confirm_close "yes", cancelling just removes it.
+// The question the host asks when the user closes the editor window: with unsaved changes one overlay
+// "_pb_close_modal", above everything, whose confirming answers confirm_close "yes" and whose cancelling
+// just removes it; with nothing unsaved the window closes at once.
 // Provides: _pbConfirmClose
-// Needs: _qlDialogButton, _qlDialogListen, _qlDialogShell, _qlSendToHost, t
+// Needs: _isDirty, _qlDialogButton, _qlDialogListen, _qlDialogShell, _qlSendToHost, t
 (function () {
 function _pbCloseModalRemove() {
   document.getElementById('_pb_close_modal')?.remove();
@@ -9,6 +10,10 @@ function _pbCloseModalRemove() {
 
 function _pbConfirmClose() {
   if (document.getElementById('_pb_close_modal')) return;
+  if (!_isDirty) {
+    _qlSendToHost('confirm_close', 'yes');
+    return;
+  }
   const { modal, card } = _qlDialogShell('_pb_close_modal', { role: 'alertdialog' });
   const body = document.createElement('p');
   body.id = '_pb_close_body';

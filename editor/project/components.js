@@ -10,7 +10,7 @@
 //   _QL_COMPONENTS_KEY
 // Needs: _canvasFocusRestore, _childrenIndex, _deepCopy, _findElement, _qlConfirmProject,
 //   _qlDownloadText, _qlHasHost, _qlHideConfirm, _qlPickLocalFile, _qlSendToHost, customComponents, elements,
-//   _qlNoteTree, generateId,
+//   _qlNoteTree, _qlTakeInPages, generateId,
 //   insertElementInArray, saveHistoryState, selectedIds, selectElement, showToast, t, TOOLBOX_ITEMS
 // Calls: renderCanvas, renderComponentTree, renderProperties, renderToolbox
 (function () {
@@ -224,6 +224,8 @@ function createCustomComponent(compId, targetParentId, insertBeforeId = null) {
   insertElementInArray(root, insertBeforeId);
   elements.push(...rest);
   _qlNoteTree('added', rest.map((el) => el.id));
+  // A page saved as a component is inserted as a page of its own, numbered and shown like a pasted one.
+  _qlTakeInPages(copies, true);
   _canvasFocusRestore = root.id;
   selectElement(root.id);
   renderCanvas();

@@ -13,7 +13,7 @@ function _qlHideConfirm(id) {
 
 // keys: {title, body, confirm}; opts.input: initial text of an input the action receives (opts.inputId
 // names it, "input-rename-project" by default); opts.danger; opts.keepOpen: the dialog stays while the
-// action answers false (a value it refused).
+// action answers false (a value it refused); opts.onCancel: run when the dialog goes without confirming.
 function _qlConfirmProject(id, keys, action, opts = {}) {
   _qlHideConfirm(id);
   const { modal, card } = _qlDialogShell(id);
@@ -46,6 +46,10 @@ function _qlConfirmProject(id, keys, action, opts = {}) {
   buttons.append(cancel, ok);
   card.appendChild(buttons);
   const hide = () => modal.remove();
+  const cancelled = () => {
+    hide();
+    if (opts.onCancel) opts.onCancel();
+  };
   const run = () => {
     const value = input ? input.value : undefined;
     if (opts.keepOpen) {
@@ -56,12 +60,12 @@ function _qlConfirmProject(id, keys, action, opts = {}) {
     action(value);
   };
   const onKey = (e) => {
-    if (e.key === 'Escape') { e.stopPropagation(); hide(); }
+    if (e.key === 'Escape') { e.stopPropagation(); cancelled(); }
     else if (e.key === 'Enter' && input && document.activeElement === input) { e.preventDefault(); run(); }
   };
-  cancel.addEventListener('click', hide);
+  cancel.addEventListener('click', cancelled);
   ok.addEventListener('click', run);
-  modal.addEventListener('mousedown', (e) => { if (e.target === modal) hide(); });
+  modal.addEventListener('mousedown', (e) => { if (e.target === modal) cancelled(); });
   // Taken off with the dialog, also when a newer one of its id replaces it.
   _qlDialogListen(modal, document, 'keydown', onKey, true);
   document.body.appendChild(modal);

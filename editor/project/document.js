@@ -2,7 +2,7 @@
 // document of a new project and the shape saved without a host; the compile settings of the export
 // dialog with their mirror in local storage.
 // Provides: _QL_COMPILE_FLAGS, _qlCompileSettings, _qlCompileSettingsFrom, _readCompileSettingsFromDom,
-//   _applyCompileSettings, _projectFlowForSave, _projectAnimationsForSave, buildProjectDocument,
+//   _applyCompileSettings, _qlApplyStandalonePath, _projectFlowForSave, _projectAnimationsForSave, buildProjectDocument,
 //   buildFirstProjectDocument, buildNoHostProjectDocument
 // Needs: _flowGraphForPersistence, canvasSettings, elements
 // Calls: _blobSrcMap, _flowEditor, activeAnimationId, animations, flowSettings
@@ -75,6 +75,15 @@ function _projectAnimationsForSave() {
   return Array.isArray(window.animations) ? window.animations : [];
 }
 
+// The project's standalone path into the export dialog's field and its stored fallback: a project
+// opened, made or closed brings its own ("" when it has none), never another project's.
+function _qlApplyStandalonePath(path) {
+  const text = typeof path === 'string' ? path : '';
+  const input = document.getElementById('standalone-path-input');
+  if (input) input.value = text;
+  try { localStorage.setItem('quorlin_standalone_path', text); } catch (e) { /* the field still holds it */ }
+}
+
 function _qlStandalonePathForSave() {
   const input = document.getElementById('standalone-path-input');
   if (input) return String(input.value);
@@ -132,7 +141,7 @@ function buildNoHostProjectDocument() {
 }
 
 Object.assign(window, { _QL_COMPILE_FLAGS, _qlCompileSettingsFrom, _readCompileSettingsFromDom,
-  _applyCompileSettings, _projectFlowForSave, _projectAnimationsForSave, buildProjectDocument,
+  _applyCompileSettings, _qlApplyStandalonePath, _projectFlowForSave, _projectAnimationsForSave, buildProjectDocument,
   buildFirstProjectDocument, buildNoHostProjectDocument });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {

@@ -4,7 +4,7 @@
 // is reported created only once the host's folder is there and the document was written.
 // Provides: newProject, _requestNewProjectName, _doNewWithName, _qlContinueNewProject
 // Needs: _clearDirty, _creatingToastDismiss, _enableProjectButtons, _lastToastDismiss, _newProjectRequested,
-//   _newProjectRunning, _QL_CHECK_WAIT_MS, _QL_DIALOG_WAIT_MS, _qlAskHost, _qlEditCount,
+//   _newProjectRunning, _QL_CHECK_WAIT_MS, _QL_DIALOG_WAIT_MS, _qlApplyStandalonePath, _qlAskHost, _qlEditCount,
 //   _qlHasHost, _qlResetHistory, _qlSaveDocument, _qlSendToHost, _qlSetOpenProjectName,
 //   _setDirty, _setToolboxEnabled, _tlDefaultAnimation, activeAnimationId, activePageModeId, animations,
 //   _qlChangeAnimations, buildFirstProjectDocument, closeProject, currentProjectName, selectedIds, showToast, t
@@ -94,6 +94,8 @@ async function _doNewWithName(name) {
   if (!display) return false;
   selectedIds = [];
   activePageModeId = null;
+  // Its program has no place yet: the build offers the project's own folder and name.
+  _qlApplyStandalonePath('');
   _qlResetHistory();
   // A project always has an animation to show, as a document without any gets one when opened.
   if (!Array.isArray(window.animations) || !window.animations.length) {

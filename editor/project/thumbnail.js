@@ -4,6 +4,8 @@
 // before each slice, so input never waits for more than one slice. (A capture through a copy of the
 // page took 30 ms per container of a design on the page's only thread, seconds for a large design,
 // with several hundred milliseconds of it in one piece whatever was left out.)
+// The picture shows the design as it runs: on the design's own page background (none when it is
+// transparent), without the editor's marks on the canvas (a selected element's handles, badges).
 // Designs with a drawing canvas are painted at run time and would capture blank: they get none.
 // Provides: _qlScheduleThumbnail, _qlThumbnailPending, QL_THUMBNAIL_QUIET_MS, QL_THUMBNAIL_SLICE_MS,
 //   _qlThumbnailRunning, _qlWhenIdle, _qlPaintNode
@@ -14,7 +16,8 @@ var QL_THUMBNAIL_QUIET_MS = 1000;
 // The time one slice of painting takes at most (a node started is finished).
 var QL_THUMBNAIL_SLICE_MS = 30;
 var _QL_THUMBNAIL_SCALE = 0.25;
-var _QL_THUMBNAIL_BACKGROUND = '#0f172a';
+// What the editor draws on the canvas for itself, never part of the design.
+var _QL_EDITOR_MARKS = '.resize-handles-container, .float-badge, .ql-drop-placeholder';
 
 // The project whose thumbnail is still to be taken, or ''.
 var _qlThumbnailPending = '';
@@ -205,10 +208,20 @@ async function _qlCaptureDesign(changed) {
   out.height = Math.max(1, Math.ceil(target.offsetHeight * _QL_THUMBNAIL_SCALE));
   const context = out.getContext('2d');
   if (!context) return '';
-  context.fillStyle = _QL_THUMBNAIL_BACKGROUND;
-  context.fillRect(0, 0, out.width, out.height);
+  // The design's page background is the canvas's (the design's theme; transparent for a see-through design).
+  const frame = document.getElementById('canvas');
+  const ground = frame ? getComputedStyle(frame).backgroundColor : '';
+  if (_qlVisibleColour(ground)) {
+    context.fillStyle = ground;
+    context.fillRect(0, 0, out.width, out.height);
+  }
   context.scale(_QL_THUMBNAIL_SCALE, _QL_THUMBNAIL_SCALE);
-  const nodes = [target].concat(Array.prototype.slice.call(target.querySelectorAll('*')));
+  const marks = new Set();
+  target.querySelectorAll(_QL_EDITOR_MARKS).forEach(function (mark) {
+    marks.add(mark);
+    mark.querySelectorAll('*').forEach(function (node) { marks.add(node); });
+  });
+  const nodes = [target].concat(Array.prototype.filter.call(target.querySelectorAll('*'), function (node) { return !marks.has(node); }));
   let origin = target.getBoundingClientRect();
   for (let at = 0; at < nodes.length;) {
     if (at > 0) {

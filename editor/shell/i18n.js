@@ -318,7 +318,12 @@ function toggleLangDropdown(open) {
   const arrow = document.getElementById('lang-dropdown-arrow');
   if (arrow) arrow.style.transform = show ? 'rotate(180deg)' : '';
   const button = document.getElementById('lang-dropdown-btn');
-  if (button) button.setAttribute('aria-expanded', String(show));
+  if (!button) return;
+  button.setAttribute('aria-expanded', String(show));
+  // The list opens over the button's tooltip's place: while it is open the button has none, so the
+  // pointer resting on it never covers a language (the last of which sits right above it).
+  if (show) button.removeAttribute('title');
+  else button.title = t('lang.selector');
 }
 
 // A click elsewhere closes the menu; with the menu closed it writes nothing (every click on the canvas passes here).

@@ -1529,6 +1529,11 @@ var _LOCALE_ES_EMBEDDED = {
       "body": "El proyecto abierto tiene cambios sin guardar. ¿Abrir otro de todos modos? Los cambios se perderán.",
       "confirm": "Abrir sin guardar"
     },
+    "replaceProgram": {
+      "title": "¿Reemplazar el programa?",
+      "body": "En {path} ya hay un archivo que no es la última compilación de este proyecto. ¿Reemplazarlo por {name}?",
+      "confirm": "Reemplazar"
+    },
     "closeProject": {
       "title": "Cerrar el proyecto",
       "body": "Hay cambios sin guardar. Si cierras el proyecto ahora, se perderán.",

@@ -370,6 +370,25 @@ function _tlInstallToolbarScroll() {
   });
 }
 
+// The toolbar wraps where the panel is narrow; its rows are taken from the panel's height, never from the
+// tracks: whenever the toolbar changes height the panel keeps room for the ruler and a few rows below it.
+var _TL_TRACKS_MIN_PX = 96;
+
+function _tlInstallToolbarFit() {
+  const bar = _tlEl('timeline-toolbar');
+  const panel = _tlEl('timeline-panel');
+  if (!bar || !panel || typeof ResizeObserver !== 'function') return;
+  new ResizeObserver(function () {
+    if (!_tlPanelOpen()) return;
+    const footer = panel.querySelector('.tl-footer');
+    const need = bar.offsetHeight + _TL_TRACKS_MIN_PX + (footer ? footer.offsetHeight : 0);
+    const limit = Math.round(window.innerHeight * 0.85);
+    if (panel.offsetHeight >= need) return;
+    panel.style.height = Math.min(limit, need) + 'px';
+    renderTimelineTracks();
+  }).observe(bar);
+}
+
 function _tlInstallNameField() {
   const field = _tlEl('tl-anim-edit');
   if (!field) return;
@@ -399,6 +418,7 @@ function _tlInstallPanel() {
   _tlFillEaseSelect();
   _tlInstallSplitters();
   _tlInstallToolbarScroll();
+  _tlInstallToolbarFit();
   _tlInstallNameField();
   _tlInstallTracks();
   _tlInstallValueField();

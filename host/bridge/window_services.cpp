@@ -155,12 +155,16 @@ void WindowServices::get_zoom() {
 }
 
 void WindowServices::standalone_save_request(const std::string& application_name) {
-  // A build that named its own path (the server took it) counts as the last build.
+  const std::string project = GetCurrentProject();
+  // Another project's last build is none of this one's.
+  if (last_build_project_ != project) last_build_folder_.clear();
+  last_build_project_ = project;
+  // A build that named its own path (the server took it; it is forgotten when another project opens)
+  // counts as the last build.
   if (const std::string built = HostState().standalone_save_path();
       IsAcceptedAbsolutePath(built) && built.back() != '/')
     last_build_folder_ = rt_path_dir_part(built);
   const ProjectsPlace place = HostState().projects_place();
-  const std::string project = GetCurrentProject();
   std::string folder = last_build_folder_;
   if (!IsFolder(folder) && IsPlainName(project)) folder = place.folder_of(project);
   if (!IsFolder(folder)) folder = place.folder;

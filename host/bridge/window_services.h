@@ -49,9 +49,10 @@ public:
   // ignored rather than clamped.
   void zoom(const std::string& factor);
   void get_zoom();
-  // The save dialog of a standalone program opens in the folder of the last build (this run), else in
-  // the open project's folder, else in the projects folder. A chosen name that is not UTF-8 text is
-  // refused with a notice: the page could not send it back as a path.
+  // The save dialog of a standalone program opens in the folder of the open project's last build (this
+  // run), else in the project's own folder, else in the projects folder: another project's build is
+  // never offered. A chosen name that is not UTF-8 text is refused with a notice: the page could not
+  // send it back as a path.
   void standalone_save_request(const std::string& application_name);
   // pick_screen_color: the user picks a pixel anywhere on the screen; the page gets its colour through
   // window._applyPickedColor. A cancelled pick sends nothing; an unavailable one only logs why.
@@ -62,6 +63,8 @@ private:
   HostLoop& loop_;
   std::optional<CliProject> pending_cli_;
   std::string pending_cli_error_;
-  // The folder of the last standalone program written or chosen, kept when a later dialog is cancelled.
+  // The folder of the last standalone program written or chosen, kept when a later dialog is cancelled,
+  // and the project it was for.
   std::string last_build_folder_;
+  std::string last_build_project_;
 };

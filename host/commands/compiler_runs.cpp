@@ -42,8 +42,11 @@ std::vector<std::string> SplitCompilerFlags(std::string_view flags) {
   std::string current;
   bool in_argument = false;
   bool quoted = false;
-  for (char c : flags) {
-    if (c == '"') {
+  for (size_t i = 0; i < flags.size(); ++i) {
+    const char c = flags[i];
+    if (quoted && c == '\\' && i + 1 < flags.size() && (flags[i + 1] == '"' || flags[i + 1] == '\\')) {
+      current += flags[++i];
+    } else if (c == '"') {
       quoted = !quoted;
       in_argument = true;
     } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {

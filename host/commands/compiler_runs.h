@@ -22,7 +22,9 @@ struct CompileRequest {
 CompileRequest ParseCompileRequest(std::string_view value);
 
 // The flags text split at blanks into arguments; a double-quoted part keeps its blanks and loses its
-// quotes ("/ICON "/a b/x.ico"" gives two arguments). No argument is ever empty.
+// quotes ("/ICON "/a b/x.ico"" gives two arguments), and inside it \" and \\ stand for a quote and a
+// backslash, so a value the page quoted reaches the compiler as one argument, unchanged, whatever it
+// holds. No argument is ever empty.
 std::vector<std::string> SplitCompilerFlags(std::string_view flags);
 
 // The compiler program of a request: an absolute path (leading "/") as it is, a relative one below

@@ -24,6 +24,8 @@ std::string HostShared::current_project() const {
 
 void HostShared::set_current_project(std::string name) {
   std::lock_guard lock(mutex_);
+  // The path of one project's program is never where another project's is written.
+  if (name != current_project_) standalone_save_path_.clear();
   current_project_ = std::move(name);
 }
 

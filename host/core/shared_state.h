@@ -32,7 +32,7 @@ public:
   std::string current_project() const;
   void set_current_project(std::string name);
   // Where the next standalone executable is written: chosen in the save dialog (UI thread) or given
-  // with the upload (server thread). "" when none.
+  // with the upload (server thread). "" when none, and again whenever another project becomes current.
   std::string standalone_save_path() const;
   void set_standalone_save_path(std::string path);
 

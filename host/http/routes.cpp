@@ -25,6 +25,8 @@ constexpr std::array kRoutes{
     HostRoute{"GET", "listdir/", false, true, HandleListFolder},
     HostRoute{"GET", "loader/", false, false, HandleLoaderFile},
     HostRoute{"GET", "ext:/", false, false, HandleExternalFile},
+    // As GET without the body: whether the file is there, and its size and type.
+    HostRoute{"HEAD", "ext:/", false, false, HandleExternalFile},
 };
 
 // A refusal of the access checks. Nothing of the body has been read: a body on its way would hold

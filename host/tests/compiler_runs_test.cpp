@@ -73,6 +73,10 @@ TEST(CompileRequest, FieldsFlagsAndProgramPaths) {
        {"/THREAD", "/ICON", "/home/a b/app.ico", "/SUBSYSTEM", "gtk2"}},
       {R"(/SUBSYSTEM "" /XP)", {"/SUBSYSTEM", "/XP"}},
       {"/CONSTANT PB_Editor_BuildCount=1", {"/CONSTANT", "PB_Editor_BuildCount=1"}},
+      // A value the page quoted: one argument, its own quotes and backslashes kept.
+      {R"(/CONSTANT "Title=\"Hi there\" /EXE x" /XP)", {"/CONSTANT", R"(Title="Hi there" /EXE x)", "/XP"}},
+      {R"(/ICON "C:\\icons\\a b.ico")", {"/ICON", R"(C:\icons\a b.ico)"}},
+      {R"(/CONSTANT "A=\"" /XP)", {"/CONSTANT", "A=\"", "/XP"}},
   };
   for (const auto& f : flags) EXPECT_EQ(SplitCompilerFlags(f.flags), f.want) << f.flags;
 
@@ -137,6 +141,19 @@ TEST_F(CompilerCommands, ARelativeCompilerRunsUnderTheHomeInTheProjectFolderAndS
   EXPECT_EQ(rt_dir_current(), cwd) << "the host's own folder is unchanged";
   EXPECT_TRUE(appears(folder_ + "Demo.ran", 5000)) << "the program was started";
   EXPECT_EQ(ui_.scripts, std::vector<std::string>{common::JsCallIfDefined("window._pbRunStarted", {folder_ + "Demo"})});
+}
+
+// The compile request as the page writes it for a constant holding blanks, quotes, a backslash and what
+// looks like options of the compiler's own: the compiler gets it as one argument, unchanged.
+TEST_F(CompilerCommands, AConstantReachesTheCompilerAsOneArgumentUnchanged) {
+  const std::string constant = R"(Greeting="Hello World" \x /EXE /tmp/elsewhere)";
+  send("run_compiler",
+       R"(Compilers/pbcompiler|Demo|/CONSTANT "Greeting=\"Hello World\" \\x /EXE /tmp/elsewhere" /THREAD)");
+  EXPECT_EQ(calls(compiler_home_), folder_.substr(0, folder_.size() - 1) + "\n[" + folder_ +
+                                       "Demo.pb]\n[/CONSTANT]\n[" + constant + "]\n[/THREAD]\n[/EXE]\n[" + folder_ +
+                                       "Demo]\n");
+  EXPECT_TRUE(appears(folder_ + "Demo.ran", 5000))
+      << "the program the compiler wrote in the project folder was started";
 }
 
 TEST_F(CompilerCommands, AnAbsoluteCompilerRunsAsItIsAndNoFlagsGiveNoEmptyArgument) {

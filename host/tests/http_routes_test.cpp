@@ -382,6 +382,14 @@ TEST_P(Routes, LoaderAndAbsoluteFilesAreServedWhole) {
     EXPECT_TRUE(reply->header("content-type").starts_with("audio/")) << target;
   }
   EXPECT_EQ(Send(Get("/ext:/" + root_ + "/nothing.png"))->status, 404);
+  // HEAD answers as GET does, without the body.
+  const auto head = Fetch(Get("/ext:/" + root_ + "/media%20folder/song.mp3", "", "HEAD"), true);
+  ASSERT_TRUE(head);
+  EXPECT_EQ(head->status, 200);
+  EXPECT_EQ(head->header("content-length"), "9");
+  EXPECT_TRUE(head->header("content-type").starts_with("audio/"));
+  EXPECT_EQ(head->body, "");
+  EXPECT_EQ(Fetch(Get("/ext:/" + root_ + "/nothing.png", "", "HEAD"), true)->status, 404);
 }
 
 TEST_P(Routes, PatchLoaderIconAnswersThePatchedLoaderOrTheIconPatchErrors) {

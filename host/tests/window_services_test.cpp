@@ -186,6 +186,20 @@ TEST_F(Services, TheStandaloneSaveDialogOpensInTheLastBuildFolderElseTheProjects
   EXPECT_EQ(ask(""), home_.path("out") + "/");
   EXPECT_EQ(HostState().standalone_save_path(), "");
   EXPECT_EQ(ask(""), home_.path("out") + "/");
+  // Another project never gets the last one's build: neither its folder nor the path the server took.
+  EXPECT_EQ(ask(home_.path("out/Demo")), home_.path("out") + "/");
+  std::filesystem::create_directories(home_.projects() + "Other");
+  HostState().set_current_project("Other");
+  EXPECT_EQ(HostState().standalone_save_path(), "");
+  EXPECT_EQ(ask(""), home_.projects() + "Other/");
+  HostState().set_current_project("Demo");
+  HostState().set_standalone_save_path(home_.path("Desktop/Demo"));
+  HostState().set_current_project("Other");
+  EXPECT_EQ(ask(""), home_.projects() + "Other/");
+  // The same project again keeps what it had.
+  HostState().set_standalone_save_path(home_.path("Desktop/Other"));
+  HostState().set_current_project("Other");
+  EXPECT_EQ(HostState().standalone_save_path(), home_.path("Desktop/Other"));
 }
 
 TEST_F(Services, ClipboardAndThumbnailAndScrubMessagesReachTheirServices) {

@@ -84,6 +84,11 @@ describe('the source export', () => {
         { constant: 'MY_FLAG=2', subsystem: 'gtk2' },
         '/CONSTANT MY_FLAG=2 /THREAD /SUBSYSTEM "gtk2" /OPTIMIZER /XP /ADMINISTRATOR /USER /DPIAWARE /DLLPROTECTION /UCRT'],
       [{ optimizer: false, xp: false, dpiaware: false }, {}, '/THREAD'],
+      // A value with blanks, quotes or backslashes is one quoted argument that keeps them (the host reads it back).
+      [{ constant: true, optimizer: false, xp: false, dpiaware: false }, { constant: 'Title="Hello World" /EXE /tmp/x' },
+        String.raw`/CONSTANT "Title=\"Hello World\" /EXE /tmp/x" /THREAD`],
+      [{ constant: true, icon: true, optimizer: false, xp: false, dpiaware: false }, { constant: 'A=a\\b', icon: '/my "icons"/a.ico' },
+        String.raw`/CONSTANT "A=a\\b" /THREAD /ICON "/my \"icons\"/a.ico"`],
     ];
     for (const [checks, values, want] of CASES) {
       page.window.__cs = { checks, values };

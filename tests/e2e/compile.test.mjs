@@ -3,7 +3,8 @@
 //   name holds "|" and "%"): the host finds it, the source button opens the dialog in source mode
 //   (screenshots in English and German, tests/artifacts/export-pb-en-webkit.png, export-pb-de-webkit.png),
 //   and Save with "compile and run" writes the module (one byte-order mark) and a fresh base program, says
-//   the source was exported, runs the compiler in the project's folder and starts the program it wrote.
+//   the source was exported, runs the compiler in the project's folder and starts the program it wrote;
+//   a constant typed with blanks and quotes reaches the compiler as one argument, unchanged.
 // - With no compiler anywhere: Ctrl+F5, pressed on the real keyboard, saves the module and says that no
 //   compiler was found and how to point to one (tests/artifacts/export-pb-nocompiler-webkit.png).
 import assert from 'node:assert/strict';
@@ -75,6 +76,15 @@ test('a source export with compiling starts the program the compiler wrote', { s
     await painted(ed);
     await ed.session.screenshot(path.join(artifacts, 'export-pb-de-webkit.png'));
 
+    // A constant with blanks and quotes, ticked and typed in the dialog: one argument for the compiler, unchanged.
+    const constant = 'Greeting="Hello World" /DEBUGGER';
+    await clickOn(ed, display, '#flag-constant');
+    await ed.waitFor('document.getElementById("flag-constant").checked', { timeoutMs: 5000 });
+    await clickOn(ed, display, '#flag-constant-val');
+    x11Input(display, ['key', 'ctrl+a']);
+    x11Input(display, ['type', constant]);
+    await ed.waitFor(`document.getElementById('flag-constant-val').value === ${JSON.stringify(constant)}`, { timeoutMs: 10000 });
+    await ed.waitFor('!document.getElementById("export-modal").hidden && document.getElementById("export-code").value.length > 0', { timeoutMs: 20000 });
     await clickOn(ed, display, '#btn-download');
 
     const name = 'Compile | me 100%';
@@ -83,7 +93,7 @@ test('a source export with compiling starts the program the compiler wrote', { s
     await until('the compiled program to run', () => fs.existsSync(mark), { timeoutMs: 30000 });
     assert.equal(fs.readFileSync(mark, 'utf8').trim(), folder, 'the program runs in its own folder');
     assert.equal(fs.readFileSync(path.join(home, 'calls.txt'), 'utf8'),
-      `${folder}\n[${folder}/${name}.pb]\n[/THREAD]\n[/OPTIMIZER]\n[/XP]\n[/DPIAWARE]\n[/EXE]\n[${folder}/${name}]\n`);
+      `${folder}\n[${folder}/${name}.pb]\n[/CONSTANT]\n[${constant}]\n[/THREAD]\n[/OPTIMIZER]\n[/XP]\n[/DPIAWARE]\n[/EXE]\n[${folder}/${name}]\n`);
     for (const file of [`${name}.pbi`, `${name}.pb`]) {
       assert.deepEqual([...fs.readFileSync(path.join(folder, file)).subarray(0, 4)], [0xef, 0xbb, 0xbf, 0x3b],
         `${file} starts with one byte-order mark, then its first comment`);

@@ -90,12 +90,15 @@ export function desktop(display) {
     const box = await until(`the dialog "${title}"`, () => shownWindow(title), { timeoutMs: 60000 });
     let before = await atRest(`the dialog "${title}"`, box, null, { timeoutMs: 60000 });
     x11('move', String(box.x + Math.round(box.w / 2)), String(box.y + Math.round(box.h / 2)));
+    let typed = false;
     for (const [how, what] of keys) {
       if (how === 'key' && what === 'Return') {
-        await atRest(`the dialog "${title}"`, box, before, { timeoutMs: 60000 });
+        // (A Return that comes first takes what the dialog offers: there is nothing before it to show.)
+        if (typed) await atRest(`the dialog "${title}"`, box, before, { timeoutMs: 60000 });
         if (shot) screenshot(shot);
       } else {
         before = picture(box);
+        typed = true;
       }
       if (how === 'paste') {
         const stop = await offerClipboard(display, what);

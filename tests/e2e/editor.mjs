@@ -76,6 +76,12 @@ export async function firstFreePortFrom(port) {
   }
 }
 
+// Page code that gathers the page's uncaught errors and rejections into window.__qlPageErrors, which a
+// test finds empty at its end (a page error fails a test): put inside the script a test runs at its start.
+export const WATCH_PAGE_ERRORS = `window.__qlPageErrors = [];
+  window.addEventListener('error', (e) => __qlPageErrors.push(String(e.message)));
+  window.addEventListener('unhandledrejection', (e) => __qlPageErrors.push(String(e.reason)));`;
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export async function until(what, test, { timeoutMs = 15000, everyMs = 50 } = {}) {

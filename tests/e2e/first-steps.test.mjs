@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import {
-  artifacts, clickOn, dragAnsweredAt, inPreviewWindow, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until, windowOrigin,
+  artifacts, clickOn, dragAnsweredAt, inPreviewWindow, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until, WATCH_PAGE_ERRORS, windowOrigin,
 } from './editor.mjs';
 
 const skip = missingTools();
@@ -30,9 +30,7 @@ before(async () => {
   ed = await startEditor({ display });
   await ed.waitFor('window._splashGone && window._canvasReady && typeof _doNewWithName === "function"', { timeoutMs: 30000 });
   await run(`_dismissWelcomeModal();
-    window.__qlPageErrors = [];
-    window.addEventListener('error', (e) => __qlPageErrors.push(String(e.message)));
-    window.addEventListener('unhandledrejection', (e) => __qlPageErrors.push(String(e.reason)));
+    ${WATCH_PAGE_ERRORS}
     return I18n.setLang('en').then(() => true);`);
   origin = windowOrigin(display);
 });

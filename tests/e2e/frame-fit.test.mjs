@@ -13,7 +13,9 @@ import { after, before, test } from 'node:test';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, pressablePoint, repo, settled, startEditor, until, windowOrigin } from './editor.mjs';
+import {
+  artifacts, missingTools, pressablePoint, repo, settled, startEditor, until, WATCH_PAGE_ERRORS, windowOrigin,
+} from './editor.mjs';
 import { FRAME_SCAN } from './frame-scan.mjs';
 
 const skip = missingTools();
@@ -36,9 +38,7 @@ before(async () => {
   });
   await ed.waitFor('window._splashGone && window._canvasReady && typeof _doNewWithName === "function"', { timeoutMs: 30000 });
   await run(`_dismissWelcomeModal();
-    window.__qlPageErrors = [];
-    window.addEventListener('error', (e) => __qlPageErrors.push(String(e.message)));
-    window.addEventListener('unhandledrejection', (e) => __qlPageErrors.push(String(e.reason)));
+    ${WATCH_PAGE_ERRORS}
     return true;`);
 });
 after(async () => {

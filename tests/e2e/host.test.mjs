@@ -93,8 +93,10 @@ test('the editor starts, serves its page, shows its window on page_ready and clo
       assert.equal(code, 0);
       await until('the running editor to hear of the second start', () => ed.log().includes('another start asked'));
 
-      // The close button only asks the page; "Cancel" keeps the editor running.
+      // The close button only asks the page (which asks the user while something is unsaved); "Cancel"
+      // keeps the editor running.
       const modalShown = '!!document.getElementById("_pb_close_modal")';
+      await ed.session.executeScript('_setDirty(); return true;');
       pressCloseButton(display, 'Quorlin');
       await ed.waitFor(modalShown);
       // Clicked from the page: WebKit's driver places pointer clicks without the page zoom set here.

@@ -17,7 +17,9 @@ import { after, before, test } from 'node:test';
 import { readPng } from '../tools/png.mjs';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, inPreviewWindow, missingTools, pressablePoint, startEditor, uncoveredPoint, until, windowOrigin } from './editor.mjs';
+import {
+  artifacts, inPreviewWindow, missingTools, pressablePoint, startEditor, uncoveredPoint, until, WATCH_PAGE_ERRORS, windowOrigin,
+} from './editor.mjs';
 import { buildWithEditor, loaderBinary, startStandalone, windowPlace } from './standalone.mjs';
 
 const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
@@ -111,9 +113,7 @@ before(async () => {
   ed = await startEditor({ display });
   await ed.waitFor('window._splashGone && window._canvasReady && typeof _doNewWithName === "function"', { timeoutMs: 30000 });
   await ed.session.executeScript(`_dismissWelcomeModal();
-    window.__qlPageErrors = [];
-    window.addEventListener('error', (e) => __qlPageErrors.push(String(e.message)));
-    window.addEventListener('unhandledrejection', (e) => __qlPageErrors.push(String(e.reason)));
+    ${WATCH_PAGE_ERRORS}
     return I18n.setLang('en').then(() => true);`);
 });
 after(async () => {

@@ -15,7 +15,9 @@ import { after, before, test } from 'node:test';
 import { AXE_CRITICAL_ASYNC, axeSource } from '../page/axe.mjs';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, dragAnsweredAt, missingTools, painted, pressablePointOf, settled, sleep, startEditor, until } from './editor.mjs';
+import {
+  artifacts, dragAnsweredAt, missingTools, painted, pressablePointOf, settled, sleep, startEditor, until, WATCH_PAGE_ERRORS,
+} from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -50,9 +52,7 @@ before(async () => {
   await ed.waitFor('window._canvasReady === true && window._welcomeShown', { timeoutMs: 30000 });
   await run(`_dismissWelcomeModal();
     for (const id of ['welcome-modal', 'splash-overlay']) document.getElementById(id).hidden = true;
-    window.__qlPageErrors = [];
-    window.addEventListener('error', (e) => __qlPageErrors.push(String(e.message)));
-    window.addEventListener('unhandledrejection', (e) => __qlPageErrors.push(String(e.reason)));
+    ${WATCH_PAGE_ERRORS}
     return true;`);
 });
 after(async () => {
@@ -161,7 +161,8 @@ const DIALOGS = [
   ['export', `openExportModal('html')`, `!document.getElementById('export-modal').hidden`],
   ['clear canvas', `vaciarLienzo()`, `_isShown(document.getElementById('confirm-clear-modal'))`],
   ['alert', `pb_alert('A notice', 'info')`, `Boolean(document.getElementById('_pb_alert_modal'))`],
-  ['close question', `_pbConfirmClose()`, `Boolean(document.getElementById('_pb_close_modal'))`],
+  // (Asked only while something is unsaved: with nothing unsaved the window closes at once.)
+  ['close question', `_setDirty(); _pbConfirmClose()`, `Boolean(document.getElementById('_pb_close_modal'))`],
   ['project question', `_qlConfirmProject('confirm-delete-project-modal', { title: 'modal.deleteProject.title',
     body: 'modal.deleteProject.body', confirm: 'modal.deleteProject.confirm' }, () => {})`,
   `Boolean(document.getElementById('confirm-delete-project-modal'))`],

@@ -458,13 +458,15 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     await aim(page, { x: out.cx, y: out.cy }, out.target);
     await page.mouse.move(out.cx, out.cy);
     await page.mouse.down();
-    await page.mouse.move(inspector.x - 60, out.cy, { steps: 5 });
+    // A little below the port's row: a cable drawn level has a box with no height, which is never "visible".
+    const y = out.cy + 12;
+    await page.mouse.move(inspector.x - 60, y, { steps: 5 });
     await page.locator('svg.flow-ghost path').first().waitFor();
     // Where the graph shows: the node the cable comes from.
     const nodeX = () => page.evaluate((i) => document.getElementById('node-' + i).getBoundingClientRect().left, ids.b);
     const shownX0 = await nodeX();
     const x0 = await page.evaluate(() => _flowEditor.canvas_x);
-    await page.mouse.move(inspector.x - 20, out.cy, { steps: 2 });
+    await page.mouse.move(inspector.x - 20, y, { steps: 2 });
     // The view pans while the pointer stays at the edge: the graph moves left on the screen.
     await until(nodeX, (x) => x < shownX0 - 20);
     const x1 = await page.evaluate(() => _flowEditor.canvas_x);

@@ -5,6 +5,7 @@
 //   await session.executeScript(axeSource() + '; return 1');          // the real window (WebDriver)
 //   const found = await page.evaluate(AXE_CRITICAL)                   // [{rule, targets}], [] when clean
 //   const found = await session.executeAsyncScript(AXE_CRITICAL_ASYNC)
+//   const found = await session.executeAsyncScript(AXE_NAMES_EVERYWHERE_ASYNC)   // the frame is left unhidden
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -29,11 +30,11 @@ export const AXE_CRITICAL = `(${RUN})`;
 export const AXE_CRITICAL_ASYNC = `const done = arguments[arguments.length - 1]; ${RUN}.then(done, (e) => done(String(e)));`;
 
 // Only the rules that a form control or button has a name, on every control of the document with the
-// hidden parts of the frame shown (sections of other component types, rows that a choice reveals); file
-// fields stay hidden behind their buttons, and the welcome dialog's last-project button, shown only
+// hidden parts of the frame shown (sections of other component types, rows that a choice reveals, the
+// file fields behind their buttons); the welcome dialog's last-project button stays hidden, shown only
 // with the project's name in it.
 export const AXE_NAMES_EVERYWHERE = `(() => {
-  const kept = (node) => node.type === 'file' || node.closest('#btn-welcome-last, #canvas') ||
+  const kept = (node) => node.closest('#btn-welcome-last, #canvas') ||
     ['SCRIPT', 'STYLE', 'TEMPLATE', 'OPTION', 'OPTGROUP'].includes(node.tagName);
   for (const node of document.querySelectorAll('[hidden]')) if (!kept(node)) node.hidden = false;
   for (const node of document.querySelectorAll('body *')) {
@@ -43,3 +44,4 @@ export const AXE_NAMES_EVERYWHERE = `(() => {
     runOnly: ['label', 'select-name', 'button-name', 'input-button-name', 'aria-input-field-name', 'aria-toggle-field-name'] })
     .then((r) => r.violations.map((v) => ({ rule: v.id, targets: v.nodes.map((n) => n.target.join(' ')) })));
 })()`;
+export const AXE_NAMES_EVERYWHERE_ASYNC = `const done = arguments[arguments.length - 1]; ${AXE_NAMES_EVERYWHERE}.then(done, (e) => done(String(e)));`;

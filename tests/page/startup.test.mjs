@@ -161,9 +161,15 @@ test('the version read-out, with DEBUG in any case shown in the debug style and 
   }
 });
 
-test('closing asks once; Cancel keeps the editor, Close answers confirm_close yes', async () => {
+test('closing with nothing unsaved answers confirm_close yes at once; with changes it asks once, Cancel keeps the editor', async () => {
   const page = await startPage();
   page.messages.length = 0;
+  page.window._pbConfirmClose();
+  assert.equal(page.$('_pb_close_modal'), null);
+  assert.deepEqual(page.messages, [{ id: 'quorlin', type: 'confirm_close', value: 'yes' }]);
+  page.messages.length = 0;
+
+  page.window._setDirty();
   page.window._pbConfirmClose();
   page.window._pbConfirmClose();
   assert.equal(page.document.querySelectorAll('#_pb_close_modal').length, 1);
