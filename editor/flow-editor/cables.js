@@ -16,7 +16,7 @@
 //   _flowPlanSpliceData, _flowPlanExtractPortChain, _flowPlanExtractSameNameChains, _flowPlanExtractNodeChains,
 //   _flowPortIsFlow, _flowEditor, _flowModuleData, _flowNodeElement, _flowNodeRecord, _flowRunCommand,
 //   _flowClientToInternal, _flowClientToGraphAnywhere, _flowView, _flowSelectedCables, _flowGesture,
-//   _flowPanState, _flowFrame, _flowSnapState
+//   _flowPanState, _flowFrame, _flowSnapState, _flowIsFarOff, FLOW_FAR_OFF_CLASS
 // Calls: _flowDropCableOnReroute, _flowRerouteAt
 (function () {
 // Port dots: header 30, rows 22, dots 12 high, centred on their row.
@@ -49,9 +49,10 @@ function _flowPlaceDot(dot, side, index, row) {
   }
 }
 
+// The cables drawn near the view (those far out of it are not laid out, see cull.js).
 function _flowCableElements() {
   const e = _flowEditor;
-  return e ? [...e.precanvas.querySelectorAll('svg.connection')] : [];
+  return e ? [...e.precanvas.querySelectorAll('svg.connection:not(.' + FLOW_FAR_OFF_CLASS + ')')] : [];
 }
 
 // {out, outPort, in, inPort} of a cable's drawing (classes node_in_node-<id>, node_out_node-<id>, the
@@ -224,7 +225,8 @@ function _flowRedrawCablesOf(ids, cache) {
     let list = lists.get(id);
     if (!list) lists.set(id, (list = [...e.precanvas.querySelectorAll('svg.node_out_node-' + id + ', svg.node_in_node-' + id)]));
     for (const svg of list) {
-      if (seen.has(svg) || !svg.isConnected) continue;
+      // A cable far out of view is drawn when it comes back (cull.js).
+      if (seen.has(svg) || !svg.isConnected || _flowIsFarOff(svg)) continue;
       seen.add(svg);
       if (svg.querySelector('.point')) bent.add(id);
       else plain.push(svg);
@@ -235,7 +237,7 @@ function _flowRedrawCablesOf(ids, cache) {
     const key = nodeId + '|' + port;
     if (memo.has(key)) return memo.get(key);
     const nodeEl = document.getElementById('node-' + nodeId);
-    const el = nodeEl && nodeEl.querySelector('.' + side + ' .' + port);
+    const el = nodeEl && !_flowIsFarOff(nodeEl) && nodeEl.querySelector('.' + side + ' .' + port);
     if (!el) return null;
     const n = nodeEl.getBoundingClientRect();
     const r = el.getBoundingClientRect();

@@ -11,7 +11,7 @@
 //   _flowFrame, _flowSelectedNodes, _flowModuleData, _flowOnZoom, _flowExpectFittedZoom, _syncFlowGridTransform,
 //   flowZoomCenter, flowFocusNode, _flowGridSize, _flowRedrawCablesOf, saveHistoryState, showToast, t, tCount, FLOW_HOME_MODULE,
 //   _flowGraphHasNodes, _flowRecalculateAllBoxes
-// Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette,
+// Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette, _flowCullSoon,
 //   renderFlowInspector, _flowRestoreFromData, updateAllFlowNodeTitles, _qlWhenIdle
 (function () {
 var _flowSearchBound = false;
@@ -187,6 +187,7 @@ function _flowAfterOpen(existed) {
   _flowOnZoom();
   updateFlowNodeCount();
   updateFlowAlignButtonsVisibility();
+  _flowCullSoon(true);
 }
 
 // Splitter drag: height = start height + how far the pointer went up, within the limits; the last height

@@ -18,7 +18,7 @@
 // Calls: _flowRedrawCablesOf, _flowApplyCableSelect, _flowApplyRerouteSelect, _flowReroutePtIdx, _flowClearCableSelection,
 //   _flowCableNear, _flowCableElements, _flowCableOf, _flowInsertTargetAt, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractNodeChains,
 //   toggleFlowChrome, updateFlowAlignButtonsVisibility, _flowApplyLinkedGlow, _syncCanvasFromFlow, _flowFollowBegin,
-//   _flowFollowFrame, _flowFollowCommit
+//   _flowFollowFrame, _flowFollowCommit, _flowIsFarOff, _flowCullSoon
 (function () {
 var _flowSelectedNodes = new Set();
 var _flowSelectedCables = new Set();
@@ -270,6 +270,8 @@ function _flowOnMoveBefore(ev, e) {
     if (g.keep) for (const id of _flowSelectedNodes) _flowSetSelectedLook(id, true);
     _flowSnapBegin(g.primary, g.ids);
     _flowFollowBegin(g);
+    // Dragged nodes far out of view may be dragged into it.
+    g.farOff = g.ids.some((id) => _flowIsFarOff(_flowNodeElement(id)));
   }
   const zoom = e.zoom || 1;
   const dx = (ev.clientX - g.lastX) / zoom;
@@ -301,6 +303,7 @@ function _flowOnMoveAfter(ev, e) {
   if (!g || g.kind !== 'node' || !g.started) return;
   const data = _flowModuleData(e);
   _flowFollowFrame(g);
+  if (g.farOff) _flowCullSoon(true);
   if (g.redraw) {
     g.redraw = false;
     if (!g.ports) g.ports = new Map();

@@ -13,7 +13,7 @@
 //   _flowRoundToGrid, _flowGridSnapMoves, _flowWheelView, _flowEditor, flowSettings, FLOW_HOME_MODULE, _flowFindNode,
 //   _flowModuleData, _flowNodeElement, _flowRenderedSize, _flowContainers, _flowGroupMembersDeep, _flowIsGroup,
 //   _flowChildToContainer, _flowFrame, _flowRunCommand
-// Calls: _flowRecalculateContainerBbox, _flowRecalculateAllBoxes
+// Calls: _flowRecalculateContainerBbox, _flowRecalculateAllBoxes, _flowCullSoon
 (function () {
 // A right-button pan in progress: {x, y} of the press, or null.
 var _flowPanState = null;
@@ -41,6 +41,7 @@ function _flowApplyView(view, editor) {
   e.precanvas.style.transform = 'translate(' + view.x + 'px, ' + view.y + 'px) scale(' + view.zoom + ')';
   if (zoomChanged) e.dispatch('zoom', view.zoom);
   _syncFlowGridTransform();
+  _flowCullSoon();
 }
 
 // Widths of the palette and inspector columns while they show over the flow area.

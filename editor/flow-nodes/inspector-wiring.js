@@ -13,7 +13,7 @@
 // Needs: renderFlowInspector, _flowEditor, _flowFindNode, _flowApplyMultiSelect, _flowClearSelection,
 //   _flowSelectedNodes, _flowFrame, _restoringFlow, _flowBatchOp, elements, selectedIds,
 //   FLOW_HOME_MODULE, _flowInspectorHost
-// Calls: updateAllFlowNodeTitles, updateFlowNodeTitle, _flowApplyPortVisibility, flowFocusNode, _flowGridCommit,
+// Calls: updateFlowNodeTitle, _flowApplyPortVisibility, flowFocusNode, _flowGridCommit,
 //   renderCanvas, renderProperties, _flowFocusOnSelect
 (function () {
 var _FLOW_INSPECTOR_DELAY_MS = 200;
@@ -90,7 +90,10 @@ function _flowOnCable(c, created) {
   }
   _flowApplyPortVisibility(String(c.output_id));
   _flowApplyPortVisibility(String(c.input_id));
-  updateAllFlowNodeTitles();
+  // A cable changes what its two ends' headers show (their wired fields), nothing else's: refreshing every
+  // header took 800 ms for the four cables of a node deleted from a graph of 1,000.
+  updateFlowNodeTitle(String(c.output_id));
+  updateFlowNodeTitle(String(c.input_id));
   const host = _flowInspectorHost();
   const shown = host && host.getAttribute('data-host-id');
   if (shown === String(c.input_id) || shown === String(c.output_id)) _scheduleInspectorRender(shown);
