@@ -232,16 +232,18 @@ function _flowRedrawCablesOf(ids, cache) {
       else plain.push(svg);
     }
   }
-  const z = e.zoom || 1;
+  // A port's dot sits where its row puts it on the node (see flow.css): nodes of one type that show every
+  // row have their dots in the same places, measured once (from the layout, in graph units: the zoom
+  // does not enter it).
   const offset = (nodeId, side, port) => {
-    const key = nodeId + '|' + port;
+    const node = data[nodeId];
+    const shared = node && !(node.data && node.data._portsHidden);
+    const key = (shared ? '@' + node.name : nodeId) + '|' + side + '|' + port;
     if (memo.has(key)) return memo.get(key);
     const nodeEl = document.getElementById('node-' + nodeId);
     const el = nodeEl && !_flowIsFarOff(nodeEl) && nodeEl.querySelector('.' + side + ' .' + port);
-    if (!el) return null;
-    const n = nodeEl.getBoundingClientRect();
-    const r = el.getBoundingClientRect();
-    const at = [(r.x + r.width / 2 - n.x) / z, (r.y + r.height / 2 - n.y) / z];
+    if (!el || el.offsetParent !== nodeEl) return null;
+    const at = [nodeEl.clientLeft + el.offsetLeft + el.offsetWidth / 2, nodeEl.clientTop + el.offsetTop + el.offsetHeight / 2];
     memo.set(key, at);
     return at;
   };
@@ -557,13 +559,13 @@ function _flowOnHover(ev, e) {
   }
   for (const c of e.precanvas.querySelectorAll('.point-hover')) {
     c.classList.remove('point-hover');
-    c.parentElement.style.zIndex = '';
+    c.parentElement.classList.remove('flow-raised');
   }
   if (!g) return;
   for (const c of e.precanvas.querySelectorAll('svg.connection .point')) {
     if (Math.hypot(Number(c.getAttribute('cx')) - g.x, Number(c.getAttribute('cy')) - g.y) <= FLOW_POINT_HIT) {
       c.classList.add('point-hover');
-      c.parentElement.style.zIndex = '4';
+      c.parentElement.classList.add('flow-raised');
       break;
     }
   }
@@ -574,7 +576,7 @@ function _flowClearHover(e) {
   _flowHoverPath = null;
   for (const c of e.precanvas.querySelectorAll('.point-hover')) {
     c.classList.remove('point-hover');
-    c.parentElement.style.zIndex = '';
+    c.parentElement.classList.remove('flow-raised');
   }
 }
 

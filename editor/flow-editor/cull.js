@@ -11,7 +11,7 @@
 // need not draw it.
 // Provides: _flowCullSoon, _flowCullNow, _flowKnownSize, _flowIsFarOff, _flowInstallCull, FLOW_FAR_OFF_CLASS
 // Needs: _flowEditor
-// Calls: _flowModuleData, _flowCableOf, _flowIsGroup, _flowFrame, _flowRedrawCablesOf
+// Calls: _flowModuleData, _flowCableOf, _flowIsGroup, _flowFrame, _flowRedrawCablesOf, _flowAreaSize
 (function () {
 var FLOW_FAR_OFF_CLASS = 'flow-far-off';
 // How far beyond the view things stay drawn, in views; the view is checked again after a quarter of a view.
@@ -23,8 +23,6 @@ var _flowSizes = new WeakMap();
 var _flowCulledView = null;
 var _flowCullAsked = false;
 var _flowCullAnyway = false;
-// The flow area's size, kept by a resize observer so that a check reads no layout.
-var _flowAreaSize = null;
 
 function _flowRowsShown(el) {
   return el.querySelectorAll('.flow-node-rows > .flow-row:not(.row-off)').length;
@@ -64,7 +62,7 @@ function _flowCullSoon(anyway) {
 
 // The view in graph units, with the area's size.
 function _flowViewBox(e) {
-  const size = _flowAreaSize || { w: e.container.clientWidth, h: e.container.clientHeight };
+  const size = _flowAreaSize(e);
   const z = e.zoom || 1;
   // The drawing surface is scaled about its centre, which is the area's.
   const gx = (sx) => (sx - e.canvas_x - size.w / 2) / z + size.w / 2;
@@ -180,19 +178,12 @@ function _flowCullNow(viewOnly) {
   if (again.size) _flowRedrawCablesOf([...again].filter((id) => data[id]));
 }
 
-// Checks follow the view (the library's pan and zoom signals; _flowApplyView asks too) and the area's size.
+// Checks follow the view (the library's pan and zoom signals; _flowApplyView asks too; the area's resize
+// observer too) and every drawing of a module.
 function _flowInstallCull(editor) {
   editor.on('translate', () => _flowCullSoon());
   editor.on('zoom', () => _flowCullSoon());
   for (const signal of ['import', 'nodeCreated', 'moduleChanged']) editor.on(signal, () => _flowCullSoon(true));
-  if (typeof ResizeObserver === 'function') {
-    new ResizeObserver((entries) => {
-      const r = entries[entries.length - 1].contentRect;
-      _flowAreaSize = r.width > 0 && r.height > 0 ? { w: r.width, h: r.height } : null;
-      _flowCulledView = null;
-      _flowCullSoon();
-    }).observe(editor.container);
-  }
 }
 
 Object.assign(window, { _flowCullSoon, _flowCullNow, _flowKnownSize, _flowIsFarOff, _flowInstallCull,

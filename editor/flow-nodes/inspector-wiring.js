@@ -86,7 +86,8 @@ function _flowOnCable(c, created) {
   if (created) _flowWiredBackup(ends.inn, c.input_class);
   else {
     _flowWiredRestore(ends.inn, c.input_class);
-    for (const n of [ends.out, ends.inn]) if (n && n.data) n.data._portsHidden = false;
+    // Written only where set: a node whose ports all show is left as it is (and is not drawn again by an undo).
+    for (const n of [ends.out, ends.inn]) if (n && n.data && n.data._portsHidden) n.data._portsHidden = false;
   }
   _flowApplyPortVisibility(String(c.output_id));
   _flowApplyPortVisibility(String(c.input_id));

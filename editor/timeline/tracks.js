@@ -1,7 +1,7 @@
 // The timeline's tracks: one row per element and property of the active animation with its keyframe
 // markers, the ruler, the playhead across the tracks, zoom and horizontal scroll (wheel and scroll bar),
 // and the row buttons (delete, mute, solo) and row selection.
-// Provides: renderTimelineTracks, updatePlayheadUI, resetTimelineZoom, deleteTrack, toggleTrackMute,
+// Provides: renderTimelineTracks, _tlDrawRows, updatePlayheadUI, resetTimelineZoom, deleteTrack, toggleTrackMute,
 //   toggleTrackSolo, selectTimelineTrack, _tlIsTrackActive, _tlLaneRect, _tlTimeAtX, _tlXOfTime, _tlInstallTracks,
 //   _tlScrollTrackIntoView, _tlSetView, _tlGeom, _tlDrawVisibleRows, _tlRowList, _TL_ROW_H
 // Needs: getActiveAnim, timelineState, _tlView, _tlSolo, _tlSelectedKfs, _tlSelectedKf, _tlSelectedTracks,
@@ -112,6 +112,27 @@ function _tlDrawVisibleRows() {
     html += _tlRowHtml(anim, r[0], r[1], r[2]).replace('<div class="tl-row', '<div style="top:' + i * _TL_ROW_H + 'px" class="tl-row');
   }
   box.innerHTML = '<div class="tl-rows" style="height:' + _tlRowList.length * _TL_ROW_H + 'px">' + html + '</div>';
+}
+
+// Draws again only the rows of the given tracks ([[elId, prop]]) that show: a keyframe drag moves markers of
+// its own rows alone (every row drawn again took 13 ms a frame of the drag).
+function _tlDrawRows(tracks) {
+  const box = document.getElementById('timeline-tracks');
+  const rows = box && box.querySelector(':scope > .tl-rows');
+  const anim = getActiveAnim();
+  if (!rows || !anim) return;
+  const wanted = new Set(tracks.map(function (tr) { return _tlTrackKey(tr[0], tr[1]); }));
+  for (const row of [...rows.children]) {
+    const key = _tlTrackKey(row.dataset.el, row.dataset.prop);
+    if (!wanted.has(key)) continue;
+    const entry = _tlRowList.find(function (r) { return r[0] === row.dataset.el && r[1] === row.dataset.prop; });
+    if (!entry) continue;
+    const holder = document.createElement('div');
+    holder.innerHTML = _tlRowHtml(anim, entry[0], entry[1], entry[2]);
+    const fresh = holder.firstElementChild;
+    fresh.style.top = row.style.top;
+    row.replaceWith(fresh);
+  }
 }
 
 function renderTimelineTracks() {
@@ -420,7 +441,7 @@ _qlWatchChanges('timeline-tracks', function (note) {
   _syncValueField();
 });
 
-Object.assign(window, { renderTimelineTracks, updatePlayheadUI, resetTimelineZoom, deleteTrack, toggleTrackMute,
+Object.assign(window, { renderTimelineTracks, _tlDrawRows, updatePlayheadUI, resetTimelineZoom, deleteTrack, toggleTrackMute,
   toggleTrackSolo, selectTimelineTrack, _tlIsTrackActive, _tlLaneRect, _tlTimeAtX, _tlXOfTime, _tlInstallTracks,
   _tlScrollTrackIntoView, _tlSetView, _tlGeom, _tlDrawVisibleRows, _tlRowList, _TL_ROW_H });
 })();

@@ -117,6 +117,26 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
     assert.equal(list[1].v, 10);
   });
 
+  test('while a keyframe is dragged only its row is drawn again; the others stay as they were drawn', async () => {
+    await fresh({ a: { width: [kf(0.2, 10), kf(0.9, 90)], opacity: [kf(0, 100), kf(1, 0)] }, b: { height: [kf(0.1, 5), kf(0.6, 50)] } });
+    const rows = () => page.evaluate(() => [...document.querySelectorAll('#timeline-tracks .tl-row')]
+      .map((r) => [r.dataset.el + '.' + r.dataset.prop, Boolean(r.__qlMark), r.querySelector('.tl-kf.selected')?.style.left ?? null]));
+    const from = await at('a', 'width', 0.2);
+    const to = await at('a', 'width', 0.5);
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await settle();
+    await page.evaluate(() => { for (const r of document.querySelectorAll('#timeline-tracks .tl-row')) r.__qlMark = true; });
+    for (let i = 1; i <= 8; i++) await page.mouse.move(from.x + ((to.x - from.x) * i) / 8, from.y);
+    await settle();
+    const during = await rows();
+    await page.mouse.up();
+    await settle();
+    assert.deepEqual(during.map((r) => r.slice(0, 2)), [['a.width', false], ['a.opacity', true], ['b.height', true]]);
+    near(parseFloat(during[0][2]) / 100, 0.5, 'the dragged row shows the keyframe where it is');
+    near((await kfs('a', 'width'))[0].t, 0.5, 'the drop');
+  });
+
   test('Shift+drag of keyframes at 0.2 and 0.4 about playhead 0 to 0.8 puts them at 0.4 and 0.8, never past 1', async () => {
     await fresh({ a: { width: [kf(0.2, 1), kf(0.4, 2)] } });
     await page.evaluate(() => { _tlSelectedKfs.push({ elId: 'a', prop: 'width', t: 0.2 }, { elId: 'a', prop: 'width', t: 0.4 }); renderTimelineTracks(); });
