@@ -151,11 +151,13 @@ function _flowShownData(editor, graph) {
 }
 
 // What was drawn while the panel was hidden, laid out now that it shows: headers brought up to date (unless
-// nothing they show changed since they were drawn ahead), then the group boxes (kept while hidden) and the
-// cables (laid out with zero sizes) from the drawn nodes.
-function _flowLayOutDrawnHidden(editor, stamp) {
+// nothing they show changed since they were drawn ahead), then the group boxes (kept while hidden), the view
+// fitted to the nodes when `fit`, and the cables (laid out with zero sizes) from the drawn nodes. What is
+// measured is measured before the cables are written, so the page is laid out once for all of it.
+function _flowLayOutDrawnHidden(editor, stamp, fit) {
   if (!stamp || stamp !== _flowHeaderStamp()) updateAllFlowNodeTitles();
   _flowRecalculateAllBoxes();
+  if (fit) flowZoomCenter();
   _flowRedrawCablesOf(Object.keys(_flowModuleData(editor)));
 }
 
@@ -180,15 +182,15 @@ function _flowAfterOpen(existed) {
     _flowExpectFittedZoom(editor, _flowShownData(editor, graph));
     // Its drawing fills every node's header.
     _flowRestoreFromData(graph);
-    _flowFlushCableQueue();
     // Fitted before the grid settings are applied: they restyle the view for its zoom, which must be the
-    // fitted one already (the editor's zoom from before would undo the far view's classes for a moment).
+    // fitted one already (the editor's zoom from before would undo the far view's classes for a moment);
+    // and before the cables are written, so the fitting reads the layout its drawing made.
     flowZoomCenter();
+    _flowFlushCableQueue();
     applyFlowSettings();
   } else if (drawnAhead) {
     // Shown for the first time: laid out and fitted in this task, as above.
-    _flowLayOutDrawnHidden(editor, _flowDrawnStamp);
-    flowZoomCenter();
+    _flowLayOutDrawnHidden(editor, _flowDrawnStamp, true);
     applyFlowSettings();
   } else {
     applyFlowSettings();

@@ -221,7 +221,10 @@ function _tlRenderScrollbar() {
 function updatePlayheadUI() {
   const anim = getActiveAnim();
   const time = document.getElementById('tl-time');
-  if (time && anim) time.textContent = (timelineState.t * anim.duration).toFixed(2) + 's';
+  // Written only when it reads differently: each writing lays the toolbar out again, a frame of playback
+  // at a time.
+  const text = anim ? (timelineState.t * anim.duration).toFixed(2) + 's' : '';
+  if (time && anim && time.textContent !== text) time.textContent = text;
   const x = _tlXOfTime(timelineState.t);
   const visible = x >= -0.0001 && x <= 1.0001;
   const head = document.getElementById('tl-tracks-playhead');
