@@ -111,7 +111,14 @@ page_tests() {
   report=$(mktemp)
   node --test --test-concurrency="$lanes" "${pages[@]}" >"$report" 2>&1 &
   pid=$!
-  node --test --test-concurrency="$program_lanes" "${programs[@]}" || status=1
+  # QUORLIN_PROGRAM_CPUS=0,1 squeezes the programs under test onto those processors, to show that the
+  # result does not depend on the machine's speed.
+  local squeeze=()
+  if [ -n "${QUORLIN_PROGRAM_CPUS:-}" ]; then
+    squeeze=(taskset -c "$QUORLIN_PROGRAM_CPUS")
+    echo "   (the end-to-end lanes run on processors $QUORLIN_PROGRAM_CPUS only)"
+  fi
+  "${squeeze[@]}" node --test --test-concurrency="$program_lanes" "${programs[@]}" || status=1
   wait "$pid" || status=1
   echo "== page tests (run beside the ones above)"
   cat "$report"
@@ -173,6 +180,7 @@ phase() {
 # its tests, then the fuzzer, run beside it at a lower priority; their report follows.
 run_tests() {
   local status=0 side side_pid
+  TESTS_STARTED=$SECONDS
   FAILURES=$(mktemp)
   echo "== lint (ESLint over the page, the code's layout)"
   phase "page lint" timed page_lint || status=1
@@ -198,6 +206,7 @@ run_tests() {
   rm -f "$side"
   echo "== summary"
   if [ "$status" -eq 0 ]; then echo "   every phase passed"; else cat "$FAILURES"; fi
+  echo "   total: $SECONDS s, of which $((SECONDS - TESTS_STARTED)) s tests"
   rm -f "$FAILURES"
   return $status
 }

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kTempPrefix = "tmp/";
 constexpr std::string_view kPageName = "app.html";
+constexpr std::string_view kLibraryFolder = "Libraries/";
 
 std::string_view LastSegment(std::string_view target) {
   const size_t slash = target.rfind('/');
@@ -26,8 +27,11 @@ void Log(const LoaderServerContext& context, const std::string& line) {
 const std::string_view* FindResource(const LoaderResourceTable& table, const std::string& target,
                                      const std::string& decoded) {
   if (target.empty()) return table.find(kPageName);
-  for (const std::string_view name :
-       {std::string_view(target), LastSegment(target), std::string_view(decoded), LastSegment(decoded)}) {
+  // A script of the program's library folder is that file and no other of the same name (the page's
+  // policy lets scripts come from that folder alone).
+  const bool library = decoded.starts_with(kLibraryFolder);
+  for (const std::string_view name : {std::string_view(target), library ? std::string_view() : LastSegment(target),
+                                      std::string_view(decoded), library ? std::string_view() : LastSegment(decoded)}) {
     if (name.empty()) continue;
     if (const std::string_view* bytes = table.find(name)) return bytes;
   }
@@ -49,7 +53,8 @@ std::string DiskPath(const std::string& decoded, const LoaderServerContext& cont
   return common::IsServableFile(path) && common::StaysInside(folder, path) ? path : std::string();
 }
 
-// `page`: the application's own page, the one the window shows; every other reply is inert as a document.
+// `page`: the application's own page, the one the window shows (its script policy it carries itself); every
+// other reply is inert as a document.
 HttpReplyHead ContentHead(const HttpByteSpan& span, uint64_t size, std::string_view type, bool media, bool page) {
   HttpReplyHead head(span.status, span.length);
   head.add("Content-Type", type);

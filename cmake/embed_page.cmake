@@ -7,7 +7,8 @@
 # The start page, under the key "", is editor/shell/index.html with the page's scripts put inside it
 # (cmake/start_page.mjs): one request at start-up instead of one per script, and the markup fragments inside
 # their marks (the inspector's form as expanded above). The scripts start-up does not
-# use go into editor/shell/later-scripts.json, made by the same step.
+# use go into editor/shell/later-scripts.json, made by the same step, and the hashes of every script the
+# page runs inline into editor/shell/script-hashes.txt (the host's content policy for the page).
 file(GLOB_RECURSE _page_files CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/editor/*")
 list(FILTER _page_files EXCLUDE REGEX "\\.test\\.m?js$|(^|/)\\.")
 
@@ -48,19 +49,25 @@ if(_later_key IN_LIST _page_files)
   message(FATAL_ERROR "${_later_key} is made at build time: remove it from editor/")
 endif()
 
+set(_hashes_key "editor/shell/script-hashes.txt")
+set(_script_hashes "${_generated_dir}/${_hashes_key}")
+if(_hashes_key IN_LIST _page_files)
+  message(FATAL_ERROR "${_hashes_key} is made at build time: remove it from editor/")
+endif()
+
 set(_start_page "${_generated_dir}/start-page.html")
 set(_start_inputs ${_page_files})
 list(FILTER _start_inputs INCLUDE REGEX "^editor/.*\\.(js|html)$")
 list(TRANSFORM _start_inputs PREPEND "${PROJECT_SOURCE_DIR}/")
 add_custom_command(
-  OUTPUT "${_start_page}" "${_later_scripts}"
+  OUTPUT "${_start_page}" "${_later_scripts}" "${_script_hashes}"
   COMMAND "${QUORLIN_NODE}" "${PROJECT_SOURCE_DIR}/cmake/start_page.mjs" "${PROJECT_SOURCE_DIR}" "${_start_page}" "${_later_scripts}"
-    "${_generated_dir}"
+    "${_generated_dir}" "${_script_hashes}"
   DEPENDS "${PROJECT_SOURCE_DIR}/cmake/start_page.mjs" "${PROJECT_SOURCE_DIR}/tools/page-source.mjs" ${_start_inputs} "${_form_html}"
   COMMENT "Making the editor's start page"
   VERBATIM)
-add_custom_target(quorlin_start_page DEPENDS "${_start_page}" "${_later_scripts}")
-list(APPEND _page_files "${_later_key}")
+add_custom_target(quorlin_start_page DEPENDS "${_start_page}" "${_later_scripts}" "${_script_hashes}")
+list(APPEND _page_files "${_later_key}" "${_hashes_key}")
 list(SORT _page_files)
 
 set(_asm "${CMAKE_CURRENT_BINARY_DIR}/embedded_page.S")
@@ -77,6 +84,8 @@ foreach(_f IN LISTS _page_files)
     set(_source "${_form_html}")
   elseif(_f STREQUAL _later_key)
     set(_source "${_later_scripts}")
+  elseif(_f STREQUAL _hashes_key)
+    set(_source "${_script_hashes}")
   else()
     set(_source "${PROJECT_SOURCE_DIR}/${_f}")
   endif()
@@ -98,8 +107,8 @@ string(APPEND _asm_text "    .section .note.GNU-stack,\"\",@progbits\n")
 set(_cpp_text "// Generated from the files under editor/: do not edit.\n#include \"host/http/embedded_page.h\"\n#include <algorithm>\n#include <cstddef>\n\n${_decl}\nnamespace {\nconst EmbeddedFile kFiles[] = {\n  {\"\", {quorlin_page_${_start_index}, size_t(quorlin_page_${_start_index}_end - quorlin_page_${_start_index})}},\n${_rows}};\n}\n\nstd::span<const EmbeddedFile> EmbeddedEditorPage() { return kFiles; }\n\nconst EmbeddedFile* FindEmbeddedFile(std::string_view key) {\n  for (const auto& f : kFiles)\n    if (f.key == key) return &f;\n  return nullptr;\n}\n")
 file(CONFIGURE OUTPUT "${_asm}" CONTENT "${_asm_text}")
 file(CONFIGURE OUTPUT "${_cpp}" CONTENT "${_cpp_text}")
-list(REMOVE_ITEM _page_files "${_utilities_key}" "${_later_key}")
+list(REMOVE_ITEM _page_files "${_utilities_key}" "${_later_key}" "${_hashes_key}")
 list(TRANSFORM _page_files PREPEND "${PROJECT_SOURCE_DIR}/" OUTPUT_VARIABLE _page_paths)
-list(APPEND _page_paths "${_utilities_css}" "${_form_html}" "${_later_scripts}" "${_start_page}")
+list(APPEND _page_paths "${_utilities_css}" "${_form_html}" "${_later_scripts}" "${_script_hashes}" "${_start_page}")
 set_source_files_properties("${_asm}" PROPERTIES OBJECT_DEPENDS "${_page_paths}")
 set(QUORLIN_EMBEDDED_PAGE_SOURCES "${_asm}" "${_cpp}")

@@ -13,8 +13,16 @@
 // into a file of their own (LATER_KEY, a JSON list of [file, text]), and where the first of them stood the
 // page tells editor/shell/later.js that file and the functions they declare.
 //
+// The page runs no script it did not bring. The on<event> attributes of its markup (the page's and the
+// fragments') become listeners: each element keeps only the id of its handler (data-ql-on-<event>), and a
+// script right after editor/shell/listeners.js makes the handlers from the attributes' code. The host's
+// content policy admits the page's inline scripts by their hashes, written one per line into HASHES_KEY:
+// the start page's scripts, the later scripts as later.js puts them in, and the help frame's script.
+//
 // usage: node cmake/start_page.mjs <repository> <output .html> <output later scripts .json> <generated folder>
+//   <output hashes .txt>
 // (the generated folder holds the fragments the build expands, under the same relative names)
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -27,6 +35,12 @@ export const FRAGMENT_MARK = /<template data-ql-fragment="\/(editor\/[^"]+\.html
 
 // Where the page finds the scripts left for later.
 export const LATER_KEY = 'editor/shell/later-scripts.json';
+
+// Where the hashes of the page's scripts are packed.
+export const HASHES_KEY = 'editor/shell/script-hashes.txt';
+
+// The script after which the markup's handlers are made.
+const LISTENERS = 'editor/shell/listeners.js';
 
 // A script's text made safe inside a script element. "</script" would end the element early; written
 // "<\/script" it is the same text in a string, a regular expression or a comment. "<!--" followed later by
@@ -45,6 +59,55 @@ export function inlineFragment(text, name) {
   if (/<ql-[a-z]/.test(text)) throw new Error(`${name} holds generated tags: expand it first`);
   if (/<\/template/i.test(text)) throw new Error(`${name} holds "</template": it cannot be put inside its mark`);
   return `<template data-ql-fragment="/${name}" data-ql-inline>${text}</template>`;
+}
+
+// A tag of the markup (group 1 its attributes), a comment, or a script element (left as they are).
+const MARKUP_TAG = /<!--[\s\S]*?-->|<script\b[^>]*>[\s\S]*?<\/script>|<[a-zA-Z][\w-]*((?:\s+[^\s"'>/=]+(?:="[^"]*")?)*)\s*\/?>/g;
+const HANDLER_ATTR = /(\s)on([a-z]+)="([^"]*)"/g;
+
+function decodeAttribute(text) {
+  return text.replace(/&quot;/g, '"').replace(/&#39;/g, "'").replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&');
+}
+
+// {html, table}: `html` with every on<event>="code" attribute of its tags written as data-ql-on-<event>="s<n>",
+// and the script text that makes those handlers (table entry s<n>: [event, function (event) { code }]).
+export function markupHandlers(html) {
+  const entries = [];
+  const ids = new Map();
+  const out = html.replace(MARKUP_TAG, (tag, attrs) => {
+    if (attrs === undefined || !/\son[a-z]+=/.test(attrs)) return tag;
+    if (/\son[a-z]+=(?!")/.test(attrs)) throw new Error(`a handler without double quotes: ${tag}`);
+    return tag.replace(HANDLER_ATTR, (attr, space, type, code) => {
+      const key = type + ' ' + code;
+      if (!ids.has(key)) {
+        ids.set(key, 's' + (ids.size + 1));
+        entries.push(`${JSON.stringify(ids.get(key))}: [${JSON.stringify(type)}, function (event) {\n${decodeAttribute(code)}\n}]`);
+      }
+      return `${space}data-ql-on-${type}="${ids.get(key)}"`;
+    });
+  });
+  const left = /\son[a-z]+\s*=.{0,40}/.exec(out.replace(/<!--[\s\S]*?-->|<script\b[^>]*>[\s\S]*?<\/script>/g, ''));
+  if (left) throw new Error(`a handler attribute the build cannot read: ${left[0]}`);
+  return { html: out, table: entries.length ? `_qlOn.add({\n${entries.join(',\n')}\n});\n` : '' };
+}
+
+// The text the help viewer gives its frame as its script: _qlHelpFrameScript's own text, called.
+export function helpFrameScript(helpSource) {
+  const fn = /^function _qlHelpFrameScript\(\) \{\n[\s\S]*?\n\}$/m.exec(helpSource);
+  if (!fn) throw new Error('editor/shell/help.js has no _qlHelpFrameScript() ending at a "}" of its own line');
+  return '(' + fn[0] + ')();';
+}
+
+// The CSP source of a script's text ('sha256-...'), as the page's parser reads it (line ends as line feeds).
+export function scriptHash(text) {
+  return `'sha256-${crypto.createHash('sha256').update(text.replace(/\r\n?/g, '\n'), 'utf8').digest('base64')}'`;
+}
+
+// The hashes of the page's inline scripts, of the later scripts as later.js runs them, and of `extra`.
+export function pageScriptHashes(page, later, extra = []) {
+  const texts = [...page.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+  for (const [file, text] of JSON.parse(later)) texts.push(text + '\n//# sourceURL=/' + file + '\n');
+  return [...new Set([...texts, ...extra].map(scriptHash))];
 }
 
 // The names a script wrapped in one closure publishes: its header's Provides list; null for a script
@@ -80,7 +143,8 @@ function declaredNames(text) {
 // later script that a start-up script also declares is refused: which of the two wins would change.
 export function startPageParts(skeleton, readFile, readFragment = null) {
   // The fragments first: a script's text may quote a mark.
-  const html = readFragment ? skeleton.replace(FRAGMENT_MARK, (mark, rel) => inlineFragment(readFragment(rel), rel)) : skeleton;
+  const expanded = readFragment ? skeleton.replace(FRAGMENT_MARK, (mark, rel) => inlineFragment(readFragment(rel), rel)) : skeleton;
+  const { html, table } = markupHandlers(expanded);
   const texts = new Map();
   const read = (rel) => {
     if (!texts.has(rel)) texts.set(rel, readFile(rel));
@@ -100,19 +164,26 @@ export function startPageParts(skeleton, readFile, readFragment = null) {
     }
   }
   let first = true;
+  let handlers = false;
   const page = html.replace(SCRIPT_TAG, (tag, rel, isLater, newline) => {
+    if (rel === LISTENERS && !isLater && table) {
+      handlers = true;
+      return inlineScript(read(rel), rel) + newline + inlineScript(table, 'editor/shell/markup-handlers.js') + newline;
+    }
     if (!isLater) return inlineScript(read(rel), rel) + newline;
     if (!first) return '';
     first = false;
     return inlineScript(`_qlLater(${JSON.stringify('/' + LATER_KEY)}, ${JSON.stringify(names)});`, 'editor/shell/later-names.js') + newline;
   });
+  if (table && !handlers) throw new Error(`${LISTENERS} is not a start-up script of the page: the markup's handlers need it`);
   return { page, later: JSON.stringify(later) };
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
-  const [root, out, laterOut, generated] = process.argv.slice(2);
-  if (!root || !out || !laterOut || !generated) {
-    console.error('usage: node cmake/start_page.mjs <repository> <output .html> <output later scripts .json> <generated folder>');
+  const [root, out, laterOut, generated, hashesOut] = process.argv.slice(2);
+  if (!root || !out || !laterOut || !generated || !hashesOut) {
+    console.error('usage: node cmake/start_page.mjs <repository> <output .html> <output later scripts .json> <generated folder> ' +
+      '<output hashes .txt>');
     process.exit(2);
   }
   try {
@@ -122,7 +193,8 @@ if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.me
       return fs.existsSync(made) ? fs.readFileSync(made, 'utf8') : read(rel);
     };
     const { page, later } = startPageParts(read('editor/shell/index.html'), read, readFragment);
-    for (const [file, text] of [[laterOut, later], [out, page]]) {
+    const hashes = pageScriptHashes(page, later, [helpFrameScript(read('editor/shell/help.js'))]).join('\n') + '\n';
+    for (const [file, text] of [[laterOut, later], [hashesOut, hashes], [out, page]]) {
       fs.mkdirSync(path.dirname(file), { recursive: true });
       fs.writeFileSync(file + '.part', text);
       fs.renameSync(file + '.part', file);

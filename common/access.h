@@ -18,13 +18,14 @@ inline constexpr std::string_view kHostTokenHeader = "X-Quorlin-Token";
 // - 403: an Origin other than this server's own, or fetch metadata that names another site.
 int CheckRequestSource(const HttpRequest& request, int port);
 
-// The content security policy of the pages that run a design (the editor's preview and a standalone
-// program's page): the design's own script and the libraries of its own server run, nothing is framed,
-// no plug-in, <base> or form leads elsewhere, and no page may frame it. Pictures, media, fonts and requests
-// stay open: a design may show remote pictures, and its flows talk to any server.
+// The content security policy that the servers send with the pages that run a design (the editor's preview
+// and a standalone program's page): nothing is framed, no plug-in, <base> or form leads elsewhere, and no
+// page may frame it. What may run as script the page says itself, in its own policy (a meta element made
+// when it was exported): only the page's own scripts, by their hashes, and the program's script files.
+// Pictures, media, fonts and requests stay open: a design may show remote pictures, and its flows talk to
+// any server.
 inline constexpr std::string_view kDesignPagePolicy =
-    "script-src 'self' 'unsafe-inline' 'unsafe-eval'; object-src 'none'; frame-src 'none'; base-uri 'none'; "
-    "form-action 'none'; frame-ancestors 'none'";
+    "object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 // True when the request carries exactly `token` in the token header (compared in constant time).
 // An empty expected token matches nothing, so a server started without one refuses every such route.

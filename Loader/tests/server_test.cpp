@@ -59,6 +59,8 @@ protected:
     table_.add("app.html", kPage);
     table_.add("embedded.opus", "EMBEDDED OPUS");
     table_.add("big.js", kBigResource);
+    table_.add("Libraries/lib.js", "LIBRARY");
+    table_.add("evil.js", "top.pb_event()");
 
     LoaderServerContext context;
     context.resources = &table_;
@@ -122,6 +124,10 @@ TEST_F(LoaderServerTest, AnswersFromThePayloadThenFromDisk) {
       {"a link out of the folder", "/link.txt", 404, "", ""},
       {"a parent step in the temporary folder", "/tmp/../secret.txt", 404, "", ""},
       {"the temporary folder itself", "/tmp/", 404, "", ""},
+      {"a library of the payload", "/Libraries/lib.js", 200, "LIBRARY", "text/javascript; charset=utf-8"},
+      // Scripts may come from the library folder alone: a file of another folder is not one of it by its name.
+      {"a library folder's file is that file", "/Libraries/evil.js", 404, "", ""},
+      {"by its bare name elsewhere", "/images/evil.js", 200, "top.pb_event()", "text/javascript; charset=utf-8"},
   };
   for (const Case& c : cases) {
     const auto reply = Ask(Get(c.target));

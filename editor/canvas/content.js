@@ -7,7 +7,7 @@
 //   _contentContext, _hasCustomRadius, _customRadiusCss, _isFluid, _hasText, _boxShadowOf, INLINE_EDIT_TYPES
 // Needs: _alphaColor, _boxShadowStyle, _classToLength, _colour, _cssFontFamily, _effectiveOpacity, _fontSizeCss,
 //   _fontWeightCss, _isContainerLike, _isLayoutClass, _qlAnimAttr, _qlNum, _rotationKind, _safeUrl,
-//   _textShadowStyle, encodeUrl, escapeHtml, getGradientCSS
+//   _qlHandlerIds, _textShadowStyle, encodeUrl, escapeHtml, getGradientCSS
 // Calls: _blobSrcMap, transformSrcForPB
 (function () {
 var INLINE_EDIT_TYPES = Object.freeze(['heading', 'text', 'button', 'link', 'label', 'checkbox', 'radio', 'toggle',
@@ -164,11 +164,9 @@ function _stateFallbacks(el, fx) {
   return JSON.stringify(f).replace(/</g, '\\u003c');
 }
 
-// Handler attributes: name -> code; the code is escaped as attribute text here, once.
+// Handler attributes: name -> code. The markup names the handler the page made of the code, never the code.
 function _handlerAttrs(handlers) {
-  return Object.keys(handlers).filter(function (k) { return handlers[k]; }).map(function (k) {
-    return ' on' + k + '="' + escapeHtml(handlers[k]) + '"';
-  }).join('');
+  return _qlHandlerIds(handlers);
 }
 
 // On the canvas the same code runs from these page functions, so each node carries a short call.

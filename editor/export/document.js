@@ -16,8 +16,9 @@
 //      the list library and slot, the select and animation slots, the chart library
 //   6a. the utility-class styles of the whole document, made now (utility-css.js), last in the head where
 //      the engine would have put them; when they cannot be made, the engine itself as before
-//   7. body (no context menu, no middle-click action)
-//   8. main, the canvas frame, holding the element markup (markup.js)
+//   7. body (no context menu, no middle-click action; in a "pb" page the showing program's address)
+//   8. main, the canvas frame, holding the element markup (markup.js); then the script that makes the
+//      markup's handlers and listens with them (shell/listeners.js): the page carries no handler attribute
 //   9. the toast container
 //  10. the seek slot (animations at their first frame)
 //  11. the inactive-window toggle
@@ -28,6 +29,8 @@
 //      page's classes can change in ways the export cannot know, the utilities slot, which loads the
 //      engine on first need (runtime-utilities.js: it takes the classes the parser has put in as known);
 //      then the floating-blur start script, the last script, directly before </body>
+// Last, the page's content policy goes in after its charset, made from its scripts as they stand
+// (page-policy.js).
 // Slots are filled by the parts that own those runtimes (page-scripts.js, registerExportBlock).
 // Side result: _exportLastNeeds, what the last page needed (icon libraries, Phosphor weights, tables,
 // lists, charts, players), for the steps that copy or embed assets.
@@ -36,6 +39,7 @@
 // Needs: _exportLoadSources, debugOverlayHTML, _QL_EXPORT_DEBUG_EARLY, _canvasGapCss, _canvasPaddingCss,
 //   _exportAssetBase, _exportBlock, _exportDesignNeeds, _exportLibraryTags,
 //   _exportNeedsKeyframes, _exportScript, _exportStyleBlock, _exportThemes, _qlFlowLiteral, _qlFunctionBody,
+//   _handlerAttrs, _qlCollectHandlers, _QL_MARKUP_LISTENERS, _exportPagePolicy, EXPORT_PB_ORIGIN,
 //   _QL_EXPORT_FLOATING_BLUR, _QL_EXPORT_INITIAL_SCROLL, _QL_EXPORT_RELOAD_BLOCKER, _QL_EXPORT_RT_BRIDGE,
 //   _QL_EXPORT_WINDOW_FOCUS, _parseResolution, _themeCssVars, canvasSettings, compileFlowToJS, currentProjectName,
 //   elements, EXPORT_RUNTIME_LIBRARIES, generateExportHTMLStr, _exportMayChangeClasses, _exportUtilityClasses,
@@ -144,6 +148,8 @@ function _exportPlanners() {
 function buildExportHTML(mode, titlebarConfig, includeDebug, options) {
   return _exportLoadSources().then(function () {
     return _exportWithUtilities(_exportBuildDocument(mode, titlebarConfig, includeDebug, options || {}));
+  }).then(function (html) {
+    return _exportPagePolicy(html, mode === 'pb' ? [EXPORT_PB_ORIGIN + 'Libraries/'] : []);
   });
 }
 
@@ -216,12 +222,20 @@ function _exportBuildDocument(mode, titlebarConfig, includeDebug, options) {
   push('</head>');
 
   const fullHeight = cs.resolution === 'responsive' || pb;
-  push('<body oncontextmenu="return false;" onauxclick="return event.button !== 1;" class="font-sans m-0 p-0 flex flex-col ' +
-    (fullHeight ? 'h-screen overflow-hidden' : 'min-h-screen overflow-auto') + '" style="background-color: ' +
-    (cs.transparentBg ? 'transparent' : 'var(--th-bg-page)') + '; color: var(--th-text1);">');
-  push(_exportCanvasFrame(mode, titlebarConfig));
-  out.push(generateExportHTMLStr(null, 2, pb, _exportWindowButtons(titlebarConfig)).replace(/\n$/, ''));
+  // The markup's handlers are listeners the script after it makes.
+  const body = _qlCollectHandlers(function () {
+    // A "pb" page's scripts find the address of the program that shows it here (page-policy.js).
+    return ['<body' + (pb ? ' data-ql-server="' + EXPORT_PB_ORIGIN + '"' : '') +
+      _handlerAttrs({ contextmenu: 'return false;', auxclick: 'return event.button !== 1;' }) +
+      ' class="font-sans m-0 p-0 flex flex-col ' + (fullHeight ? 'h-screen overflow-hidden' : 'min-h-screen overflow-auto') +
+      '" style="background-color: ' + (cs.transparentBg ? 'transparent' : 'var(--th-bg-page)') + '; color: var(--th-text1);">',
+    _exportCanvasFrame(mode, titlebarConfig), generateExportHTMLStr(null, 2, pb, _exportWindowButtons(titlebarConfig)).replace(/\n$/, '')];
+  });
+  push(body.result[0]);
+  push(body.result[1]);
+  out.push(body.result[2]);
   push('</main>');
+  push(_exportScript(_qlFunctionBody(_QL_MARKUP_LISTENERS) + '\n' + body.script));
   push('<div id="pb-toast-container"></div>');
   push(_exportBlock('seek', ctx));
   push(_exportScript(_qlFunctionBody(_QL_EXPORT_WINDOW_FOCUS)));

@@ -5,8 +5,8 @@
 // Every file named here is staged beside the editor program under the same name (cmake/asset_table.cmake).
 // The utility-class engine is not among them: the page's utility styles are made at export time
 // (utility-css.js); its tags (_exportUtilityEngineTags) are written only where that could not be done.
-// Provides: EXPORT_LIBRARIES, EXPORT_RUNTIME_LIBRARIES, EXPORT_PB_ORIGIN, _exportAssetBase, _exportDesignNeeds, _exportLibraryTags,
-//   _exportUtilityEngineAddress, _exportUtilityEngineTags
+// Provides: EXPORT_LIBRARIES, EXPORT_RUNTIME_LIBRARIES, EXPORT_PB_ORIGIN, _exportAssetBase, _exportAddressCode, _exportDesignNeeds,
+//   _exportLibraryTags, _exportUtilityEngineAddress, _exportUtilityEngineTags
 // Needs: _iconClasses, _qlFlowLiteral, elements, escapeHtml, EXPORT_UTILITY_CONFIG
 (function () {
 var EXPORT_PB_ORIGIN = 'http://localhost:56789/';
@@ -54,6 +54,12 @@ var EXPORT_LIBRARIES = [
   ['plyr', function (n) { return n.players; }, function (lib) { return [_exportSheetTag(lib + 'plyr.css'), _exportScriptTag(lib + 'plyr.js')]; }],
 ];
 
+// A script expression giving the address of `rel` on the page's server: in a "pb" page the address of the
+// program that shows it, which only the markup carries (page-policy.js).
+function _exportAddressCode(mode, rel) {
+  return mode === 'pb' ? 'document.body.getAttribute("data-ql-server") + ' + JSON.stringify(rel) : JSON.stringify(rel);
+}
+
 // The utility-class engine's address in this mode.
 function _exportUtilityEngineAddress(mode) {
   return _exportAssetBase(mode) + 'Libraries/tailwind.min.js';
@@ -83,6 +89,6 @@ function _exportLibraryTags(mode, needs) {
   return out;
 }
 
-Object.assign(window, { EXPORT_LIBRARIES, EXPORT_RUNTIME_LIBRARIES, EXPORT_PB_ORIGIN, _exportAssetBase,
+Object.assign(window, { EXPORT_LIBRARIES, EXPORT_RUNTIME_LIBRARIES, EXPORT_PB_ORIGIN, _exportAssetBase, _exportAddressCode,
   _exportDesignNeeds, _exportLibraryTags, _exportUtilityEngineAddress, _exportUtilityEngineTags });
 })();

@@ -10,7 +10,7 @@
 // -> the markup of parentId's children. escapeForPB: media addresses go through the local-server rewrite.
 // Provides: generateExportHTMLStr, _exportWrapperClasses, _exportWrapperStyle, _exportWrapperAttrs
 // Needs: _alphaColor, _boxShadowOf, _classToLength, _colour, _contentClasses, _cssFontFamily, _cssIdent,
-//   _colourDataAttrs, _cssVal, _customRadiusCss, _effectiveOpacity, _exportHandlers, _flexClasses, _innerStyle, _isFluid, _listMarkup,
+//   _colourDataAttrs, _cssVal, _customRadiusCss, _effectiveOpacity, _exportHandlers, _flexClasses, _handlerAttrs, _innerStyle, _isFluid, _listMarkup,
 //   _qlChildren, _qlNum, _rendererOf, _rotationKind, _safeUrl, _splitLayoutClasses, _zoomOf, buildElementContent, canvasSettings,
 //   _qlAnimAttr, elements, encodeUrl, escapeHtml, extendElementRenderer, getGradientCSS, getTextWithOffset, pivotOriginStr
 // Calls: hasAnimTracks, transformSrcForPB, _exportWithPicturePaths
@@ -311,9 +311,9 @@ function _exportAccordionFrame(el, opts) {
     (el.name ? ' data-accordion-group="' + escapeHtml(el.name) + '"' : '') + (el.noToggle ? ' data-no-toggle="true"' : '') +
     ' data-body-height="' + bodyH + '" data-total-height="' + (45 + bodyH) + '"' + _exportTooltip(el) + _exportAnimFallback(el) +
     ' style="' + escapeHtml(style) + '"' + _colourDataAttrs(el) + _exportHandlers(el, {}, 'this.innerText') + '>\n' +
-    pad + '<div class="' + escapeHtml(headCls) + '" style="' + escapeHtml(headStyle) + '" onclick="' +
-    escapeHtml('if(window.toggleAccordion)toggleAccordion(' + JSON.stringify(String(el.id)) + ',event);') +
-    '">' + getTextWithOffset(el) +
+    pad + '<div class="' + escapeHtml(headCls) + '" style="' + escapeHtml(headStyle) + '"' +
+    _handlerAttrs({ click: 'if(window.toggleAccordion)toggleAccordion(' + JSON.stringify(String(el.id)) + ',event);' }) +
+    '>' + getTextWithOffset(el) +
     '<span class="acc-chevron' + (el.checked ? ' acc-open' : '') + '" style="margin-left:auto">&#9660;</span></div>\n' +
     pad + '<div class="acc-body' + (el.checked ? ' acc-body-open' : '') + '" style="' + escapeHtml('height: ' + bodyH + 'px;') + '">\n' +
     pad + '<div class="' + escapeHtml(_flexClasses(el, false) + ' ' + (el.padding || 'p-4')) + '">\n' + _exportChildren(el, opts) +

@@ -5,7 +5,7 @@
 // F5 previews too (the shortcut table, shell/shortcuts.js).
 // Provides: previewProject, _previewPage, _previewThumbnailScript, _previewRequest, _showPreviewOverlay,
 //   _hidePreviewOverlay, _pbPreviewClosed, PREVIEW_PB_ADDRESS
-// Needs: buildExportHTML, canvasSettings, currentProjectName, elements, encodeUrl, showToast, t, timelineState
+// Needs: buildExportHTML, _exportPagePolicy, canvasSettings, currentProjectName, elements, encodeUrl, showToast, t, timelineState
 // Calls: _qlHasHost, _qlHostFetch, _qlSendToHost, copySessionImagesToProject,
 //   playTimeline
 (function () {
@@ -88,7 +88,8 @@ function _previewPage(html, opts) {
     const script = _previewThumbnailScript(origin);
     page = close >= 0 ? page.slice(0, close) + script + page.slice(close) : page + script;
   }
-  return page;
+  // The page's policy anew, for its scripts as they now stand; its script files come from this server.
+  return _exportPagePolicy(page, [origin + '/Libraries/', origin + '/Internal_lib/']);
 }
 
 // The preview command's value: the canvas's limits (0 when unset) and its size on screen (1024 x 768

@@ -13,7 +13,7 @@
 // - "image" (a "pb" page with an image): pb_renderImage.
 // Provides: _QL_EXPORT_RT_LAYOUT, _QL_EXPORT_RT_SELECT, _QL_EXPORT_RT_LISTS, _QL_EXPORT_RT_PLAYERS, _QL_EXPORT_RT_SEAMLESS,
 //   _QL_EXPORT_RT_GRID_EDIT, _QL_EXPORT_RT_IMAGE, _exportLayoutBlock, _exportChartBlock
-// Needs: _exportAssetBase, _exportGlobalsText, _exportLoadedSource, _exportSourceText, _qlFlowLiteral, _qlFunctionBody,
+// Needs: _exportAddressCode, _exportGlobalsText, _exportLoadedSource, _exportSourceText, _qlFlowLiteral, _qlFunctionBody,
 //   registerExportBlock, t
 // Creates: _checkCollapse, QuorlinSelect, QuorlinList, plyrPlayers, __qlPlyrIconUrl, __qlPlyrSprite, _seamlessScrolls, initSeamlessScroll,
 //   scrollContentStop, scrollContentPlay, scrollContentRestart, pb_renderImage (in exported pages)
@@ -830,7 +830,7 @@ registerExportBlock('players', function (ctx) {
   if (!ctx || !ctx.needs || !ctx.needs.players) return '';
   const sprite = _exportLoadedSource('Libraries/plyr.svg');
   const svg = sprite && sprite.indexOf('<svg') !== -1 ? sprite.slice(sprite.indexOf('<svg')) : '';
-  return 'window.__qlPlyrIconUrl = ' + _qlFlowLiteral(svg ? '' : _exportAssetBase(ctx.mode) + 'Libraries/plyr.svg') + ';\n' +
+  return 'window.__qlPlyrIconUrl = ' + (svg ? '""' : _exportAddressCode(ctx.mode, 'Libraries/plyr.svg')) + ';\n' +
     'window.__qlPlyrSprite = ' + _qlFlowLiteral(svg) + ';\n' + _qlFunctionBody(_QL_EXPORT_RT_PLAYERS);
 });
 registerExportBlock('contentscroll', function () { return _qlFunctionBody(_QL_EXPORT_RT_SEAMLESS); });

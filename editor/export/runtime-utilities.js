@@ -9,7 +9,7 @@
 // page's configuration: the engine styles every class of the page from then on, as it did when every page
 // ran it from the start.
 // Provides: _QL_EXPORT_RT_UTILITIES, _exportMayChangeClasses, EXPORT_CLASS_CHANGING_NODES
-// Needs: _qlFlowLiteral, _qlFunctionBody, _qlUtilityTokens, EXPORT_UTILITY_CONFIG, registerExportBlock
+// Needs: _exportAddressCode, _qlFlowLiteral, _qlFunctionBody, _qlUtilityTokens, EXPORT_UTILITY_CONFIG, registerExportBlock
 // Creates: _qlUtilityEngineLoaded (in the exported page only)
 (function () {
 // Flow nodes that can put a class on an element that the export cannot know.
@@ -88,7 +88,8 @@ var _QL_EXPORT_RT_UTILITIES = function () {
 };
 
 registerExportBlock('utilities', function (ctx) {
-  return 'var _qlUtilityEngine = ' + _qlFlowLiteral({ src: ctx.utilityEngine, config: EXPORT_UTILITY_CONFIG }) + ';\n' +
+  return 'var _qlUtilityEngine = ' + _qlFlowLiteral({ config: EXPORT_UTILITY_CONFIG }) + ';\n' +
+    '_qlUtilityEngine.src = ' + _exportAddressCode(ctx.mode, 'Libraries/tailwind.min.js') + ';\n' +
     'window._qlUtilityTokens = ' + String(_qlUtilityTokens) + ';\n' + _qlFunctionBody(_QL_EXPORT_RT_UTILITIES);
 });
 

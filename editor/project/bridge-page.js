@@ -1,7 +1,7 @@
 // The page side of the host bridge for projects: one fetch helper for the host's routes, questions to
 // the host that wait for an answering script or a time-out, and the answer functions the host calls.
 // Provides: _QL_DIALOG_WAIT_MS, _QL_CHECK_WAIT_MS, _qlHasHost, _qlRoute, _qlHostFetch, _qlAskHost,
-//   _qlProjectExists, _newProjectName, _checkNewResult
+//   _qlProjectExists, _newProjectName, _checkNewResult, _projectFolderReady
 // Needs: _qlSendToHost
 (function () {
 var _QL_DIALOG_WAIT_MS = 30000;
@@ -55,6 +55,10 @@ function _newProjectName(answer) {
   _qlAnswerHost('_newProjectNamePromise', { name: String(a.name || ''), cancelled: Boolean(a.cancelled) });
 }
 
+function _projectFolderReady(projName, ready) {
+  _qlAnswerHost('_projectFolderReadyPromise', ready === true || Number(ready) === 1);
+}
+
 function _checkNewResult(projName, exists) {
   _qlAnswerHost('_checkNewResultPromise', { name: String(projName || ''), exists: exists === true || Number(exists) === 1 });
 }
@@ -72,5 +76,5 @@ async function _qlProjectExists(name) {
 }
 
 Object.assign(window, { _QL_DIALOG_WAIT_MS, _QL_CHECK_WAIT_MS, _qlHasHost, _qlRoute, _qlHostFetch, _qlAskHost,
-  _qlProjectExists, _newProjectName, _checkNewResult });
+  _qlProjectExists, _newProjectName, _checkNewResult, _projectFolderReady });
 })();

@@ -5,14 +5,11 @@
 // Provides: newProject, _requestNewProjectName, _doNewWithName, _qlContinueNewProject
 // Needs: _clearDirty, _creatingToastDismiss, _enableProjectButtons, _lastToastDismiss, _newProjectRequested,
 //   _newProjectRunning, _QL_CHECK_WAIT_MS, _QL_DIALOG_WAIT_MS, _qlAskHost, _qlEditCount,
-//   _qlHasHost, _qlHostFetch, _qlResetHistory, _qlSaveDocument, _qlSendToHost, _qlSetOpenProjectName,
+//   _qlHasHost, _qlResetHistory, _qlSaveDocument, _qlSendToHost, _qlSetOpenProjectName,
 //   _setDirty, _setToolboxEnabled, _tlDefaultAnimation, activeAnimationId, activePageModeId, animations,
 //   buildFirstProjectDocument, closeProject, currentProjectName, selectedIds, showToast, t
 // Calls: copySessionImagesToProject, renderCanvas, renderComponentTree, renderProperties
 (function () {
-var _QL_NEW_FOLDER_WAIT_MS = 5000;
-var _QL_NEW_FOLDER_POLL_MS = 100;
-
 function newProject() {
   if (_newProjectRunning) return;
   if (currentProjectName) {
@@ -92,21 +89,6 @@ function _qlDisplayName(name) {
   return parts[parts.length - 1].replace(/\.qui$/i, '');
 }
 
-// The host created the folder and made the project current once the folder can be listed.
-async function _qlWaitForProjectFolder() {
-  const until = Date.now() + _QL_NEW_FOLDER_WAIT_MS;
-  for (;;) {
-    try {
-      const reply = await _qlHostFetch('listdir/');
-      if (reply.status === 200) return true;
-    } catch (e) {
-      // Asked again below.
-    }
-    if (Date.now() >= until) return false;
-    await new Promise((resolve) => setTimeout(resolve, _QL_NEW_FOLDER_POLL_MS));
-  }
-}
-
 async function _doNewWithName(name) {
   const display = _qlDisplayName(name);
   if (!display) return false;
@@ -122,8 +104,10 @@ async function _doNewWithName(name) {
   const edits = _qlEditCount();
   let written = true;
   if (_qlHasHost()) {
-    _qlSendToHost('new', name);
-    written = await _qlWaitForProjectFolder();
+    // The host answers once the folder is there (or cannot be): a busy host is waited for, not taken
+    // for a failure, and a project is never reported missing while the host goes on to make it.
+    const made = await _qlAskHost('_projectFolderReadyPromise', 'new', name, _QL_DIALOG_WAIT_MS);
+    written = made.answered && made.value === true;
     if (written) {
       copySessionImagesToProject();
       const result = await _qlSaveDocument(display, JSON.stringify(buildFirstProjectDocument()));

@@ -96,10 +96,11 @@ function _qlHelpTheme() {
   return document.documentElement.classList.contains('theme-light') ? 'light' : 'dark';
 }
 
-// Runs inside the help frame (its text is written into the page the frame is given).
-function _qlHelpFrameScript(theme) {
+// Runs inside the help frame (its text is written into the page the frame is given, the same text every
+// time: the page's content policy admits it by its hash, which the build takes, cmake/start_page.mjs). The
+// page comes with the editor's theme already on its root.
+function _qlHelpFrameScript() {
   var root = document.documentElement;
-  root.classList.toggle('light', theme === 'light');
   window.addEventListener('message', function (e) {
     if (e.source === window.parent && e.data && (e.data.qlHelpTheme === 'light' || e.data.qlHelpTheme === 'dark'))
       root.classList.toggle('light', e.data.qlHelpTheme === 'light');
@@ -151,8 +152,9 @@ async function _qlHelpDocument(url, theme) {
   await Promise.all(Array.from(doc.querySelectorAll('img[src]'), async function (img) {
     img.setAttribute('src', await _qlDataUrl(await _qlFetchOk(address(img, 'src'), 'blob')));
   }));
+  doc.documentElement.classList.toggle('light', theme === 'light');
   const script = doc.createElement('script');
-  script.textContent = '(' + _qlHelpFrameScript.toString() + ')(' + JSON.stringify(theme) + ');';
+  script.textContent = '(' + _qlHelpFrameScript.toString() + ')();';
   doc.head.appendChild(script);
   return '<!DOCTYPE html>\n' + doc.documentElement.outerHTML;
 }

@@ -13,10 +13,11 @@ var QL_TOAST_STYLES = {
   success: { cls: 'ql-toast-success', icon: 'ph-check-circle' },
 };
 
-// The overlay stays at least this long, so that a quick save never lets the next click through.
+// The overlay stays in sight at least this long, so that a quick save does not flash; once its work
+// has ended it takes no more input, however long it stays.
 var QL_OVERLAY_MIN_MS = 600;
-// A press made under the overlay is given this long to end in its click.
-var QL_OVERLAY_CLICK_WAIT_MS = 500;
+// How long it takes to fade once its time is up.
+var QL_OVERLAY_FADE_MS = 200;
 
 function _qlToastBlock(message, type, extraClass) {
   const style = QL_TOAST_STYLES[type] || QL_TOAST_STYLES.success;
@@ -51,27 +52,9 @@ function _qlOnce(remove) {
 }
 
 // Working overlays may overlap (two saves in a row): the body's own pointer setting is remembered
-// when the first appears and given back when the last one goes, never a "none" left by another overlay.
-var _qlOverlays = { count: 0, bodyPointer: '', press: null, listening: false };
-
-// One physical press fires pointerdown and mousedown: both belong to the same pending click.
-function _qlOverlayPress() {
-  if (!_qlOverlays.press) _qlOverlays.press = { waiters: [] };
-}
-
-function _qlOverlayClick() {
-  const press = _qlOverlays.press;
-  _qlOverlays.press = null;
-  if (press) for (const wake of press.waiters) wake();
-}
-
-function _qlOverlayListen(on) {
-  if (on === _qlOverlays.listening) return;
-  _qlOverlays.listening = on;
-  const method = on ? 'addEventListener' : 'removeEventListener';
-  for (const type of ['mousedown', 'pointerdown', 'touchstart']) document[method](type, _qlOverlayPress, true);
-  document[method]('click', _qlOverlayClick, true);
-}
+// when the first appears and given back when the work of the last one has ended, never a "none" left
+// by another overlay.
+var _qlOverlays = { busy: 0, bodyPointer: '' };
 
 function _qlShowWorkingOverlay(message) {
   const overlay = document.createElement('div');
@@ -81,39 +64,22 @@ function _qlShowWorkingOverlay(message) {
   overlay.innerHTML = '<div class="ql-working-box"><div class="ql-spinner" aria-hidden="true"></div>' +
     '<div class="ql-working-text">' + escapeHtml(message) + '</div></div>';
   document.body.appendChild(overlay);
-  if (_qlOverlays.count === 0) {
-    _qlOverlays.bodyPointer = document.body.style.pointerEvents;
-    _qlOverlays.press = null;
-    _qlOverlayListen(true);
-  }
-  _qlOverlays.count++;
+  if (_qlOverlays.busy === 0) _qlOverlays.bodyPointer = document.body.style.pointerEvents;
+  _qlOverlays.busy++;
   document.body.style.pointerEvents = 'none';
   const shownAt = Date.now();
 
-  const close = () => {
-    overlay.remove();
-    _qlOverlays.count--;
-    if (_qlOverlays.count === 0) {
-      document.body.style.pointerEvents = _qlOverlays.bodyPointer;
-      _qlOverlays.press = null;
-      _qlOverlayListen(false);
-    }
-  };
+  // The work has ended: from now on every press and click reaches what lies under the overlay, also
+  // the release of a press made while it was busy. It only stays in sight until its time is up.
   return _qlOnce(() => {
-    const press = _qlOverlays.press;
-    if (press) {
-      // The user is mid-click: wait for that click (or give up after a while), then go.
-      let gone = false;
-      const go = () => {
-        if (gone) return;
-        gone = true;
-        close();
-      };
-      press.waiters.push(go);
-      setTimeout(go, QL_OVERLAY_CLICK_WAIT_MS);
-      return;
-    }
-    setTimeout(close, Math.max(0, QL_OVERLAY_MIN_MS - (Date.now() - shownAt)));
+    overlay.classList.add('ql-working-done');
+    overlay.setAttribute('aria-busy', 'false');
+    _qlOverlays.busy--;
+    if (_qlOverlays.busy === 0) document.body.style.pointerEvents = _qlOverlays.bodyPointer;
+    setTimeout(() => {
+      overlay.classList.add('ql-working-fading');
+      setTimeout(() => overlay.remove(), QL_OVERLAY_FADE_MS);
+    }, Math.max(0, QL_OVERLAY_MIN_MS - (Date.now() - shownAt)));
   });
 }
 

@@ -76,21 +76,27 @@ void EditorCommands::check_new(const std::string& chosen) {
 
 void EditorCommands::new_project(const std::string& chosen) {
   const std::string name = ProjectNameFromPath(chosen);
+  // The page waits for this answer, however long a busy host takes to get to the command.
+  const auto answer = [&](bool ready) {
+    ui_.eval_script(0, IfDefined("window._projectFolderReady", "window._projectFolderReady(" + common::JsString(name) +
+                                                                   ", " + (ready ? "1" : "0") + ")"));
+  };
   if (!IsPlainName(name)) {
     toast("\"" + name + "\" cannot name a project.", "error", 4000);
+    answer(false);
     return;
   }
   const std::string folder = ProjectFolderPath(name);
   if (!MakeProjectFolder(folder)) {
     toast("The project folder cannot be created:\n" + folder, "error", 6000);
+    answer(false);
     return;
   }
-  // Current before the templates are copied: the page waits for the folder to be served, not for them.
   SetCurrentProject(name);
   current_document_.clear();
   CopyProjectTemplates(program_folder_, folder);
-  // The page writes the document itself (save/) and tells the user; the host only notes it.
-  ui_.eval_script(0, "console.info(" + common::JsString("Project folder ready: " + folder) + ");");
+  // The page writes the document itself (save/) and tells the user.
+  answer(true);
 }
 
 void EditorCommands::save_as(const std::string& old_name) {

@@ -19,6 +19,9 @@ namespace {
 constexpr std::string_view kTempPrefix = "tmp/";
 // Program sub-folders whose files only change with a new version.
 constexpr std::string_view kVersionedFolders[] = {"Internal_lib/", "Libraries/", "Fonts/"};
+// The program's script folders: what pages may run as script files comes from the program alone, never
+// from a project that holds a folder of the same name.
+constexpr std::string_view kScriptFolders[] = {"Internal_lib/", "Libraries/"};
 
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -47,6 +50,8 @@ std::string FindOnDisk(const std::string& target, const RouteContext& context) {
   }
   const std::string program = WithSlash(context.program_dir);
   if (std::string path = FileInside(program, program + target); !path.empty()) return path;
+  for (std::string_view folder : kScriptFolders)
+    if (target.starts_with(folder)) return {};
 
   // Then the open project's folder, then the program's own pictures asked for with the folder spelt
   // another way: a picture path written either way reaches the file.
@@ -90,6 +95,24 @@ HttpReplyHead ContentHead(const FileBranchReply& reply) {
 
 }  // namespace
 
+std::string StartPagePolicy(std::string_view script_hashes, int port) {
+  std::string sources;
+  for (size_t at = 0; at < script_hashes.size();) {
+    size_t end = script_hashes.find('\n', at);
+    if (end == std::string_view::npos) end = script_hashes.size();
+    const std::string_view line = script_hashes.substr(at, end - at);
+    // Only hash sources: a line of any other form adds nothing to what may run.
+    if (line.starts_with("'sha256-") && line.ends_with("'") && line.find_first_of(" ;,") == std::string_view::npos) {
+      sources += line;
+      sources += ' ';
+    }
+    at = end + 1;
+  }
+  return "script-src " + sources + "http://127.0.0.1:" + std::to_string(port) +
+         "/Internal_lib/ 'unsafe-eval'; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'; "
+         "frame-ancestors 'none'";
+}
+
 FileBranchReply ResolveFileBranch(const HttpRequest& request, const RouteContext& context) {
   FileBranchReply reply;
   const std::string target = common::UrlDecodePath(request.target);
@@ -108,7 +131,7 @@ FileBranchReply ResolveFileBranch(const HttpRequest& request, const RouteContext
       // The start page is entered under the empty key, which has no extension to go by.
       if (page->key.empty()) {
         reply.content_type = common::HostMimeType("index.html");
-        reply.page_policy = kStartPagePolicy;
+        reply.page_policy = context.start_page_policy;
       }
       reply.memory = page->bytes;
       reply.size = page->bytes.size();

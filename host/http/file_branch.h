@@ -32,13 +32,15 @@ struct FileBranchReply {
 // other reply, the packed page, project files, temporary files and API answers included, is no-store.
 inline constexpr std::string_view kLibraryCacheControl = "public, max-age=31536000, immutable";
 
-// The editor page's content security policy: it frames no address at all, only pages its own script
-// makes (the help viewer's, given its page whole; a design on the canvas holds no frame); scripts come
-// from its own server or the page itself; no plug-in, <base> or form leads elsewhere, and no page may
-// frame it.
-inline constexpr std::string_view kStartPagePolicy =
-    "frame-src 'none'; script-src 'self' 'unsafe-inline' 'unsafe-eval'; object-src 'none'; base-uri 'none'; "
-    "form-action 'none'; frame-ancestors 'none'";
+// Where the build packs the hashes of the editor page's inline scripts, one CSP source ('sha256-...') a line.
+inline constexpr std::string_view kScriptHashesKey = "editor/shell/script-hashes.txt";
+
+// The editor page's content security policy on a server at `port`: the page runs only its own scripts
+// (its inline ones by their hashes, `script_hashes` as packed, and files only from the program's
+// Internal_lib/ on this server), so no handler attribute, javascript: address or frame made of markup runs;
+// it frames no address at all, only pages its own script makes (the help viewer's, given its page whole; a
+// design on the canvas holds no frame); no plug-in, <base> or form leads elsewhere, and no page may frame it.
+std::string StartPagePolicy(std::string_view script_hashes, int port);
 
 // Chooses the reply for `request` without sending anything. Disk paths come from the target decoded
 // with UrlDecodePath; a target that fails CheckRelativePath, or that a link leads out of its folder,

@@ -26,6 +26,8 @@ struct RouteContext {
   // write, rename, start or read outside the program and project folders.
   std::string token;
   int port = 0;  // the server's own port: the only one a Host or Origin header may name
+  // The start page's content policy for this port (StartPagePolicy), made when the server is prepared.
+  std::string start_page_policy;
 
   // Folder of the last standalone program written by this server (ends with '/'); "" before the
   // first. Its assets are written beside it.

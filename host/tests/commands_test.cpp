@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,9 @@ TEST_P(BothLayouts, NewProjectRequestMovesTheProjectsFolderAndNewMakesTheProject
   EXPECT_EQ(LastProject(), "It's new");
   EXPECT_EQ(commands_.current_document(), "");
   EXPECT_FALSE(ui_.ran("showToast("));
+  // The page waits for this answer, not for a time.
+  EXPECT_EQ(ui_.scripts.back(), "if (typeof window._projectFolderReady === 'function') window._projectFolderReady(" +
+                                    common::JsString("It's new") + ", 1);");
 }
 
 TEST_P(BothLayouts, NewProjectRequestCancelledOrWithoutAUsableNameChangesNothing) {
@@ -205,6 +209,9 @@ TEST_P(BothLayouts, NewProjectRequestCancelledOrWithoutAUsableNameChangesNothing
   ui_.scripts.clear();
   for (const char* chosen : {"", "/x/..", "/x/.qui", "a\\b"}) send("new", chosen);
   EXPECT_EQ(toast_count(), 4u);
+  EXPECT_EQ(std::count_if(ui_.scripts.begin(), ui_.scripts.end(),
+                          [](const std::string& s) { return s.ends_with(", 0)") && s.find("_projectFolderReady(") != std::string::npos; }),
+            4);
   EXPECT_TRUE(fs::is_empty(before));
   EXPECT_EQ(GetCurrentProject(), "");
 }

@@ -275,8 +275,8 @@ TEST_P(Routes, ThumbReadsWhatTheThumbnailWriterWrites) {
 }
 
 // Only what cannot change within a version may be cached by the web view: the library and font files
-// of the program folder. A project's own folder named like one of them, the packed page, images,
-// temporary files and every API answer stay no-store.
+// of the program folder. A project's own fonts folder, the packed page, images, temporary files and every
+// API answer stay no-store; a project's folders named like the script folders are not served at all.
 TEST_P(Routes, OnlyLibraryAndFontFilesOfTheProgramAreCacheable) {
   Write(program_ + "Internal_lib/chartjs/chart.umd.min.js", "CHART");
   Write(program_ + "Fonts/phosphor/regular/style.css", ".ph{}");
@@ -297,10 +297,10 @@ TEST_P(Routes, OnlyLibraryAndFontFilesOfTheProgramAreCacheable) {
       {Get("/Internal_lib/chartjs/chart.umd.min.js?t=5"), 200, cached},
       {Get("/Fonts/phosphor/regular/style.css"), 200, cached},
       {Get("/Fonts/phosphor/regular/style.css", "", "HEAD"), 200, cached},
-      {Get("/Fonts/mine.woff2"), 200, "no-store"},      // the open project's file
-      {Get("/Internal_lib/mine.js"), 200, "no-store"},  // the open project's file
+      {Get("/Fonts/mine.woff2"), 200, "no-store"},  // the open project's file
+      {Get("/Internal_lib/mine.js"), 404, ""},      // script folders are the program's alone, never a project's
       {Get("/Libraries/plyr.css"), 200, cached},
-      {Get("/Libraries/tailwind.min.js"), 200, "no-store"},  // the open project's copy
+      {Get("/Libraries/tailwind.min.js"), 404, ""},  // nor the open project's copy
       {Get("/Images/logo.png"), 200, "no-store"},
       {Get("/images/photo.png"), 200, "no-store"},
       {Get("/tmp/quorlin_project.json"), 200, "no-store"},

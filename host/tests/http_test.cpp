@@ -232,10 +232,15 @@ const std::string kPhoto = Pattern(500, 5);
 const std::string kSecret = "secret";
 const std::string kAccent = "accented";
 
+// The hashes the build packs, with lines of other forms that must add nothing to the policy.
+const std::string kScriptHashes =
+    "'sha256-AAAA'\nunsafe-inline\n'sha256-BB' 'unsafe-inline'\n'sha256-CC;'\n'sha256-DDDD'";
+
 const EmbeddedFile kPage[] = {
     {"", kStartPage},
     {"editor/shell/boot.js", kBootScript},
     {"favicon.ico", kFavicon},
+    {kScriptHashesKey, kScriptHashes},
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -425,7 +430,11 @@ TEST_F(ServerTest, OnlyTheProgramsOwnPagesAreDocumentsOfItsOrigin) {
   Write(root_ + "/outside.html", "<!doctype html><script>top.pb_event()</script>");
   Write(projects_ + "Demo/page.html", "<!doctype html><script>top.pb_event()</script>");
   OpenProject("Demo");
-  const std::string start(kStartPagePolicy);
+  // The page's own scripts only: its inline ones by the packed hashes, files from the program's Internal_lib/.
+  const std::string start = "script-src 'sha256-AAAA' 'sha256-DDDD' http://127.0.0.1:" + std::to_string(port_) +
+                            "/Internal_lib/ 'unsafe-eval'; object-src 'none'; frame-src 'none'; base-uri 'none'; "
+                            "form-action 'none'; frame-ancestors 'none'";
+  EXPECT_EQ(StartPagePolicy(kScriptHashes, port_), start);
   const struct {
     std::string target;
     int status;
@@ -450,6 +459,25 @@ TEST_F(ServerTest, OnlyTheProgramsOwnPagesAreDocumentsOfItsOrigin) {
     EXPECT_EQ(reply->status, c.status) << c.target;
     EXPECT_EQ(reply->header("content-security-policy"), c.policy) << c.target;
     EXPECT_EQ(reply->header("x-content-type-options"), "nosniff") << c.target;
+  }
+}
+
+// What a page may run as a script file comes from the program's script folders alone: a project that holds
+// folders of those names is never asked for them (its pictures still are).
+TEST_F(ServerTest, TheProgramsScriptFoldersAreNeverTakenFromAProject) {
+  Write(projects_ + "Demo/Internal_lib/evil.js", "top.pb_event()");
+  Write(projects_ + "Demo/Libraries/evil.js", "top.pb_event()");
+  OpenProject("Demo");
+  for (const std::string target :
+       {"/Internal_lib/evil.js", "/Libraries/evil.js", "/Libraries/%2E%2E/Internal_lib/evil.js"}) {
+    const auto reply = Fetch(Get(target));
+    ASSERT_TRUE(reply) << target;
+    EXPECT_EQ(reply->status, 404) << target;
+  }
+  for (const std::string target : {"/Internal_lib/lib.js", "/images/photo.png"}) {
+    const auto reply = Fetch(Get(target));
+    ASSERT_TRUE(reply) << target;
+    EXPECT_EQ(reply->status, 200) << target;
   }
 }
 

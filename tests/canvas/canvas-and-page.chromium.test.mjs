@@ -11,6 +11,7 @@ import { describe, test } from 'node:test';
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { readPng } from '../tools/png.mjs';
 import { openExported, withEditorAndExportServer } from '../export/export-browser.mjs';
+import { CASE_MS, aim, drawn, until } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -40,9 +41,11 @@ async function design(build) {
     renderCanvas();
     return out;
   })()`);
-  await page.waitForFunction(() => _qlDesignStylesReady, null, { timeout: 20000 });
+  await page.waitForFunction(() => _qlDesignStylesReady);
   await page.evaluate(() => { _qlForgetCanvas(); renderCanvas(); });
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50)))));
+  // The canvas as its next frame shows it, its pictures in.
+  await drawn(page);
+  await page.waitForFunction(() => [...document.querySelectorAll('#canvas-content img')].every((i) => i.complete));
   return out;
 }
 
@@ -58,7 +61,8 @@ async function inPage(name, use, init) {
   }
 }
 
-// In the page from its first frame: the heights its accordions' wrappers take, frame by frame, for a second.
+// In the page from its first frame: the heights its accordions' wrappers take, frame by frame, for a second
+// (window.__watched once it is over).
 function watchAccordionHeights() {
   window.__heights = [];
   document.addEventListener('DOMContentLoaded', () => {
@@ -69,6 +73,7 @@ function watchAccordionHeights() {
         if (wrap) window.__heights.push(Math.round(wrap.getBoundingClientRect().height));
       });
       if (performance.now() < until) requestAnimationFrame(look);
+      else window.__watched = true;
     };
     requestAnimationFrame(look);
   });
@@ -106,13 +111,13 @@ const BUILD_BOXES = `function () {
   return ids;
 }`;
 
-describe('the canvas and the exported page show what the design says', { skip: skip || false, timeout: 120000 }, () => {
+describe('the canvas and the exported page show what the design says', { skip: skip || false, timeout: CASE_MS }, () => {
   test('hover and press colours show on boxes of every kind; leaving gives the box its colour back', async () => {
     const ids = await design(BUILD_BOXES);
     const check = async (page, where, pressAndLook) => {
       const at = await spots(page, ids);
       for (const type of BOXES) {
-        const { x, y } = at[type];
+        const { x, y } = await aim(page, at[type], `[id="${ids[type]}"]`);
         await page.mouse.move(x, y - 300 < 0 ? 1 : y - 300);
         near(await seen(page, x, y), BASE, `${where} ${type} at rest`);
         await page.mouse.move(x, y, { steps: 4 });
@@ -155,9 +160,10 @@ describe('the canvas and the exported page show what the design says', { skip: s
       await look(page, 'page');
       // Switching it on shows the checked image in the thumb's new place.
       await page.click(`[id="${ids.off}"]`);
-      await page.waitForTimeout(300);
-      const moved = await thumb(page, ids.off);
-      near(await seen(page, moved.x, moved.y), GREEN, 'page: switched on');
+      // The thumb slides over: what shows at its place once it is there.
+      const green = (c) => c.every((v, i) => Math.abs(v - GREEN[i]) <= 6);
+      const moved = await until(async () => seen(page, ...Object.values(await thumb(page, ids.off))), green);
+      near(moved, GREEN, 'page: switched on');
     });
   });
 
@@ -174,7 +180,7 @@ describe('the canvas and the exported page show what the design says', { skip: s
     }, id);
     const canvas = await place(editor.page);
     await inPage('accordion-closed.html', async (page) => {
-      await page.waitForTimeout(1000);
+      await page.waitForFunction(() => window.__watched);
       const heights = [...new Set(await page.evaluate(() => window.__heights))];
       assert.deepEqual(heights, [canvas.wrapper], 'the page shows it closed from its start');
       assert.deepEqual(await place(page), canvas, 'the canvas and the page place the header alike');

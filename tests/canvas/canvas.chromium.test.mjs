@@ -8,7 +8,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { openBrowser, whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, aim, openBrowser, settled, until, whyNoBrowser } from '../page/browser.mjs';
+import { editorShown } from '../page/editor-browser.mjs';
 import { buildHasLibraries, defaultBuildDir, startPageServer } from '../page/page-server.mjs';
 import { ALL_TYPES } from './canvas-page.mjs';
 
@@ -29,7 +30,7 @@ async function openEditor() {
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(server.origin + '/');
   // The welcome dialog shows once the splash has gone; only then can it be put away for good.
-  await page.waitForFunction(() => window._twBlockerReady && window._canvasReady && window._welcomeShown, null, { timeout: 20000 });
+  await editorShown(page, { welcome: true });
   await page.evaluate(() => {
     document.querySelectorAll('.ql-dialog-backdrop, #splash-overlay').forEach((n) => { n.hidden = true; });
     canvasSettings.resolution = '1000x1700';
@@ -48,7 +49,7 @@ after(async () => {
   await server?.close();
 });
 
-describe('canvas in Chromium', { skip: skip || false, timeout: 60000 }, () => {
+describe('canvas in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('a design with every type renders, each in a wrapper with a size', async () => {
     const result = await page.evaluate((types) => {
       elements = [];
@@ -73,8 +74,9 @@ describe('canvas in Chromium', { skip: skip || false, timeout: 60000 }, () => {
         return { type: el.type, drawn: !!w, size: r ? r.width > 0 && r.height > 0 : false };
       });
     }, ALL_TYPES);
+    // The picture as the user sees it: its fonts and images loaded.
     await page.evaluate(() => document.fonts.ready);
-    await page.waitForTimeout(300);
+    await page.waitForFunction(() => [...document.querySelectorAll('#canvas-content img')].every((i) => i.complete));
     fs.mkdirSync(artifacts, { recursive: true });
     await page.screenshot({ path: path.join(artifacts, 'canvas-mixed.png') });
     assert.deepEqual(errors, []);
@@ -145,7 +147,8 @@ describe('canvas in Chromium', { skip: skip || false, timeout: 60000 }, () => {
     });
     const press = async (selector, at = 0.5) => {
       const b = await page.locator(selector).first().boundingBox();
-      await page.mouse.move(b.x + b.width * at, b.y + b.height / 2);
+      const point = await aim(page, { x: b.x + b.width * at, y: b.y + b.height / 2 }, selector);
+      await page.mouse.move(point.x, point.y);
       await page.mouse.down();
       const seen = await page.evaluate(() => ({
         prevented: window.__presses.at(-1), focus: document.activeElement.id || document.activeElement.getAttribute('data-inline-editor'),
@@ -200,20 +203,20 @@ describe('canvas in Chromium', { skip: skip || false, timeout: 60000 }, () => {
       const y = r.top + r.height / 2;
       return { shown: getComputedStyle(p).visibility === 'visible', inView: x >= c.left && x <= c.right && y >= c.top && y <= c.bottom };
     });
-    const frames = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     const box = await page.locator('#wrap-' + id).boundingBox();
-    await page.mouse.click(box.x + 8, box.y + box.height / 2);
-    await frames();
-    assert.deepEqual(await pivot(), { shown: true, inView: true });
+    const point = await aim(page, { x: box.x + 8, y: box.y + box.height / 2 }, '#wrap-' + id);
+    await page.mouse.click(point.x, point.y);
+    const seen = { shown: true, inView: true };
+    assert.deepEqual(await settled(pivot, seen), seen);
     await page.click('#btn-flow-mode');
-    await frames();
+    await page.locator('#flow-editor').waitFor();
     assert.deepEqual(await page.evaluate(() => selectedIds), [id]);
-    const covered = await pivot();
+    const covered = await settled(pivot, { shown: false, inView: false });
     assert.equal(covered.shown, covered.inView, 'over the flow panel the pivot is hidden');
     assert.equal(covered.inView, false, 'the panel covers the element');
     await page.click('#btn-flow-mode');
-    await frames();
-    assert.deepEqual(await pivot(), { shown: true, inView: true });
+    await page.locator('#flow-editor').waitFor({ state: 'hidden' });
+    assert.deepEqual(await settled(pivot, seen), seen);
     await page.keyboard.press('Escape');
   });
 
@@ -296,8 +299,8 @@ describe('canvas in Chromium', { skip: skip || false, timeout: 60000 }, () => {
       return reached;
     });
     const [btn, chk] = await page.evaluate(() => window.__ids);
-    await page.waitForFunction(() => true);
-    for (let i = 0; i < 50 && messages.length < 3; i++) await page.waitForTimeout(20);
+    // What the host is told arrives on the browser's own time.
+    await until(() => messages.length, (n) => n >= 3);
     assert.deepEqual(messages, [
       { id: btn, type: 'click', value: 'Go' },
       { id: chk, type: 'click', value: '1' },

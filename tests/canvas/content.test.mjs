@@ -18,26 +18,26 @@ describe('markup of each type', () => {
   const MARKUP = {
     table: ['div.gridjs-wrapper[data-grid-config]ID table.ql-grid-static', 'div.gridjs-wrapper[data-grid-config]ID:empty'],
     chart: ['div.chart-container > canvasID[data-chart-config]', 'div.chart-container > canvasID[data-chart-config]'],
-    heading: ['h2ID[tabindex="-1"]:not([onclick])', 'h2ID[onclick]:not([tabindex])'],
-    text: ['pID', 'pID:not([onclick])'],
-    button: ['buttonID[type="button"]:not([onclick])', 'buttonID[onclick]'],
-    link: ['aID[href="#"][onclick]', 'aID[href="#"][onclick]'],
-    icon: ['divID > i.ph.ph-smiley', 'divID[onclick] > i.ph.ph-smiley'],
-    image: ['imgID[draggable="false"][tabindex="-1"][src="Images/placeholder255x255.png"]', 'imgID[tabindex="-1"][onclick]'],
-    input: ['inputID[type="text"][readonly]', 'inputID[type="text"][oninput][onkeydown]:not([readonly])'],
-    textarea: ['textareaID[readonly][data-enter-submit="0"]', 'textareaID[onkeydown]:not([readonly])'],
+    heading: ['h2ID[tabindex="-1"]:not([data-ql-on-click])', 'h2ID[data-ql-on-click]:not([tabindex])'],
+    text: ['pID', 'pID:not([data-ql-on-click])'],
+    button: ['buttonID[type="button"]:not([data-ql-on-click])', 'buttonID[data-ql-on-click]'],
+    link: ['aID[href="#"][data-ql-on-click]', 'aID[href="#"][data-ql-on-click]'],
+    icon: ['divID > i.ph.ph-smiley', 'divID[data-ql-on-click] > i.ph.ph-smiley'],
+    image: ['imgID[draggable="false"][tabindex="-1"][src="Images/placeholder255x255.png"]', 'imgID[tabindex="-1"][data-ql-on-click]'],
+    input: ['inputID[type="text"][readonly]', 'inputID[type="text"][data-ql-on-input][data-ql-on-keydown]:not([readonly])'],
+    textarea: ['textareaID[readonly][data-enter-submit="0"]', 'textareaID[data-ql-on-keydown]:not([readonly])'],
     select: ['div.ql-selectID[data-ql-edit-mode="true"][data-value="Opción 1"] > button.ql-select-btn[disabled]',
-      'div.ql-selectID[data-ql-select="1"][tabindex="0"] > button.ql-select-btn[onclick]:not([disabled])'],
-    checkbox: ['labelID > input[type="checkbox"]', 'labelID[onchange] > input[type="checkbox"]'],
-    radio: ['labelID > input[type="radio"]', 'labelID[onclick] > input[type="radio"]'],
+      'div.ql-selectID[data-ql-select="1"][tabindex="0"] > button.ql-select-btn[data-ql-on-click]:not([disabled])'],
+    checkbox: ['labelID > input[type="checkbox"]', 'labelID[data-ql-on-change] > input[type="checkbox"]'],
+    radio: ['labelID > input[type="radio"]', 'labelID[data-ql-on-click] > input[type="radio"]'],
     'toggle-btn': ['style + labelID[data-toggle-btn] > input[type="radio"][hidden] + div.tb-inner',
-      'style + labelID:not([data-toggle-btn])[onchange] > input[type="radio"] + div.tb-inner'],
-    toggle: ['style + labelID .tog-track + .tog-thumb', 'style + labelID[onchange] input[type="checkbox"][hidden]'],
-    slider: ['style + inputID[type="range"][value="50"][readonly]', 'style + inputID[type="range"][oninput]'],
-    progress: ['divID > div.bg-accent[style*="width: 50%"]', 'divID[onclick] > div.bg-accent'],
+      'style + labelID:not([data-toggle-btn])[data-ql-on-change] > input[type="radio"] + div.tb-inner'],
+    toggle: ['style + labelID .tog-track + .tog-thumb', 'style + labelID[data-ql-on-change] input[type="checkbox"][hidden]'],
+    slider: ['style + inputID[type="range"][value="50"][readonly]', 'style + inputID[type="range"][data-ql-on-input]'],
+    progress: ['divID > div.bg-accent[style*="width: 50%"]', 'divID[data-ql-on-click] > div.bg-accent'],
     alert: ['divID i.ph.ph-info.icon-y + span.text-y', 'divID i.ph.ph-info'],
-    list: ['ulID[data-ql-list] > li[data-ql-item] .item-inner', 'ulID[data-ql-list][onclick] > li[data-ql-item] p'],
-    splitter: ['divID[data-ql-dir="horizontal"][data-split-min="40"][onpointerdown]', 'divID[data-ql-dir="horizontal"][onclick]'],
+    list: ['ulID[data-ql-list] > li[data-ql-item] .item-inner', 'ulID[data-ql-list][data-ql-on-click] > li[data-ql-item] p'],
+    splitter: ['divID[data-ql-dir="horizontal"][data-split-min="40"][data-ql-on-pointerdown]', 'divID[data-ql-dir="horizontal"][data-ql-on-click]'],
     canvas: ['canvasID[width="800"][height="600"]', 'canvasID[width="800"][height="600"]'],
     avplayer: ['divID > i.ph.ph-video', 'video.plyr-videoID[data-plyr-config][preload="auto"]'],
     container: ['divID.flex.flex-col.w-full', 'divID.flex.flex-col'],
@@ -388,9 +388,8 @@ describe('hover and press colours', () => {
       const id = page.add('button', { text: 'Go', bgColor: '', textColor: '', hoverBgColor: '', hoverTextColor: '', activeBgColor: '', ...fields });
       page.run('renderCanvas();');
       const node = page.document.getElementById(id);
-      // jsdom does not run enter and leave handler attributes: each runs as the browser would.
       const seen = events.map((type) => {
-        new page.window.Function('event', node.getAttribute('on' + type)).call(node, new page.window.MouseEvent(type));
+        node.dispatchEvent(new page.window.MouseEvent(type));
         return [node.style.backgroundColor, node.style.backgroundImage, node.style.color];
       });
       // A gradient's own colour part reads differently between engines: only its image is compared.

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
+import { CASE_MS, drawn } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -40,16 +41,16 @@ async function design(records) {
     renderCanvas();
     return ids;
   }, records);
-  await page.waitForFunction(() => _qlDesignStylesReady, null, { timeout: 20000 });
+  await page.waitForFunction(() => _qlDesignStylesReady);
   await page.evaluate(() => { _qlForgetCanvas(); renderCanvas(); });
-  await page.waitForTimeout(50);
+  await drawn(page);
   return ids;
 }
 
 const record = (id) => page.evaluate((id) => { const el = _findElement(id); return { text: el.text, richText: !!el.richText }; }, id);
 const steps = () => page.evaluate(() => historyStack.length);
 
-describe('fluid text and inline editing in Chromium', { skip: skip || false, timeout: 60000 }, () => {
+describe('fluid text and inline editing in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('a fluid text fits its box under its cap; a button\'s fits with its padding; a box of no size gives 1 px', async () => {
     const [heading, button, none, small] = await design([
       ['heading', { text: 'Fit me', fluidFontSize: 100, width: '200px', height: '50px' }],
@@ -90,12 +91,12 @@ describe('fluid text and inline editing in Chromium', { skip: skip || false, tim
       .filter((n) => n.style.fontSize === '16px').length;
     const first = await page.evaluate((f) => { _qlForgetCanvas(); renderCanvas(); return (0, eval)(`(${f})()`); }, fitted.toString());
     assert.equal(first, 10, 'the first ten at once');
-    await page.waitForFunction((f) => (0, eval)(`(${f})()`) === 25, fitted.toString(), { timeout: 5000 });
+    await page.waitForFunction((f) => (0, eval)(`(${f})()`) === 25, fitted.toString());
     const id = await page.evaluate(() => elements[0].id);
     const before = await page.evaluate((id) => parseFloat(document.querySelector(`[id="wrap-${id}"] [data-fluid-fs="1"]`).style.fontSize), id);
     await page.evaluate((id) => { document.getElementById('wrap-' + id).style.setProperty('height', '80px', 'important'); }, id);
     await page.waitForFunction(({ id, before }) => parseFloat(document.querySelector(`[id="wrap-${id}"] [data-fluid-fs="1"]`).style.fontSize) > before,
-      { id, before }, { timeout: 5000 });
+      { id, before });
   });
 
   test('a double click edits the text: Enter commits with one undo step, typed spaces stay spaces; no change, no step', async () => {

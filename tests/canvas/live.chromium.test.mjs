@@ -9,6 +9,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
+import { CASE_MS, drawn } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -50,7 +51,7 @@ async function drawTable(fields = {}, more = '') {
     _qlForgetCanvas();
     renderCanvas();
   }, { fields: { columns: COLUMNS, tableData: DATA, tableFeatures: JSON.stringify({ pagination: { enabled: false } }), ...fields }, more });
-  await page.waitForFunction(() => document.querySelectorAll('#tbl_people .gridjs-tbody .gridjs-tr[data-original-idx]').length > 0, null, { timeout: 10000 });
+  await page.waitForFunction(() => document.querySelectorAll('#tbl_people .gridjs-tbody .gridjs-tr[data-original-idx]').length > 0);
 }
 
 // The text of the visible body cells, row by row (the index column is hidden).
@@ -76,7 +77,7 @@ async function clickCell(row, column) {
   return JSON.parse(clicks[clicks.length - 1].value);
 }
 
-describe('live tables and charts in Chromium', { skip: skip || false, timeout: 60000 }, () => {
+describe('live tables and charts in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('a canvas table becomes a Grid.js table: designed rows, hidden index, aligned column, themed header', async () => {
     await drawTable();
     assert.deepEqual(await bodyRows(), [['Ana', '31'], ['Bo', '25'], ['Cy', '40']]);
@@ -117,7 +118,7 @@ describe('live tables and charts in Chromium', { skip: skip || false, timeout: 6
 
   test('fixed header: a wrapper of 400 px with search and pagination sizes the table to 275 px; one sized by its content is left alone', async () => {
     await drawTable({ height: '400px', tableFeatures: JSON.stringify({ fixedHeader: true }) });
-    await page.waitForFunction(() => JSON.parse(_findElement('tbl_people').tableFeatures).tableHeight !== undefined, null, { timeout: 5000 });
+    await page.waitForFunction(() => JSON.parse(_findElement('tbl_people').tableFeatures).tableHeight !== undefined);
     const sized = await page.evaluate(() => {
       const w = document.getElementById('wrap-tbl_people');
       const s = getComputedStyle(w);
@@ -128,7 +129,9 @@ describe('live tables and charts in Chromium', { skip: skip || false, timeout: 6
     assert.equal(sized.live, sized.stored + 'px');
     if (sized.inner === 400) assert.equal(sized.stored, 275);
     await drawTable({ height: '', tableFeatures: JSON.stringify({ fixedHeader: true }) });
-    await page.waitForTimeout(300);
+    // The table shows; the wrapper's size is reported to the table once the frame after the drawing is laid
+    // out, before the next one starts: nothing is stored by then.
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     assert.equal(await page.evaluate(() => JSON.parse(_findElement('tbl_people').tableFeatures).tableHeight), undefined);
   });
 
@@ -143,7 +146,7 @@ describe('live tables and charts in Chromium', { skip: skip || false, timeout: 6
       selectedIds = [];
       renderCanvas();
     });
-    await page.waitForFunction(() => typeof Chart !== 'undefined' && QuorlinChart.get('el_sales'), null, { timeout: 10000 });
+    await page.waitForFunction(() => typeof Chart !== 'undefined' && QuorlinChart.get('el_sales'));
     await page.waitForFunction(() => QuorlinChart.get('el_sales').width > 0);
     const first = await page.evaluate(() => {
       const c = QuorlinChart.get('el_sales');
@@ -156,7 +159,9 @@ describe('live tables and charts in Chromium', { skip: skip || false, timeout: 6
       elements.find((e) => e.type === 'heading').text = 'Other';
       renderCanvas();
     });
-    await page.waitForTimeout(50);
+    // The second drawing as shown.
+    await drawn(page);
+    await page.waitForFunction(() => [...document.querySelectorAll('#canvas-content h1, #canvas-content h2, #canvas-content h3')].some((h) => h.textContent.includes('Other')));
     assert.equal(await page.evaluate(() => QuorlinChart.get('el_sales') === window.__firstChart), true);
     await page.evaluate(() => QuorlinChart.appendPoint('el_sales', 'Wed', 7, 'Sales'));
     assert.deepEqual(await page.evaluate(() => JSON.parse(QuorlinChart.getData('el_sales')).labels), ['Mon', 'Tue', 'Wed']);

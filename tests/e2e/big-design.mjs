@@ -72,7 +72,9 @@ export async function saveBigDesign(ed, name, count) {
   assert.equal(await ed.session.executeScript('return _doNewWithName(arguments[0]);', [name]), true);
   assert.equal(await ed.session.executeScript('return _applyProjectData(arguments[0], arguments[1] + ".qui");', [built.doc, name]), true);
   assert.equal(await ed.session.executeScript('return saveProject();'), true);
-  await ed.waitFor(`currentProjectName === ${JSON.stringify(name)} && !_isDirty && elements.length === ${count}`);
+  // Saved, and the save's working overlay no longer busy.
+  await ed.waitFor(`!document.querySelector('.ql-working-overlay[aria-busy="true"]') && currentProjectName === ${JSON.stringify(name)} &&
+    !_isDirty && elements.length === ${count}`);
   // The design is looked at from its top, as it opens.
   await ed.session.executeAsyncScript(`const done = arguments[arguments.length - 1];
     _canvasFocusRestore = null;

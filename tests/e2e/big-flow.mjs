@@ -118,8 +118,9 @@ export async function reopenBigFlowProject(ed, { moving = false } = {}) {
   await ed.session.executeScript('openProject(); return true;');
   await ed.waitFor('document.querySelector(\'#_pb_picker_modal ._proj-item[data-project="Big"]\')');
   await ed.session.executeScript('document.querySelector(\'._proj-item[data-project="Big"] .ql-picker-open\').click(); return true;');
-  // Its graph waits for the panel, or has been drawn into the hidden panel already.
-  await ed.waitFor('currentProjectName === "Big" && !_isDirty && (Boolean(_pendingFlowImport) || ' +
+  // The picker has gone and the project is open; its graph waits for the panel, or has been drawn into the
+  // hidden panel already.
+  await ed.waitFor('!document.getElementById("_pb_picker_modal") && currentProjectName === "Big" && !_isDirty && (Boolean(_pendingFlowImport) || ' +
     '(_flowEditor && Object.keys(_flowModuleData(_flowEditor)).length === 300))');
   return !moving || ed.session.executeScript('clearInterval(window.__moving); return Boolean(_pendingFlowImport);');
 }

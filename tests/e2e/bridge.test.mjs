@@ -12,7 +12,7 @@ import { after, before, test } from 'node:test';
 import { offerClipboard, x11Input as x11InputOn } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import {
-  firstFreePortFrom, holdPort, missingTools, pressCloseButton, sleep, startEditor, until,
+  firstFreePortFrom, holdPort, missingTools, painted, pressCloseButton, startEditor, until,
 } from './editor.mjs';
 
 const skip = missingTools();
@@ -24,6 +24,8 @@ after(async () => { await display?.stop(); });
 const x11Input = (args, options) => x11InputOn(display, args, options);
 
 const pointer = () => x11Input(['position']).trim().split(' ').map(Number);
+// What the pointer shows: the host blanks it while a capture holds it.
+const cursor = () => x11Input(['cursor']).trim();
 
 function windowViewable(title) {
   const out = spawnSync('xwininfo', ['-name', title], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
@@ -116,7 +118,8 @@ test('page_ready shows the window and offers the last project only while its doc
         Object.defineProperty(window, '_scrubDelta', { configurable: true,
           get() { return 0; }, set(v) { window._qlDeltas.push(v); } });`);
       await send(ed, 'scrub_cursor_start', `${originX},${originY}`);
-      await sleep(150);                                       // the capture takes its origin at the first tick
+      // The capture takes its origin at its first tick, and blanks the cursor then.
+      await until('the capture to hide the cursor', () => cursor() === 'hidden');
       x11Input(['warp', String(originX + 60), String(originY)]);
       assert.deepEqual(await ed.waitFor('window._qlDeltas.length && window._qlDeltas'), [60]);
       await until('the pointer to be put back at the origin', () => pointer()[0] === originX && pointer()[1] === originY);
@@ -124,22 +127,23 @@ test('page_ready shows the window and offers the last project only while its doc
       await until('the movement to the left', async () =>
         (await ed.session.executeScript('return window._qlDeltas')).join() === '60,-25');
       await send(ed, 'scrub_cursor_end');
-      await sleep(100);
+      // The end shows the cursor again and stops the capture's timer in the same tick.
+      await until('the cursor to be shown again', () => cursor() === 'shown');
       x11Input(['warp', String(originX + 200), String(originY)]);
-      await sleep(150);
+      await settle(ed);
       assert.deepEqual(await ed.session.executeScript('return window._qlDeltas'), [60, -25]);
 
       // The end message never comes: letting the button go ends the capture all the same.
       x11Input(['warp', String(originX), String(originY)]);
       await send(ed, 'scrub_cursor_start', `${originX},${originY}`);
-      await sleep(150);
+      await until('the second capture to hide the cursor', () => cursor() === 'hidden');
       x11Input(['warp', String(originX + 30), String(originY)]);
       await until('the movement of the second capture', async () =>
         (await ed.session.executeScript('return window._qlDeltas')).join() === '60,-25,30');
       x11Input(['release', '2']);
-      await sleep(150);
+      await until('the release to end the capture', () => cursor() === 'shown');
       x11Input(['warp', String(originX + 300), String(originY)]);
-      await sleep(150);
+      await settle(ed);
       assert.deepEqual(await ed.session.executeScript('return window._qlDeltas'), [60, -25, 30]);
       assert.deepEqual(pointer(), [originX + 300, originY], 'the pointer is left where it was put');
     } catch (e) {
@@ -158,7 +162,7 @@ function watchShownWindow() {
   child.stdout.on('data', (chunk) => { out += chunk; });
   // 'close', not 'exit': the pictures still in the pipe when the watcher ends are read before it.
   const ended = new Promise((resolve) => child.once('close', resolve));
-  return async () => {
+  const stop = async () => {
     // A watcher that a busy machine has kept waiting gets its first picture before it is stopped.
     await until('a picture of the shown window', () => out.trim() !== '', { timeoutMs: 15000 }).catch(() => {});
     child.kill();
@@ -168,6 +172,12 @@ function watchShownWindow() {
       return { ms, light, dark };
     });
   };
+  // Waits until the watch has taken a picture after this call (so one of what the window shows now).
+  stop.pictured = () => {
+    const taken = out.split('\n').length;
+    return until('a picture of the window as it shows now', () => out.split('\n').length > taken + 1, { timeoutMs: 15000 });
+  };
+  return stop;
 }
 
 test('what the page keeps (its settings, its font store) is there when the editor lands on the next port; each start shows the stored theme from its first picture',
@@ -186,7 +196,9 @@ test('what the page keeps (its settings, its font store) is there when the edito
       try {
         firstPort = first.port;
         await first.waitFor('window._canvasReady');
-        await sleep(300);
+        // Watched until the screen has shown the page as it paints it.
+        await painted(first);
+        await stopWatch.pictured();
         const pictures = await stopWatch();
         assert.ok(pictures.length > 0, 'the window was seen');
         assert.deepEqual(pictures.filter((p) => p.light > 500), [], 'a dark start shows no light picture');
@@ -219,7 +231,8 @@ test('what the page keeps (its settings, its font store) is there when the edito
       try {
         assert.notEqual(second.port, firstPort, 'another port, so another origin');
         await second.waitFor('window._canvasReady');
-        await sleep(300);
+        await painted(second);
+        await stopWatch.pictured();
         const pictures = await stopWatch();
         assert.ok(pictures.length > 0, 'the window was seen');
         assert.deepEqual(pictures.filter((p) => p.dark > 500), [], 'a light start shows no dark picture');

@@ -12,7 +12,7 @@ import { spawnSync } from 'node:child_process';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor } from './editor.mjs';
+import { artifacts, missingTools, painted, pressablePoint, startEditor } from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -62,17 +62,12 @@ test('a table and a chart added to the design appear live on the canvas of the r
     assert.deepEqual(seen.headers, ['Name', 'Age']);
     assert.ok(seen.width > 100 && seen.height > 100, JSON.stringify(seen));
     fs.mkdirSync(artifacts, { recursive: true });
+    await painted(ed);
     await ed.session.screenshot(path.join(artifacts, 'canvas-live-webkit.png'));
   } finally {
     await ed.stop();
   }
 });
-
-// Where the window's web view begins on the screen (the window has no frame under a bare X server).
-function windowOrigin() {
-  const out = spawnSync('xwininfo', ['-name', 'Quorlin'], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' }).stdout;
-  return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
-}
 
 test('a heading double-clicked with the real pointer is edited in place; Enter stores the typed text as one undo step',
   { skip: skip || false, timeout: 180000 }, async () => {
@@ -86,23 +81,21 @@ test('a heading double-clicked with the real pointer is edited in place; Enter s
         renderCanvas();
         historyStack.length = 0;
         return rec.id;`);
-      await ed.waitFor('_qlDesignStylesReady === true', { timeoutMs: 20000 });
-      const rect = await ed.session.executeScript(`const r = document.getElementById('wrap-' + arguments[0]).getBoundingClientRect();
-        return [r.left, r.top, r.width, r.height];`, [id]);
-      const [ox, oy] = windowOrigin();
-      const at = [Math.round(ox + rect[0] + rect[2] / 2), Math.round(oy + rect[1] + rect[3] / 2)];
+      // The heading is shown in the design's own styles (the canvas stays hidden until they are in).
+      const at = await pressablePoint(ed, display, `#wrap-${id}`, { timeoutMs: 20000 });
       x11('move', String(at[0]), String(at[1]));
-      await sleep(100);
       x11('button', '1', 'double');
-      await ed.waitFor('_isInlineEditing() === true');
+      // Typed once the heading's text is open for typing and has the keyboard.
+      await ed.waitFor(`document.activeElement?.isContentEditable && document.activeElement.closest('#wrap-' + ${JSON.stringify(id)})`);
       x11('type', 'Hello  there');
       x11('key', 'Return');
-      await ed.waitFor('_isInlineEditing() === false');
+      await ed.waitFor(`!document.querySelector('#wrap-' + ${JSON.stringify(id)} + ' [contenteditable="true"]')`);
       const out = await ed.session.executeScript(`const el = _findElement(arguments[0]);
         return { text: el.text, richText: !!el.richText, steps: historyStack.length,
           shown: document.getElementById(arguments[0]).textContent };`, [id]);
       assert.deepEqual(out, { text: 'Hello  there', richText: false, steps: 1, shown: 'Hello  there' });
       fs.mkdirSync(artifacts, { recursive: true });
+      await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'canvas-inline-edit-webkit.png'));
     } finally {
       await ed.stop();

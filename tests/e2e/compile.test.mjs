@@ -7,14 +7,13 @@
 // - With no compiler anywhere: Ctrl+F5, pressed on the real keyboard, saves the module and says that no
 //   compiler was found and how to point to one (tests/artifacts/export-pb-nocompiler-webkit.png).
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, clickOn, missingTools, painted, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -32,11 +31,6 @@ printf '#!/bin/sh\\npwd > "%s.ran"\\n' "$out" > "$out"
 chmod 755 "$out"
 echo "compiled"
 `;
-
-function windowOrigin() {
-  const out = spawnSync('xwininfo', ['-name', 'Quorlin'], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' }).stdout;
-  return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
-}
 
 // A new project `name` holding one button "go" that exports its events, set to compile after export, in English.
 async function newProjectWithButton(ed, name) {
@@ -70,28 +64,18 @@ test('a source export with compiling starts the program the compiler wrote', { s
     assert.equal(await ed.session.executeScript('return window._pbHome;'), home, 'the host found the compiler');
     await newProjectWithButton(ed, 'Compile | me 100%');
 
-    const button = await ed.waitFor(`(function () {
-      const b = document.getElementById('btn-export-pb');
-      if (!b || b.disabled) return null;
-      b.scrollIntoView({ block: 'center' });
-      const r = b.getBoundingClientRect();
-      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
-    })()`, { timeoutMs: 10000 });
-    const [ox, oy] = windowOrigin();
-    x11Input(display, ['click', String(Math.round(ox + button.x)), String(Math.round(oy + button.y))]);
+    await clickOn(ed, display, '#btn-export-pb');
     await ed.waitFor('!document.getElementById("export-modal").hidden && document.getElementById("export-code").value.length > 0 && document.getElementById("basepb-check").checked',
       { timeoutMs: 20000 });
     assert.equal(await ed.session.executeScript('return document.getElementById("compiler-path").value;'), home + 'Compilers/pbcompiler');
     fs.mkdirSync(artifacts, { recursive: true });
-    await sleep(300);
+    await painted(ed);
     await ed.session.screenshot(path.join(artifacts, 'export-pb-en-webkit.png'));
     await ed.session.executeScript('return I18n.setLang("de").then(() => true);');
-    await sleep(300);
+    await painted(ed);
     await ed.session.screenshot(path.join(artifacts, 'export-pb-de-webkit.png'));
 
-    const save = await ed.session.executeScript(`const r = document.getElementById('btn-download').getBoundingClientRect();
-      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
-    x11Input(display, ['click', String(Math.round(ox + save.x)), String(Math.round(oy + save.y))]);
+    await clickOn(ed, display, '#btn-download');
 
     const name = 'Compile | me 100%';
     const folder = path.join(ed.tmp.documents, 'Quorlin', name);
@@ -128,11 +112,8 @@ test('with no compiler, Ctrl+F5 saves the source and says that no compiler was f
     await until('the host to answer detect_pb', () => /compiler home: "", installed 0/.test(ed.log()), { timeoutMs: 10000 });
     await newProjectWithButton(ed, 'Nothing to compile');
     assert.equal(await ed.session.executeScript('return document.getElementById("btn-export-pb").disabled;'), true, 'no compiler: the button is off');
-    // Ctrl+F5 on the real keyboard, with the focus in the window
-    const [ox, oy] = windowOrigin();
-    const canvas = await ed.session.executeScript(`const r = document.getElementById('canvas-content').getBoundingClientRect();
-      return { x: r.left + 10, y: r.top + 10 };`);
-    x11Input(display, ['click', String(Math.round(ox + canvas.x)), String(Math.round(oy + canvas.y))]);
+    // Ctrl+F5 on the real keyboard, with the focus in the window (a click on the design first)
+    await clickOn(ed, display, '#canvas-content', { dx: 10, dy: 10 });
     x11Input(display, ['key', 'ctrl+F5']);
     const text = await ed.waitFor('document.getElementById("_pb_nocompiler_modal")?.textContent || ""', { timeoutMs: 30000 });
     assert.match(text, /Nothing to compile\.pbi was saved, but no compiler was found on this computer/);
@@ -143,11 +124,11 @@ test('with no compiler, Ctrl+F5 saves the source and says that no compiler was f
     assert.deepEqual([...module.subarray(0, 4)], [0xef, 0xbb, 0xbf, 0x3b], 'one byte-order mark');
     assert.ok(!/run_compiler|run_pbp/.test(ed.log()), 'nothing was run');
     fs.mkdirSync(artifacts, { recursive: true });
-    await sleep(300);
+    await painted(ed);
     await ed.session.screenshot(path.join(artifacts, 'export-pb-nocompiler-webkit.png'));
     // Escape closes it.
     x11Input(display, ['key', 'Escape']);
-    await ed.waitFor('!document.getElementById("_pb_nocompiler_modal")', { timeoutMs: 5000 });
+    await ed.waitFor('!document.getElementById("_pb_nocompiler_modal")');
   } finally {
     await ed.stop();
   }

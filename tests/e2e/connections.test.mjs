@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
-import { missingTools, sleep, startEditor } from './editor.mjs';
+import { missingTools, startEditor, until } from './editor.mjs';
 import { FLOODS, PAGE_REQUESTS, startCrowd } from './floods.mjs';
 import { loaderBinary, startStandalone, writeStandalone } from './standalone.mjs';
 
@@ -23,7 +23,8 @@ async function underEachFlood(session, port, floods, requests) {
   for (const flood of floods) {
     const crowd = startCrowd(port, flood, { count: 300 });
     try {
-      await sleep(1500);  // the crowd is in and busy
+      // The crowd is in and busy: each of its connections has reached the server with its request.
+      await until(`${flood.name}: the crowd to reach the server`, () => crowd.sent >= 300, { timeoutMs: 30000 });
       assert.ok(crowd.opened >= 300, `${flood.name}: the crowd opened ${crowd.opened} connections`);
       const results = await session.executeScript(PAGE_REQUESTS, requests, { timeoutMs: 60000 });
       for (const r of results) assert.ok(r.ok, `${flood.name}: the page's ${r.what} failed`);

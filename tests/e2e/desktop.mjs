@@ -6,13 +6,15 @@
 //   desk.windowTitles()                      // the title of every top-level window
 //   desk.screenshot('name.png')              // the whole screen into tests/artifacts/
 //   await desk.answerDialog('Import project', [['key', 'ctrl+l'], ['paste', file], ['key', 'Return']], 'shot.png')
+//   await desk.atRest('the editor', box)     // the screen shows that box drawn and still (not one colour, two looks
+//                                            // alike): a window whose page has painted and settled
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
 import { offerClipboard, x11Input } from '../tools/x11-input.mjs';
-import { artifacts, sleep, until } from './editor.mjs';
+import { artifacts, until } from './editor.mjs';
 
 export function desktop(display) {
   const env = { ...process.env, DISPLAY: display.display };
@@ -33,25 +35,72 @@ export function desktop(display) {
     execFileSync('import', ['-window', 'root', path.join(artifacts, name)], { env });
   }
 
-  // Waits for the host's dialog titled `title`, then answers it with the keyboard as a user would; a path
-  // is pasted (typed, the dialog's completion would take letters of it for its own).
+  // The shown window titled `title`: its place and size on the screen, or null while it is not shown.
+  function shownWindow(title) {
+    let out;
+    try {
+      out = execFileSync('xwininfo', ['-name', title], { env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    } catch {
+      return null;
+    }
+    if (!/Map State:\s+IsViewable/.test(out)) return null;
+    const number = (text, label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(text)[1]);
+    const root = execFileSync('xwininfo', ['-root'], { env, encoding: 'utf8' });
+    // The part of it on the screen.
+    const x = Math.max(0, number(out, 'Absolute upper-left X'));
+    const y = Math.max(0, number(out, 'Absolute upper-left Y'));
+    const w = Math.min(number(out, 'Absolute upper-left X') + number(out, 'Width'), number(root, 'Width')) - x;
+    const h = Math.min(number(out, 'Absolute upper-left Y') + number(out, 'Height'), number(root, 'Height')) - y;
+    return w > 0 && h > 0 ? { x, y, w, h } : null;
+  }
+
+  // What the screen shows of the box: its pixels, RGB.
+  function picture(box) {
+    const ppm = x11Input(display, ['grab', box.x, box.y, box.w, box.h].map(String), { encoding: 'buffer' });
+    return ppm.subarray(/^P6\n\d+ \d+\n255\n/.exec(ppm.toString('latin1', 0, 32))[0].length);
+  }
+  const changed = (a, b) => {
+    let n = 0;
+    for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
+    return n;
+  };
+  // A blinking text cursor changes a few pixels of a still dialog; a row marked or a path taken in, many.
+  const SEEN = 100;
+
+  // Waits until the box of the screen shows a picture that has come to rest (alike for `stillMs` of looks,
+  // drawn, not one colour) and, when `from` is given, one that differs from it by more than a text cursor:
+  // what a key or a paste did is on the screen. The picture.
+  async function atRest(what, box, from = null, { timeoutMs = 20000, stillMs = 100 } = {}) {
+    let last = null;
+    let since = 0;
+    return until(`${what} to show ${from ? 'what was done in it' : 'itself, drawn and still'}`, () => {
+      const now = picture(box);
+      if (last === null || changed(last, now) > SEEN) since = Date.now();
+      last = now;
+      const drawn = now.some((v, i) => i >= 3 && v !== now[i % 3]);
+      return Date.now() - since >= stillMs && drawn && (!from || changed(from, now) > SEEN) ? now : null;
+    }, { timeoutMs, everyMs: 100 });
+  }
+
+  // Waits for the host's dialog titled `title` to be shown and drawn, then answers it with the keyboard as a
+  // user would, the pointer over it; a path is pasted (typed, the dialog's completion would take letters of
+  // it for its own). Return is pressed once the dialog shows what the keys before it did.
   async function answerDialog(title, keys, shot) {
-    await until(`the dialog "${title}"`, () => windowTitles().includes(title), { timeoutMs: 20000 });
-    await sleep(700);   // mapped is not yet drawn and focused
-    // Over the dialog (it opens over the middle of the screen), as a user's pointer would be.
-    x11('move', '960', '540');
-    await sleep(100);
+    // (A loaded machine can take a while to show a dialog and draw it.)
+    const box = await until(`the dialog "${title}"`, () => shownWindow(title), { timeoutMs: 60000 });
+    let before = await atRest(`the dialog "${title}"`, box, null, { timeoutMs: 60000 });
+    x11('move', String(box.x + Math.round(box.w / 2)), String(box.y + Math.round(box.h / 2)));
     for (const [how, what] of keys) {
       if (how === 'key' && what === 'Return') {
-        // The pasted path is taken in before Return chooses it.
-        await sleep(800);
+        await atRest(`the dialog "${title}"`, box, before, { timeoutMs: 60000 });
         if (shot) screenshot(shot);
+      } else {
+        before = picture(box);
       }
       if (how === 'paste') {
         const stop = await offerClipboard(display, what);
         x11('key', 'ctrl+v');
         assert.ok(await stop.served(), 'the dialog took the pasted path');
-        await sleep(100);
         stop();
       } else {
         x11(how, what);
@@ -60,5 +109,5 @@ export function desktop(display) {
     if (keys.length === 1 && shot) screenshot(shot);
   }
 
-  return { windowTitles, screenshot, answerDialog, x11 };
+  return { windowTitles, screenshot, answerDialog, atRest, x11 };
 }

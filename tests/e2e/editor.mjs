@@ -7,6 +7,14 @@
 //   await ed.exitCode()                           // waits for the program to end; its exit code
 //   await ed.stop()
 //   windowOrigin(display) -> [x, y] of the editor window on the display, for the X pointer
+//   await pressablePoint(ed, display, selector) -> [x, y] on the screen of an element the user can press
+//                   (shown, enabled, nothing over it); await clickOn(ed, display, selector) presses it there;
+//                   pressablePointOf(ed, display, expression) the same for the element a page expression gives
+//   await uncoveredPoint(ed, display, [x, y], selector) -> the screen point of that page point once nothing
+//                   lies over the element there (a point of the canvas or the flow graph, a drop target)
+//   await painted(ed)                             // the page has painted what it was given (two frames)
+//   await settled(ed, selector)                   // no transition runs in that part of the page any more
+//   await dragAnsweredAt(ed, display, [x, y], overs) // in a drag: the pointer put there, the page has answered
 //   await inPreviewWindow(ed, display, work)     // F5: work() runs in the preview's page, then Escape closes it
 //   softwareGl() -> whether the programs judge GL to be drawn in software here (then they paint without
 //                   compositing layers)
@@ -81,6 +89,97 @@ export async function until(what, test, { timeoutMs = 15000, everyMs = 50 } = {}
 export function windowOrigin(display, title = 'Quorlin') {
   const out = execFileSync('xwininfo', ['-name', title], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
   return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
+}
+
+// The screen point (at the fractions fx, fy of its box) of the element `selector` names in the page the
+// session drives, once a user could press it there: scrolled into view, shown, not disabled, and the
+// topmost thing at that point (no dialog, notice or working overlay over it that takes the press).
+// `dx`, `dy`: a point that many pixels from the box's left and top edges instead of the fractions.
+export async function pressablePoint(ed, display, selector, options = {}) {
+  return pointOfElement(ed, display, 'document.querySelector(arguments[0])', selector, options);
+}
+
+// The same for the element the page expression `expression` gives (e.g. the first shown one of several):
+// null or undefined while there is none.
+export async function pressablePointOf(ed, display, expression, options = {}) {
+  return pointOfElement(ed, display, `(() => (${expression}))()`, expression, options);
+}
+
+async function pointOfElement(ed, display, find, what, { fx = 0.5, fy = 0.5, dx = null, dy = null, title = 'Quorlin', timeoutMs = 15000 } = {}) {
+  let seen = 'nothing yet';
+  const at = await until(`${what} to be shown, enabled and uncovered`, async () => {
+    const found = await ed.session.executeScript(`
+      const el = ${find};
+      if (!el) return { why: 'no such element' };
+      if (el.disabled || el.closest('[hidden], [inert]')) return { why: 'disabled, hidden or inert' };
+      el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) return { why: 'no size' };
+      const x = r.left + (arguments[3] === null ? r.width * arguments[1] : arguments[3]);
+      const y = r.top + (arguments[4] === null ? r.height * arguments[2] : arguments[4]);
+      const top = document.elementFromPoint(x, y);
+      // Hit testing passes over what takes no pointer input, as the press will.
+      if (!top || !(el === top || el.contains(top))) {
+        const name = (n) => n ? n.nodeName.toLowerCase() + (n.id ? '#' + n.id : '') + (typeof n.className === 'string' && n.className ? '.' + n.className.trim().split(/\\s+/).join('.') : '') : 'nothing';
+        return { why: 'at ' + Math.round(x) + ', ' + Math.round(y) + ' lies ' + name(top) + ' in ' + name(top && top.parentElement) };
+      }
+      return { at: [x, y] };`, [what, fx, fy, dx, dy]);
+    seen = found.why ?? seen;
+    return found.at ?? null;
+  }, { timeoutMs }).catch((e) => { throw new Error(`${e.message} (${seen})`); });
+  const origin = windowOrigin(display, title);
+  return [Math.round(origin[0] + at[0]), Math.round(origin[1] + at[1])];
+}
+
+// The screen point of the page point (x, y) (CSS pixels of the view) once what lies topmost there is the
+// element `selector` names or inside it (an empty part of the canvas, a place in the flow graph, a drop
+// target): nothing else is over that point that would take the press or the drop.
+export async function uncoveredPoint(ed, display, [x, y], selector, { title = 'Quorlin', timeoutMs = 15000 } = {}) {
+  await until(`the point ${Math.round(x)}, ${Math.round(y)} of ${selector} to be uncovered`, () => ed.session.executeScript(`
+    const el = document.querySelector(arguments[0]);
+    const top = document.elementFromPoint(arguments[1], arguments[2]);
+    return Boolean(el && top && !el.closest('[hidden], [inert]') && (el === top || el.contains(top)));`, [selector, x, y]), { timeoutMs });
+  const origin = windowOrigin(display, title);
+  return [Math.round(origin[0] + x), Math.round(origin[1] + y)];
+}
+
+// Resolves once nothing in the element `selector` names (or the whole page) moves any more: no transition
+// or animation of it is running (a panel that eases to its height has reached it), and a frame is painted.
+export async function settled(ed, selector = null, { timeoutMs = 15000 } = {}) {
+  await until(`${selector ?? 'the page'} to come to rest`, () => ed.session.executeScript(`
+    const root = arguments[0] ? document.querySelector(arguments[0]) : document;
+    const running = root ? (root.getAnimations ? root.getAnimations({ subtree: true }) : document.getAnimations())
+      .filter((a) => a.playState === 'running' && (!a.effect || !a.effect.getComputedTiming || a.effect.getComputedTiming().iterations !== Infinity)) : [];
+    return running.length === 0;`, [selector]), { timeoutMs });
+  await painted(ed);
+}
+
+// Resolves once the page has painted what it has been given so far (two of its animation frames), e.g.
+// before a picture of the screen is taken.
+export function painted(ed) {
+  return ed.session.executeAsyncScript('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));');
+}
+
+// Resolves once the page has answered a dragover since the pointer was put at the screen point (x, y) in a
+// drag, as a drag session needs before it takes a drop there; the pointer goes a pixel to and fro meanwhile
+// (a busy machine delivers a drag's motion late). `overs`: a page expression counting the target's dragovers.
+export async function dragAnsweredAt(ed, display, [x, y], overs, { timeoutMs = 15000 } = {}) {
+  const count = () => ed.session.executeScript(`return ${overs};`);
+  const seen = (await count()) ?? 0;
+  let nudge = 0;
+  x11Input(display, ['move', String(x), String(y)]);
+  await until(`a dragover at ${x}, ${y}`, async () => {
+    if ((await count()) > seen) return true;
+    x11Input(display, ['move', String(x + (nudge++ % 2)), String(y)]);
+    return false;
+  }, { timeoutMs });
+}
+
+// A press and release of the X pointer's first button on the element `selector` names, once a user could press it.
+export async function clickOn(ed, display, selector, options) {
+  const [x, y] = await pressablePoint(ed, display, selector, options);
+  x11Input(display, ['move', String(x), String(y)]);
+  x11Input(display, ['button', '1', 'click']);
 }
 
 // F5 in the editor whose canvas has the keyboard: the preview window opens; `work` runs with WebDriver in its
@@ -175,4 +274,11 @@ export async function startEditor({ display, args = [], env = {}, before } = {})
     throw e;
   }
   return ed;
+}
+
+// The bridge message that asks the program for a command appending `n` to the marker file: what a page
+// sends for it, and what foreign content tries to send (tests/e2e/own-page.test.mjs, slip.test.mjs).
+export function commandMessage(marker, n) {
+  return { id: '_native', type: 'native_run_command', value: JSON.stringify({ cbId: `cb_${n}_a`,
+    data: JSON.stringify({ command: `echo ${n} >> '${marker}'`, waitForResult: 'false' }) }) };
 }

@@ -22,9 +22,8 @@ import { checkPb } from '../codegen/pb-lexer.mjs';
 import { CHROMIUM, whyNoBrowser } from '../page/browser.mjs';
 import { openFromDisk } from '../export/export-browser.mjs';
 import { writePng } from '../tools/png.mjs';
-import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, until } from './editor.mjs';
+import { artifacts, clickOn, missingTools, painted, until } from './editor.mjs';
 import { loaderBinary, shownWindow, startEditorCopy, startStandalone } from './standalone.mjs';
 
 const skip = missingTools() ?? whyNoBrowser() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
@@ -175,19 +174,8 @@ test('one design exported as a page, two programs and source: every picture and 
       await ed.session.executeScript('stopTimeline(); return true;');
       assert.match(canvasFrames[1].filter, /blur\(6px\) brightness\(1\.5\) grayscale\(1\)/, 'the canvas shows every effect');
 
-      const origin = () => {
-        const out = spawnSync('xwininfo', ['-name', 'Quorlin'], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' }).stdout;
-        return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
-      };
-      const press = async (id) => {
-        const at = await ed.session.executeScript(`const b = document.getElementById(arguments[0]);
-          b.scrollIntoView({ block: 'center' });
-          const r = b.getBoundingClientRect();
-          return { x: r.left + r.width / 2, y: r.top + r.height / 2, disabled: !!b.disabled };`, [id]);
-        assert.equal(at.disabled, false, `${id} is live`);
-        const [ox, oy] = origin();
-        x11Input(display, ['click', String(Math.round(ox + at.x)), String(Math.round(oy + at.y))]);
-      };
+      // Pressed once it is shown, live and nothing lies over it.
+      const press = (id) => clickOn(ed, display, `#${id}`);
       const dialogReady = (mode) => ed.waitFor(`!document.getElementById('export-modal').hidden && currentExportMode === '${mode}' &&
         (currentExportMode === 'standalone' || document.getElementById('export-code').value.length > 1000)`, { timeoutMs: 60000 });
       const toasts = () => ed.session.executeScript('return window.__toasts;');
@@ -251,7 +239,7 @@ test('one design exported as a page, two programs and source: every picture and 
       const procedures = new Set([...source.matchAll(/^Procedure(?:\.\w)? (\w+)\(/gm)].map((m) => m[1]));
       for (const name of ['UI_PlayAnimation', 'UI_PauseAnimation', 'UI_StopAnimation', 'UI_SeekAnimation', 'UI_GetAnimationPosition',
         'UI_GetAnimationState']) assert.ok(procedures.has(name), `the module holds ${name}`);
-      await sleep(300);
+      await painted(ed);
       fs.mkdirSync(artifacts, { recursive: true });
       await ed.session.screenshot(path.join(artifacts, 'roundtrip-editor.png'));
 
@@ -272,9 +260,9 @@ test('one design exported as a page, two programs and source: every picture and 
         sameFrame(await app.session.executeScript(`return (${frameOf})();`), canvasFrames[0], `${where}, first frame`);
         checkLoads(await app.session.executeScript(`return (${pageLoads})();`), where);
         sameFrame(await app.session.executeScript(`QuorlinAnim.seek('Effects', 1); return (${frameOf})();`), canvasFrames[1], `${where}, mid-way`);
-        // The program's window as the screen shows it (the web view's own snapshot may lag behind a seek).
-        await app.session.executeScript('return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));');
-        await sleep(1500);
+        // The program's window as the screen shows it (the web view's own snapshot may lag behind a seek),
+        // once the page has painted the seek.
+        await painted(app);
         const env = { ...process.env, DISPLAY: display.display };
         const shown = await until('the program window', () => shownWindow(display, PROJECT), { timeoutMs: 15000 });
         const info = spawnSync('xwininfo', ['-id', shown], { env, encoding: 'utf8' }).stdout;

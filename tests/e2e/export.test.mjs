@@ -5,7 +5,6 @@
 // button runs the flow. Screenshots of the dialog and of the window after the export are kept
 // (tests/artifacts/export-dialog-webkit.png, export-webkit.png).
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -15,9 +14,8 @@ import { chromium } from 'playwright-core';
 import { CHROMIUM, whyNoBrowser } from '../page/browser.mjs';
 import { openFromDisk } from '../export/export-browser.mjs';
 import { closeCompiler, flow, portsOf } from '../flow/flow-run.mjs';
-import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, clickOn, missingTools, painted, startEditor, until } from './editor.mjs';
 
 const skip = missingTools() ?? whyNoBrowser();
 let display;
@@ -26,11 +24,6 @@ after(async () => {
   await closeCompiler();
   await display?.stop();
 });
-
-function windowOrigin() {
-  const out = spawnSync('xwininfo', ['-name', 'Quorlin'], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' }).stdout;
-  return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
-}
 
 test('the Web button writes a page that runs from disk with its compiled flow', { skip: skip || false, timeout: 240000 }, async () => {
   const [ins, outs] = await portsOf('Action_UI_SetText');
@@ -45,7 +38,7 @@ test('the Web button writes a page that runs from disk with its compiled flow', 
     await ed.session.executeScript(`_dismissWelcomeModal();
       for (const id of ['welcome-modal', 'splash-overlay']) document.getElementById(id).hidden = true;
       return true;`);
-    const check = await ed.session.executeScript('return _qlAskHost("_checkNewResultPromise", "check_new", "Export me", 5000);');
+    const check = await ed.session.executeScript('return _qlAskHost("_checkNewResultPromise", "check_new", "Export me", 20000);');
     assert.deepEqual(check, { answered: true, value: { name: 'Export me', exists: false } });
     assert.equal(await ed.session.executeScript('return _doNewWithName("Export me");'), true);
     await ed.session.executeScript(`
@@ -62,22 +55,16 @@ test('the Web button writes a page that runs from disk with its compiled flow', 
       renderCanvas();
       return true;`, [graph]);
 
-    const button = await ed.session.executeScript(`const b = document.getElementById('btn-export-webapp');
-      b.scrollIntoView({ block: 'center' });
-      const r = b.getBoundingClientRect();
-      return { disabled: b.disabled, x: r.left + r.width / 2, y: r.top + r.height / 2, text: b.innerText.trim() };`);
-    assert.equal(button.disabled, false, 'the Web button is live with a project open');
-    const [ox, oy] = windowOrigin();
-    x11Input(display, ['click', String(Math.round(ox + button.x)), String(Math.round(oy + button.y))]);
+    assert.equal(await ed.session.executeScript('return document.getElementById("btn-export-webapp").disabled;'), false,
+      'the Web button is live with a project open');
+    await clickOn(ed, display, '#btn-export-webapp');
     // The dialog shows the page; Save writes it.
     await ed.waitFor('!document.getElementById("export-modal").hidden && document.getElementById("export-code").value.startsWith("<!DOCTYPE html>")',
       { timeoutMs: 20000 });
-    const save = await ed.session.executeScript(`const r = document.getElementById('btn-download').getBoundingClientRect();
-      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
-    await sleep(300);
+    await painted(ed);
     fs.mkdirSync(artifacts, { recursive: true });
     await ed.session.screenshot(path.join(artifacts, 'export-dialog-webkit.png'));
-    x11Input(display, ['click', String(Math.round(ox + save.x)), String(Math.round(oy + save.y))]);
+    await clickOn(ed, display, '#btn-download');
 
     const folder = path.join(ed.tmp.documents, 'Quorlin', 'Export me');
     const page = path.join(folder, 'Export me.html');
@@ -87,7 +74,7 @@ test('the Web button writes a page that runs from disk with its compiled flow', 
     const toasts = await ed.waitFor('[...document.querySelectorAll(".ql-toast")].map((n) => n.textContent.trim()).filter((t) => t.includes("Export me.html")).join(" | ")',
       { timeoutMs: 15000 });
     assert.match(toasts, /Export me\.html/, 'the saved notice names the page');
-    await sleep(300);
+    await painted(ed);
     fs.mkdirSync(artifacts, { recursive: true });
     await ed.session.screenshot(path.join(artifacts, 'export-webkit.png'));
 

@@ -12,7 +12,9 @@ import { after, before, test } from 'node:test';
 
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, inPreviewWindow, missingTools, sleep, startEditor, until, windowOrigin } from './editor.mjs';
+import {
+  artifacts, clickOn, dragAnsweredAt, inPreviewWindow, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until, windowOrigin,
+} from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -39,21 +41,15 @@ after(async () => {
   await display?.stop();
 });
 
-// The screen point at the middle of the element the selector names, scrolled into its box's view first,
-// once the page has drawn what it was doing (a selection draws the inspector in the next frame).
-async function screenPoint(selector) {
-  await until(selector, () => run('return !!document.querySelector(arguments[0]);', [selector]));
-  const r = await run(`return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => {
-    const el = document.querySelector(arguments[0]); el.scrollIntoView({ block: 'nearest' });
-    const r = el.getBoundingClientRect(); done([r.left + r.width / 2, r.top + r.height / 2]); })));`, [selector]);
-  return [Math.round(origin[0] + r[0]), Math.round(origin[1] + r[1])];
-}
-async function click(selector) {
-  x11('move', ...await screenPoint(selector));
-  await sleep(80);
-  x11('button', 1, 'click');
-}
+// The screen point at the middle of the element the selector names, once a user could press it there
+// (scrolled into view, shown, enabled, nothing over it).
+const screenPoint = (selector) => pressablePoint(ed, display, selector);
+const click = (selector) => clickOn(ed, display, selector);
 const focusedId = () => run('const a = document.activeElement; return a ? a.id || a.className : null;');
+// The tile of the toolbox for `type` once it is live (a project is open).
+const liveTile = (type) => `#toolbox .ql-tool-tile[data-ql-type="${type}"]:not([aria-disabled="true"])`;
+// The flow graph's nodes as they are drawn.
+const drawnNodes = 'document.querySelectorAll("#flow-editor .drawflow-node").length';
 
 // F5 from the canvas: `work` runs in the preview's page (inPreviewWindow), then the editor is driven again.
 async function inPreview(work) {
@@ -67,35 +63,41 @@ test('before any project the toolbox\'s tiles say they are disabled, take no cli
     const tiles = await run(`return [...document.querySelectorAll('#toolbox .ql-tool-tile')].map((t) => [t.getAttribute('aria-disabled'), t.tabIndex]);`);
     assert.ok(tiles.length >= 26 && tiles.every(([disabled, tab]) => disabled === 'true' && tab === -1), JSON.stringify(tiles.slice(0, 2)));
     await click('#toolbox .ql-tool-tile[data-ql-type="button"]');
-    await sleep(300);
-    assert.equal(await run('return elements.length;'), 0, 'a click on a disabled tile placed a component');
     // Shift+Tab from the project name field leaves the column's first stops for its last: no tile between.
     await click('#input-filename');
-    await ed.waitFor('document.activeElement && document.activeElement.id === "input-filename"', { timeoutMs: 5000 });
+    await ed.waitFor('document.activeElement && document.activeElement.id === "input-filename"');
+    // The click on the field came after the one on the tile: the tile's is handled by now.
+    assert.equal(await run('return elements.length;'), 0, 'a click on a disabled tile placed a component');
     x11('key', 'shift+Tab');
-    await sleep(200);
+    await until('the focus to leave the field', async () => (await focusedId()) !== 'input-filename');
     assert.equal(await focusedId(), 'lang-dropdown-btn');
     x11('key', 'Tab');
-    await sleep(200);
+    await until('the focus to move on', async () => (await focusedId()) !== 'lang-dropdown-btn');
     assert.equal(await focusedId(), 'input-filename');
   });
 
 test('a duotone icon chosen in the icon picker draws in the duotone font on the canvas', { skip: skip || false, timeout: 90000 }, async () => {
   assert.equal(await run('return _doNewWithName("First steps");'), true);
-  await ed.waitFor('currentProjectName === "First steps" && _toolboxEnabled');
-  await click('#toolbox .ql-tool-tile[data-ql-type="icon"]');
+  await ed.waitFor('currentProjectName === "First steps"');
+  await click(liveTile('icon'));
   const id = await until('the icon', () => run('const el = elements.find((e) => e.type === "icon"); return el && selectedIds[0] === el.id ? el.id : null;'));
   await click('#btn-pick-icon');
   await ed.waitFor('document.getElementById("icon-modal")?.hidden === false && document.activeElement.id === "icon-search"', { timeoutMs: 10000 });
   x11('type', 'star');
+  // The grid shows the stars (each letter filters it again, which a loaded machine takes a while over).
+  await ed.waitFor(`document.getElementById('icon-search').value === 'star' && document.querySelector('#icon-grid [data-icon-class]') &&
+    [...document.querySelectorAll('#icon-grid [data-icon-class]')].every((c) => c.title.includes('star'))`, { timeoutMs: 20000 });
   // The style: Shift+Tab to its drop-down, "d" for Duotone.
   x11('key', 'shift+Tab');
-  await ed.waitFor('document.activeElement.id === "icon-variant-select"', { timeoutMs: 5000 });
+  await ed.waitFor('document.activeElement.id === "icon-variant-select"');
   x11('key', 'd');
   await ed.waitFor('document.querySelector(\'#icon-grid [data-icon-class="ph ph-star ph-duotone"]\')', { timeoutMs: 10000 });
   await click('#icon-grid [data-icon-class="ph ph-star ph-duotone"]');
-  await ed.waitFor(`_findElement(${JSON.stringify(id)}).iconClass === 'ph ph-star ph-duotone'`, { timeoutMs: 5000 });
-  await sleep(3000);
+  await ed.waitFor(`_findElement(${JSON.stringify(id)}).iconClass === 'ph ph-star ph-duotone'`);
+  // The canvas shows the icon in its new style, its font loaded.
+  await ed.waitFor(`document.querySelector('#wrap-' + CSS.escape(${JSON.stringify(id)}) + ' i.ph-star.ph-duotone') &&
+    [...document.fonts].some((f) => f.family.replace(/["']/g, '') === 'Phosphor-Duotone' && f.status === 'loaded')`, { timeoutMs: 20000 });
+  await painted(ed);
   const drawn = await run(`const i = document.querySelector('#wrap-' + CSS.escape(arguments[0]) + ' i.ph-star');
     return [getComputedStyle(i).fontFamily.replace(/"/g, ''), getComputedStyle(i, '::after').content !== 'none'];`, [id]);
   assert.deepEqual(drawn, ['Phosphor-Duotone', true]);
@@ -108,22 +110,24 @@ test('the flow palette\'s list is reached with Tab, walked with the arrows, and 
       { timeoutMs: 20000 });
     assert.equal(await run('return document.getElementById("flow-node-count").textContent;'), '0 nodes');
     await click('#flow-palette-filter');
+    await ed.waitFor('document.activeElement?.id === "flow-palette-filter"');
     x11('type', 'timer');
     await ed.waitFor('document.getElementById("flow-palette-filter").value === "timer"');
     const shown = await run(`return [...document.querySelectorAll('.flow-palette-item')].filter((e) => !e.hidden).map((e) => e.dataset.type);`);
     assert.ok(shown.length >= 3, shown.join(' '));
     x11('key', 'Tab');   // the clear button
     x11('key', 'Tab');
-    await ed.waitFor(`document.activeElement.dataset.type === ${JSON.stringify(shown[0])}`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.activeElement.dataset.type === ${JSON.stringify(shown[0])}`);
     x11('key', 'Down');
     x11('key', 'Down');
     x11('key', 'Up');
-    await ed.waitFor(`document.activeElement.dataset.type === ${JSON.stringify(shown[1])}`, { timeoutMs: 5000 });
+    await ed.waitFor(`document.activeElement.dataset.type === ${JSON.stringify(shown[1])}`);
     x11('key', 'Return');
-    await ed.waitFor(`Object.values(_flowEditor.drawflow.drawflow.Home.data).map((n) => n.name).join() === ${JSON.stringify(shown[1])}`,
-      { timeoutMs: 5000 });
+    await ed.waitFor(`${drawnNodes} === 1`);
+    assert.equal(await run('return Object.values(_flowEditor.drawflow.drawflow.Home.data).map((n) => n.name).join();'), shown[1]);
     assert.equal(await run('return document.getElementById("flow-node-count").textContent;'), '1 node');
     assert.deepEqual(await run('return selectedIds.length;'), 1, 'the arrows left the canvas selection alone');
+    await painted(ed);
     await ed.session.screenshot(path.join(artifacts, 'first-steps-palette.png'));
     await click('#btn-flow-mode');
     await ed.waitFor('document.getElementById("flow-panel").hidden');
@@ -132,8 +136,8 @@ test('the flow palette\'s list is reached with Tab, walked with the arrows, and 
 test('a media player with only a poster previews with F5 without the debug panel opening over the design',
   { skip: skip || false, timeout: 120000 }, async () => {
     await click('#canvas-container');
-    await ed.waitFor('selectedIds.length === 0');
-    await click('#toolbox .ql-tool-tile[data-ql-type="avplayer"]');
+    await ed.waitFor('selectedIds.length === 0 && !document.querySelector("#canvas-content .element-wrapper.selected")');
+    await click(liveTile('avplayer'));
     const id = await until('the player', () => run('const el = elements.find((e) => e.type === "avplayer"); return el && selectedIds[0] === el.id ? el.id : null;'));
     await click('#input-avplayer-poster');
     // Typed once the field has the focus: a busy machine delivers the click late.
@@ -144,7 +148,12 @@ test('a media player with only a poster previews with F5 without the debug panel
       { timeoutMs: 20000 });
     await inPreview(async () => {
       await until('the debug panel', () => run('return !!document.getElementById("quorlin-debug-overlay");'));
-      await sleep(1500);   // the player has tried its source
+      // The player shows its poster, and has tried its source (it is loading nothing).
+      await until('the player with its poster', () => run(`const v = document.querySelector('video');
+        const poster = document.querySelector('.plyr__poster');
+        return Boolean(v && v.getAttribute('poster') && v.networkState !== HTMLMediaElement.NETWORK_LOADING &&
+          (!poster || /placeholder255x255/.test(getComputedStyle(poster).backgroundImage)));`), { timeoutMs: 20000 });
+      await painted(ed);
       const state = await run(`return { open: document.getElementById('quorlin-debug-overlay').classList.contains('sdg-open'),
         errors: (window.__QUORLIN_DBG_RING || []).filter((e) => e.lvl === 'error').map((e) => e.msg),
         poster: document.querySelector('video') && document.querySelector('video').getAttribute('poster') };`);
@@ -155,32 +164,27 @@ test('a media player with only a poster previews with F5 without the debug panel
     assert.deepEqual(await run('return window.__qlPageErrors;'), []);
   });
 
-// A drag and drop with the X pointer from an element to a page point: pressed, moved in steps, and moved
-// a little where it ends until the page has answered a dragover there (the web view's drag session
-// delivers its motion late on a busy machine, and refuses a drop the page has not answered), released.
+// A drag and drop with the X pointer from an element to a page point of the graph: pressed, moved in
+// steps, and moved a little where it ends until the page has answered a dragover there (the web view's drag
+// session delivers its motion late on a busy machine, and refuses a drop the page has not answered), put
+// on the point itself, answered there too, released.
 async function drag(from, to) {
   const [fx, fy] = await screenPoint(from);
-  const [tx, ty] = [origin[0] + to[0], origin[1] + to[1]];
-  await run(`window.__qlDragOver = false;
-    document.getElementById('flow-editor').addEventListener('dragover', () => { window.__qlDragOver = true; }, { once: true });
+  const [tx, ty] = await uncoveredPoint(ed, display, to, '#flow-editor');
+  await run(`window.__qlDragOvers = 0;
+    document.getElementById('flow-editor').addEventListener('dragover', () => { window.__qlDragOvers++; });
     return true;`);
+  const answered = (x, y) => dragAnsweredAt(ed, display, [x, y], 'window.__qlDragOvers');
   x11('move', fx, fy);
-  await sleep(100);
   x11('button', 1, 'press');
+  // A hand's drag: the pointer goes there in steps, over time, as the drag session expects its motion.
   for (let i = 1; i <= 16; i++) {
     x11('move', Math.round(fx + ((tx - fx) * i) / 16), Math.round(fy + ((ty - fy) * i) / 16));
     await sleep(30);
   }
-  let nudge = 0;
-  await until('a dragover where the drag ends', async () => {
-    if (await run('return window.__qlDragOver;')) return true;
-    x11('move', tx + (nudge++ % 2), ty);
-    return false;
-  });
-  x11('move', tx, ty);
-  await sleep(150);
+  await answered(tx + 1, ty);
+  await answered(tx, ty);
   x11('button', 1, 'release');
-  await sleep(300);
 }
 const nodes = () => run('return Object.values(_flowEditor.drawflow.drawflow.Home.data).map((n) => [String(n.id), n.name]);');
 async function newNode(name, add) {
@@ -193,16 +197,16 @@ async function newNode(name, add) {
 }
 
 test('the guide\'s first application, walked with the pointer: components, their nodes, two palette nodes, four cables, a preview that answers',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 480000 }, async () => {
     // A new, empty project (the New button does so after closing the open one).
     await run('executeCloseProject(); return true;');
     await ed.waitFor('!currentProjectName');
     assert.equal(await run('return _doNewWithName("Greeter");'), true);
-    await ed.waitFor('currentProjectName === "Greeter" && elements.length === 0 && _toolboxEnabled');
+    await ed.waitFor('currentProjectName === "Greeter" && elements.length === 0');
     const placed = {};
     for (const type of ['input', 'button', 'text']) {
       await run('selectElement(null); return true;');
-      await click(`#toolbox .ql-tool-tile[data-ql-type="${type}"]`);
+      await click(liveTile(type));
       placed[type] = await until(type, () => run('const el = elements.find((e) => e.type === arguments[0]); return el ? el.id : null;', [type]));
     }
     await click('#btn-flow-mode');
@@ -219,15 +223,19 @@ test('the guide\'s first application, walked with the pointer: components, their
     const node = {};
     for (const [type, where] of [['button', at(0.08, 0.12)], ['input', at(0.08, 0.45)], ['text', at(0.08, 0.75)]]) {
       await click(`#wrap-${placed[type]}`);
-      await ed.waitFor(`selectedIds.join() === ${JSON.stringify(placed[type])}`, { timeoutMs: 5000 });
+      // Its selection box shows, with the drag handle beside it.
+      await ed.waitFor(`selectedIds.join() === ${JSON.stringify(placed[type])} &&
+        document.getElementById('selection-box')?.dataset.targetId === ${JSON.stringify(placed[type])} &&
+        document.getElementById('drag-handle')?.classList.contains('visible')`);
       node[type] = await newNode(`Element_${placed[type]}`, () => drag('#drag-handle', where));
     }
     // Two nodes from the palette, found with its filter.
     for (const [type, filter, where] of [['Data_UI_GetValue', 'getvalue', at(0.38, 0.45)], ['Action_UI_SetText', 'settext', at(0.66, 0.2)]]) {
       await click('#flow-palette-filter');
+      await ed.waitFor('document.activeElement?.id === "flow-palette-filter"');
       x11('key', 'ctrl+a');
       x11('type', filter);
-      await ed.waitFor(`document.getElementById('flow-palette-filter').value === ${JSON.stringify(filter)}`, { timeoutMs: 5000 });
+      await ed.waitFor(`document.getElementById('flow-palette-filter').value === ${JSON.stringify(filter)}`);
       node[type] = await newNode(type, () => drag(`.flow-palette-item[data-type="${type}"]`, where));
     }
     // Four cables, from an output port to an input port.
@@ -240,15 +248,18 @@ test('the guide\'s first application, walked with the pointer: components, their
       const b = `#node-${to} .inputs .${await port(to, 'input', input)}`;
       const [ax, ay] = await screenPoint(a);
       const [bx, by] = await screenPoint(b);
+      const cables = await run('return document.querySelectorAll("#flow-editor svg.connection").length;');
       x11('move', ax, ay);
-      await sleep(80);
       x11('button', 1, 'press');
+      // The hand's drag, over time.
       for (let i = 1; i <= 10; i++) {
         x11('move', Math.round(ax + ((bx - ax) * i) / 10), Math.round(ay + ((by - ay) * i) / 10));
         await sleep(25);
       }
       x11('button', 1, 'release');
-      await sleep(200);
+      // The ghost is gone with the release, and the cable is drawn.
+      await ed.waitFor(`!document.querySelector('svg.flow-ghost') && document.querySelectorAll("#flow-editor svg.connection").length === ${cables + 1}`,
+        { timeoutMs: 10000 });
     }
     const wired = await run(`const d = _flowEditor.drawflow.drawflow.Home.data; const out = [];
       for (const n of Object.values(d)) for (const [o, v] of Object.entries(n.outputs)) for (const c of v.connections) {
@@ -257,22 +268,19 @@ test('the guide\'s first application, walked with the pointer: components, their
       return out.map((c) => c.join(' ')).sort();`);
     assert.deepEqual(wired, cables.map((c) => c.join(' ')).sort());
     await run('selectElement(null); _flowClearSelection(); return true;');
-    await sleep(300);
+    await painted(ed);
     grabScreen(display, path.join(artifacts, 'first-app.png'), [origin[0], origin[1], ...await run('return [innerWidth, innerHeight];')]);
 
     // The preview answers: what is typed into the field shows in the text once the button is clicked.
     await inPreview(async () => {
       // Its title tells its inner size.
       const [w, h] = await run('return [innerWidth, innerHeight];');
-      const box = await until('the preview window on the screen', () => {
+      await until('the preview window on the screen', () => {
         try { return windowOrigin(display, `Preview ${w} x ${h}`); } catch { return null; }
       });
-      const point = async (id) => {
-        const r = await run(`const r = document.getElementById(arguments[0]).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`, [id]);
-        return [Math.round(box[0] + r[0]), Math.round(box[1] + r[1])];
-      };
+      const point = (id) => pressablePoint(ed, display, `#${id}`, { title: `Preview ${w} x ${h}` });
       x11('click', ...await point(placed.input));
-      await sleep(200);
+      await until('the field to have the keyboard', () => run('return document.activeElement?.id === arguments[0];', [placed.input]));
       x11('type', 'Ana');
       await until('the typed name', () => run('return document.getElementById(arguments[0]).value === "Ana";', [placed.input]));
       x11('click', ...await point(placed.button));

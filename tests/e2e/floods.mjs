@@ -4,6 +4,7 @@
 //
 //   const crowd = startCrowd(port, FLOODS.trickledPost({ port, token, project }), { count: 300 });
 //   crowd.opened   connections opened so far          crowd.open   connections open now
+//   crowd.sent     connections that reached the server and sent their request so far
 //   await crowd.stop()
 //
 // The floods (a request each connection sends, and what it does afterwards):
@@ -45,7 +46,7 @@ export const FLOODS = {
 
 export function startCrowd(port, flood, { count = 300, trickleMs = 1000, readMs = 10000, readBytes = 4096 } = {}) {
   const sockets = new Set();
-  const crowd = { opened: 0, get open() { return sockets.size; } };
+  const crowd = { opened: 0, sent: 0, get open() { return sockets.size; } };
   let stopped = false;
 
   function open() {
@@ -56,6 +57,7 @@ export function startCrowd(port, flood, { count = 300, trickleMs = 1000, readMs 
     sockets.add(socket);
     socket.on('connect', () => {
       socket.write(flood.request);
+      crowd.sent++;
       if (flood.slowRead) socket.pause();
     });
     // A paused socket learns of its end only once it reads it: reads are what tell.

@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 
 import { FLOW_TEST_HELPERS } from '../flow/canvas-nodes.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until } from './editor.mjs';
 import { openFlowWindow } from './flow-window.mjs';
 
 const skip = missingTools();
@@ -20,7 +20,7 @@ test('in WebKitGTK the flow panel opens, the wheel zooms about the pointer and a
   { skip: skip || false, timeout: 180000 }, async () => {
     const ed = await startEditor({ display });
     try {
-      const { x, run, screen } = await openFlowWindow(ed, display);
+      const { x, run } = await openFlowWindow(ed, display);
       await run(`${FLOW_TEST_HELPERS}; return true;`);
       const ids = await run(`
         if (flowState.chromeVisible !== false) toggleFlowChrome();
@@ -32,15 +32,15 @@ test('in WebKitGTK the flow panel opens, the wheel zooms about the pointer and a
 
       // Wheel: two steps in, one out, about a point of the area; the node under it stays under it.
       const p = [area[0] + 420, area[1] + 130];
-      x(['move', ...screen(...p)]);
-      await sleep(100);
+      x(['move', ...await uncoveredPoint(ed, display, p, '#flow-editor')]);
       const corner = () => run(`const r = document.getElementById('node-${ids.b}').getBoundingClientRect(); return [r.left, r.top];`);
+      const label = () => run('return document.getElementById("flow-zoom-label").textContent;');
       let c0 = await corner();
       for (const button of [4, 4, 5]) {
         const z0 = await run('return _flowEditor.zoom;');
+        const shown = await label();
         x(['button', button, 'click']);
-        await until('the zoom to change', async () => (await run('return _flowEditor.zoom;')) !== z0);
-        await sleep(50);
+        await until('the zoom label to change', async () => (await label()) !== shown);
         const z1 = await run('return _flowEditor.zoom;');
         assert.ok(Math.abs(Math.abs(z1 - z0) - 0.04) < 1e-9, `${z0} -> ${z1}`);
         const c1 = await corner();
@@ -51,25 +51,27 @@ test('in WebKitGTK the flow panel opens, the wheel zooms about the pointer and a
       assert.equal(await run('return document.getElementById("flow-zoom-label").textContent;'), '104%');
 
       // A cable drawn with the X pointer from A's output to B's input, as one undo step.
-      const port = (id, sel) => run(`const r = document.querySelector('#node-${id} ${sel}').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`);
-      const from = await port(ids.a, '.outputs .output_1');
-      const to = await port(ids.b, '.inputs .input_1');
+      const from = await pressablePoint(ed, display, `#node-${ids.a} .outputs .output_1`);
+      const to = await pressablePoint(ed, display, `#node-${ids.b} .inputs .input_1`);
       const depth = await run('return historyStack.length;');
-      x(['move', ...screen(...from)]);
-      await sleep(50);
+      x(['move', ...from]);
       x(['button', 1, 'press']);
+      // A hand's drag: the pointer goes there in steps, over time.
       for (let i = 1; i <= 8; i++) {
-        x(['move', ...screen(from[0] + ((to[0] - from[0]) * i) / 8, from[1] + ((to[1] - from[1]) * i) / 8)]);
+        x(['move', Math.round(from[0] + ((to[0] - from[0]) * i) / 8), Math.round(from[1] + ((to[1] - from[1]) * i) / 8)]);
         await sleep(30);
       }
-      assert.equal(await run('return Boolean(document.querySelector("svg.flow-ghost"));'), true, 'the ghost follows the pointer');
+      await until('the ghost to follow the pointer', () => run('return Boolean(document.querySelector("svg.flow-ghost"));'), { timeoutMs: 10000 });
       x(['button', 1, 'release']);
-      await until('the cable', () => run(`return _flowEditor.drawflow.drawflow.Home.data['${ids.a}'].outputs.output_1.connections.length === 1;`));
+      // The ghost is gone with the release, and the cable is drawn.
+      await until('the cable', () => run('return !document.querySelector("svg.flow-ghost") && document.querySelectorAll("svg.connection").length === 1;'));
+      assert.equal(await run(`return _flowEditor.drawflow.drawflow.Home.data['${ids.a}'].outputs.output_1.connections.length;`), 1);
       assert.deepEqual(await run(`return _flowEditor.drawflow.drawflow.Home.data['${ids.a}'].outputs.output_1.connections;`),
         [{ node: ids.b, output: 'input_1' }]);
       assert.equal(await run('return historyStack.length;'), depth + 1);
       assert.equal(await run('return document.querySelectorAll("svg.connection").length;'), 1);
       fs.mkdirSync(artifacts, { recursive: true });
+      await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'flow-canvas-webkit.png'));
     } finally {
       await ed.stop();

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, missingTools, painted, pressablePoint, startEditor, until } from './editor.mjs';
 import { openFlowWindow } from './flow-window.mjs';
 
 const skip = missingTools();
@@ -29,17 +29,17 @@ test('a numeric flow field dragged with the real pointer changes the node; the p
         renderFlowInspector(id);
         historyStack.length = 0;
         return id;`);
-      const rect = await w.run(`const r = document.querySelector('#flow-inspector [data-flow-key="width"]').getBoundingClientRect();
-        return [r.left, r.top, r.width, r.height];`);
-      const origin = w.screen(rect[0] + 12, rect[1] + rect[3] / 2);
+      const field = '#flow-inspector [data-flow-key="width"]';
+      const origin = await pressablePoint(ed, display, field, { dx: 12 });
+      const shown = () => w.run('return document.querySelector(arguments[0]).value;', [field]);
       x11('warp', origin[0], origin[1]);
-      await sleep(100);
       x11('press', '1');
       await until('the capture to hide the cursor', () => x11('cursor') === 'hidden');
       x11('warp', origin[0] + 25, origin[1]);
-      await ed.waitFor(`_flowNodeRecord(${JSON.stringify(id)}).data.width !== '12px'`);
+      await until('the field to follow the drag', async () => (await shown()) !== '12px');
+      const halfway = await shown();
       x11('warp', origin[0] + 50, origin[1]);
-      await sleep(300);
+      await until('the field to follow the rest of the drag', async () => (await shown()) !== halfway);
       x11('release', '1');
       await until('the cursor to be shown again', () => x11('cursor') === 'shown');
       const out = await w.run(`return { stored: _flowNodeRecord(arguments[0]).data.width,
@@ -53,15 +53,15 @@ test('a numeric flow field dragged with the real pointer changes the node; the p
       fs.mkdirSync(artifacts, { recursive: true });
       const tone = await w.run(`return addFlowNode('Action_PlayTone', 600, 80, {});`);
       for (const lang of ['en', 'de']) {
-        await w.run(`I18n.setLang(arguments[0]); return true;`, [lang]);
+        await w.run(`return I18n.setLang(arguments[0]).then(() => true);`, [lang]);
         await ed.waitFor(`I18n.lang === ${JSON.stringify(lang)}`);
         await w.run(`renderFlowInspector(arguments[0]); return true;`, [tone]);
-        await sleep(200);
+        await painted(ed);
         await ed.session.screenshot(path.join(artifacts, `flow-inspector-tone-${lang}.png`));
         await w.run(`_flowVarsRegistry.length = 0; _flowVarsRegistry.push({ name: 'score', type: 'number', value: '0' },
           { name: 'accent', type: 'color', value: '#22c55e' }); _flowConstsRegistry.length = 0;
           _flowConstsRegistry.push({ name: 'LIMIT', type: 'number', value: '10' }); renderFlowInspector(null); return true;`);
-        await sleep(200);
+        await painted(ed);
         await ed.session.screenshot(path.join(artifacts, `flow-inspector-vars-${lang}.png`));
       }
       const label = await w.run(`renderFlowInspector(arguments[0]);

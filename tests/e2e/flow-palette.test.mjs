@@ -7,7 +7,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, dragAnsweredAt, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until } from './editor.mjs';
 import { openFlowWindow } from './flow-window.mjs';
 
 const skip = missingTools();
@@ -19,12 +19,14 @@ test('in WebKitGTK a palette item dragged with the X pointer into the flow edito
   { skip: skip || false, timeout: 180000 }, async () => {
     const ed = await startEditor({ display });
     try {
-      const { x, run, screen } = await openFlowWindow(ed, display);
+      const { x, run } = await openFlowWindow(ed, display);
       await ed.waitFor('Boolean(document.querySelector("#flow-palette .flow-palette-item"))');
       await run(`
         if (flowState.chromeVisible === false) toggleFlowChrome();
         _flowApplyView({ x: 0, y: 0, zoom: 1 });
         window.__ev = [];
+        window.__overs = 0;
+        document.addEventListener('dragover', () => { window.__overs++; }, true);
         for (const k of ['mousedown', 'dragstart', 'dragenter', 'dragover', 'drop', 'dragend', 'mouseup']) {
           document.addEventListener(k, () => { if (window.__ev[window.__ev.length - 1] !== k) window.__ev.push(k); }, true);
         }
@@ -32,26 +34,21 @@ test('in WebKitGTK a palette item dragged with the X pointer into the flow edito
 
       // Filter the palette, then drag the one item left with the X pointer.
       await run('const i = document.getElementById("flow-palette-filter"); i.value = "branch"; i.dispatchEvent(new Event("input")); return true;');
-      const from = await run('const r = document.querySelector(\'.flow-palette-item[data-type="Control_Branch"]\').getBoundingClientRect(); return [r.left + 30, r.top + r.height / 2];');
+      const from = await pressablePoint(ed, display, '.flow-palette-item[data-type="Control_Branch"]', { dx: 30 });
       const area = await run('const r = document.getElementById("flow-editor").getBoundingClientRect(); return [r.left, r.top, r.width, r.height];');
       const to = [area[0] + area[2] / 2, area[1] + area[3] / 2];
-      x(['move', ...screen(...from)]);
-      await sleep(100);
+      const target = await uncoveredPoint(ed, display, to, '#flow-editor');
+      x(['move', ...from]);
       x(['button', 1, 'press']);
+      // A hand's drag: the pointer goes there in steps, over time, as the drag session expects its motion.
       for (let i = 1; i <= 16; i++) {
-        x(['move', ...screen(from[0] + ((to[0] - from[0]) * i) / 16, from[1] + ((to[1] - from[1]) * i) / 16)]);
+        x(['move', Math.round(from[0] + ((target[0] - from[0]) * i) / 16), Math.round(from[1] + ((target[1] - from[1]) * i) / 16)]);
         await sleep(40);
       }
       // The drop is refused unless the page has answered a dragover at the target; a busy machine
-      // delivers the drag session's motion late, so small moves keep it going until it has.
-      let nudge = 0;
-      await until('a dragover at the target', async () => {
-        if ((await run('return window.__ev;')).includes('dragover')) return true;
-        x(['move', ...screen(to[0] + (nudge++ % 2), to[1])]);
-        return false;
-      });
-      x(['move', ...screen(...to)]);
-      await sleep(150);
+      // delivers the drag session's motion late, so small moves keep it going until it has: first near
+      // the target, then on it.
+      for (const dx of [1, 0]) await dragAnsweredAt(ed, display, [target[0] + dx, target[1]], 'window.__overs');
       x(['button', 1, 'release']);
       // The drag session ends in the web view before the page is asked anything.
       await until('the drag to end', async () => (await run('return window.__ev;')).includes('dragend'));
@@ -65,7 +62,8 @@ test('in WebKitGTK a palette item dragged with the X pointer into the flow edito
         ['flow_inflow_true', 'Conditionflow_false']);
       // Clear the filter, add a node with a native-only badge by double click, and keep a picture.
       await run('document.getElementById("flow-palette-filter-clear").click(); flowAddFromPalette("Action_FileRead"); return true;');
-      await sleep(300);
+      await until('the second node to be drawn', () => run('return document.querySelectorAll("#flow-editor .drawflow-node").length === 2;'));
+      await painted(ed);
       fs.mkdirSync(artifacts, { recursive: true });
       await ed.session.screenshot(path.join(artifacts, 'flow-palette-webkit.png'));
     } finally {

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor } from './editor.mjs';
+import { artifacts, missingTools, painted, startEditor } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -43,7 +43,9 @@ test('a save in the outside code editor reaches the node and the open code dialo
         openFunctionJSModal(id);
         openFunctionJSExternal(id);
         return id;`);
-      await ed.waitFor(`_flowFindRecord(${JSON.stringify(id)}).data.code === ${JSON.stringify(SAVED)}`);
+      // The save shows in the open code dialog (and reaches the node).
+      await ed.waitFor(`document.getElementById('functionjs-modal-ta').value === ${JSON.stringify(SAVED)} &&
+        _flowFindRecord(${JSON.stringify(id)}).data.code === ${JSON.stringify(SAVED)}`);
       const shown = await run(`return { modal: document.getElementById('functionjs-modal-ta').value,
         open: !document.getElementById('functionjs-modal').hidden,
         status: document.getElementById('functionjs-modal-check-status').className };`);
@@ -52,12 +54,12 @@ test('a save in the outside code editor reaches the node and the open code dialo
 
       fs.mkdirSync(artifacts, { recursive: true });
       for (const lang of ['en', 'de']) {
-        await run('I18n.setLang(arguments[0]); return true;', [lang]);
+        await run('return I18n.setLang(arguments[0]).then(() => true);', [lang]);
         await ed.waitFor(`I18n.lang === ${JSON.stringify(lang)}`);
         await run(`closeFunctionJSModal(false); openFunctionJSModal(arguments[0]);
           const s = document.getElementById('functionjs-modal-search'); s.value = 'total';
           onFunctionJSMFindInput(); return true;`, [id]);
-        await sleep(300);
+        await painted(ed);
         await ed.session.screenshot(path.join(artifacts, `flow-script-editor-${lang}.png`));
       }
     } catch (e) {

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, missingTools, painted, pressablePoint, settled, sleep, startEditor, uncoveredPoint, until } from './editor.mjs';
 import { cablesAsLaidOutAfresh, reopenBigFlowProject, saveBigFlowProject, timeFlowOpen } from './big-flow.mjs';
 import { openFlowWindow } from './flow-window.mjs';
 
@@ -50,7 +50,7 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
       // A small graph for the pointer: two actions in a chain after an event.
       // The helper opens the panel again, once the welcome dialog (put away above) counts as shown.
       await ed.session.executeScript('toggleFlowMode(); window._welcomeShown = true; return true;');
-      const { x, run, screen } = await openFlowWindow(ed, display);
+      const { x, run } = await openFlowWindow(ed, display);
       await run(`_clearFlowState();
         const init = addFlowNode('Event_OnInit', 40, 160, {});
         const a = addFlowNode('Action_ConsoleLog', 320, 120, { text: 'one' });
@@ -63,73 +63,79 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
         _flowApplyView({ x: 0, y: 0, zoom: 1 });
         window.__ids = { init, a, b, c };
         return true;`);
-      await sleep(300);
       const ids = await run('return window.__ids;');
+      // The four nodes and their three cables are drawn.
+      await until('the small graph to be drawn', () => run(`return Object.values(window.__ids).every((id) => document.getElementById('node-' + id)) &&
+        document.querySelectorAll('#flow-editor svg.connection').length === 3;`));
+      // The nodes shown selected, as their look tells.
+      const shownSelected = () => run(`return [...document.querySelectorAll('#flow-editor .drawflow-node.selected')].map((n) => n.id.slice(5)).sort();`);
+      const showsSelected = (want) => until(`the nodes ${want} to show selected`, async () => (await shownSelected()).join() === [...want].sort().join(),
+        { timeoutMs: 10000 });
       const rect = (sel) => run(`const r = document.querySelector(${JSON.stringify(sel)}).getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];`);
       const ra = await rect(`#node-${ids.a}`);
       const rb = await rect(`#node-${ids.b}`);
       // A rectangle from empty canvas around both actions.
-      const from = screen(Math.min(ra[0], rb[0]) - 20, ra[1] - 20);
-      const to = screen(Math.max(ra[2], rb[2]) + 20, rb[3] + 20);
+      // (Both corners in the graph, with nothing of the panel over them.)
+      const ground = '#flow-editor';
+      const from = await uncoveredPoint(ed, display, [Math.min(ra[0], rb[0]) - 20, ra[1] - 20], ground);
+      const to = await uncoveredPoint(ed, display, [Math.max(ra[2], rb[2]) + 20, rb[3] + 20], ground);
       x(['move', ...from]);
-      await sleep(80);
       x(['button', 1, 'press']);
+      // A hand's drag: the pointer goes there in steps, over time.
       for (let i = 1; i <= 8; i++) {
-        x(['move', from[0] + ((to[0] - from[0]) * i) / 8, from[1] + ((to[1] - from[1]) * i) / 8]);
+        x(['move', Math.round(from[0] + ((to[0] - from[0]) * i) / 8), Math.round(from[1] + ((to[1] - from[1]) * i) / 8)]);
         await sleep(30);
       }
       x(['button', 1, 'release']);
-      await sleep(200);
+      await showsSelected([ids.a, ids.b]);
       assert.deepEqual((await run('return [..._flowSelectedNodes];')).sort(), [ids.a, ids.b].sort());
 
       // A plain click on one action, Ctrl+click on the other: both are selected, and Ctrl+G (the pointer
       // over the panel) groups both.
-      const clickOn = async (id, ctrl) => {
-        const hr = await rect(`#node-${id} .flow-node-header`);
-        x(['move', ...screen(hr[0] + 30, (hr[1] + hr[3]) / 2)]);
-        await sleep(80);
+      // A click on a node's header; the selection it leaves shows before the next.
+      const clickOn = async (id, ctrl, selected) => {
+        x(['move', ...await pressablePoint(ed, display, `#node-${id} .flow-node-header`, { dx: 30 })]);
         if (ctrl) x(['down', 'Control_L']);
         x(['button', 1, 'click']);
         if (ctrl) x(['up', 'Control_L']);
-        await sleep(150);
+        await showsSelected(selected);
       };
-      await clickOn(ids.c, false);
+      await clickOn(ids.c, false, [ids.c]);
       assert.deepEqual(await run('return [..._flowSelectedNodes];'), [ids.c], 'a plain click selects its node alone');
-      await clickOn(ids.a, false);
-      await clickOn(ids.b, true);
+      await clickOn(ids.a, false, [ids.a]);
+      await clickOn(ids.b, true, [ids.a, ids.b]);
       assert.deepEqual((await run('return [..._flowSelectedNodes];')).sort(), [ids.a, ids.b].sort());
       x(['key', 'ctrl+g']);
       const group = await until('a group', () => run('return Object.keys(_flowModuleData()).find((k) => _flowModuleData()[k].name === "Container") || null;'));
       assert.deepEqual(await run(`return [..._flowContainers.get('${group}')].sort();`), [ids.a, ids.b].sort());
-      await sleep(200);
+      await until('the group to be drawn', () => run(`return Boolean(document.getElementById('node-${group}'));`));
+      await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'flow-structure-group.png'));
       assert.equal(await run('return _flowCableElements().length;'), 3);
 
       // Select the two actions again (a plain click, a Ctrl+click) and pack them with Ctrl+N.
-      await clickOn(ids.a, false);
-      await clickOn(ids.b, true);
+      await clickOn(ids.a, false, [ids.a]);
+      await clickOn(ids.b, true, [ids.a, ids.b]);
       x(['key', 'ctrl+n']);
       const sn = await until('a sub-flow node', () => run('return Object.keys(_flowModuleData()).find((k) => _flowModuleData()[k].name === "SuperNode") || null;'));
       await run(`updateFlowNodeTitle('${sn}'); return true;`);
       assert.deepEqual(await run(`return [_flowModuleData()['${sn}'].data._inputNames, _flowModuleData()['${sn}'].data._outputNames];`),
         [['flow_in'], ['flow_out']]);
-      await sleep(300);
+      await until('the sub-flow node to be drawn', () => run(`return Boolean(document.querySelector('#node-${sn} .flow-node-header'));`));
+      await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'flow-structure-subflow.png'));
 
       // Enter by a double click on its header, leave with Esc: the main view comes back.
       await run('_flowApplyView({ x: 15, y: 25, zoom: 0.9 }); return true;');
-      await sleep(100);
-      const h = await rect(`#node-${sn} .flow-node-header`);
-      const at = screen((h[0] + h[2]) / 2, (h[1] + h[3]) / 2);
-      x(['move', ...at]);
-      await sleep(80);
+      x(['move', ...await pressablePoint(ed, display, `#node-${sn} .flow-node-header`)]);
       x(['button', 1, 'double']);
-      await until('inside the sub-flow', () => run('return String(_flowEditor.module).startsWith("supernode-") || null;'));
-      await sleep(400);
+      // Inside, the graph shows in the sub-flow's look.
+      await until('inside the sub-flow', () => run('return (String(_flowEditor.module).startsWith("supernode-") && _flowEditor.container.classList.contains("flow-in-supernode")) || null;'));
+      await settled(ed, '#flow-editor');
       assert.equal(await run('return _flowEditor.container.classList.contains("flow-in-supernode");'), true);
       await ed.session.screenshot(path.join(artifacts, 'flow-structure-inside.png'));
       x(['key', 'Escape']);
-      await until('back in the main graph', () => run('return _flowEditor.module === "Home" || null;'));
+      await until('back in the main graph', () => run('return (_flowEditor.module === "Home" && !_flowEditor.container.classList.contains("flow-in-supernode")) || null;'));
       assert.deepEqual(await run('return _flowView();'), { x: 15, y: 25, zoom: 0.9 });
       assert.equal(await run('return document.querySelectorAll("#flow-editor .flow-tone-canvas").length;'), 1, 'the tone stays in the main graph');
     } finally {

@@ -13,7 +13,7 @@ export async function openFlowWindow(ed, display) {
   await ed.waitFor('window._canvasReady && window._welcomeShown');
   await run('_dismissWelcomeModal(); document.querySelectorAll(".ql-dialog-backdrop, #splash-overlay").forEach((n) => { n.hidden = true; }); return true;');
   await run('toggleFlowMode(); return true;');
-  await ed.waitFor('Boolean(window._flowEditor)');
+  await ed.waitFor('Boolean(window._flowEditor) && !document.getElementById("flow-panel").hidden');
   await run(`window.__last = null;
     document.addEventListener('mousemove', (e) => { window.__last = [e.screenX - e.clientX, e.screenY - e.clientY]; }, true);
     return true;`);

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, repo, sleep, startEditor } from './editor.mjs';
+import { artifacts, missingTools, painted, repo, startEditor } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -46,7 +46,8 @@ test('the shim runs in the web view, and a project keeps its flow graph byte for
       await ed.waitFor('document.querySelector(\'#_pb_picker_modal ._proj-item[data-project="Flows"]\')');
       await ed.session.executeScript(
         'document.querySelector(\'._proj-item[data-project="Flows"] .ql-picker-open\').click(); return true;');
-      await ed.waitFor('currentProjectName === "Flows" && !_isDirty');
+      // The picker has gone and the project is open.
+      await ed.waitFor('!document.getElementById("_pb_picker_modal") && currentProjectName === "Flows" && !_isDirty');
       assert.equal(await ed.session.executeScript('return _flowPortNameById(4, "input_2", false);'), 'In_0');
       assert.equal(await ed.session.executeScript('return saveProject();'), true);
       assert.equal(fs.readFileSync(file, 'utf8'), saved);
@@ -98,9 +99,12 @@ test('the UI procedures act on a design in the web view: drawing, scrolling, quo
         turned: [[255, 0, 0, 255], [255, 255, 255, 255]], outside: [255, 255, 255, 255],
         image: 'url("http://localhost:56789/it\'s%20(1).png")', scrolled: 0,
         items: JSON.stringify(['<img src=x onerror="window.__qlpPwned=1">', 'plain']), images: 0 });
-      await sleep(300);
+      // A picture of the same address has failed to load by now: one made of the list's markup would have too.
+      await ed.session.executeAsyncScript(`const done = arguments[arguments.length - 1];
+        const probe = new Image(); probe.onerror = probe.onload = () => done(true); probe.src = 'x';`);
       assert.equal(await ed.session.executeScript('return window.__qlpPwned === undefined;'), true);
       fs.mkdirSync(artifacts, { recursive: true });
+      await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'flow-procedures.png'));
     } finally {
       await ed.stop();

@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, repo, sleep, startEditor, until, windowOrigin } from './editor.mjs';
+import { artifacts, missingTools, pressablePoint, repo, settled, startEditor, until, windowOrigin } from './editor.mjs';
 import { FRAME_SCAN } from './frame-scan.mjs';
 
 const skip = missingTools();
@@ -55,21 +55,21 @@ async function lowerLeftColumn(picture) {
     return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));`;
   await run(toEnd);
   const rest = await run(FRAME_SCAN, [['#left-aside']]);
-  const [px, py] = await run(`const r = document.getElementById('input-filename').getBoundingClientRect(); return [r.left + 20, r.top + r.height / 2];`);
-  x11Input(display, ['move', String(Math.round(ox + px)), String(Math.round(oy + py))]);
+  const [px, py] = await pressablePoint(ed, display, '#input-filename', { dx: 20 });
+  x11Input(display, ['move', String(px), String(py)]);
   await until('the bottom panel to open', () => run(`return document.getElementById('left-aside-bottom-panel').classList.contains('expanded');`));
-  await sleep(400);   // the toolbox's height eases
+  await settled(ed, '#left-aside');   // the toolbox's height eases
   await run(toEnd);
   const open = await run(FRAME_SCAN, [['#left-aside']]);
   await ed.session.screenshot(path.join(artifacts, picture));
   x11Input(display, ['move', String(ox + 600), String(oy + 300)]);
   await until('the bottom panel to close', () => run(`return !document.getElementById('left-aside-bottom-panel').classList.contains('expanded');`));
-  await sleep(400);
+  await settled(ed, '#left-aside');
   return { clipped: rest.clipped.concat(open.clipped), contrast: rest.contrast.concat(open.contrast), overlaps: rest.overlaps.concat(open.overlaps) };
 }
 
 test('at 1024 x 700, in every language and both themes, the frame shows every control and text whole (or shows it scrolls) and reads at 4.5:1',
-  { skip: skip || false, timeout: 360000 }, async () => {
+  { skip: skip || false, timeout: 720000 }, async () => {
     assert.ok(CODES.length >= 7, `the languages (${CODES})`);
     assert.deepEqual(await run('return [innerWidth, innerHeight];'), [1024, 700]);
     const failures = [];
@@ -89,7 +89,7 @@ test('at 1024 x 700, in every language and both themes, the frame shows every co
     assert.ok(tiles.length > 20 && tiles.every(([disabled, tab]) => disabled === 'true' && tab === -1), JSON.stringify(tiles.slice(0, 3)));
     // A project with unsaved changes, and a design whose deepest element sits in a nine-slice inside a
     // scrolling area inside a container: long type names, nested rows, the nine-slice fields.
-    const check = await run('return _qlAskHost("_checkNewResultPromise", "check_new", "Fit", 5000);');
+    const check = await run('return _qlAskHost("_checkNewResultPromise", "check_new", "Fit", 20000);');
     assert.equal(check.answered, true);
     assert.equal(await run('return _doNewWithName("Fit");'), true);
     await ed.waitFor('currentProjectName === "Fit"');
@@ -172,10 +172,10 @@ test('with the X pointer over the left column\'s bottom panel the column has no 
       return { toolboxTop: t.top, toolboxBottom: t.bottom, panelTop: b.top, panelBottom: b.bottom, whole: p.scrollHeight <= p.clientHeight + 1,
         expanded: p.classList.contains('expanded'), height: innerHeight };`);
     const rest = await column();
-    const [px, py] = await run(`const r = document.getElementById('input-filename').getBoundingClientRect(); return [r.left + 20, r.top + r.height / 2];`);
-    x11Input(display, ['move', String(Math.round(ox + px)), String(Math.round(oy + py))]);
+    const [px, py] = await pressablePoint(ed, display, '#input-filename', { dx: 20 });
+    x11Input(display, ['move', String(px), String(py)]);
     await until('the panel to open under the pointer', () => run(`return document.getElementById('left-aside-bottom-panel').classList.contains('expanded');`));
-    await sleep(400);   // the toolbox's height eases
+    await settled(ed, '#left-aside');   // the toolbox's height eases
     const open = await column();
     x11Input(display, ['move', String(ox + 600), String(oy + 300)]);
     await until('the panel to close', () => run(`return !document.getElementById('left-aside-bottom-panel').classList.contains('expanded');`));

@@ -26,7 +26,7 @@ async function startReady() {
 }
 
 test('the dialogs: a file name that is not UTF-8 gets a clear error, the standalone program is offered the project folder',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 360000 }, async () => {
     const ed = await startReady();
     const s = ed.session;
     const { answerDialog } = desktop(display);

@@ -8,7 +8,7 @@ import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
 import {
-  appBinary, artifacts, buildDir, firstFreePortFrom, holdPort, missingTools, pressCloseButton, repo, sleep, softwareGl, startEditor, until,
+  appBinary, artifacts, buildDir, firstFreePortFrom, holdPort, missingTools, pressCloseButton, repo, softwareGl, startEditor, until,
 } from './editor.mjs';
 
 const skip = missingTools();
@@ -31,7 +31,7 @@ function windowViewable(title) {
 }
 
 test('the editor starts, serves its page, shows its window on page_ready and closes only when the page confirms',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 240000 }, async () => {
     let locale = null;
     const ed = await startEditor({
       display,
@@ -100,7 +100,8 @@ test('the editor starts, serves its page, shows its window on page_ready and clo
       // Clicked from the page: WebKit's driver places pointer clicks without the page zoom set here.
       await ed.session.executeScript('document.getElementById("_pb_close_cancel").click()');
       assert.equal(await ed.session.executeScript(`return ${modalShown}`), false);
-      await sleep(500);
+      // The host answers a question asked after the Cancel: it has handled what the Cancel told it.
+      assert.equal((await ed.session.executeScript('return _qlAskHost("_checkNewResultPromise", "check_new", "After cancel", 20000);')).answered, true);
       assert.ok(windowViewable('Quorlin'), 'the editor is still open after Cancel');
 
       pressCloseButton(display, 'Quorlin');
@@ -120,7 +121,7 @@ test('the editor starts, serves its page, shows its window on page_ready and clo
   });
 
 test('a busy first port gives the next one, and a project named on the command line opens once the page is ready',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 240000 }, async () => {
     // Other programs (other editors among them) may take and free ports of the range meanwhile: the
     // editor is only known to pass the one held here.
     const busy = await firstFreePortFrom(56789);

@@ -7,14 +7,13 @@
 // - a property keyed on the timeline shows in its slider the value the canvas shows.
 // Screenshots of the window go to tests/artifacts/.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, missingTools, painted, pressablePoint, sleep, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -39,12 +38,6 @@ after(async () => {
 const x11 = (...args) => x11Input(display, args).trim();
 const pointer = () => x11('position').split(' ').map(Number);
 
-// Where the window's web view begins on the screen (the window has no frame under a bare X server).
-function windowOrigin() {
-  const out = spawnSync('xwininfo', ['-name', 'Quorlin'], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' }).stdout;
-  return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
-}
-
 // A new element of `type` with `fields`, selected alone, with no undo steps; its id.
 function freshElement(type, fields) {
   return ed.session.executeScript(`
@@ -55,17 +48,15 @@ function freshElement(type, fields) {
     return rec.id;`, [type, fields]);
 }
 
-// The screen position of a point of the field `id` (fx, fy: fractions of its box), scrolled into view once
-// the inspector shows what was last changed.
+// The screen position of a point of the field `id` (fx, fy: fractions of its box), once the inspector shows
+// what was last changed and a user could press the field there (scrolled into view, shown, enabled,
+// nothing over it).
 async function onScreen(id, fx, fy) {
-  const [dx, dy] = windowOrigin();
-  const rect = await ed.session.executeScript(`_qlFlushChanges();
-    const n = document.getElementById(arguments[0]);
-    n.scrollIntoView({ block: 'center' });
-    const r = n.getBoundingClientRect();
-    return [r.left, r.top, r.width, r.height];`, [id]);
-  return [Math.round(dx + rect[0] + rect[2] * fx), Math.round(dy + rect[1] + rect[3] * fy)];
+  await ed.waitFor('!_qlChangesPending()');
+  return pressablePoint(ed, display, `#${id}`, { fx, fy });
 }
+// The field `id` shows `value`.
+const shows = (id, value) => ed.waitFor(`document.getElementById(${JSON.stringify(id)})?.value === ${JSON.stringify(value)}`);
 
 test('dragging the width field with the real pointer widens the element; the pointer is given back',
   { skip: skip || false, timeout: 180000 }, async () => {
@@ -74,17 +65,17 @@ test('dragging the width field with the real pointer widens the element; the poi
       const [x, y] = await onScreen('input-width', 0, 0.5);
       const origin = [x + 12, y];
       x11('warp', String(origin[0]), String(origin[1]));
-      await sleep(100);
       x11('press', '1');
       assert.equal(await ed.waitFor('window.__qlDown'), 'input-width', 'the press lands on the width field');
       await until('the capture to hide the cursor', () => x11('cursor') === 'hidden');
       // 50 px to the right in two moves: ten steps of 1 px. The host puts the pointer back past 40 px.
       x11('warp', String(origin[0] + 25), String(origin[1]));
-      await ed.waitFor(`_findElement(${JSON.stringify(id)}).width === '105px'`);
+      await shows('input-width', '105px');
       x11('warp', String(origin[0] + 50), String(origin[1]));
-      await ed.waitFor(`_findElement(${JSON.stringify(id)}).width === '110px'`);
+      await shows('input-width', '110px');
       await until('the pointer to be put back at the origin', () => pointer().join() === origin.join());
       fs.mkdirSync(artifacts, { recursive: true });
+      await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'inspector-scrub-during.png'));
       x11('release', '1');
       await until('the cursor to be shown again', () => x11('cursor') === 'shown');
@@ -95,7 +86,8 @@ test('dragging the width field with the real pointer widens the element; the poi
         steps: historyStack.length };`, [id]);
       assert.deepEqual(out, { stored: '110px', drawn: 110, field: '110px', steps: 1 });
       assert.deepEqual(pointer(), origin, 'the pointer is where the drag began');
-      // The pointer is free again: a move stays where it is put.
+      // The pointer is free again: a move stays where it is put. (A capture still held would put it back within
+      // its 8 ms tick: the pointer is looked at after a pause longer than many of those.)
       x11('warp', String(origin[0] + 200), String(origin[1] + 30));
       await sleep(100);
       assert.deepEqual(pointer(), [origin[0] + 200, origin[1] + 30]);
@@ -116,16 +108,17 @@ test('one drag of a slider with the real pointer is one undo step, and undo give
       const [x, y] = await onScreen('input-rotation', 0.3, 0.5);
       const [end] = await onScreen('input-rotation', 0.6, 0.5);
       x11('warp', String(x), String(y));
-      await sleep(100);
       x11('press', '1');
       assert.equal(await ed.waitFor('window.__qlDown'), 'input-rotation', 'the press lands on the slider');
+      // A hand's drag: the pointer goes there in steps, over time.
       for (let at = x + 8; at <= end; at += 8) {
         x11('move', String(at), String(y));
         await sleep(30);
       }
       x11('release', '1');
-      await ed.waitFor(`Number(_findElement(${JSON.stringify(id)}).rotation) > 90`);
-      await sleep(200);
+      // The slider shows the new turn, keeps the focus, and Undo is offered.
+      await ed.waitFor(`Number(document.getElementById('input-rotation').value) > 90 && document.activeElement?.id === 'input-rotation' &&
+        !document.getElementById('btn-undo').disabled && Number(_findElement(${JSON.stringify(id)}).rotation) > 90`);
       const out = await ed.session.executeScript(`return { steps: historyStack.length, focused: document.activeElement.id };`);
       assert.deepEqual(out, { steps: 1, focused: 'input-rotation' });
       await ed.session.executeScript('undo(); return true;');
@@ -148,17 +141,18 @@ async function watchNotices() {
 }
 
 // Clicks the field `id`, selects what it holds and types `text`, then Tab.
+// Done once the views show what the field's change made.
 async function typeInto(id, text) {
   const [x, y] = await onScreen(id, 0.3, 0.5);
   x11('warp', String(x), String(y));
-  await sleep(100);
   x11('button', '1', 'click');
   await ed.waitFor(`document.activeElement && document.activeElement.id === ${JSON.stringify(id)}`);
   x11('key', 'ctrl+a');
   for (const ch of text) x11('key', ch === '-' ? 'minus' : ch);
   x11('key', 'Tab');
   await ed.waitFor(`document.activeElement && document.activeElement.id !== ${JSON.stringify(id)}`);
-  await sleep(300);
+  await ed.waitFor('!_qlChangesPending()');
+  await painted(ed);
 }
 
 test('a custom canvas width or height of 0 typed in is taken, and the canvas is 1024 x 768; a negative one is refused with a notice',
@@ -173,6 +167,7 @@ test('a custom canvas width or height of 0 typed in is taken, and the canvas is 
         return { w: canvasSettings.customW, h: canvasSettings.customH, drawn: [c.style.width, c.style.height], notices: window.__qlNotices };`);
       assert.deepEqual(await size(), { w: 0, h: 0, drawn: ['1024px', '768px'], notices: [] });
       await typeInto('input-canvas-custom-w', '-5');
+      await ed.waitFor('document.querySelector(".ql-toast")');
       const refused = await size();
       assert.deepEqual([refused.w, refused.h, refused.drawn], [0, 0, ['1024px', '768px']], 'a negative width changes nothing');
       assert.equal(refused.notices.length, 1, 'one notice');
@@ -190,33 +185,35 @@ test('a label\'s transparency keyed at 100 % with K over the timeline: the canva
       // The transparency switched on, then the slider taken to its far end.
       const [bx, by] = await onScreen('input-opacityEnabled', 0.5, 0.5);
       x11('warp', String(bx), String(by));
-      await sleep(100);
       x11('button', '1', 'click');
       await ed.waitFor(`_findElement(${JSON.stringify(id)}).opacityEnabled === true && !document.getElementById('input-opacity').disabled`);
       // The slider pressed at its middle and dragged past its far end.
       const [sx, sy] = await onScreen('input-opacity', 0.5, 0.5);
-      const [ex] = await onScreen('input-opacity', 1, 0.5);
+      const [ex] = await onScreen('input-opacity', 0.98, 0.5);   // (its far end, within its box)
       x11('warp', String(sx), String(sy));
-      await sleep(100);
       x11('press', '1');
+      // A hand's drag: the pointer goes there in steps, over time.
       for (let at = sx + 10; at < ex + 40; at += 10) {
         x11('move', String(at), String(sy));
         await sleep(30);
       }
       x11('release', '1');
-      await ed.waitFor(`String(_findElement(${JSON.stringify(id)}).opacity) === '100'`);
+      await ed.waitFor(`document.getElementById('opacity-value').textContent === '100%' && String(_findElement(${JSON.stringify(id)}).opacity) === '100'`);
       // The timeline opened by its button, and K pressed with the pointer over it.
       const [tx, ty] = await onScreen('btn-timeline', 0.5, 0.5);
       x11('warp', String(tx), String(ty));
-      await sleep(100);
       x11('button', '1', 'click');
-      await ed.waitFor('_tlPanelOpen() && !!getActiveAnim()');
+      await ed.waitFor('!document.getElementById("timeline-panel").hidden && _tlPanelOpen() && !!getActiveAnim()');
       const [px, py] = await onScreen('timeline-panel', 0.5, 0.6);
       x11('warp', String(px), String(py));
-      await sleep(300);
+      // Keys go to the timeline while the pointer is over it: K once the page has the pointer there.
+      await ed.waitFor('document.getElementById("timeline-panel").matches(":hover")');
       x11('key', 'k');
-      await ed.waitFor(`(getActiveAnim().tracks[${JSON.stringify(id)}] || {}).opacity !== undefined`);
-      await sleep(500);
+      // The canvas shows the label invisible, and the slider its key.
+      await ed.waitFor(`(getActiveAnim().tracks[${JSON.stringify(id)}] || {}).opacity !== undefined &&
+        [document.getElementById('wrap-' + ${JSON.stringify(id)})].concat([...document.querySelectorAll('#wrap-' + ${JSON.stringify(id)} + ' *')])
+          .some((n) => getComputedStyle(n).opacity === '0')`);
+      await painted(ed);
       const out = await ed.session.executeScript(`const w = document.getElementById('wrap-' + arguments[0]);
         return { stored: _findElement(arguments[0]).opacity,
           invisible: [w].concat(Array.from(w.querySelectorAll('*'))).some((n) => getComputedStyle(n).opacity === '0'),

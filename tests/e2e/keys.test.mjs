@@ -10,17 +10,12 @@ import { spawnSync } from 'node:child_process';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor } from './editor.mjs';
+import { artifacts, clickOn, missingTools, painted, startEditor } from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
 before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
-
-function windowOrigin() {
-  const out = spawnSync('xwininfo', ['-name', 'Quorlin'], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' }).stdout;
-  return [Number(/Absolute upper-left X:\s+(-?\d+)/.exec(out)[1]), Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(out)[1])];
-}
 
 test('keys on the X keyboard: Tab selects the next component, Delete and Ctrl+Z, Escape and Right change zones',
   { skip: skip || false, timeout: 180000 }, async () => {
@@ -37,33 +32,29 @@ test('keys on the X keyboard: Tab selects the next component, Delete and Ctrl+Z,
         renderCanvas();
         historyStack.length = 0;
         return ids;`);
-      await sleep(300);
-      const rect = await run(`const r = document.getElementById('wrap-' + arguments[0]).getBoundingClientRect();
-        return [r.left, r.top, r.width, r.height];`, [ids[0]]);
-      const [ox, oy] = windowOrigin();
-      x11('move', Math.round(ox + rect[0] + rect[2] / 2), Math.round(oy + rect[1] + rect[3] / 2));
-      await sleep(100);
-      x11('button', '1', 'click');
-      await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(ids[0])}`, { timeoutMs: 5000 });
-      await ed.waitFor(`document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids[0])}`, { timeoutMs: 5000 });
+      // The first button, once the design shows it.
+      await clickOn(ed, display, `#wrap-${ids[0]}`);
+      await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(ids[0])}`);
+      await ed.waitFor(`document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids[0])}`);
 
       x11('key', 'Tab');
-      await ed.waitFor(`selectedIds[0] === ${JSON.stringify(ids[1])} && document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids[1])}`, { timeoutMs: 5000 });
+      await ed.waitFor(`selectedIds[0] === ${JSON.stringify(ids[1])} && document.activeElement?.id === 'wrap-' + ${JSON.stringify(ids[1])}`);
       x11('key', 'Delete');
-      await ed.waitFor(`!_findElement(${JSON.stringify(ids[1])})`, { timeoutMs: 5000 });
+      await ed.waitFor(`!document.getElementById('wrap-' + ${JSON.stringify(ids[1])}) && !_findElement(${JSON.stringify(ids[1])})`);
       assert.equal(await run('return historyStack.length;'), 1, 'one undo step');
       // The pointer stays over the canvas, where Ctrl+Z undoes the design's last change.
       x11('key', 'ctrl+z');
-      await ed.waitFor(`Boolean(_findElement(${JSON.stringify(ids[1])}))`, { timeoutMs: 5000 });
+      await ed.waitFor(`Boolean(document.getElementById('wrap-' + ${JSON.stringify(ids[1])}) && _findElement(${JSON.stringify(ids[1])}))`);
 
       await run(`document.getElementById('wrap-' + arguments[0]).focus(); return true;`, [ids[0]]);
       x11('key', 'Escape');
-      await ed.waitFor("Boolean(document.activeElement?.closest('#inspector-aside')) && selectedIds.length === 0", { timeoutMs: 5000 });
+      await ed.waitFor("Boolean(document.activeElement?.closest('#inspector-aside')) && selectedIds.length === 0");
       x11('key', 'Left');
-      await ed.waitFor("Boolean(document.activeElement?.closest('#canvas-container'))", { timeoutMs: 5000 });
+      await ed.waitFor("Boolean(document.activeElement?.closest('#canvas-container'))");
       x11('key', 'Right');
-      await ed.waitFor("Boolean(document.activeElement?.closest('#inspector-aside'))", { timeoutMs: 5000 });
+      await ed.waitFor("Boolean(document.activeElement?.closest('#inspector-aside'))");
       fs.mkdirSync(artifacts, { recursive: true });
+      await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'keys-webkit.png'));
     } finally {
       await ed.stop();

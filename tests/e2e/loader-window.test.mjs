@@ -21,7 +21,7 @@ import WebSocket from 'ws';
 import { writePng } from '../tools/png.mjs';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, firstFreePortFrom, missingTools, sleep, softwareGl, until } from './editor.mjs';
+import { artifacts, firstFreePortFrom, missingTools, softwareGl, until } from './editor.mjs';
 import { buildWithEditor, loaderBinary, shownWindow, startStandalone, windowPlace, writeStandalone } from './standalone.mjs';
 
 const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
@@ -95,7 +95,8 @@ test('a see-through window whose page comes to show nothing goes away and takes 
 <body><div id="box" style="margin:20px;width:200px;height:100px;background:#246"></div>
 <script>
 window.__downs = 0;
-document.addEventListener('mousedown', function () { window.__downs++; });
+window.__downsAt = [];
+document.addEventListener('mousedown', function (e) { window.__downs++; window.__downsAt.push(e.clientX); });
 window._qlComputeTransparentRegion = function () {
   var box = document.getElementById('box');
   var r = box.hidden ? null : box.getBoundingClientRect();
@@ -121,15 +122,16 @@ setTimeout(function () { window._qlComputeTransparentRegion(false); }, 100);
     await app.session.executeScript('document.getElementById("box").hidden = true; window._qlComputeTransparentRegion(false);');
     await until('the window to go', () => shownWindow(display, title) === null, { timeoutMs: 10000 });
     x11Input(display, ['click', String(x0 + 100), String(y0 + 50)]);
-    await sleep(500);
-    assert.equal(await app.session.executeScript('return window.__downs'), 1, 'the empty window took the click');
 
-    // Shown again, it takes the shape and the clicks again.
+    // Shown again, it takes the shape and the clicks again. (This click lands elsewhere in the box: a click the
+    // empty window had taken would show before it, at the first one's place.)
     await app.session.executeScript('document.getElementById("box").hidden = false; window._qlComputeTransparentRegion(false);');
-    await until('the box to show again', () => { try { return shapeOf(title).covers(100, 50); } catch { return false; } },
+    await until('the box to show again', () => { try { return shapeOf(title).covers(110, 50); } catch { return false; } },
       { timeoutMs: 10000 });
-    x11Input(display, ['click', String(x0 + 100), String(y0 + 50)]);
-    await app.waitFor('window.__downs === 2');
+    x11Input(display, ['click', String(x0 + 110), String(y0 + 50)]);
+    await app.waitFor('window.__downsAt.includes(110)');
+    assert.deepEqual(await app.session.executeScript('return window.__downsAt'), [100, 110], 'the empty window took the click');
+    assert.equal(await app.session.executeScript('return window.__downs'), 2);
   } finally {
     await app.stop();
   }

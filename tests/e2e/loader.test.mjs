@@ -18,7 +18,7 @@ import { after, before, test } from 'node:test';
 import { closeCompiler, flow, portsOf } from '../flow/flow-run.mjs';
 import { writePng } from '../tools/png.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, firstFreePortFrom, holdPort, missingTools, sleep, until } from './editor.mjs';
+import { artifacts, firstFreePortFrom, holdPort, missingTools, painted, until } from './editor.mjs';
 import { buildWithEditor, footer, loaderBinary, runLoader, shownWindow, startStandalone, windowIconSizes, writeStandalone } from './standalone.mjs';
 
 const loaderBytes = () => fs.readFileSync(loaderBinary);
@@ -191,8 +191,7 @@ test('an exported design runs its flow: a file is read and a command ends with e
     assert.equal(await app.session.executeScript('return window._qlUtilityEngineLoaded;'), true);
     assert.equal(await app.session.executeScript('return document.getElementById("content").textContent;'), 'Read from disk ✓');
     // The view paints the new texts a moment after the page has them.
-    await app.session.executeAsyncScript('requestAnimationFrame(() => requestAnimationFrame(arguments[arguments.length - 1]));');
-    await sleep(500);
+    await painted(app);
     fs.mkdirSync(artifacts, { recursive: true });
     await app.session.screenshot(path.join(artifacts, 'standalone-app.png'));
   } finally {

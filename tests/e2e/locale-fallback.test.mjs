@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import { flatten, readLocale } from '../page/locale-keys.mjs';
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, until, windowOrigin } from './editor.mjs';
+import { artifacts, missingTools, painted, pressablePoint, until } from './editor.mjs';
 import { startEditorCopy } from './standalone.mjs';
 
 const skip = missingTools();
@@ -29,18 +29,17 @@ test('with Locale/es.json unreadable, Spanish chosen in the menu shows the frame
     await ed.waitFor('window._canvasReady && window._splashGone && window._welcomeShown');
     await ed.session.executeScript('_dismissWelcomeModal();');
     // The real pointer opens the language menu and picks Spanish.
-    const [wx, wy] = windowOrigin(display);
-    // The left column's bottom panel opens under the pointer, so the place is read again once it stays put.
-    const centre = (css) => ed.session.executeScript(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
-      return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`, [css]);
+    // The left column's bottom panel opens under the pointer, so the place is read again once it stays put
+    // (and is shown, with nothing over it).
+    const centre = (css) => pressablePoint(ed, display, css);
     const click = async (css) => {
       let at = await centre(css);
-      x11Input(display, ['move', String(wx + at[0]), String(wy + at[1])]);
+      x11Input(display, ['move', String(at[0]), String(at[1])]);
       await until(`${css} to stay put`, async () => {
         const now = await centre(css);
         const still = now[0] === at[0] && now[1] === at[1];
         at = now;
-        if (!still) x11Input(display, ['move', String(wx + at[0]), String(wy + at[1])]);
+        if (!still) x11Input(display, ['move', String(at[0]), String(at[1])]);
         return still;
       }, { everyMs: 400 });
       x11Input(display, ['button', '1', 'click']);
@@ -64,6 +63,7 @@ test('with Locale/es.json unreadable, Spanish chosen in the menu shows the frame
       }
       for (const key of keys) if (t(key) === key) out.push('t ' + key);
       return out;`, [keys]);
+    await painted(ed);
     await ed.session.screenshot(path.join(artifacts, 'locale-fallback.png'));
     assert.deepEqual(raw.slice(0, 40), [], `${raw.length} texts show their key`);
     assert.equal(await ed.session.executeScript('return document.getElementById("btn-new-project") ? null : "no New button";'), null);

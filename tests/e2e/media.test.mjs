@@ -13,15 +13,17 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
-import { artifacts, missingTools, sleep, startEditor, until, windowOrigin } from './editor.mjs';
+import { artifacts, clickOn, missingTools, painted, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
 let display;
 before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
+
+// The working overlay of a save or an export says it is busy while its work runs; after that it takes no input.
+const NOT_BUSY = '!document.querySelector(\'.ql-working-overlay[aria-busy="true"]\')';
 
 // A small PNG: 2 x 2 pixels, red, green, blue and white.
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAxMDAwMDAAAANHQEDasKb6QAAAABJRU5ErkJggg==', 'base64');
@@ -55,7 +57,7 @@ test('a picked picture, a saved component and the project as a zip, in the real 
       await s.click(await s.findElement('#btn-save-comp'));
       await ed.waitFor('document.activeElement && document.activeElement.id === "input-component-name"');
       await s.sendKeys(await s.findElement('#input-component-name'), 'Picture card\uE007');
-      await ed.waitFor('customComponents.length === 1 && !document.getElementById("save-component-modal")');
+      await ed.waitFor('document.querySelectorAll("#custom-toolbox [data-ql-custom]").length === 1 && !document.getElementById("save-component-modal")');
       await ed.waitFor('!document.querySelector(".ql-toast")', { timeoutMs: 20000 });
       await s.click(await s.findElement('#custom-toolbox [data-ql-custom]'));
       assert.equal(await s.executeScript('return elements.filter((e) => e.type === "image").length;'), 2);
@@ -67,7 +69,7 @@ test('a picked picture, a saved component and the project as a zip, in the real 
       await s.executeScript('exportProjectZip(); return true;');
       await answerDialog('Export project', [['key', 'ctrl+a'], ['paste', zip], ['key', 'Return']], 'media-export-dialog.png');
       await until('the zip', () => fs.existsSync(zip), { timeoutMs: 20000 });
-      await ed.waitFor('!_qlZipToastDismiss');
+      await ed.waitFor(NOT_BUSY, { timeoutMs: 20000 });
       const names = execFileSync('python3', ['-c', 'import sys, zipfile; print("\\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))', zip],
         { encoding: 'utf8' }).trim().split('\n');
       assert.deepEqual(names.slice(0, 2), ['Zip me.qui', 'Zip me/Zip me.qui']);
@@ -86,20 +88,12 @@ test('a picked picture, a saved component and the project as a zip, in the real 
       assert.deepEqual(fs.readFileSync(path.join(project, 'images', 'red dot.png')), PNG);
       assert.equal(await s.executeScript('return elements.filter((e) => e.type === "image").length;'), 2);
       await ed.waitFor(`(document.querySelector('#wrap-${imageId} img') || {}).naturalWidth === 2`);
-      await sleep(300);
+      await painted(ed);
       screenshot('media-imported.png');
 
       // The default image, placed with the pointer from the toolbox, and the page exported from the
       // export dialog with the pointer: one picture folder, named so in the page.
-      const origin = windowOrigin(display);
-      const click = async (selector) => {
-        const r = await s.executeScript(`return new Promise((done) => requestAnimationFrame(() => {
-          const el = document.querySelector(arguments[0]); el.scrollIntoView({ block: 'nearest' });
-          const r = el.getBoundingClientRect(); done([r.left + r.width / 2, r.top + r.height / 2]); }));`, [selector]);
-        x11Input(display, ['move', String(Math.round(origin[0] + r[0])), String(Math.round(origin[1] + r[1]))]);
-        await sleep(80);
-        x11Input(display, ['button', '1', 'click']);
-      };
+      const click = (selector) => clickOn(ed, display, selector);
       await s.executeScript('selectElement(null); return true;');
       await click('#toolbox .ql-tool-tile[data-ql-type="image"]');
       await ed.waitFor('elements.some((e) => e.type === "image" && e.src === "Images/placeholder255x255.png")');
@@ -123,7 +117,7 @@ test('a picked picture, a saved component and the project as a zip, in the real 
       await s.executeScript('exportProjectZip(); return true;');
       await answerDialog('Export project', [['key', 'ctrl+a'], ['paste', zip2], ['key', 'Return']]);
       await until('the second zip', () => fs.existsSync(zip2), { timeoutMs: 20000 });
-      await ed.waitFor('!_qlZipToastDismiss && !_isDirty');
+      await ed.waitFor(NOT_BUSY, { timeoutMs: 20000 });
       const names2 = execFileSync('python3', ['-c', 'import sys, zipfile; print("\\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))', zip2],
         { encoding: 'utf8' }).trim().split('\n');
       const zipped = names2.filter((n) => /^Zip me\/images\//i.test(n)).sort();

@@ -17,7 +17,7 @@ import { after, before, test } from 'node:test';
 import { readPng } from '../tools/png.mjs';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, inPreviewWindow, missingTools, startEditor, until, windowOrigin } from './editor.mjs';
+import { artifacts, inPreviewWindow, missingTools, pressablePoint, startEditor, uncoveredPoint, until, windowOrigin } from './editor.mjs';
 import { buildWithEditor, loaderBinary, startStandalone, windowPlace } from './standalone.mjs';
 
 const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
@@ -127,13 +127,13 @@ test('overlapping pictures and a closed accordion are drawn alike on the canvas,
     assert.equal(await run('return _doNewWithName(arguments[0]);', [PROGRAM]), true);
     await ed.waitFor(`currentProjectName === ${JSON.stringify(PROGRAM)}`);
     let records = await run(`return (${design})(arguments[0], arguments[1]);`, [square('#ff0000'), square('#00a000')]);
-    await ed.waitFor('document.querySelector("#wrap-over img") && window._qlDesignStylesReady !== false', { timeoutMs: 20000 });
+    // The design shows (the canvas is hidden until its styles are in), its pictures in it.
+    await ed.waitFor('document.querySelector("#wrap-over img") && !document.documentElement.classList.contains("ql-design-styles-pending")',
+      { timeoutMs: 20000 });
     const origin = windowOrigin(display);
     fs.mkdirSync(artifacts, { recursive: true });
     // The user closes the accordion with a click on its header, then leaves it unselected.
-    const header = await run(`const r = document.querySelector('#closed .acc-header').getBoundingClientRect();
-      return [r.left + 20, r.top + r.height / 2];`);
-    x11('click', Math.round(origin[0] + header[0]), Math.round(origin[1] + header[1]));
+    x11('click', ...await pressablePoint(ed, display, '#closed .acc-header', { dx: 20 }));
     await ed.waitFor('_findElement("closed").checked === false');
     await run('selectElement(null); return true;');
     await until('the canvas to settle', () => run(SETTLED));
@@ -149,7 +149,7 @@ test('overlapping pictures and a closed accordion are drawn alike on the canvas,
 
     // The preview: F5 from the canvas, measured in its page and on the screen.
     const corner = await run('const r = document.getElementById("canvas-container").getBoundingClientRect(); return [r.right - 8, r.bottom - 8];');
-    x11('click', Math.round(origin[0] + corner[0]), Math.round(origin[1] + corner[1]));
+    x11('click', ...await uncoveredPoint(ed, display, corner, '#canvas-container'));
     await run('selectElement(null); return true;');
     await inPreviewWindow(ed, display, async () => {
       await until('the preview to settle', () => run(SETTLED));

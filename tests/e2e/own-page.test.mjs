@@ -23,7 +23,8 @@ import { installFakeOpener } from '../tools/default-program.mjs';
 import { makeTempEnv } from '../tools/tmpenv.mjs';
 import { offerClipboard, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { appBinary, artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { desktop } from './desktop.mjs';
+import { appBinary, artifacts, commandMessage, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until } from './editor.mjs';
 import { buildWithEditor, loaderBinary, startStandalone, windowPlace } from './standalone.mjs';
 
 const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
@@ -41,12 +42,6 @@ after(async () => {
   await display?.stop();
   if (folder) fs.rmSync(folder, { recursive: true, force: true });
 });
-
-// The bridge message that asks the program for a command appending `n` to the marker file.
-function commandMessage(marker, n) {
-  return { id: '_native', type: 'native_run_command', value: JSON.stringify({ cbId: `cb_${n}_a`,
-    data: JSON.stringify({ command: `echo ${n} >> '${marker}'`, waitForResult: 'false' }) }) };
-}
 
 // An address that asks for that command when it runs as the page: a script address, and a page made of
 // the address itself.
@@ -132,10 +127,11 @@ const centre = (box) => [String(box.x + Math.round(box.width / 2)), String(box.y
 async function dropNowhere({ display, box, marker, drops, session, check }) {
   for (const [kind, value, what] of drops) {
     x11Input(display, ['drop', ...centre(box), kind, value]);
+    // What must not happen is watched for a while: a question the drop made the page ask would be up by now.
     await sleep(1000);
     if (session) assert.equal(await question(session), null, `${what}: the page asked a question`);
     else x11Input(display, ['key', 'Return']);
-    await sleep(1000);   // a command the host started would have written by now
+    await sleep(1000);   // a command the host started would have written by now (watched for, as above)
     assert.equal(fs.existsSync(marker), false, `${what}: a command ran: ${fs.existsSync(marker) ? fs.readFileSync(marker, 'utf8') : ''}`);
     if (check) await check(what);
   }
@@ -145,7 +141,7 @@ async function dropNowhere({ display, box, marker, drops, session, check }) {
 // `sameServer`: the address of a hostile page that the page's own server serves (a file on the disk).
 async function attackAndCheck({ display, session, title, origin, marker, box, drops, sameServer }) {
   const check = async (what) => {
-    await sleep(1500);   // a command the host started would have written by now
+    await sleep(1500);   // a command the host started would have written by now (what must not happen is watched for)
     assert.equal(fs.existsSync(marker), false, `${what}: a command ran: ${fs.existsSync(marker) ? fs.readFileSync(marker, 'utf8') : ''}`);
     assert.equal(await session.executeScript('return location.origin'), origin, `${what}: the page was replaced`);
     assert.equal(await session.executeScript('return document.title'), title, `${what}: the page was replaced`);
@@ -222,7 +218,7 @@ test('the editor and its preview: foreign frames, navigations and dropped links 
       await ed.session.executeScript(`window.pb_event(${JSON.stringify(commandMessage(proof, 7))});`);
       await until('the page\'s own command', () => fs.existsSync(proof));
       // The user has worked in the page (so it would ask before it is left): a click on the canvas.
-      x11Input(display, ['click', ...centre(box)]);
+      x11Input(display, ['click', ...await uncoveredPoint(ed, display, [box.width / 2, box.height / 2], '#canvas-container')]);
       await attackAndCheck({
         display, session: ed.session, title: 'Quorlin', origin: `http://127.0.0.1:${ed.port}`, marker, box,
         sameServer: '/ext:/' + onDisk.split('/').map(encodeURIComponent).join('/'),
@@ -244,13 +240,14 @@ test('the editor and its preview: foreign frames, navigations and dropped links 
       const preview = (await ed.session.command('GET', '/window/handles')).find((h) => h !== editorHandle);
       await ed.session.command('POST', '/window', { handle: preview });
       await until('the preview page', async () => (await ed.session.executeScript('return document.title')) === 'Design');
-      // Its page runs a design, under the strictest policy a design allows: no frame, no foreign script.
+      // Its page runs a design, under the strictest policy a design allows: no frame, nothing framing it (what may
+      // run as script an exported page says itself).
       assert.equal(await ed.session.executeAsyncScript(`const done = arguments[arguments.length - 1];
         fetch(location.href).then((r) => done(r.headers.get('content-security-policy')), (e) => done(String(e)));`),
-      "script-src 'self' 'unsafe-inline' 'unsafe-eval'; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
+      "object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
       // The design's script sends the preview elsewhere, then links are dropped on it: the preview stays.
       await ed.session.executeScript('setTimeout(() => { location = arguments[0]; }, 0);', [hostile.url(marker, 'Preview navigation')]);
-      await sleep(1000);
+      await sleep(1000);   // the navigation, which must not happen, would have happened by now
       await dropNowhere({ display, box: previewBox, marker, drops: linkDrops(marker, 'Preview'), session: ed.session });
       assert.equal(await ed.session.executeScript('return document.title + " " + location.pathname'), 'Design /tmp/quorlin_preview.html');
       assert.deepEqual(hostile.requests.filter((r) => decodeURIComponent(r).includes('Preview ')), [], 'the other origin was asked for something');
@@ -259,10 +256,9 @@ test('the editor and its preview: foreign frames, navigations and dropped links 
       await ed.session.executeScript(`window.pb_event({ id: '_native', type: 'native_run_command', value: JSON.stringify({ cbId: 'cb_9_a',
         data: JSON.stringify({ command: "echo alive > '" + arguments[0] + "'", waitForResult: 'false' }) }) });`, [alive]);
       await until('the preview\'s own command', () => fs.existsSync(alive), { timeoutMs: 15000 });
-      const at = await ed.session.executeScript('const r = document.getElementById("docs").getBoundingClientRect(); return [r.left + 10, r.top + 10];');
-      x11Input(display, ['click', String(previewBox.x + Math.round(at[0])), String(previewBox.y + Math.round(at[1]))]);
+      x11Input(display, ['click', ...await pressablePoint(ed, display, '#docs', { dx: 10, dy: 10, title: 'Preview 500 x 300' })]);
       assert.deepEqual(await until('the default program to get the link', () => opened().length && opened()), [link]);
-      await sleep(500);
+      await sleep(500);   // a navigation of the preview, which must not happen, would have happened by now
       assert.equal(await ed.session.executeScript('return document.title + " " + location.pathname'), 'Design /tmp/quorlin_preview.html');
       assert.equal(fs.existsSync(marker), false);
       await ed.session.command('POST', '/window', { handle: editorHandle });
@@ -373,7 +369,7 @@ async function spawnPlain(program, args, tmp) {
       return await until(`the window "${title}"`, () => {
         if (exit !== null) throw new Error(`${path.basename(program)} ended (${exit}) before its window "${title}" was shown`);
         return windowPlace(display, title);
-      }, { timeoutMs: 60000 });
+      }, { timeoutMs: 120000 });
     } catch (e) {
       e.message += `\nwindows shown: ${JSON.stringify(shownTitles(display))}\nits standard error: ${run.errors().slice(-4000)}` +
         `\nearlier starts refused: ${JSON.stringify(run.refused)}\nthe display: alive ${display.alive()}, answers ${displayAnswers()}, ` +
@@ -395,14 +391,19 @@ test('plain runs: a link of any scheme dropped on the editor, its preview or an 
     let editor = await startPlain(appBinary, [project], tmp);
     try {
       const box = await editor.windowTitled('Quorlin');
-      await sleep(3000);   // the project opens once the page is ready
+      // The project opens once the page is ready: the window shows it, drawn and still for a while (with no
+      // driver here, the screen is all there is to tell by; a page that has stalled for a moment on a loaded
+      // machine is still too).
+      const desk = desktop(display);
+      const still = (what, b) => desk.atRest(what, { x: b.x, y: b.y, w: b.width, h: b.height }, null, { timeoutMs: 120000, stillMs: 2000 });
+      await still('the editor', box);
       x11Input(display, ['click', ...centre(box)]);
       await dropNowhere({ display, box, marker, drops: linkDrops(marker, 'Plain editor') });
       // F5: the preview of the design.
       x11Input(display, ['key', 'F5']);
       const title = await until('the preview window', () => shownTitles(display).find((t) => t.startsWith('Preview ')), { timeoutMs: 30000 });
       const previewBox = windowPlace(display, title);
-      await sleep(1500);
+      await still('the preview', previewBox);
       await dropNowhere({ display, box: previewBox, marker, drops: linkDrops(marker, 'Plain preview') });
       await editor.stop();
       editor = null;
@@ -412,7 +413,7 @@ test('plain runs: a link of any scheme dropped on the editor, its preview or an 
       const program = await startPlain(await ownPageProgram(dir, alive, 'https://quorlin.invalid/docs'), [], tmp);
       try {
         const programBox = await program.windowTitled('Own Page');
-        await sleep(1500);
+        await still('the program', programBox);
         await dropNowhere({ display, box: programBox, marker, drops: linkDrops(marker, 'Plain program') });
         // Its own page still runs its command, from its own button.
         x11Input(display, ['click', String(programBox.x + Math.round(programBox.width / 2)), String(programBox.y + Math.round(programBox.height * 0.45))]);
@@ -454,33 +455,28 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
       const onDisk = path.join(ed.tmp.root, 'copied.html');
       fs.writeFileSync(onDisk, hostilePage(marker, 'Paste served', hostile.origin));
       const served = '/ext:/' + onDisk.split('/').map(encodeURIComponent).join('/');
-      const [ox, oy] = await (async () => {
-        const box = await until('the editor window', () => windowPlace(display, 'Quorlin'), { timeoutMs: 20000 });
-        return [box.x, box.y];
-      })();
-      const screenOf = async (selector) => {
-        const r = await run(`const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.left, r.top, r.width, r.height];`, [selector]);
-        return [Math.round(ox + r[0] + r[2] / 2), Math.round(oy + r[1] + r[3] / 2)];
-      };
+      await until('the editor window', () => windowPlace(display, 'Quorlin'), { timeoutMs: 20000 });
+      const screenOf = (selector) => pressablePoint(ed, display, selector);
       const doubleClick = async (selector) => {
         x11('move', ...await screenOf(selector));
-        await sleep(100);
         x11('button', 1, 'double');
       };
-      // Markup with the plain text a browser offers beside it, or plain text alone.
-      const paste = async (text, markup = null) => {
+      // Markup with the plain text a browser offers beside it, or plain text alone: offered until the text
+      // being edited shows `shown` (what else arrived is checked after).
+      const paste = async (text, markup, shown) => {
         const stop = await offerClipboard(display, markup ?? text, { html: markup === null ? null : text });
         try {
           x11('key', 'ctrl+v');
-          await stop.served();   // what arrived is checked after
-          await sleep(300);
+          await stop.served();
+          await ed.waitFor(`document.activeElement?.isContentEditable && document.activeElement.textContent.includes(${JSON.stringify(shown)})`,
+            { timeoutMs: 10000 });
         } finally {
           stop();
         }
       };
       // Nothing foreign came alive: no element of those kinds anywhere in the document, no command, no request.
       const nothingLive = async (what) => {
-        await sleep(1500);
+        await sleep(1500);   // what must not happen (a command, a request) is watched for a while
         assert.equal(fs.existsSync(marker), false, `${what}: a command ran`);
         assert.deepEqual(await run(`return [...document.querySelectorAll('iframe:not(#help-iframe), object, embed, meta[http-equiv], form')]
           .map((n) => n.outerHTML.slice(0, 80));`), [], `${what}: foreign elements in the document`);
@@ -492,26 +488,27 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
       const id = await run(`const rec = createElement('heading', null);
         Object.assign(rec, { text: 'Title', width: '420px' });
         selectedIds = []; renderCanvas(); return rec.id;`);
-      await ed.waitFor('_qlDesignStylesReady === true', { timeoutMs: 20000 });
+      // The heading's text open for typing, with the keyboard.
+      const editing = `document.activeElement?.isContentEditable && document.activeElement.closest('#wrap-${id}')`;
       await doubleClick(`#wrap-${id}`);
-      await ed.waitFor('_isInlineEditing() === true', { timeoutMs: 5000 });
+      await ed.waitFor(editing);
       x11('key', 'End');
-      await paste('Bold words link', hostileMarkup(marker, served, 'Paste'));
+      await paste('Bold words link', hostileMarkup(marker, served, 'Paste'), 'Bold');
       await nothingLive('pasted into the heading');
-      await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent.includes('Bold')`, { timeoutMs: 5000 });
-      await paste(' and plain');
+      await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent.includes('Bold')`);
+      await paste(' and plain', null, 'and plain');
       x11('key', 'Return');
-      await ed.waitFor('_isInlineEditing() === false', { timeoutMs: 5000 });
+      await ed.waitFor(`!document.querySelector('#wrap-${id} [contenteditable="true"]')`);
       const kept = await run('const el = _findElement(arguments[0]); return [el.text, !!el.richText];', [id]);
       // Its emphasis is kept, the look of the page it was copied from is not, and nothing else of it.
       assert.deepEqual(kept, ['Title<b>Bold</b> <i>words</i>link and plain', true]);
 
       // The same markup dragged from another program and dropped on the text being edited.
       await doubleClick(`#wrap-${id}`);
-      await ed.waitFor('_isInlineEditing() === true', { timeoutMs: 5000 });
+      await ed.waitFor(editing);
       const dropped = hostileMarkup(marker, served, 'Paste drop').replace('Bold', 'Dropped');
       x11('drop', ...await screenOf(`#wrap-${id}`), 'html', dropped);
-      await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent.includes('Dropped')`, { timeoutMs: 5000 });
+      await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent.includes('Dropped')`);
       await nothingLive('dropped on the heading');
       x11('key', 'Escape');
 
@@ -520,19 +517,20 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
       await ed.waitFor('Boolean(window._flowEditor)', { timeoutMs: 20000 });
       const group = await run(`const node = addFlowNode('Event_OnInit', 200, 160);
         return createFlowContainer([node], { title: 'Start' });`);
-      await sleep(300);
       await doubleClick(`#node-${group} .container-title`);
-      await ed.waitFor(`document.querySelector('#node-${group} .container-title').isContentEditable`, { timeoutMs: 5000 });
+      await ed.waitFor(`document.querySelector('#node-${group} .container-title').isContentEditable`);
       x11('key', 'ctrl+a');
-      await paste('Bold words link', hostileMarkup(marker, served, 'Paste title'));
+      await paste('Bold words link', hostileMarkup(marker, served, 'Paste title'), 'Bold');
       await nothingLive('pasted into the group title');
       assert.equal(await run(`return document.querySelector('#node-${group} .container-title').children.length;`), 0,
         'the title holds text alone');
       x11('key', 'Return');
-      await ed.waitFor(`_flowModuleData()[${JSON.stringify(String(group))}].data.title !== 'Start'`, { timeoutMs: 5000 });
+      await ed.waitFor(`!document.querySelector('#node-${group} .container-title').isContentEditable &&
+        _flowModuleData()[${JSON.stringify(String(group))}].data.title !== 'Start'`);
       assert.equal(await run(`return _flowModuleData()[${JSON.stringify(String(group))}].data.title;`), 'Bold words link');
       // The flow inspector, which shows the group, shows its new title too.
-      await ed.waitFor(`document.querySelector('#flow-inspector [data-flow-key="title"]').value === 'Bold words link'`, { timeoutMs: 5000 });
+      await ed.waitFor(`document.querySelector('#flow-inspector [data-flow-key="title"]').value === 'Bold words link'`);
+      await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'pasted-markup.png'));
     } catch (e) {
       e.message += `\nhost log:\n${ed.log()}`;

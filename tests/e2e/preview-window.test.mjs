@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 
 import { x11Input as x11InputOn } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, missingTools, painted, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -94,6 +94,7 @@ test('the preview window shows the posted page at the size asked for; its reques
       assert.equal(await ed.session.executeScript('return typeof window._qlHostToken'), 'undefined',
         'the preview runs the design\'s code: it gets no token');
       fs.mkdirSync(artifacts, { recursive: true });
+      await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'preview-window.png'));
 
       const dir = path.join(ed.tmp.root, "it's a folder");
@@ -138,7 +139,9 @@ test('the preview window shows the posted page at the size asked for; its reques
       x11Input(['warp', String(shown.x + 320), String(shown.y + 240)]);
       x11Input(['key', 'Escape']);
       await until('the preview window to close', () => !windowGeometry(title), { timeoutMs: 10000 });
-      await sleep(300);
+      await ed.waitFor('window._qlClosed >= 1');
+      // The host answers a question asked after that: a second telling of the same close would have come before.
+      assert.equal((await ed.session.executeScript('return _qlAskHost("_checkNewResultPromise", "check_new", "After close", 20000);')).answered, true);
       assert.equal(await ed.session.executeScript('return window._qlClosed'), 1);
       assert.ok(windowGeometry('Quorlin'), 'the editor stays open');
     } finally {

@@ -32,7 +32,7 @@ async function startReady() {
 
 async function newProject(ed, name) {
   const check = await ed.session.executeScript(
-    'return _qlAskHost("_checkNewResultPromise", "check_new", arguments[0], 5000);', [name]);
+    'return _qlAskHost("_checkNewResultPromise", "check_new", arguments[0], 20000);', [name]);
   assert.deepEqual(check, { answered: true, value: { name, exists: false } });
   assert.equal(await ed.session.executeScript('return _doNewWithName(arguments[0]);', [name]), true);
 }
@@ -81,7 +81,7 @@ test('new project, add elements, save, close, reopen through the picker: the sam
       await ed.waitFor('document.querySelector(\'#_pb_picker_modal ._proj-item[data-project="Round trip"]\')');
       await ed.session.executeScript(
         'document.querySelector(\'._proj-item[data-project="Round trip"] .ql-picker-open\').click(); return true;');
-      await ed.waitFor('currentProjectName === "Round trip" && !_isDirty');
+      await ed.waitFor('!document.getElementById("_pb_picker_modal") && currentProjectName === "Round trip" && !_isDirty');
       assert.deepEqual(await glowing(), [], 'with the project opened again');
       const reopened = JSON.parse(await designState(ed));
       for (const key of Object.keys(JSON.parse(design))) {
@@ -137,7 +137,7 @@ test('kill -9 while a large design is being saved leaves the old or the new docu
       const folder = path.dirname(file);
       await until('the upload to start', () => fs.readdirSync(folder).some((n) => n.startsWith('.ql-upload-')),
         { timeoutMs: 20000, everyMs: 5 });
-      await sleep(20);
+      await sleep(20);   // the kill lands a moment into the upload: the moment is what this case is about
       const pid = editorPid(ed);
       assert.ok(pid, 'the editor process is found');
       process.kill(pid, 'SIGKILL');

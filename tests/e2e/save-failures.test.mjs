@@ -15,7 +15,7 @@ import { after, before, test } from 'node:test';
 import { fullDiskLibrary, makeFull, makeRoomIn } from '../tools/full-disk.mjs';
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until, windowOrigin } from './editor.mjs';
+import { artifacts, clickOn as pressOn, missingTools, painted, startEditor, until } from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -39,17 +39,8 @@ test('a build or save that fails tells why: the program is running, the path is 
         selectedIds = [];
         renderCanvas();
         return true;`);
-      const [ox, oy] = windowOrigin(display);
-      const clickOn = async (selector) => {
-        const r = await run(`const e = document.querySelector(arguments[0]);
-          e.scrollIntoView({ block: 'center' });
-          const r = e.getBoundingClientRect();
-          return { x: r.left + r.width / 2, y: r.top + r.height / 2, disabled: Boolean(e.disabled) };`, [selector]);
-        assert.equal(r.disabled, false, `${selector} is live`);
-        x11('move', Math.round(ox + r.x), Math.round(oy + r.y));
-        await sleep(100);
-        x11('button', '1', 'click');
-      };
+      // Pressed once it is shown, live and nothing lies over it.
+      const clickOn = (selector) => pressOn(ed, display, selector);
       // Notices shown so far are marked; newToast waits for a later one that passes `test`.
       const toastCount = () => run(`const shown = document.querySelectorAll('.ql-toast');
         shown.forEach((n) => { n.dataset.qlSeen = '1'; });
@@ -71,7 +62,7 @@ test('a build or save that fails tells why: the program is running, the path is 
         await clickOn('#btn-export-standalone');
         await ed.waitFor('!document.getElementById("export-modal").hidden && currentExportMode === "standalone"', { timeoutMs: 20000 });
         await clickOn('#standalone-path-input');
-        await ed.waitFor('document.activeElement && document.activeElement.id === "standalone-path-input"', { timeoutMs: 5000 });
+        await ed.waitFor('document.activeElement && document.activeElement.id === "standalone-path-input"');
         x11('key', 'ctrl+a');
         x11('type', target);
         await ed.waitFor(`document.getElementById('standalone-path-input').value === ${JSON.stringify(target)}`, { timeoutMs: 10000 });
@@ -80,7 +71,7 @@ test('a build or save that fails tells why: the program is running, the path is 
         return before;
       };
       const shot = async (name) => {
-        await sleep(300);
+        await painted(ed);
         fs.mkdirSync(artifacts, { recursive: true });
         await ed.session.screenshot(path.join(artifacts, name));
       };
@@ -147,7 +138,7 @@ test('a build or save that fails tells why: the program is running, the path is 
       assert.equal(fs.existsSync(path.join(project, 'Full.html')), false);
       assert.equal(await run('return document.getElementById("export-modal").hidden;'), false, 'the dialog stays for another try');
       x11('key', 'Escape');
-      await ed.waitFor('document.getElementById("export-modal").hidden', { timeoutMs: 5000 });
+      await ed.waitFor('document.getElementById("export-modal").hidden');
       await clickOn('#canvas-content');
 
       makeRoomIn(project);

@@ -13,7 +13,7 @@ import { after, before, test } from 'node:test';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { findProgram } from '../tools/which.mjs';
 import { showPatch, x11Input } from '../tools/x11-input.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, missingTools, painted, sleep, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -44,15 +44,19 @@ test('the eyedropper picks FF0000 and 0A0B0C exactly; Esc and a right click send
       const startPick = async () => {
         await run('document.getElementById("__cpEyedropper").click(); return true;');
         await until('the pick to hold the pointer', () => x(['cursor']).trim() === 'hidden', { timeoutMs: 10000 });
-        await sleep(100);
       };
+      // The host has handled all it was sent before: it answers a question asked now.
+      const hostCaughtUp = async () => assert.equal(
+        (await run('return _qlAskHost("_checkNewResultPromise", "check_new", "After the pick", 20000);')).answered, true);
 
       for (const [hex, left] of PATCHES) {
         const before = (await picked()).length;
         await startPick();
         const at = [left + 30, 250];
         x(['move', ...at]);
-        await sleep(120);   // a frame or more: the lens follows
+        // The pick takes the pixel where the button is pressed; the lens, drawn each frame, is only for the
+        // record picture below: it has caught up after a frame or more.
+        await sleep(120);
         if (hex === 'FF0000' && findProgram('import')) {
           fs.mkdirSync(artifacts, { recursive: true });
           try {
@@ -71,10 +75,9 @@ test('the eyedropper picks FF0000 and 0A0B0C exactly; Esc and a right click send
       for (const cancel of [() => x(['key', 'Escape']), () => x(['button', 3, 'click'])]) {
         await startPick();
         x(['move', 90, 250]);
-        await sleep(100);
         cancel();
         await until('the pick to end', () => x(['cursor']).trim() === 'shown', { timeoutMs: 10000 });
-        await sleep(300);
+        await hostCaughtUp();
         assert.equal((await picked()).length, count);
         assert.equal(await run('return document.getElementById("__cpHex").value;'), '0A0B0C');
       }
@@ -82,11 +85,11 @@ test('the eyedropper picks FF0000 and 0A0B0C exactly; Esc and a right click send
       // The editor answers afterwards: the host takes messages again and the page still picks.
       await startPick();
       x(['move', 90, 250]);
-      await sleep(100);
       x(['button', 1, 'click']);
       const last = await until('a pick after the cancelled ones', async () => ((await picked()).length > count ? picked() : null));
       assert.deepEqual(last.slice(count), ['FF0000']);
       fs.mkdirSync(artifacts, { recursive: true });
+      await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'screen-pick-webkit.png'));
       assert.doesNotMatch(ed.log(), /screen colour pick not available/);
     } finally {

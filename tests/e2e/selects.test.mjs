@@ -12,7 +12,7 @@ import { readPng } from '../tools/png.mjs';
 import { findProgram } from '../tools/which.mjs';
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, startEditor, until } from './editor.mjs';
+import { artifacts, missingTools, painted, pressablePoint, sleep, startEditor, until } from './editor.mjs';
 
 const skip = missingTools() ?? (findProgram('import') ? null : 'ImageMagick\'s import is not installed (Debian package imagemagick)') ??
   (findProgram('xwininfo') ? null : 'xwininfo is not installed (Debian package x11-utils)');
@@ -135,7 +135,9 @@ async function checkTheme(gtkTheme, shotName) {
     const isList = (p) => Math.abs(p.x - left) <= 12 && p.w >= sw - 12 && p.w <= sw + 40 && p.h >= 40 &&
       (Math.abs(p.y - bottom) <= 40 || Math.abs(p.y + p.h - top) <= 40);
     const shownBefore = shownWindows();
-    const click = () => x11Input(display, ['click', String(Math.round(left + sw / 2)), String(Math.round(top + sh / 2))]);
+    // Its middle, once it is shown with nothing over it.
+    const middle = await pressablePoint(ed, display, '#input-canvas-justify');
+    const click = () => x11Input(display, ['click', ...middle.map(String)]);
     click();
     // A loaded machine may take a while to map the list's window and draw its rows: the list is read until
     // it reads well or time is up; the click is given once more when no list has appeared.
@@ -160,7 +162,7 @@ async function checkTheme(gtkTheme, shotName) {
     assert.ok(list, `the select's list opened on the screen (${JSON.stringify([...shownWindows()])})`);
     assert.ok(open.ratio >= MIN_CONTRAST, `the open list reads ${JSON.stringify(open)}`);
     x11Input(display, ['click', '5', String(Math.round(oy + 990))]);   // closes the list
-    await sleep(300);
+    await until('the list to close', () => !shownWindows().has(list));
 
     const ids = await ed.session.executeScript(REVEAL);
     assert.ok(ids.length >= 40, `the frame's selects were found (${ids.length})`);
@@ -168,7 +170,7 @@ async function checkTheme(gtkTheme, shotName) {
     for (let round = 0; results.size < ids.length && round < ids.length; round++) {
       const next = ids.find((id) => !results.has(id));
       await ed.session.executeScript('document.getElementById(arguments[0]).scrollIntoView({ block: "center" })', [next]);
-      await sleep(100);
+      await painted(ed);
       const boxes = (await ed.session.executeScript(ON_SCREEN, [ids.filter((id) => !results.has(id))]));
       if (!boxes.some((b) => b.id === next)) { results.set(next, { ratio: 0, why: 'never on top, on screen' }); continue; }
       const png = await ed.session.screenshot(round === 0 ? path.join(artifacts, `${shotName}.png`) : undefined);
@@ -179,7 +181,7 @@ async function checkTheme(gtkTheme, shotName) {
     // once the page has settled; a select that does not read well stays so.
     for (const [id, r] of [...results].filter(([, r]) => !(r.ratio >= MIN_CONTRAST) && r.why === undefined)) {
       await ed.session.executeScript('document.getElementById(arguments[0]).scrollIntoView({ block: "center" })', [id]);
-      await sleep(1000);
+      await painted(ed);
       const box = (await ed.session.executeScript(ON_SCREEN, [[id]]))[0];
       if (box) results.set(id, { text: box.text, ...inkContrast(readPng(await ed.session.screenshot()), box) });
     }

@@ -12,7 +12,7 @@ import { after, before, test } from 'node:test';
 import { readProgram } from '../export/standalone-reader.mjs';
 import { writePng } from '../tools/png.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, sleep, until } from './editor.mjs';
+import { artifacts, missingTools, painted, until } from './editor.mjs';
 import { loaderBinary, shownWindow, startEditorCopy, startStandalone, windowIconSizes } from './standalone.mjs';
 
 const skip = missingTools();
@@ -115,7 +115,7 @@ test('the builder writes a program that holds its page and files, beside it or i
 
     const toasts = await ed.waitFor('[...document.querySelectorAll(".ql-toast")].map((n) => n.textContent.trim()).filter(Boolean).join(" | ")');
     assert.match(toasts, /Standalone application "Stand alone" saved/);
-    await sleep(300);
+    await painted(ed);
     fs.mkdirSync(artifacts, { recursive: true });
     await ed.session.screenshot(path.join(artifacts, 'standalone-webkit.png'));
 

@@ -6,7 +6,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, startEditor } from './editor.mjs';
+import { artifacts, missingTools, painted, startEditor } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -73,6 +73,7 @@ test('a saved project reopens with its animations; the timeline panel shows them
       assert.equal(shown.time, '1.20s');
       assert.match(shown.rot, /^rotate\(\d+(\.\d+)?deg\)$/);
       assert.match(shown.flex, /^0 1 \d+(\.\d+)?%$/);
+      await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'timeline-webkit.png'));
     } finally {
       await ed.stop();

@@ -14,7 +14,7 @@ import { after, before, test } from 'node:test';
 import { inputSession } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { onScreen, saveBigDesign, screenBox } from './big-design.mjs';
-import { missingTools, startEditor, until } from './editor.mjs';
+import { missingTools, pressablePoint, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -40,9 +40,20 @@ after(async () => {
   await display?.stop();
 });
 
+// The screen point of an element (fx, fy: fractions of its box) once every view shows what was last changed
+// and a user could press it there: shown, enabled, nothing over it.
+async function pressable(selector, fx = 0.5, fy = 0.5) {
+  await ed.waitFor('!_qlChangesPending()');
+  return pressablePoint(ed, display, selector, { fx, fy });
+}
+
+// The element `id` is selected alone, and its selection box shows it.
+const selectedAlone = (id) => `selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(id)} &&
+  document.getElementById('selection-box')?.dataset.targetId === ${JSON.stringify(id)}`;
+
 // A press on the left part of an element: a selected element's marker and grips lie at its centre and edges.
 async function press(selector) {
-  const [x, y] = await onScreen(ed, display, selector, 0.15, 0.5);
+  const [x, y] = await pressable(selector, 0.15, 0.5);
   await session.send(`move ${x} ${y}`);
   await session.quiet(200);
   await session.send('press 1');
@@ -53,7 +64,7 @@ test('the first edit of a session repaints what it changed, not the whole window
   design = await saveBigDesign(ed, 'Typing', 300);
   const id = design.texts[3];
   await press('#wrap-' + id);
-  await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(id)}`);
+  await ed.waitFor(selectedAlone(id));
   await session.quiet(400);
   // The undo button's colours for a step to take back were first shown then, and the utility-class engine
   // wrote its sheet again for them: the whole page was styled and painted again (450 ms at 1,000 elements).
@@ -62,7 +73,7 @@ test('the first edit of a session repaints what it changed, not the whole window
   await session.quiet(500);
   const whole = session.draws(at).filter((d) => d.x <= 0 && d.w >= 1900 && d.h >= 1000).map((d) => `${d.x},${d.y} ${d.w}x${d.h}`);
   await session.send('key ctrl+z');
-  await ed.waitFor(`!!_findElement(${JSON.stringify(id)})`);
+  await ed.waitFor(`!!_findElement(${JSON.stringify(id)}) && !!document.getElementById('wrap-' + ${JSON.stringify(id)})`);
   assert.deepEqual(whole, []);
 });
 
@@ -73,8 +84,8 @@ test('40 keys typed at 50 a second into a text\'s content of a 300-element desig
       // The other element is in the next card, which the text growing over a second line does not move.
       const [text, , , , other] = design.texts;
       await press('#wrap-' + text);
-      await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(text)}`);
-      const [fx, fy] = await onScreen(ed, display, '#input-text');
+      await ed.waitFor(selectedAlone(text));
+      const [fx, fy] = await pressable('#input-text');
       await session.send(`move ${fx} ${fy}`);
       await session.send('press 1');
       await session.send('release 1');
@@ -84,7 +95,7 @@ test('40 keys typed at 50 a second into a text\'s content of a 300-element desig
       const before = await ed.session.executeScript('return _findElement(arguments[0]).text;', [text]);
       const otherBefore = await ed.session.executeScript('return _findElement(arguments[0]).text;', [other]);
       // The pointer waits over the other element, so the press follows the last key at once.
-      const [ox, oy] = await onScreen(ed, display, '#wrap-' + other, 0.15, 0.5);
+      const [ox, oy] = await pressable('#wrap-' + other, 0.15, 0.5);
       await session.send(`move ${ox} ${oy}`);
       const typed = 'abcdefghijklmnopqrstuvwxyzabcdefghijklmn';
       const start = await session.send(`type ${typed} 20`);
@@ -126,18 +137,18 @@ test('a pointer over an element and a press on it repaint around it, never the w
     if (!design) design = await saveBigDesign(ed, 'Typing', 300);
     const [, , first, second] = design.texts;
     await press('#wrap-' + first);
-    await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(first)}`);
+    await ed.waitFor(selectedAlone(first));
     await session.quiet(400);
     // Showing the hover outline or the selection's boxes once took the overlay out of the layout or put it
     // back, and the whole canvas column was painted again for it (a frame of 100 ms at 1,000 elements).
     const tall = await wholeCanvasColumn();
-    const [x, y] = await onScreen(ed, display, '#wrap-' + second, 0.15, 0.5);
+    const [x, y] = await pressable('#wrap-' + second, 0.15, 0.5);
     const moved = await session.send(`move ${x} ${y}`);
     await ed.waitFor(`document.getElementById('hover-box').dataset.targetId === ${JSON.stringify(second)}`);
     assert.deepEqual(tall(await drawnAfter(moved)), [], 'the hover outline is drawn in place');
     const pressed = await session.send('press 1');
     await session.send('release 1');
-    await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(second)}`);
+    await ed.waitFor(selectedAlone(second));
     assert.deepEqual(tall(await drawnAfter(pressed)), [], 'the new selection is drawn in place');
     assert.equal(await ed.session.executeScript(`return getComputedStyle(document.getElementById('selection-box')).visibility;`),
       'visible', 'the selection box shows');
@@ -151,14 +162,14 @@ test('a press on an element only focuses it; its hover outline leaves with the p
       document.addEventListener('mousedown', (e) => { window.__presses.push(e.defaultPrevented); });
       return true;`);
     await press('#wrap-' + first);
-    await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(first)}`);
+    await ed.waitFor(selectedAlone(first));
     await session.quiet(300);
     // The browser's own handling of the press held its release back by 10-15 ms at 1,000 elements.
     assert.deepEqual(await ed.session.executeScript('return [window.__presses, document.activeElement.id, String(getSelection().type)];'),
       [[true], 'wrap-' + first, 'None']);
     // The press drew the element again under the pointer: leaving the canvas for the toolbox put no end to
     // its hover, and once a tile had added an element, the outline showed on it with the pointer far away.
-    const [tx, ty] = await onScreen(ed, display, '#toolbox [data-ql-type="text"]');
+    const [tx, ty] = await pressable('#toolbox [data-ql-type="text"]');
     await session.send(`move ${tx} ${ty}`);
     await session.quiet(300);
     await session.send('press 1');
@@ -178,7 +189,7 @@ test('dragging a floating element by its handle is drawn in place, and the inspe
     await ed.session.executeScript('selectElement(arguments[0]); _qlFlushChanges(); return true;', [id]);
     await ed.waitFor(`document.getElementById('drag-handle').classList.contains('visible')`);
     const tall = await wholeCanvasColumn();
-    const [x, y] = await onScreen(ed, display, '#drag-handle');
+    const [x, y] = await pressable('#drag-handle');
     await session.send(`move ${x} ${y}`);
     await session.quiet(300);
     const before = await ed.session.executeScript('return _findElement(arguments[0]).floatLeft;', [id]);
@@ -205,7 +216,7 @@ test('dragging an element past the canvas\'s right edge is drawn in place, and b
     await press('#wrap-' + id);
     await ed.waitFor(`selectedIds[0] === ${JSON.stringify(id)} && document.getElementById('drag-handle').classList.contains('visible')`);
     const tall = await wholeCanvasColumn();
-    const [x, y] = await onScreen(ed, display, '#drag-handle');
+    const [x, y] = await pressable('#drag-handle');
     // Far enough that the element's right edge passes the edge of the area the canvas scrolls over.
     const past = await ed.session.executeScript(`const w = document.getElementById('wrap-' + arguments[0]).getBoundingClientRect();
       const c = document.getElementById('canvas-container').getBoundingClientRect();
@@ -235,11 +246,15 @@ test('with the magnet on, a drag across the canvas centre shows and hides the ce
     if (!design) design = await saveBigDesign(ed, 'Typing', 300);
     const id = design.floating;
     await press('#btn-inspector-snap');
-    await ed.waitFor('_snapEnabled === true');
+    await ed.waitFor('document.getElementById("btn-inspector-snap").getAttribute("aria-pressed") === "true" && _snapEnabled === true');
+    // The pointer goes back over the canvas: the selection's handle hides while it is over the inspector.
+    const [wx, wy] = await pressable('#wrap-' + id);
+    await session.send(`move ${wx} ${wy}`);
+    await ed.waitFor(`!document.getElementById('canvas-container').classList.contains('inspector-focus')`);
     await ed.session.executeScript('selectElement(arguments[0]); _qlFlushChanges(); return true;', [id]);
     await ed.waitFor(`document.getElementById('drag-handle').classList.contains('visible')`);
     const tall = await wholeCanvasColumn();
-    const [x, y] = await onScreen(ed, display, '#drag-handle');
+    const [x, y] = await pressable('#drag-handle');
     // Where the element's centre meets the canvas's: the glide goes well past it.
     const across = await ed.session.executeScript(`const w = document.getElementById('wrap-' + arguments[0]).getBoundingClientRect();
       const c = document.getElementById('canvas').getBoundingClientRect();
@@ -262,7 +277,7 @@ test('with the magnet on, a drag across the canvas centre shows and hides the ce
     await session.send('release 1');
     await session.quiet(300);
     await press('#btn-inspector-snap');
-    await ed.waitFor('_snapEnabled === false');
+    await ed.waitFor('document.getElementById("btn-inspector-snap").getAttribute("aria-pressed") === "false" && _snapEnabled === false');
     assert.equal(atCentre, true, 'the centre guide shows at the centre');
     assert.equal(pastCentre, false, 'the centre guide hides past it');
     // A guide taken out of the layout and put back made the web view paint the whole canvas column again.

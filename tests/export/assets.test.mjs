@@ -152,7 +152,7 @@ describe('HTML export', () => {
       assert.equal(posts[0].url, '/save/My%20App/My%20App.html');
       assert.equal(posts[0].body.charCodeAt(0), 0xFEFF);
       assert.doesNotMatch(posts[0].body, /<script src="Libraries\/tailwind\.min\.js">/);
-      assert.match(posts[0].body, /"src":"Libraries\/tailwind\.min\.js"/);
+      assert.match(posts[0].body, /_qlUtilityEngine\.src = "Libraries\/tailwind\.min\.js";/);
       assert.deepEqual(posts.slice(1).map((p) => p.url), ['/save/My%20App/Libraries/tailwind.min.js', '/save/My%20App/Fonts/phosphor/regular/style.css',
         '/save/My%20App/Fonts/phosphor/regular/Phosphor.woff2']);
       assert.ok(posts.every((p) => p.token === 'T0K'));

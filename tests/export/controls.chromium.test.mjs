@@ -13,7 +13,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { describe, test } from 'node:test';
 
-import { settled } from '../page/browser.mjs';
+import { CASE_MS, aim, patient, settled, until } from '../page/browser.mjs';
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { defaultBuildDir } from '../page/page-server.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
@@ -31,7 +31,7 @@ async function exportTab(name, design, viewport) {
   return { ids, tab };
 }
 
-describe('exported controls under the real keyboard and pointer', { skip: skip || false, timeout: 120000 }, () => {
+describe('exported controls under the real keyboard and pointer', { skip: skip || false, timeout: CASE_MS }, () => {
   test('Enter and Space open a drop-down as a click does; the arrows move the mark; Enter or Space takes it', async () => {
     const { ids, tab } = await exportTab('select-keys.html', () => {
       elements = [];
@@ -118,19 +118,22 @@ describe('exported controls under the real keyboard and pointer', { skip: skip |
       const before = await cursors();
       const bar = await page.locator('#' + ids.split).boundingBox();
       const y = bar.y + bar.height / 2;
+      await aim(page, { x: bar.x + bar.width / 2, y }, '#' + ids.split);
       await page.mouse.move(bar.x + bar.width / 2, y);
       await page.mouse.down();
       await page.mouse.move(bar.x + bar.width / 2 + 12, y, { steps: 3 });
       const drags = () => messages.filter((m) => m.type === 'drag');
-      // From 40 (raised) of 240: 12 px further is 52 px, 21.7 %.
-      assert.equal(drags().at(-1)?.value, '21.7%', JSON.stringify(drags()));
+      const lastDrag = () => drags().at(-1)?.value;
+      // From 40 (raised) of 240: 12 px further is 52 px, 21.7 %. What the host is told arrives on its own time.
+      assert.equal(await settled(lastDrag, '21.7%'), '21.7%', JSON.stringify(drags()));
       assert.ok(drags().every((m) => m.id === ids.split));
-      assert.deepEqual(await cursors(), ['col-resize', 'col-resize'], 'the resize cursor while dragging');
+      assert.deepEqual(await settled(cursors, ['col-resize', 'col-resize']), ['col-resize', 'col-resize'], 'the resize cursor while dragging');
       await page.mouse.move(bar.x + 600, y, { steps: 5 });
       await page.mouse.up();
-      assert.equal(drags().at(-1).value, '83.3%', 'stops at 240 - 40 = 200 px');
-      assert.deepEqual(await cursors(), before, 'the cursors are given back');
-      const flex = await page.evaluate((list) => list.map((id) => document.getElementById('wrap-' + id).style.flex), [ids.a, ids.b]);
+      assert.equal(await settled(lastDrag, '83.3%'), '83.3%', 'stops at 240 - 40 = 200 px');
+      assert.deepEqual(await settled(cursors, before), before, 'the cursors are given back');
+      const flexes = () => page.evaluate((list) => list.map((id) => document.getElementById('wrap-' + id).style.flex), [ids.a, ids.b]);
+      const flex = await settled(flexes, ['0 1 83%', '0 1 17%']);
       assert.deepEqual(flex, ['0 1 83%', '0 1 17%']);
       assert.deepEqual(tab.problems, []);
     } finally {
@@ -148,7 +151,7 @@ describe('exported controls under the real keyboard and pointer', { skip: skip |
     const html = await editor.page.evaluate(() => buildExportHTML('html', null, false));
     // The export's folder: the page and, beside it, the files it loads (as Save writes them).
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-export-disk-'));
-    const context = await editor.page.context().browser().newContext({ viewport: { width: 900, height: 600 } });
+    const context = patient(await editor.page.context().browser().newContext({ viewport: { width: 900, height: 600 } }));
     try {
       fs.writeFileSync(path.join(folder, 'page.html'), html);
       const files = await editor.page.evaluate((text) => collectEmbedAssets(text).then((a) => [...a.libs, ...a.fonts]), html);
@@ -164,14 +167,14 @@ describe('exported controls under the real keyboard and pointer', { skip: skip |
       page.on('console', (m) => { if (m.type() === 'error') problems.push('console: ' + m.text()); });
       page.on('requestfailed', (r) => problems.push('failed: ' + r.url()));
       await page.goto(pathToFileURL(path.join(folder, 'page.html')).href);
-      await page.waitForFunction(() => document.querySelectorAll('.plyr__controls svg use').length > 3, null, { timeout: 10000 });
-      await page.waitForTimeout(300);
-      // Every icon shown draws: its <use> finds its symbol (the icons of the other state are hidden).
-      const icons = await page.evaluate(() => [...document.querySelectorAll('.plyr__controls svg use')]
+      await page.waitForFunction(() => document.querySelectorAll('.plyr__controls svg use').length > 3);
+      // Every icon shown draws: its <use> finds its symbol (the icons of the other state are hidden). The
+      // symbols arrive on their own time: the icons are waited for.
+      const icons = await until(() => page.evaluate(() => [...document.querySelectorAll('.plyr__controls svg use')]
         .filter((u) => u.closest('svg').getBoundingClientRect().width > 0).map((u) => {
           const box = u.getBBox();
           return { href: u.getAttribute('href') || u.getAttribute('xlink:href'), drawn: box.width > 0 && box.height > 0 };
-        }));
+        })), (list) => list.length >= 5 && list.every((i) => i.drawn));
       assert.ok(icons.length >= 5, JSON.stringify(icons));
       assert.ok(icons.every((i) => i.drawn), JSON.stringify(icons.filter((i) => !i.drawn).slice(0, 3)));
       assert.deepEqual(problems, []);

@@ -81,7 +81,7 @@ describe('document', () => {
     const html = await page.build('html');
     const at = (text) => { const i = html.indexOf(text); assert.ok(i >= 0, text); return i; };
     const order = ['<!DOCTYPE html>', '<title>', "'F3'", 'phosphor/bold/style.css', '<style>', 'html, body { height: 100%; }',
-      'window.setQuorlinTheme = function', '/* ! tailwindcss', '</head>', '<body oncontextmenu="return false;"', '<main ', '</main>', '<div id="pb-toast-container">',
+      'window.setQuorlinTheme = function', '/* ! tailwindcss', '</head>', '<body data-ql-on-contextmenu="h1" data-ql-on-auxclick="h2"', '<main ', '</main>', '_qlOn.add({', '<div id="pb-toast-container">',
       "toggle('window-inactive', inactive)", "querySelectorAll('[data-ql-scroll-x]", "main.classList.add('floating-blur-active')", '</body>'].map(at);
     assert.deepEqual(order, [...order].sort((a, b) => a - b));
   });
@@ -247,7 +247,8 @@ describe('element markup', () => {
     assert.equal(node.getAttribute('data-accordion-group'), 'faq');
     assert.equal(node.getAttribute('data-no-toggle'), 'true');
     assert.equal(node.getAttribute('data-total-height'), '165');
-    assert.match(node.querySelector('.acc-header').getAttribute('onclick'), /toggleAccordion\("[^"]+",event\)/);
+    const handler = node.querySelector('.acc-header').getAttribute('data-ql-on-click');
+    assert.match(html, new RegExp('"' + handler + '": \\["click", function \\(event\\) \\{\\nif\\(window\\.toggleAccordion\\)toggleAccordion\\("[^"]+",event\\);'));
     assert.ok(node.querySelector('.acc-body.acc-body-open [id="wrap-' + child + '"]'));
     assert.match(html, /window\.toggleAccordion = function/);
   });

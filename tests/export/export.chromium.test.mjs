@@ -16,6 +16,7 @@ import { readPng } from '../tools/png.mjs';
 import { flow, portsOf, closeCompiler } from '../flow/flow-run.mjs';
 import { startExportServer } from './export-server.mjs';
 import { openExported as openExportedTab } from './export-browser.mjs';
+import { CASE_MS, drawn } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -101,7 +102,7 @@ after(async () => {
   await editor?.close();
 });
 
-describe('exported pages in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('exported pages in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('fixture designs load in both modes with zero console errors, every file found, addresses as the mode says', async () => {
     for (const name of ['basic', 'everything']) {
       await showDesign(name);
@@ -134,7 +135,10 @@ describe('exported pages in Chromium', { skip: skip || false, timeout: 120000 },
   test('the canvas and the exported page draw the same design alike', async () => {
     await showDesign('parity');
     await editor.page.waitForFunction(() => window._qlDesignStylesReady !== false && document.querySelectorAll('#canvas-content [id^="wrap-"]').length > 5);
-    await editor.page.waitForTimeout(300);
+    // The canvas as its next frame shows it, its pictures and fonts in.
+    await drawn(editor.page);
+    await editor.page.evaluate(() => document.fonts.ready.then(() => true));
+    await editor.page.waitForFunction(() => [...document.querySelectorAll('#canvas-content img')].every((i) => i.complete));
     const canvasBoxes = await editor.page.evaluate(() => {
       const root = document.getElementById('canvas').getBoundingClientRect();
       return Object.fromEntries(elements.map((el) => {
@@ -211,7 +215,7 @@ describe('exported pages in Chromium', { skip: skip || false, timeout: 120000 },
       const tab = await openExported(server.put(`flow-${mode}.html`, html, { rewrite: mode === 'pb' }));
       try {
         await tab.page.click('#go');
-        await tab.page.waitForFunction(() => document.getElementById('label').innerText === 'Clicked </script>', null, { timeout: 5000 });
+        await tab.page.waitForFunction(() => document.getElementById('label').innerText === 'Clicked </script>');
         assert.deepEqual(tab.messages.filter((m) => m.type === 'click'), [{ id: 'go', type: 'click', value: 'Go' }]);
         assert.deepEqual(tab.problems, []);
       } finally {

@@ -10,6 +10,7 @@ import { describe, test } from 'node:test';
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { defaultBuildDir } from '../page/page-server.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
+import { CASE_MS } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 let editor;
@@ -28,7 +29,7 @@ async function exportedTab(name) {
   return openExported(editor.page.context().browser(), server.put(name, html, { rewrite: true }));
 }
 
-describe('text styles from the inspector on the canvas and in the exported page', { skip: skip || false, timeout: 120000 }, () => {
+describe('text styles from the inspector on the canvas and in the exported page', { skip: skip || false, timeout: CASE_MS }, () => {
   test('a table\'s header text size, preset or custom, shows on its header cells only', async () => {
     const { page } = editor;
     const [preset, custom] = await page.evaluate(() => {
@@ -41,13 +42,18 @@ describe('text styles from the inspector on the canvas and in the exported page'
     const waitSize = (id, size) => page.waitForFunction(([i, s]) => {
       const th = document.querySelector(`[id="${i}"] .gridjs-th:nth-child(2)`);
       return th && getComputedStyle(th).fontSize === s;
-    }, [id, size], { timeout: 10000 });
+    }, [id, size]);
 
-    await page.evaluate((id) => selectElement(id), preset);
+    // The form shows the element selected before its fields are used.
+    const select = async (id) => {
+      await page.evaluate((i) => selectElement(i), id);
+      await page.waitForFunction((i) => document.getElementById('input-element-id').value === i, id);
+    };
+    await select(preset);
     await page.selectOption('#input-tableHeaderFontSize', 'text-2xl');
     await waitSize(preset, '24px');
 
-    await page.evaluate((id) => selectElement(id), custom);
+    await select(custom);
     await page.selectOption('#input-tableHeaderFontSize', '__custom__');
     await page.fill('#input-tableHeaderFontSize-custom', '30');
     await page.press('#input-tableHeaderFontSize-custom', 'Enter');
@@ -93,7 +99,9 @@ describe('text styles from the inspector on the canvas and in the exported page'
 
     for (const family of FAMILIES) {
       for (const [kind, select] of SELECTS) {
+        // The form shows the element selected before its fields are used.
         await page.evaluate((id) => selectElement(id), ids[kind]);
+        await page.waitForFunction((i) => document.getElementById('input-element-id').value === i, ids[kind]);
         const value = await page.evaluate(([sel, name]) => [...document.querySelectorAll(`${sel} optgroup[data-local-fonts] option`)]
           .find((o) => o.textContent === name)?.value, [select, family]);
         assert.ok(value, `${select} offers ${family}`);
@@ -103,7 +111,7 @@ describe('text styles from the inspector on the canvas and in the exported page'
       await page.waitForFunction(([list, want]) => list.every((sel) => {
         const node = document.querySelector(sel);
         return node && getComputedStyle(node).fontFamily === want;
-      }), [SELECTS.map(([kind, , sel]) => sel.replace('ID', ids[kind])), expected], { timeout: 10000 })
+      }), [SELECTS.map(([kind, , sel]) => sel.replace('ID', ids[kind])), expected])
         .catch(async () => assert.fail(`${family}: the canvas shows ${JSON.stringify(await read(page))}, not ${expected}`));
       const tab = await exportedTab('families.html');
       try {

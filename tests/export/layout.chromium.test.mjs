@@ -10,6 +10,7 @@ import { describe, test } from 'node:test';
 
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
+import { CASE_MS, drawn, settled, until } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -52,9 +53,8 @@ function silentWav(seconds, rate = 8000) {
 
 withEditorAndExportServer(skip, (e, s) => { editor = e; server = s; });
 
-const settle = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50)))));
 
-describe('exported layout and players in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('exported layout and players in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('collapse thresholds and icon text offsets follow the window', async () => {
     const ids = await design(() => {
       const box = createElement('container', null);
@@ -88,9 +88,10 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
       assert.equal(wide.offset, wide.want);
       assert.equal(wide.offset, 'translateY(32px)');
 
+      // What the window shows once it has followed the new size.
+      const showing = (shown) => until(read, (v) => JSON.stringify(v.shown) === JSON.stringify(shown) && v.offset === v.want);
       await page.setViewportSize({ width: 700, height: 500 });
-      await settle(page);
-      const narrow = await read();
+      const narrow = await showing(['none', 'flex', 'none']);
       assert.ok(narrow.box < 400, JSON.stringify(narrow));
       assert.deepEqual(narrow.shown, ['none', 'flex', 'none'], 'below the width threshold; the height one is still met');
       assert.equal(narrow.offset, narrow.want, 'the offset follows the wrapper\'s new height');
@@ -99,8 +100,7 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
       // A script hides one while it is collapsed: widening the window does not bring it back.
       await page.evaluate((id) => { document.getElementById('wrap-' + id).style.display = 'none'; }, ids.hidden);
       await page.setViewportSize({ width: 1000, height: 800 });
-      await settle(page);
-      const back = await read();
+      const back = await showing(['flex', 'flex', 'none']);
       assert.deepEqual(back.shown, ['flex', 'flex', 'none'], 'back with its own display; the hidden one stays hidden');
       assert.equal(back.offset, 'translateY(32px)');
       assert.deepEqual(tab.problems, []);
@@ -123,18 +123,17 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
     const grow = (list) => list.forEach((id) => { document.getElementById('wrap-' + id).style.height = '80px'; });
     const tab = await exportTab('rotated.html', { width: 1000, height: 800 });
     try {
-      await settle(editor.page);
+      await drawn(editor.page);
       const canvas = await editor.page.evaluate(boxes, ids);
       assert.deepEqual(await tab.page.evaluate(boxes, ids), canvas, 'as laid out');
       assert.deepEqual(canvas[ids[1]], { wrap: [200, 50], inner: [200, 50] }, 'a half turn keeps its width');
       // Grown as an animation or a script grows them: the content turns with its wrapper.
       await tab.page.evaluate(grow, ids);
-      await settle(tab.page);
       const grown = Object.fromEntries(cases.map(([rotation], i) => {
         const box = rotation === '180' ? [200, 80] : [80, 200];
         return [ids[i], { wrap: box, inner: box }];
       }));
-      assert.deepEqual(await tab.page.evaluate(boxes, ids), grown, 'after the wrappers grew');
+      assert.deepEqual(await settled(() => tab.page.evaluate(boxes, ids), grown), grown, 'after the wrappers grew');
       assert.deepEqual(tab.problems, []);
     } finally {
       await tab.close();
@@ -143,7 +142,9 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
   });
 
   test('a media player sends play, time, pause, mute and the end to the host', async () => {
-    server.put('silence.wav', silentWav(1.2));
+    // Long enough that the pause, pressed a moment after the playing starts, comes well before the end however
+    // slowly the page runs (a clip of a second was over before a pause on a loaded machine).
+    server.put('silence.wav', silentWav(8));
     const id = await design((src) => {
       const player = createElement('avplayer', null);
       Object.assign(player, { height: '160px', src });
@@ -156,19 +157,20 @@ describe('exported layout and players in Chromium', { skip: skip || false, timeo
       const mine = () => tab.messages.filter((m) => m.id === id).map((m) => m.type);
       // The page's calls reach the test through the browser's messages, a moment after the player's state.
       const arrived = (type) => tab.until(() => mine().includes(type));
-      await page.waitForFunction(() => document.querySelector('.plyr__controls [data-plyr="play"]'), null, { timeout: 5000 });
+      await page.waitForFunction(() => document.querySelector('.plyr__controls [data-plyr="play"]'));
       await button('play').click();
-      await page.waitForFunction(() => Object.values(plyrPlayers)[0].currentTime > 0.3, null, { timeout: 5000 });
+      await page.waitForFunction(() => Object.values(plyrPlayers)[0].currentTime > 0.3);
       await button('play').click();
-      await page.waitForFunction(() => Object.values(plyrPlayers)[0].paused, null, { timeout: 5000 });
+      await page.waitForFunction(() => Object.values(plyrPlayers)[0].paused);
       await arrived('pause');
       assert.deepEqual([...new Set(mine())], ['play', 'timeupdate', 'pause']);
       await button('mute').click();
-      await page.waitForFunction(() => Object.values(plyrPlayers)[0].muted, null, { timeout: 5000 });
+      await page.waitForFunction(() => Object.values(plyrPlayers)[0].muted);
       await button('play').click();
-      await page.waitForFunction(() => Object.values(plyrPlayers)[0].ended, null, { timeout: 5000 });
+      await page.waitForFunction(() => Object.values(plyrPlayers)[0].ended);
       await arrived('ended');
-      await page.waitForTimeout(100);   // nothing may follow the end
+      // The pause is what is tested, timed by the page's own clock: nothing may follow the end within it.
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
       const sent = tab.messages.filter((m) => m.id === id);
       assert.deepEqual(sent.find((m) => m.type === 'volumechange'), { id, type: 'volumechange', value: '0' });
       assert.equal(sent.filter((m) => m.type === 'play').length, 2);

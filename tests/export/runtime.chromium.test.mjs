@@ -12,6 +12,7 @@ import { describe, test } from 'node:test';
 
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
+import { CASE_MS, aim, settled } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -39,7 +40,7 @@ function readFrame(ids) {
   }));
 }
 
-describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('exported runtimes in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('an exported animation mid-way equals the timeline on the canvas at the same moment', async () => {
     const ids = await editor.page.evaluate(() => {
       elements = [];
@@ -167,18 +168,20 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
       assert.ok(fluid.size > 16 && fluid.fits, JSON.stringify(fluid));
       // Splitter: dragged far past its limit.
       const bar = await page.locator('#' + ids.split).boundingBox();
+      await aim(page, { x: bar.x + bar.width / 2, y: bar.y + bar.height / 2 }, '#' + ids.split);
       await page.mouse.move(bar.x + bar.width / 2, bar.y + bar.height / 2);
       await page.mouse.down();
       await page.mouse.move(bar.x + 600, bar.y + bar.height / 2, { steps: 5 });
       await page.mouse.up();
+      // What the host is told arrives on its own time.
+      await tab.until((messages) => messages.filter((m) => m.type === 'drag').at(-1)?.value === '86.7%');
       const drags = tab.messages.filter((m) => m.type === 'drag');
       assert.ok(drags.length > 0 && drags.every((m) => m.id === ids.split), JSON.stringify(drags.slice(-2)));
       assert.equal(drags.at(-1).value, '86.7%');
       // Accordion group: opening Two closes One, which is marked no-toggle.
       await page.locator(`#${ids.acc2} .acc-header`).click();
-      await page.waitForTimeout(500);
-      const open = await page.evaluate((list) => list.map((id) => document.querySelector('#' + id + ' .acc-chevron').classList.contains('acc-open')),
-        [ids.acc1, ids.acc2]);
+      const open = await settled(() => page.evaluate((list) => list.map((id) => document.querySelector('#' + id + ' .acc-chevron').classList.contains('acc-open')),
+        [ids.acc1, ids.acc2]), [false, true]);
       assert.deepEqual(open, [false, true]);
       // Charts fill their boxes.
       const chart = await page.evaluate((id) => {
@@ -193,12 +196,13 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
       await header.click();
       await header.click();
       await page.waitForFunction((id) => document.querySelector('#' + id + ' .gridjs-tbody .gridjs-tr td:nth-child(2)')?.textContent === 'Row 3-Col 1',
-        ids.table, { timeout: 5000 });
+        ids.table);
       await page.locator(`#${ids.table} .gridjs-tbody .gridjs-tr`).first().locator('td').nth(1).click();
+      await tab.until((messages) => messages.some((m) => m.type === 'cellclick'));
       const clicked = JSON.parse(tab.messages.filter((m) => m.type === 'cellclick').at(-1).value);
       assert.deepEqual([clicked.row, clicked.orderedRow, clicked.data], [3, 1, 'Row 3-Col 1']);
       // Player icons: the sprite travels in the page, nothing is fetched for them.
-      await page.waitForFunction(() => document.querySelectorAll('.plyr__controls use').length > 3, null, { timeout: 5000 });
+      await page.waitForFunction(() => document.querySelectorAll('.plyr__controls use').length > 3);
       const icons = await page.evaluate(() => [...new Set([...document.querySelectorAll('.plyr__controls use')]
         .map((u) => (u.getAttribute('href') || u.getAttribute('xlink:href') || '').replace(/#.*$/, '')))]);
       assert.deepEqual(icons, ['']);
@@ -208,12 +212,14 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
       const dragOut = async (px) => {
         const handle = await page.locator(`#${ids.list} li .drag-handle`).first().boundingBox();
         const list = await page.locator('#' + ids.list).boundingBox();
+        await aim(page, { x: handle.x + handle.width / 2, y: handle.y + handle.height / 2 }, `#${ids.list} li .drag-handle`);
         await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
         await page.mouse.down();
         await page.mouse.move(handle.x + handle.width / 2, list.y + 2, { steps: 4 });
         await page.mouse.move(handle.x + handle.width / 2, list.y - px, { steps: 6 });
         await page.mouse.up();
-        await page.waitForTimeout(300);
+        // The drop as shown: the ghost that followed the pointer is gone; the question, if any, is up by then.
+        await page.waitForSelector('.sortable-fallback', { state: 'detached' });
         return page.evaluate(() => !!document.getElementById('ql-list-delete-popup'));
       };
       await page.evaluate((id) => window.scrollTo(0, document.getElementById(id).getBoundingClientRect().top - 100), ids.list);
@@ -221,11 +227,13 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
       assert.equal(await dragOut(3), false, '3 px outside');
       assert.equal(await dragOut(5), true, '5 px outside');
       await page.locator('#ql-list-delete-popup [data-ql-ok]').click();
+      await tab.until((messages) => messages.some((m) => m.type === 'listRemove'));
       assert.equal(tab.messages.filter((m) => m.type === 'listRemove').length, 1);
       assert.equal(await page.evaluate((id) => QuorlinList.getCount(id), ids.list), before - 1);
       // Thrown straight out of the list: the first click on the question answers it.
       const handle = await page.locator(`#${ids.list} li .drag-handle`).first().boundingBox();
       const list = await page.locator('#' + ids.list).boundingBox();
+      await aim(page, { x: handle.x + handle.width / 2, y: handle.y + handle.height / 2 }, `#${ids.list} li .drag-handle`);
       await page.mouse.move(handle.x + handle.width / 2, handle.y + handle.height / 2);
       await page.mouse.down();
       await page.mouse.move(handle.x + handle.width / 2 + 6, handle.y + handle.height / 2 + 6, { steps: 2 });
@@ -252,7 +260,7 @@ describe('exported runtimes in Chromium', { skip: skip || false, timeout: 120000
     try {
       assert.equal(await tab.page.evaluate(() => document.getElementById('quorlin-debug-overlay').classList.contains('sdg-open')), false);
       await tab.page.evaluate(() => { Promise.reject(new Error('nope <b>')); });
-      await tab.page.waitForFunction(() => document.getElementById('quorlin-debug-overlay').classList.contains('sdg-open'), null, { timeout: 5000 });
+      await tab.page.waitForFunction(() => document.getElementById('quorlin-debug-overlay').classList.contains('sdg-open'));
       assert.match(await tab.page.locator('#quorlin-debug-console').innerText(), /\[error\]Unhandled rejection: nope <b>/);
     } finally {
       await tab.close();

@@ -270,9 +270,10 @@ describe('standalone builder', () => {
     assert.ok(!names.includes('images/other.png'), 'a file the code does not build is left out');
     assert.ok(!names.some((n) => n.endsWith('clip.mp4')), 'videos are served from disk');
     // The page's code reaches its pictures and sounds on the local server.
-    assert.ok(program.html.includes('http://localhost:56789/images/car_'));
-    assert.ok(!program.html.includes('localhost:56789/.png'), 'the bare extension the name is built with stays');
-    assert.match(program.html, /http:\/\/localhost:56789\/sounds\/beep\.mp3/);
+    // inside a script the address's colon is written as an escape, the same text once the script runs
+    assert.match(program.html, /http:\/\/localhost(:|\\u003a)56789\/images\/car_/);
+    assert.doesNotMatch(program.html, /localhost(:|\\u003a)56789\/\.png/, 'the bare extension the name is built with stays');
+    assert.match(program.html, /http:\/\/localhost(:|\\u003a)56789\/sounds\/beep\.mp3/);
 
     assert.deepEqual(besides().map((p) => [p.route, p.query, p.body.toString()]), [['saveasset/Videos/clip.mp4', 'autorun=1', 'CLIP']]);
     assert.equal(exe.query.includes('autorun'), false, 'not started before its files are there');

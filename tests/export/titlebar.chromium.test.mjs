@@ -6,6 +6,7 @@ import { describe, test } from 'node:test';
 
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { openExported, withEditorAndExportServer } from './export-browser.mjs';
+import { CASE_MS, aim, patient } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 const VIEW = { width: 800, height: 600 };
@@ -56,7 +57,7 @@ function lastRegion(tab) {
 
 withEditorAndExportServer(skip, (e, s) => { editor = e; server = s; });
 
-describe('exported title bar and transparent region in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('exported title bar and transparent region in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   for (const scale of [1, 2]) {
     test(`zones, cursors, presses, window buttons and the region at device pixel ratio ${scale}`, async () => {
       const ids = await buildDesign();
@@ -93,16 +94,20 @@ describe('exported title bar and transparent region in Chromium', { skip: skip |
         // A press on the title's text drags; on the bar's button it clicks; in a corner it sizes.
         const sent = () => tab.messages.filter((m) => m.id === '_titlebar_' || m.type === 'click').map((m) => `${m.id} ${m.type} ${m.value}`);
         tab.messages.length = 0;
+        await aim(page, title, '#' + ids.title);
         await page.mouse.move(title.x, title.y);
         await page.mouse.down();
         await page.mouse.up();
-        const quit = await at(ids.close);
+        const quit = await aim(page, await at(ids.close), '#' + ids.close);
         await page.mouse.click(quit.x, quit.y);
+        // The corner is a zone of the window's edge (its cursor said so above), whatever lies there.
         await page.mouse.move(3, 3);
         await page.mouse.down();
         await page.mouse.up();
+        await aim(page, min, '#btn-min');
         await page.mouse.click(min.x, min.y);
         const max = await page.evaluate(() => { const r = document.getElementById('btn-max').getBoundingClientRect(); return { x: r.x + 23, y: r.y + 16 }; });
+        await aim(page, max, '#btn-max');
         await page.mouse.click(max.x, max.y);
         await tab.until(() => sent().includes('_titlebar_ maximizeWindow '));
         const got = sent();
@@ -161,6 +166,7 @@ describe('exported title bar and transparent region in Chromium', { skip: skip |
       // A point of the bar inside the 10 px border.
       const edge = await tab.page.evaluate((id) => { const r = document.getElementById(id).getBoundingClientRect(); return { x: r.right - 120, y: r.top + 1 }; }, ids.bar);
       assert.ok(edge.y < 10);
+      await aim(tab.page, edge, '#' + ids.bar);
       await tab.page.mouse.move(edge.x, edge.y);
       assert.equal(await tab.page.evaluate(() => document.body.style.cursor), '');
       assert.equal(await tab.page.evaluate((id) => document.getElementById(id).style.cursor, ids.bar), 'move');
@@ -178,7 +184,7 @@ describe('exported title bar and transparent region in Chromium', { skip: skip |
   test('a page in a plain browser sends nothing and the window functions do nothing', async () => {
     await buildDesign();
     const html = await editor.page.evaluate(() => buildExportHTML('pb', null, false));
-    const context = await editor.page.context().browser().newContext({ viewport: VIEW });
+    const context = patient(await editor.page.context().browser().newContext({ viewport: VIEW }));
     const page = await context.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));

@@ -12,11 +12,13 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, describe, test } from 'node:test';
+import { isDeepStrictEqual } from 'node:util';
 
 import { whyNoEditorPage } from '../page/editor-browser.mjs';
 import { defaultBuildDir } from '../page/page-server.mjs';
 import { flow, portsOf, closeCompiler } from '../flow/flow-run.mjs';
 import { openExported, openFromDisk, withEditorAndExportServer } from './export-browser.mjs';
+import { CASE_MS, until } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -60,21 +62,33 @@ async function computedStyles(page, root = 'html') {
     }, 10);
   }));
   await page.evaluate(() => document.getAnimations().forEach((a) => a.finish?.()));
-  await page.waitForTimeout(300);
-  return page.evaluate((top) => {
-    // A pseudo-element that is not there is compared by its content alone.
-    const read = (el, pseudo) => {
-      const cs = getComputedStyle(el, pseudo);
-      if (pseudo && cs.content === 'none') return { content: 'none' };
-      const out = {};
-      for (let i = 0; i < cs.length; i++) out[cs[i]] = cs.getPropertyValue(cs[i]);
-      return out;
-    };
-    const from = document.querySelector(top);
-    return [from, ...from.querySelectorAll('*')].filter((el) => !['SCRIPT', 'STYLE', 'LINK', 'META', 'TITLE', 'HEAD'].includes(el.tagName))
-      .map((el) => ({ what: el.tagName + (el.id ? '#' + el.id : '') + (el.className && typeof el.className === 'string' ? '.' + el.className.trim().split(/\s+/).join('.') : ''),
-        own: read(el), before: read(el, '::before'), after: read(el, '::after') }));
-  }, root);
+  // The page is still once what it shows is the same from one frame to the next.
+  let last = null;
+  const still = await until(async () => {
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    const now = await page.evaluate(readStyles, root);
+    const same = isDeepStrictEqual(now, last);
+    last = now;
+    return same;
+  }, Boolean);
+  assert.ok(still, 'the page comes to rest');
+  return last;
+}
+
+// Every element's computed style under `top` (and its ::before and ::after), in document order.
+function readStyles(top) {
+  // A pseudo-element that is not there is compared by its content alone.
+  const read = (el, pseudo) => {
+    const cs = getComputedStyle(el, pseudo);
+    if (pseudo && cs.content === 'none') return { content: 'none' };
+    const out = {};
+    for (let i = 0; i < cs.length; i++) out[cs[i]] = cs.getPropertyValue(cs[i]);
+    return out;
+  };
+  const from = document.querySelector(top);
+  return [from, ...from.querySelectorAll('*')].filter((el) => !['SCRIPT', 'STYLE', 'LINK', 'META', 'TITLE', 'HEAD'].includes(el.tagName))
+    .map((el) => ({ what: el.tagName + (el.id ? '#' + el.id : '') + (el.className && typeof el.className === 'string' ? '.' + el.className.trim().split(/\s+/).join('.') : ''),
+      own: read(el), before: read(el, '::before'), after: read(el, '::after') }));
 }
 
 function differences(a, b) {
@@ -91,7 +105,7 @@ function differences(a, b) {
   return out;
 }
 
-describe('utility styles made at export time', { skip: skip || false, timeout: 180000 }, () => {
+describe('utility styles made at export time', { skip: skip || false, timeout: CASE_MS }, () => {
   test('a design of many classes and every component looks the same as with the engine in the page, hovered too', async () => {
     await editor.page.evaluate(() => {
       elements = [];
@@ -189,10 +203,10 @@ describe('utility styles made at export time', { skip: skip || false, timeout: 1
           await tab.page.waitForFunction(() => document.getElementById('target').classList.contains('underline'));
           assert.deepEqual((await style()).slice(0, 1).concat((await style()).slice(3)), ['underline', false, 'undefined'], `${label}: styled, no engine`);
           await tab.page.click('#computed');
-          await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).backgroundColor === 'rgb(5, 150, 105)', null, { timeout: 10000 });
+          await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).backgroundColor === 'rgb(5, 150, 105)');
           assert.equal((await style())[3], true, `${label}: the engine came with the unknown class`);
           await tab.page.click('#code');
-          await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).letterSpacing !== 'normal', null, { timeout: 10000 });
+          await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).letterSpacing !== 'normal');
           assert.deepEqual(tab.problems, [], label);
         } finally {
           await tab.close();
@@ -222,11 +236,13 @@ describe('utility styles made at export time', { skip: skip || false, timeout: 1
         await tab.page.click('.ql-select-btn');
         await tab.page.click('.ql-select-item >> nth=1');
         await tab.page.click('.acc-header');
-        await tab.page.waitForTimeout(300);
+        // A pause of the page's own is the window in which a class the clicks brought would have called for
+        // the engine.
+        await tab.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
         assert.deepEqual(await tab.page.evaluate(() => [window._qlUtilityEngineLoaded, typeof window.tailwind]), [false, 'undefined'], name);
         // As the module's UI_ToggleClass does it, or an evaluation the editor sends to the preview.
         await tab.page.evaluate(() => document.getElementById('target').classList.toggle('p-[11px]'));
-        await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).paddingTop === '11px', null, { timeout: 10000 });
+        await tab.page.waitForFunction(() => getComputedStyle(document.getElementById('target')).paddingTop === '11px');
         assert.deepEqual(tab.problems, [], name);
       } finally {
         await tab.close();

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { openBrowser, whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, openBrowser, whyNoBrowser } from '../page/browser.mjs';
 import { repo } from '../page/jsdom-page.mjs';
 
 const skip = whyNoBrowser();
@@ -23,14 +23,14 @@ const CASES = [
 ];
 
 for (const [label, serve, address] of CASES) {
-  test(`a wrapper opened in the browser is the packed page: ${label}`, { skip: skip || false, timeout: 60000 }, async () => {
+  test(`a wrapper opened in the browser is the packed page: ${label}`, { skip: skip || false, timeout: CASE_MS }, async () => {
     const { page, context } = await chrome.newPage();
     try {
       await page.setContent('<!DOCTYPE html><body></body>');
       await page.addScriptTag({ path: path.join(repo, 'editor/export/wrapper.js') });
       const wrapper = await page.evaluate((html) => obfuscateHtml(html), PAGE);
       await page.setContent(serve(wrapper));
-      await page.waitForFunction(() => document.body && document.body.hasAttribute('data-ran'), null, { timeout: 10000 });
+      await page.waitForFunction(() => document.body && document.body.hasAttribute('data-ran'));
       assert.equal(await page.title(), 'Café 中文');
       assert.equal(await page.getAttribute('#lib', 'href'), `http://${address}/Libraries/tailwind.min.js`);
       assert.equal(await page.getAttribute('body', 'data-ran'), `http://${address}/Libraries/tailwind.min.js`);  // its script ran

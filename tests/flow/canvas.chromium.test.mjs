@@ -9,7 +9,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { openFlowBrowser, whyNoFlowBrowser } from './flow-browser.mjs';
+import { aim, settled, until } from '../page/browser.mjs';
+import { flowShown, openFlowBrowser, whyNoFlowBrowser } from './flow-browser.mjs';
 
 const artifacts = path.join(repo, 'tests', 'artifacts');
 const skip = whyNoFlowBrowser();
@@ -25,7 +26,10 @@ before(async () => {
 });
 after(async () => { await flow?.close(); });
 
-const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 20)))));
+// The graph as drawn: every node where its record is, every cable on its dots.
+const shown = () => flowShown(page);
+// Where a press reaches the flow area's empty canvas, and a group's body.
+const EMPTY = '#flow-editor, #flow-editor .drawflow';
 
 // A fresh graph at zoom 1 with no pan, built in the page; returns what the builder returns. The palette
 // and inspector columns are hidden unless `columns` is given.
@@ -37,17 +41,20 @@ async function fresh(build, arg, { columns = false } = {}) {
     if ((flowState.chromeVisible !== false) !== cols) toggleFlowChrome();
   }, columns);
   const out = build ? await page.evaluate(build, arg) : null;
-  await settle();
+  await shown();
   return out;
 }
 
 async function box(selector) {
   const b = await page.locator(selector).first().boundingBox();
   assert.ok(b, selector);
-  return { ...b, cx: b.x + b.width / 2, cy: b.y + b.height / 2 };
+  return { ...b, cx: b.x + b.width / 2, cy: b.y + b.height / 2, target: selector };
 }
 
-async function drag(from, to, { button = 'left', steps = 10, modifiers = [] } = {}) {
+// A press at `from` (which must hit `target`: the selector's element or inside it, or EMPTY canvas
+// itself), a drag in steps to `to`, the release, and the graph drawn after it.
+async function drag(from, to, { button = 'left', steps = 10, modifiers = [], target } = {}) {
+  await aim(page, from, target, { exact: target === EMPTY });
   await page.mouse.move(from.x, from.y);
   for (const m of modifiers) await page.keyboard.down(m);
   await page.mouse.down({ button });
@@ -55,7 +62,7 @@ async function drag(from, to, { button = 'left', steps = 10, modifiers = [] } = 
   await page.mouse.move(to.x, to.y, { steps });
   await page.mouse.up({ button });
   for (const m of modifiers) await page.keyboard.up(m);
-  await settle();
+  await shown();
 }
 
 const nodePos = (id) => page.evaluate((i) => {
@@ -83,14 +90,16 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
   test('the splitter keeps the panel between 50 px and 85 % of the window', async () => {
     await fresh();
     const s = await box('#flow-splitter');
-    await drag({ x: s.cx, y: s.cy }, { x: s.cx, y: 2 });
-    assert.equal(await page.evaluate(() => document.getElementById('flow-panel').offsetHeight), Math.floor(1000 * 0.85));
+    const height = () => page.evaluate(() => document.getElementById('flow-panel').offsetHeight);
+    await drag({ x: s.cx, y: s.cy }, { x: s.cx, y: 2 }, { target: s.target });
+    assert.equal(await settled(height, Math.floor(1000 * 0.85)), Math.floor(1000 * 0.85));
     const s2 = await box('#flow-splitter');
-    await drag({ x: s2.cx, y: s2.cy }, { x: s2.cx, y: 999 });
-    assert.equal(await page.evaluate(() => document.getElementById('flow-panel').offsetHeight), 50);
+    await drag({ x: s2.cx, y: s2.cy }, { x: s2.cx, y: 999 }, { target: s2.target });
+    assert.equal(await settled(height, 50), 50);
     assert.equal(await page.evaluate(() => flowState.panelHeight), 50);
     const s3 = await box('#flow-splitter');
-    await drag({ x: s3.cx, y: s3.cy }, { x: s3.cx, y: 300 });
+    await drag({ x: s3.cx, y: s3.cy }, { x: s3.cx, y: 300 }, { target: s3.target });
+    await until(height, (h) => h > 50);
   });
 
   test('a still right click toggles the columns and clears the selection; a right drag pans and toggles nothing', async () => {
@@ -98,27 +107,32 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     await page.evaluate((i) => _flowApplyMultiSelect([i.b, i.c]), ids);
     const area = await box('#flow-editor');
     const spot = { x: area.x + area.width / 2, y: area.y + area.height - 40 };
+    const paletteHidden = () => page.evaluate(() => document.getElementById('flow-palette').hidden);
+    const selectedShown = () => page.evaluate(() => document.querySelectorAll('#flow-editor .drawflow-node.selected').length);
+    assert.equal(await selectedShown(), 2);
+    await aim(page, spot, EMPTY, { exact: true });
     await page.mouse.move(spot.x, spot.y);
     await page.mouse.down({ button: 'right' });
     await page.mouse.up({ button: 'right' });
-    await settle();
-    assert.equal(await page.evaluate(() => document.getElementById('flow-palette').hidden), true);
+    assert.equal(await settled(paletteHidden, true), true);
+    assert.equal(await settled(selectedShown, 0), 0, 'no node shows selected');
     assert.equal(await page.evaluate(() => _flowSelectedNodes.size), 0);
     const view = await page.evaluate(() => [_flowEditor.canvas_x, _flowEditor.canvas_y]);
-    await drag(spot, { x: spot.x - 120, y: spot.y - 50 }, { button: 'right' });
+    await drag(spot, { x: spot.x - 120, y: spot.y - 50 }, { button: 'right', target: EMPTY });
     assert.equal(await page.evaluate(() => document.getElementById('flow-palette').hidden), true, 'a pan does not toggle');
     const panned = await page.evaluate(() => [_flowEditor.canvas_x, _flowEditor.canvas_y]);
     assert.deepEqual([panned[0] - view[0], panned[1] - view[1]], [-120, -50]);
     // A pan released outside the area reads the view back from the drawing.
-    await drag(spot, { x: spot.x, y: area.y - 60 }, { button: 'right' });
+    await drag(spot, { x: spot.x, y: area.y - 60 }, { button: 'right', target: EMPTY });
     const read = await page.evaluate(() => [_flowEditor.canvas_y, _flowEditor.editor_selected,
       Number(/translate\([^,]+,\s*(-?[\d.]+)px/.exec(_flowEditor.precanvas.style.transform)[1])]);
     assert.ok(Math.abs(read[0] - (panned[1] + (area.y - 60 - spot.y))) < 1, String(read));
     assert.deepEqual(read.slice(1), [false, read[0]]);
+    await aim(page, spot, EMPTY, { exact: true });
     await page.mouse.move(spot.x, spot.y);
     await page.mouse.down({ button: 'right' });
     await page.mouse.up({ button: 'right' });
-    assert.equal(await page.evaluate(() => document.getElementById('flow-palette').hidden), false);
+    assert.equal(await settled(paletteHidden, false), false);
   });
 
   test('the wheel zooms about the pointer (within half a pixel) and stops at 0.05 and 2.0', async () => {
@@ -128,9 +142,12 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     await page.mouse.move(p.x, p.y);
     for (const delta of [-100, -100, 100, -100, 100, 100, 100]) {
       const z0 = await page.evaluate(() => _flowEditor.zoom);
+      const label0 = await page.textContent('#flow-zoom-label');
       const c0 = await box(`#node-${ids.b}`);
       await page.mouse.wheel(0, delta);
-      await settle();
+      // The zoom as shown: the label's figure changes.
+      await until(() => page.textContent('#flow-zoom-label'), (v) => v !== label0);
+      await shown();
       const z1 = await page.evaluate(() => _flowEditor.zoom);
       assert.ok(Math.abs(Math.abs(z1 - z0) - 0.04) < 1e-9, `${z0} -> ${z1}`);
       const c1 = await box(`#node-${ids.b}`);
@@ -140,11 +157,11 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     assert.match(await page.textContent('#flow-zoom-label'), /^\d+%$/);
     await page.evaluate(() => _flowApplyView({ x: 0, y: 0, zoom: 2.0 }));
     await page.mouse.wheel(0, -100);
-    await settle();
+    await shown();
     assert.equal(await page.evaluate(() => _flowEditor.zoom), 2.0);
     await page.evaluate(() => _flowApplyView({ x: 10, y: 20, zoom: 0.05 }));
     await page.mouse.wheel(0, 100);
-    await settle();
+    await shown();
     assert.deepEqual(await page.evaluate(() => [_flowEditor.zoom, _flowEditor.canvas_x, _flowEditor.canvas_y]), [0.05, 10, 20]);
     assert.equal(await page.evaluate(() => document.getElementById('flow-grid-layer').hidden), true, 'no grid below 0.15');
   });
@@ -153,7 +170,9 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     async () => {
     const ids = await fresh(THREE);
     const b = await box(`#node-${ids.b} .flow-node-header`);
+    await aim(page, { x: b.cx, y: b.cy }, b.target);
     await page.mouse.click(b.cx, b.cy);
+    await page.waitForSelector(`#node-${ids.b}.selected`);
     await page.evaluate((id) => document.getElementById('node-' + id).classList.add('flow-node-search-match'), ids.c);
     const shadows = () => page.evaluate((list) => list.map((id) => getComputedStyle(document.getElementById('node-' + id)).boxShadow),
       [ids.a, ids.b, ids.c]);
@@ -170,10 +189,11 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
         assert.ok(near[2].startsWith(ring('rgb(250, 204, 21)', 3) + ','), near[2]);
         for (let i = 0; i < 4 && (await page.evaluate(() => _flowEditor.zoom)) >= 0.5; i++) {
           await page.mouse.wheel(0, 100);
-          await settle();
+          await shown();
         }
         assert.ok(await page.evaluate(() => _flowEditor.zoom < 0.5));
-        assert.deepEqual(await shadows(), ['none', ring('rgb(245, 158, 11)', 2), ring('rgb(250, 204, 21)', 3)], light ? 'light' : 'dark');
+        const far = ['none', ring('rgb(245, 158, 11)', 2), ring('rgb(250, 204, 21)', 3)];
+        assert.deepEqual(await settled(shadows, far), far, light ? 'light' : 'dark');
       }
     } finally {
       await page.evaluate(() => document.documentElement.classList.remove('theme-light'));
@@ -187,7 +207,7 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
       __flow.cable(n.b, 'output_1', n.c, 'input_1');
       updateAllFlowNodeTitles();
     }, ids);
-    await settle();
+    await shown();
     const shape = () => page.evaluate((list) => {
       const out = {};
       for (const id of list) {
@@ -204,21 +224,21 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     const area = await box('#flow-editor');
     await page.mouse.move(area.x + 300, area.y + 150);
     await page.evaluate(() => _flowApplyView({ x: 0, y: 0, zoom: 0.4 }));
-    await settle();
+    await shown();
     const near = await shape();
     assert.ok((await words()) >= 4, 'port names, the icon and the prefix show at 40 %');
     for (let i = 0; i < 4 && (await page.evaluate(() => _flowEditor.zoom)) >= 0.35; i++) {
       await page.mouse.wheel(0, 100);
-      await settle();
+      await shown();
     }
     assert.ok(await page.evaluate(() => _flowEditor.zoom < 0.35));
-    assert.equal(await words(), 0, 'no words or icon below 35 %');
+    assert.equal(await settled(words, 0), 0, 'no words or icon below 35 %');
     assert.deepEqual(await shape(), near, 'the same boxes, dots and cable');
     for (let i = 0; i < 4 && (await page.evaluate(() => _flowEditor.zoom)) < 0.35; i++) {
       await page.mouse.wheel(0, -100);
-      await settle();
+      await shown();
     }
-    assert.ok((await words()) >= 4, 'the words and the icon are back');
+    assert.ok((await until(words, (n) => n >= 4)) >= 4, 'the words and the icon are back');
     assert.deepEqual(errors, []);
   });
 
@@ -231,13 +251,15 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     });
     const g = await box(`#node-${ids.g}`);
     const m1 = await box(`#node-${ids.m1}`);
-    await drag({ x: m1.x - 10, y: g.y + g.height - 8 }, { x: m1.cx, y: m1.cy });
+    await drag({ x: m1.x - 10, y: g.y + g.height - 8 }, { x: m1.cx, y: m1.cy }, { target: `#node-${ids.g}` });
+    const selectedShown = () => page.evaluate(() => [...document.querySelectorAll('#flow-editor .drawflow-node.selected')].map((n) => n.id.slice(5)));
+    assert.deepEqual(await settled(selectedShown, [ids.m1]), [ids.m1], 'the member shows selected, the group not');
     assert.deepEqual(await page.evaluate(() => [..._flowSelectedNodes]), [ids.m1]);
     // Dragging the group by its header moves its members with it.
     const before = await nodePos(ids.m2);
     const h = await box(`#node-${ids.g} .container-header`);
     const d0 = await depth();
-    await drag({ x: h.x + 30, y: h.cy }, { x: h.x + 90, y: h.cy + 40 });
+    await drag({ x: h.x + 30, y: h.cy }, { x: h.x + 90, y: h.cy + 40 }, { target: h.target });
     assert.deepEqual(await nodePos(ids.m2), [before[0] + 60, before[1] + 40]);
     assert.equal(await depth(), d0 + 1, 'one undo step');
   });
@@ -249,7 +271,7 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     const start = await Promise.all([ids.b, ids.c, ids.d].map(nodePos));
     const h = await box(`#node-${ids.c} .flow-node-header`);
     const d0 = await depth();
-    await drag({ x: h.cx, y: h.cy }, { x: h.cx + 50, y: h.cy + 30 });
+    await drag({ x: h.cx, y: h.cy }, { x: h.cx + 50, y: h.cy + 30 }, { target: h.target });
     const end = await Promise.all([ids.b, ids.c, ids.d].map(nodePos));
     for (let i = 0; i < 3; i++) assert.deepEqual([end[i][0] - start[i][0], end[i][1] - start[i][1]], [50, 30]);
     assert.equal(await page.evaluate(() => _flowSelectedNodes.size), 3, 'the selection stays');
@@ -262,11 +284,18 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     const header = async (id) => box(`#node-${id} .flow-node-header`);
     const click = async (id, modifiers = []) => {
       const h = await header(id);
+      await aim(page, { x: h.cx, y: h.cy }, h.target);
+      const before = await shownSelected();
       for (const m of modifiers) await page.keyboard.down(m);
       await page.mouse.click(h.cx, h.cy);
       for (const m of modifiers) await page.keyboard.up(m);
-      await settle();
+      // What the click shows: the selection's rings change, or stay as they were where the click keeps them.
+      await until(() => page.evaluate(() => [..._flowSelectedNodes].sort()), (now) => JSON.stringify(now) !== JSON.stringify(before) ||
+        (modifiers.length === 0 && now.length === 1 && now[0] === id));
+      await settled(shownSelected, await page.evaluate(() => [..._flowSelectedNodes].sort()));
     };
+    // The nodes that show selected.
+    const shownSelected = () => page.evaluate(() => [...document.querySelectorAll('#flow-editor .drawflow-node.selected')].map((n) => n.id.slice(5)).sort());
     const selected = () => page.evaluate(() => [..._flowSelectedNodes].sort());
     const ids = await fresh(THREE);
     await click(ids.b);
@@ -286,7 +315,8 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     const area = await box('#flow-editor');
     await page.mouse.move(area.x + area.width - 30, area.y + area.height - 30);
     await page.keyboard.press('Control+g');
-    await settle();
+    await page.waitForSelector('#flow-editor .drawflow-node.container');
+    await shown();
     const groups = await page.evaluate(() => Object.values(_flowEditor.drawflow.drawflow.Home.data)
       .filter((n) => n.name === 'Container').map((n) => n.data.childIds.map(String).sort()));
     assert.deepEqual(groups, [[ids.b, ids.c].sort()]);
@@ -294,7 +324,8 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     await click(ids.d);
     await page.mouse.move(area.x + area.width - 30, area.y + area.height - 30);
     await page.keyboard.press('Control+n');
-    await settle();
+    await until(() => page.evaluate(() => document.querySelectorAll('#flow-editor .drawflow-node').length), (n) => n === 5);
+    await shown();
     const after = await page.evaluate(() => ({
       home: Object.values(_flowEditor.drawflow.drawflow.Home.data).map((n) => n.name).sort(),
       toasts: [...document.querySelectorAll('#toast-container > *')].map((t) => t.textContent.trim()),
@@ -314,12 +345,12 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
       return { a, m1, m2, g };
     });
     const h = await box(`#node-${ids.m1} .flow-node-header`);
-    await drag({ x: h.cx, y: h.cy }, { x: h.cx, y: h.cy + 340 });
+    await drag({ x: h.cx, y: h.cy }, { x: h.cx, y: h.cy + 340 }, { target: h.target });
     assert.equal(await page.evaluate((i) => _flowChildToContainer.get(i), ids.m1), ids.g, 'a plain drop keeps the group');
     const h2 = await box(`#node-${ids.m1} .flow-node-header`);
     const d0 = await depth();
     const g = await box(`#node-${ids.g}`);
-    await drag({ x: h2.cx, y: h2.cy }, { x: g.x + g.width + 120, y: h2.cy }, { modifiers: ['Alt'] });
+    await drag({ x: h2.cx, y: h2.cy }, { x: g.x + g.width + 120, y: h2.cy }, { modifiers: ['Alt'], target: h2.target });
     assert.equal(await page.evaluate((i) => _flowChildToContainer.has(i), ids.m1), false);
     assert.deepEqual(await page.evaluate((i) => _flowEditor.drawflow.drawflow.Home.data[i].data.childIds, ids.g), [ids.m2]);
     assert.deepEqual(await cables(), [`${ids.a}.output_1>${ids.m1}.input_1`]);
@@ -336,6 +367,7 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     const area = await box('#flow-editor');
     await page.mouse.move(area.cx, area.y + area.height - 20);
     await page.keyboard.press('Delete');
+    await page.waitForSelector(`#node-${ids.b}`, { state: 'detached' });
     assert.equal(await page.evaluate((i) => Boolean(_flowEditor.drawflow.drawflow.Home.data[i]), ids.b), false);
   });
 
@@ -344,31 +376,32 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     const port = (id, cls) => box(`#node-${id} .${cls.startsWith('in') ? 'inputs' : 'outputs'} .${cls}`);
     const out = await port(ids.a, 'output_1');
     const inB = await port(ids.b, 'input_1');
-    await drag({ x: out.cx, y: out.cy }, { x: inB.cx, y: inB.cy });
+    await drag({ x: out.cx, y: out.cy }, { x: inB.cx, y: inB.cy }, { target: out.target });
     assert.deepEqual(await cables(), [`${ids.a}.output_1>${ids.b}.input_1`]);
     // A second drag from the same flow output marks the old cable while it lasts, then replaces it.
     const inC = await port(ids.c, 'input_1');
+    await aim(page, { x: out.cx, y: out.cy }, out.target);
     await page.mouse.move(out.cx, out.cy);
     await page.mouse.down();
     await page.mouse.move(inC.cx - 40, inC.cy, { steps: 6 });
-    assert.equal(await page.evaluate((i) => document.querySelector(`svg.connection.node_in_node-${i}`).classList.contains('flow-replace-pending'), ids.b), true);
-    assert.ok(await page.locator('svg.flow-ghost path').count(), 'the ghost follows the pointer');
+    assert.equal(await settled(() => page.evaluate((i) => document.querySelector(`svg.connection.node_in_node-${i}`).classList.contains('flow-replace-pending'), ids.b), true), true);
+    assert.ok(await until(() => page.locator('svg.flow-ghost path').count(), (n) => n > 0), 'the ghost follows the pointer');
     await page.mouse.move(inC.cx, inC.cy, { steps: 3 });
     const d0 = await depth();
     await page.mouse.up();
-    await settle();
+    assert.equal(await settled(() => page.locator('.flow-replace-pending, svg.flow-ghost').count(), 0), 0);
+    await shown();
     assert.deepEqual(await cables(), [`${ids.a}.output_1>${ids.c}.input_1`]);
     assert.equal(await depth(), d0 + 1);
-    assert.equal(await page.locator('.flow-replace-pending, svg.flow-ghost').count(), 0);
     // Grabbing the connected input re-plugs the cable from its source.
     const inD = await port(ids.d, 'input_1');
     const inC2 = await port(ids.c, 'input_1');
-    await drag({ x: inC2.cx, y: inC2.cy }, { x: inD.cx, y: inD.cy });
+    await drag({ x: inC2.cx, y: inC2.cy }, { x: inD.cx, y: inD.cy }, { target: inC2.target });
     assert.deepEqual(await cables(), [`${ids.a}.output_1>${ids.d}.input_1`]);
     // Let go on empty canvas: the cable is gone, in one undo step.
     const inD2 = await port(ids.d, 'input_1');
     const d1 = await depth();
-    await drag({ x: inD2.cx, y: inD2.cy }, { x: inD2.cx + 60, y: inD2.cy + 200 });
+    await drag({ x: inD2.cx, y: inD2.cy }, { x: inD2.cx + 60, y: inD2.cy + 200 }, { target: inD2.target });
     assert.deepEqual(await cables(), []);
     assert.equal(await depth(), d1 + 1);
     await page.evaluate(() => undo());
@@ -381,14 +414,15 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     const h = await box(`#node-${ids.b} .flow-node-header`);
     const d0 = await depth();
     const others = await Promise.all([ids.a, ids.c, ids.d].map(nodePos));
+    await aim(page, { x: h.cx, y: h.cy }, h.target);
     await page.mouse.move(h.cx, h.cy);
     await page.mouse.down();
     for (let i = 1; i <= 15; i++) await page.mouse.move(h.cx + 3 * i, h.cy + 1.4 * i);
-    await settle();
-    assert.equal(await page.locator('.flow-snap-preview').count(), 1, 'the target is shown');
+    assert.equal(await settled(() => page.locator('.flow-snap-preview').count(), 1), 1, 'the target is shown');
     assert.equal(await page.evaluate((i) => document.getElementById('node-' + i).classList.contains('flow-snap-dragging'), ids.b), true);
     await page.mouse.up();
-    await settle();
+    assert.equal(await settled(() => page.locator('.flow-snap-preview').count(), 0), 0);
+    await shown();
     const [x, y] = await nodePos(ids.b);
     assert.deepEqual([x % 32, y % 32], [0, 0], `${x}, ${y}`);
     assert.ok(Math.abs(x - 345) <= 32 && Math.abs(y - 61) <= 32, `${x}, ${y}`);
@@ -402,7 +436,7 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
   test('focus on select centres the flow node of the element selected on the canvas', async () => {
     const id = await fresh(() => __flow.node('Data_UI_GetText', 1600, 1200, ['elementId'], ['text'], { elementId: 'btn1' }));
     await page.evaluate(() => { selectedIds = ['btn1']; onFlowFocusOnSelectToggle(true); });
-    await settle();
+    await shown();
     const area = await box('#flow-editor');
     const n = await box(`#node-${id}`);
     assert.ok(Math.abs(n.cx - area.cx) < 2 && Math.abs(n.cy - area.cy) < 2, `${n.cx},${n.cy} vs ${area.cx},${area.cy}`);
@@ -410,7 +444,7 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     await page.evaluate(() => { onFlowFocusOnSelectToggle(false); selectedIds = []; });
     // Fit brings every node into the area.
     await page.evaluate(() => { __flow.node('Event_OnInit', -900, -400, [], ['flow_out']); flowZoomCenter(); });
-    await settle();
+    await shown();
     for (const el of await page.locator('#flow-editor .drawflow-node').all()) {
       const b = await el.boundingBox();
       assert.ok(b.x >= area.x && b.x + b.width <= area.x + area.width && b.y >= area.y && b.y + b.height <= area.y + area.height);
@@ -421,16 +455,21 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     const ids = await fresh(THREE, null, { columns: true });
     const out = await box(`#node-${ids.b} .outputs .output_1`);
     const inspector = await box('#flow-inspector');
+    await aim(page, { x: out.cx, y: out.cy }, out.target);
     await page.mouse.move(out.cx, out.cy);
     await page.mouse.down();
     await page.mouse.move(inspector.x - 60, out.cy, { steps: 5 });
-    await settle();
+    await page.locator('svg.flow-ghost path').first().waitFor();
+    // Where the graph shows: the node the cable comes from.
+    const nodeX = () => page.evaluate((i) => document.getElementById('node-' + i).getBoundingClientRect().left, ids.b);
+    const shownX0 = await nodeX();
     const x0 = await page.evaluate(() => _flowEditor.canvas_x);
     await page.mouse.move(inspector.x - 20, out.cy, { steps: 2 });
-    await page.waitForTimeout(200);
+    // The view pans while the pointer stays at the edge: the graph moves left on the screen.
+    await until(nodeX, (x) => x < shownX0 - 20);
     const x1 = await page.evaluate(() => _flowEditor.canvas_x);
     await page.mouse.up();
-    await settle();
+    await shown();
     assert.ok(x1 < x0 - 20, `${x0} -> ${x1}`);
     assert.deepEqual(await cables(), []);
     fs.mkdirSync(artifacts, { recursive: true });

@@ -226,8 +226,9 @@ export async function runFlow(script, { body = '', html, fixture, before, bridge
 export const settle = (ms = 0) => new Promise((r) => setTimeout(r, ms));
 
 // Waits (real timers) until `check()` holds, at most `ms`; what a loaded machine delays is waited for,
-// never assumed.
-export async function until(check, ms = 5000) {
+// never assumed. The bound only decides how long a failing case takes (five seconds were passed on a machine
+// loaded ninefold over its cores).
+export async function until(check, ms = 60000) {
   const end = Date.now() + ms;
   while (!check()) {
     if (Date.now() > end) return false;

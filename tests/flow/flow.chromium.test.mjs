@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import http from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
-import { openBrowser, whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, openBrowser, whyNoBrowser } from '../page/browser.mjs';
 import { closeCompiler, compileFlow, flow } from './flow-run.mjs';
 
 const skip = whyNoBrowser();
@@ -83,7 +83,7 @@ after(async () => {
   server?.close();
 });
 
-describe('a compiled flow in Chromium', { skip: skip || false, timeout: 60000 }, () => {
+describe('a compiled flow in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('a click changes a label, an HTTP reply fills a list, a timer ticks; "</script>" in a constant stays text', async () => {
     const { page } = await browser.newPage({ viewport: { width: 600, height: 400 } });
     const errors = [];
@@ -91,17 +91,19 @@ describe('a compiled flow in Chromium', { skip: skip || false, timeout: 60000 },
     page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
     await page.goto(origin + '/flow.html');
     assert.equal(await page.evaluate(() => document.scripts.length), 2, 'the flow script is one script element');
-    await page.waitForFunction(() => Number(document.getElementById('ticks').textContent) >= 3, null, { timeout: 10000 });
+    await page.waitForFunction(() => Number(document.getElementById('ticks').textContent) >= 3);
     await page.click('#go');
     assert.equal(await page.textContent('#label'), 'Clicked');
-    await page.waitForFunction(() => document.querySelectorAll('#fruit li').length === 3, null, { timeout: 10000 });
+    await page.waitForFunction(() => document.querySelectorAll('#fruit li').length === 3);
     assert.deepEqual(await page.$$eval('#fruit li', (items) => items.map((li) => li.textContent)), ['apples', 'pears', '<b>plums</b>']);
     assert.equal(await page.$$eval('#fruit b', (b) => b.length), 0, 'list items are text');
     await page.click('#show');
     assert.equal(await page.textContent('#label'), EVIL);
     assert.equal(await page.evaluate(() => window.__escaped), undefined);
     const ticks = Number(await page.textContent('#ticks'));
-    await page.waitForTimeout(200);
+    // The pause is what is tested: a timer of the page's own that runs five of the interval's 40 ms, so a tick
+    // still due would have come first, however slowly the page runs.
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
     assert.equal(Number(await page.textContent('#ticks')), ticks, 'the cleared timer ticks no more');
     assert.deepEqual(errors, []);
     await page.context().close();

@@ -8,6 +8,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { repo } from '../page/jsdom-page.mjs';
+import { pointOn, settled } from '../page/browser.mjs';
 import { openFlowBrowser, whyNoFlowBrowser } from './flow-browser.mjs';
 
 const artifacts = path.join(repo, 'tests', 'artifacts');
@@ -39,10 +40,10 @@ for (const [how, undo] of UNDO) {
     const header = () => page.evaluate((nid) => document.querySelector(`#node-${nid} .flow-node-subtitle-values`).textContent, id);
     const before = await header();
     assert.match(before, /Hello/);
-    const box = await page.locator(`#node-${id} .flow-node-header`).boundingBox();
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    const at = await pointOn(page, `#node-${id} .flow-node-header`);
+    await page.mouse.click(at.x, at.y);
     const field = page.locator('#flow-inspector [data-flow-key="text"]');
-    await field.waitFor({ timeout: 3000 });
+    await field.waitFor();
     await field.click();
     await page.keyboard.press('End');
     await page.keyboard.type(' world');
@@ -55,8 +56,8 @@ for (const [how, undo] of UNDO) {
     await page.keyboard.press('Enter');
     assert.equal(await page.evaluate(() => _qlInField(document.activeElement)), false);
     await undo();
-    await page.waitForFunction((nid) => _flowNodeRecord(nid) && _flowNodeRecord(nid).data.text === 'Hello', id, { timeout: 3000 });
-    assert.equal(await header(), before);
+    assert.equal(await settled(header, before), before);
+    assert.equal(await page.evaluate((nid) => _flowNodeRecord(nid).data.text, id), 'Hello');
     assert.equal(await page.evaluate((nid) => document.querySelector('#flow-inspector [data-flow-key="text"]')?.value ?? _flowNodeRecord(nid).data.text, id), 'Hello');
     assert.deepEqual(flow.errors, []);
   });

@@ -125,6 +125,8 @@ describe('HTTP requests', () => {
     }, [[1, 'flow_out', 2, 'flow_in'], [2, 'flow_out', 3, 'flow_in']]));
     page.custom('go', `${base}/slow?delay=150`);
     page.custom('go', `${base}/fast`);
+    // The latest answer arrives; the slow one, 150 ms late, would have come within the pause after it.
+    assert.ok(await until(() => page.vars().answers?.length > 0));
     await settle(400);
     assert.deepEqual(page.vars().answers.map(([r]) => JSON.parse(r).path), ['/fast']);
     page.close();

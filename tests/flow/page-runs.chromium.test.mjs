@@ -12,6 +12,7 @@ import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
 import { startExportServer } from '../export/export-server.mjs';
 import { openExported } from '../export/export-browser.mjs';
 import { closeCompiler, flow, portsOf } from './flow-run.mjs';
+import { CASE_MS, aim, settled } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 const GUARD = 'Flow cycle guard: abandoned after 1000 runs that started each other';
@@ -80,10 +81,15 @@ after(async () => {
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// What `work` gives, or 'frozen' when the page has not answered within `ms`.
-async function unlessFrozen(work, ms = 8000) {
+// What `work` gives, or 'frozen' when the page has not answered within `ms`: a page that yields answers at
+// once, one that runs a flow to its end first answers only then; a minute is beyond any slow machine.
+async function unlessFrozen(work, ms = 60000) {
   return Promise.race([work, pause(ms).then(() => 'frozen')]);
 }
+
+// A pause of the page's own, in which whatever the page still had to run would have run: the window in which
+// a case looks for nothing more to happen. Timed by the page's timers, so a slow page gets its time.
+const quietFor = (page, ms) => unlessFrozen(page.evaluate((t) => new Promise((resolve) => setTimeout(resolve, t)), ms));
 
 // A timer set right after the click: how late it fired, or 'frozen'.
 function timerAfter(page) {
@@ -114,21 +120,22 @@ async function centre(page, selector) {
   return { x: b.x + b.width / 2, y: b.y + b.height / 2, box: b };
 }
 
-describe('flows in an exported page yield to it', { skip: skip || false, timeout: 90000 }, () => {
+describe('flows in an exported page yield to it', { skip: skip || false, timeout: CASE_MS }, () => {
   test('two signals that raise each other: the page answers a timer 100 ms after the click, the chain stops at the guard', async () => {
     await inTab(async (tab) => {
       const go = await centre(tab.page, '#go');
+      await aim(tab.page, go, '#go');
       await unlessFrozen(tab.page.mouse.click(go.x, go.y));
       const late = await timerAfter(tab.page);
       assert.notEqual(late, 'frozen', 'the page still runs its timers');
       assert.ok(late < 2000, `the timer fired ${late} ms after it was set`);
-      const ended = await unlessFrozen(tab.page.waitForFunction(() => (window.__QUORLIN_FLOW_DBG || []).some((l) => l.startsWith('[cycle]')),
-        null, { timeout: 20000 }).then(() => 'ended'), 25000);
+      const ended = await unlessFrozen(tab.page.waitForFunction(() => (window.__QUORLIN_FLOW_DBG || []).some((l) => l.startsWith('[cycle]')))
+        .then(() => 'ended'));
       assert.equal(ended, 'ended');
       const got = await vars(tab.page);
       assert.equal(got.pings + got.pongs, 1000, JSON.stringify(got));
       assert.deepEqual(tab.problems, ['console: [flow] ' + GUARD]);
-      await pause(200);
+      await quietFor(tab.page, 200);
       assert.deepEqual(await vars(tab.page), got, 'nothing runs after the guard');
     });
   });
@@ -136,11 +143,14 @@ describe('flows in an exported page yield to it', { skip: skip || false, timeout
   test('two console-log nodes whose flows log hear the click\'s line once and never each other', async () => {
     await inTab(async (tab) => {
       const log = await centre(tab.page, '#log');
+      await aim(tab.page, log, '#log');
       await unlessFrozen(tab.page.mouse.click(log.x, log.y));
       const late = await timerAfter(tab.page);
       assert.notEqual(late, 'frozen');
-      await pause(300);
-      assert.deepEqual(await vars(tab.page), { heardA: 1, heardB: 1 });
+      const heard = { heardA: 1, heardB: 1 };
+      assert.deepEqual(await settled(() => vars(tab.page), heard), heard);
+      await quietFor(tab.page, 300);
+      assert.deepEqual(await vars(tab.page), heard, 'and never each other');
       assert.deepEqual(tab.problems, []);
     });
   });
@@ -152,18 +162,21 @@ describe('flows in an exported page yield to it', { skip: skip || false, timeout
       const { box } = card;
       const mouse = tab.page.mouse;
       // From the left of the card straight onto its title, then inside the card below its texts, then out.
+      const counted = async (want, message) => assert.deepEqual(await settled(() => vars(tab.page), want), want, message);
+      await aim(tab.page, title, '#title');
       await mouse.move(box.x - 40, title.y);
       await mouse.move(title.x, title.y, { steps: 12 });
-      assert.deepEqual(await vars(tab.page), { enters: 1 });
+      await counted({ enters: 1 });
       await mouse.move(title.x, box.y + box.height - 10, { steps: 12 });
       await mouse.move(box.x + 12, box.y + box.height - 10, { steps: 6 });
+      await quietFor(tab.page, 100);
       assert.deepEqual(await vars(tab.page), { enters: 1 }, 'moving inside the card off its text leaves nothing');
       await mouse.move(box.x + 12, box.y + box.height + 60, { steps: 6 });
-      assert.deepEqual(await vars(tab.page), { enters: 1, leaves: 1 });
+      await counted({ enters: 1, leaves: 1 });
       // In and out again through the text.
       await mouse.move(title.x, title.y, { steps: 12 });
       await mouse.move(box.x + box.width + 60, title.y, { steps: 12 });
-      assert.deepEqual(await vars(tab.page), { enters: 2, leaves: 2 });
+      await counted({ enters: 2, leaves: 2 });
       assert.deepEqual(tab.problems, []);
     });
   });

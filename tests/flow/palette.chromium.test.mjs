@@ -8,7 +8,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { openFlowBrowser, whyNoFlowBrowser } from './flow-browser.mjs';
+import { settled, until } from '../page/browser.mjs';
+import { flowShown, openFlowBrowser, whyNoFlowBrowser } from './flow-browser.mjs';
 
 const artifacts = path.join(repo, 'tests', 'artifacts');
 const skip = whyNoFlowBrowser();
@@ -21,11 +22,15 @@ before(async () => {
   if (skip) return;
   flow = await openFlowBrowser();
   ({ page, errors } = flow);
-  await page.waitForFunction(() => document.querySelector('#flow-palette .flow-palette-item'), null, { timeout: 10000 });
+  await page.waitForFunction(() => document.querySelector('#flow-palette .flow-palette-item'));
 });
 after(async () => { await flow?.close(); });
 
-const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 20)))));
+// The graph as drawn: every node where its record is, every cable on its dots.
+const shown = () => flowShown(page);
+// The nodes the flow area shows, and the notices.
+const nodesShown = () => page.evaluate(() => document.querySelectorAll('#flow-editor .drawflow-node').length);
+const toastsShown = () => page.evaluate(() => [...document.querySelectorAll('#toast-container > *')].map((t) => t.textContent.trim()));
 
 async function fresh() {
   await page.evaluate(() => {
@@ -36,7 +41,7 @@ async function fresh() {
     input.value = '';
     input.dispatchEvent(new Event('input'));
   });
-  await settle();
+  await shown();
 }
 
 test('a palette item dragged into the inner of two nested groups joins it, as one undo step', { skip: skip || false }, async () => {
@@ -53,7 +58,7 @@ test('a palette item dragged into the inner of two nested groups joins it, as on
     historyStack = []; redoStack = []; saveHistoryState();
     return { a, b, inner, outer };
   });
-  await settle();
+  await shown();
   const box = async (sel) => page.locator(sel).first().boundingBox();
   const inner = await box(`#node-${ids.inner}`);
   const outer = await box(`#node-${ids.outer}`);
@@ -63,8 +68,10 @@ test('a palette item dragged into the inner of two nested groups joins it, as on
   const item = page.locator('.flow-palette-item[data-type="Control_Branch"]');
   await item.scrollIntoViewIfNeeded();
   const before = await page.evaluate(() => JSON.stringify(_flowEditor.export()));
+  const count = await nodesShown();
   await item.dragTo(page.locator('#flow-editor'), { targetPosition: { x: target.x - (await box('#flow-editor')).x, y: target.y - (await box('#flow-editor')).y } });
-  await settle();
+  assert.equal(await settled(nodesShown, count + 1), count + 1, 'the new node shows');
+  await shown();
   const made = await page.evaluate(() => Object.values(_flowEditor.drawflow.drawflow.Home.data).filter((n) => n.name === 'Control_Branch').map((n) => n.id));
   assert.equal(made.length, 1, 'one node made');
   const id = String(made[0]);
@@ -74,7 +81,7 @@ test('a palette item dragged into the inner of two nested groups joins it, as on
   assert.ok(Math.abs(where[0] - expected.x) < 2 && Math.abs(where[1] - expected.y) < 2, `${where} at the drop point ${JSON.stringify(expected)}`);
   assert.ok(await page.evaluate(() => historyStack.length) <= 2, 'one step');
   await page.evaluate(() => undo());
-  await settle();
+  await shown();
   assert.equal(await page.evaluate(() => JSON.stringify(_flowEditor.export())), before, 'one undo takes node and membership back');
   assert.deepEqual(errors, []);
 });
@@ -82,12 +89,13 @@ test('a palette item dragged into the inner of two nested groups joins it, as on
 test('two double-clicks on a palette item place two nodes near the middle of the view, not on top of each other', { skip: skip || false }, async () => {
   await fresh();
   await page.evaluate(() => _flowApplyView({ x: -300, y: 120, zoom: 1.5 }));
-  await settle();
+  await shown();
   const item = page.locator('.flow-palette-item[data-type="Data_Math"]');
   await item.scrollIntoViewIfNeeded();
   await item.dblclick();
   await item.dblclick();
-  await settle();
+  assert.equal(await settled(nodesShown, 2), 2, 'two nodes show');
+  await shown();
   const nodes = await page.evaluate(() => Object.values(_flowEditor.drawflow.drawflow.Home.data).map((n) => [n.pos_x, n.pos_y]));
   assert.equal(nodes.length, 2);
   assert.notDeepEqual(nodes[0], nodes[1]);
@@ -148,7 +156,8 @@ test('the list is one Tab stop: the arrows, Home and End move among the shown it
     assert.deepEqual(await stops(), [shown[1]]);
     assert.equal(await page.evaluate(() => document.querySelector('#flow-palette-items').getAttribute('role')), 'listbox');
     await page.keyboard.press('Enter');
-    await settle();
+    assert.equal(await settled(nodesShown, 1), 1, 'the node shows');
+    await flowShown(page);
     assert.deepEqual(await page.evaluate(() => Object.values(_flowEditor.drawflow.drawflow.Home.data).map((n) => n.name)), [shown[1]]);
     // The filter changes: the stop stays on its item while it shows, else the first shown item takes it.
     await page.fill('#flow-palette-filter', '');
@@ -172,7 +181,7 @@ test('inside a sub-flow no sub-flow node comes in: not from the palette (double-
     const sn = _createSuperNodeFromSelection();
     return { b, sn };
   });
-  await settle();
+  await shown();
   const area = await page.locator('#flow-editor').boundingBox();
   const over = { x: area.x + area.width / 2, y: area.y + area.height - 40 };
   // Ctrl+C on the sub-flow node and the other action, with the pointer over the panel (no text field
@@ -182,7 +191,7 @@ test('inside a sub-flow no sub-flow node comes in: not from the palette (double-
   await page.keyboard.press('Control+c');
   await page.evaluate((i) => _flowEnterSuperNode(i.sn), ids);
   await page.waitForFunction(() => String(_flowEditor.module).startsWith('supernode-'));
-  await settle();
+  await shown();
   const inside = () => page.evaluate(() => ({
     supers: Object.values(_flowModuleData()).filter((n) => n.name === 'SuperNode').length,
     nodes: Object.keys(_flowModuleData()).length,
@@ -195,16 +204,19 @@ test('inside a sub-flow no sub-flow node comes in: not from the palette (double-
   const item = page.locator('.flow-palette-item[data-type="SuperNode"]');
   await item.scrollIntoViewIfNeeded();
   await item.dblclick();
-  await settle();
+  // Each refusal shows as its notice.
+  await until(toastsShown, (list) => list.length > 0);
   assert.deepEqual(await inside(), { ...start, toasts: [refused] }, 'a double-click on the palette item');
   await page.evaluate(() => document.getElementById('toast-container').replaceChildren());
   await item.dragTo(page.locator('#flow-editor'), { targetPosition: { x: area.width / 2, y: area.height / 2 } });
-  await settle();
+  await until(toastsShown, (list) => list.length > 0);
   assert.deepEqual(await inside(), { ...start, toasts: [refused] }, 'a drop of the palette item');
   await page.evaluate(() => document.getElementById('toast-container').replaceChildren());
   await page.mouse.move(over.x, over.y);
   await page.keyboard.press('Control+v');
-  await settle();
+  await until(toastsShown, (list) => list.length > 0);
+  await settled(nodesShown, start.nodes + 1);
+  await shown();
   const pasted = await inside();
   assert.equal(pasted.supers, 0, 'the sub-flow node stays behind');
   assert.equal(pasted.nodes, start.nodes + 1, 'the action is pasted');

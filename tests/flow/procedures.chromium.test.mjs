@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { openBrowser, settled, whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, openBrowser, settled, whyNoBrowser } from '../page/browser.mjs';
 import { readRepoFile } from '../page/jsdom-page.mjs';
 import { buildHasLibraries, defaultBuildDir, startPageServer } from '../page/page-server.mjs';
 import { loadFlowPage, readFixture } from './flow-page.mjs';
@@ -29,7 +29,7 @@ before(async () => {
   // A button as the renderer draws it for an exported page, with its own hover handlers.
   const { page: editor } = await browser.newPage();
   await editor.goto(server.origin + '/');
-  await editor.waitForFunction(() => typeof buildElementContent === 'function' && typeof createElement === 'function', null, { timeout: 20000 });
+  await editor.waitForFunction(() => typeof buildElementContent === 'function' && typeof createElement === 'function');
   rendererButton = await editor.evaluate(() => {
     const el = createElement('button');
     Object.assign(el, { id: 'rb', bgColor: '#ff0000', hoverBgColor: '#00ff00', text: 'Renderer' });
@@ -67,7 +67,7 @@ const run = (page, steps) => page.evaluate((list) => list.map(([name, ...args]) 
 // The same on the canvas "sketch".
 const draw = (page, steps) => run(page, steps.map(([name, ...args]) => [name, 'sketch', ...args]));
 
-describe('UI procedures in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('UI procedures in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   describe('drawing, checked by pixels', () => {
     const R = [255, 0, 0, 255];
     const G = [0, 255, 0, 255];
@@ -156,7 +156,7 @@ describe('UI procedures in Chromium', { skip: skip || false, timeout: 120000 }, 
       await page.waitForFunction(() => {
         const ctx = document.getElementById('sketch').getContext('2d');
         return ctx.getImageData(15, 15, 1, 1).data[3] && ctx.getImageData(60, 10, 1, 1).data[3];
-      }, null, { timeout: 5000 });
+      });
       const got = await page.evaluate(() => {
         const ctx = document.getElementById('sketch').getContext('2d');
         return [[15, 15], [29, 29], [31, 31], [61, 11], [62, 12], [82, 42]].map(([x, y]) => Array.from(ctx.getImageData(x, y, 1, 1).data));
@@ -177,7 +177,7 @@ describe('UI procedures in Chromium', { skip: skip || false, timeout: 120000 }, 
       await page.waitForFunction((target) => {
         const top = document.getElementById('late').getBoundingClientRect().top - document.getElementById('feed').getBoundingClientRect().top;
         return Math.abs(top - target) < 1;
-      }, want, { timeout: 3000 });
+      }, want);
     }
     assert.equal(await page.evaluate(() => window.scrollY), 0, 'the window stays where it was');
     for (const [align, offset] of [['bottom', 20], ['top', 0]]) {
@@ -257,24 +257,27 @@ describe('UI procedures in Chromium', { skip: skip || false, timeout: 120000 }, 
       wrap.innerHTML = markup;
       document.body.appendChild(wrap);
     }, rendererToggle);
-    // The colour seen at the track's middle: the on layer over the off track, after the fade.
-    const shown = () => page.evaluate(async () => {
-      await new Promise((resolve) => setTimeout(resolve, 300));
+    // The colour seen at the track's middle once the fade is over: the on layer over the off track, or the
+    // off track alone ('fading' in between).
+    const seen = () => page.evaluate(() => {
       const on = document.querySelector('#rt [data-ql-track-active]');
       const off = document.querySelector('#rt [data-ql-track]');
-      return getComputedStyle(on).opacity === '1' ? getComputedStyle(on).backgroundColor : getComputedStyle(off).backgroundColor;
+      const opacity = getComputedStyle(on).opacity;
+      if (opacity === '1') return ['on', getComputedStyle(on).backgroundColor];
+      return opacity === '0' ? ['off', getComputedStyle(off).backgroundColor] : ['fading'];
     });
+    const shown = async (state, colour) => (await settled(seen, [state, colour]))[1];
     const check = (on) => page.evaluate((v) => { document.querySelector('#rt input').checked = v; }, on);
     const get = () => run(page, [['GetActiveTrackColor', 'rt'], ['GetInactiveTrackColor', 'rt']]);
     assert.deepEqual(await get(), ['#00ff00', '#ff0000'], 'the record\'s colours');
-    assert.equal(await shown(), 'rgb(255, 0, 0)', 'off');
+    assert.equal(await shown('off', 'rgb(255, 0, 0)'), 'rgb(255, 0, 0)', 'off');
     await check(true);
-    assert.equal(await shown(), 'rgb(0, 255, 0)', 'on');
+    assert.equal(await shown('on', 'rgb(0, 255, 0)'), 'rgb(0, 255, 0)', 'on');
     await run(page, [['SetActiveTrackColor', 'rt', 'rgb(0, 0, 255)'], ['SetInactiveTrackColor', 'rt', 'rgb(255, 255, 0)']]);
     assert.deepEqual(await get(), ['#0000ff', '#ffff00']);
-    assert.equal(await shown(), 'rgb(0, 0, 255)', 'on, recoloured');
+    assert.equal(await shown('on', 'rgb(0, 0, 255)'), 'rgb(0, 0, 255)', 'on, recoloured');
     await check(false);
-    assert.equal(await shown(), 'rgb(255, 255, 0)', 'off, recoloured');
+    assert.equal(await shown('off', 'rgb(255, 255, 0)'), 'rgb(255, 255, 0)', 'off, recoloured');
     assert.deepEqual(page.errors, []);
     await page.context().close();
   });
@@ -299,7 +302,10 @@ describe('UI procedures in Chromium', { skip: skip || false, timeout: 120000 }, 
     const evil = '<img src=x onerror="window.__pwned=1"><script>window.__pwned=2</script>';
     await run(page, [['SetListItems', 'todo', JSON.stringify([evil, 'b'])], ['SetListItems', 'steps', evil + '|<svg onload="window.__pwned=3">'],
       ['List_AddItem', 'done', evil, '0']]);
-    await page.waitForTimeout(300);
+    // The lists show the markup as text; then a pause of the page's own is the window in which a broken
+    // image's handler, had the markup run, would have fired.
+    await page.waitForFunction((text) => document.getElementById('todo').textContent.includes(text), evil);
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
     const got = await page.evaluate(() => [window.__pwned, document.querySelectorAll('main img, main svg, main script').length,
       UI_GetListItem(0, 'todo', 0), UI_GetListItems(0, 'done')]);
     assert.deepEqual(got, [undefined, 1, evil, JSON.stringify([evil, 'x'])]);

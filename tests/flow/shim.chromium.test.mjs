@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { openBrowser, whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, openBrowser, whyNoBrowser } from '../page/browser.mjs';
+import { editorShown } from '../page/editor-browser.mjs';
 import { buildHasLibraries, defaultBuildDir, startPageServer } from '../page/page-server.mjs';
 
 const skip = whyNoBrowser() ?? (buildHasLibraries() ? null : `${defaultBuildDir} has no Internal_lib/ (build first)`);
@@ -21,7 +22,8 @@ before(async () => {
   ({ page } = await browser.newPage());
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(server.origin + '/');
-  await page.waitForFunction(() => window.QuorlinFlow && window._welcomeShown, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.QuorlinFlow);
+  await editorShown(page, { welcome: true });
   await page.evaluate(() => _dismissWelcomeModal());
 });
 after(async () => {
@@ -29,7 +31,7 @@ after(async () => {
   await server?.close();
 });
 
-describe('shim in Chromium', { skip: skip || false, timeout: 60000 }, () => {
+describe('shim in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('_colorToHex: names and rgb notations become lower-case hex, alpha as a fourth pair', async () => {
     const CASES = [
       ['red', '#ff0000'], ['RebeccaPurple', '#663399'], ['transparent', '#00000000'],

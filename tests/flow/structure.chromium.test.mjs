@@ -10,7 +10,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { openFlowBrowser, whyNoFlowBrowser } from './flow-browser.mjs';
+import { aim, settled } from '../page/browser.mjs';
+import { flowShown, openFlowBrowser, whyNoFlowBrowser } from './flow-browser.mjs';
 
 const artifacts = path.join(repo, 'tests', 'artifacts');
 const skip = whyNoFlowBrowser();
@@ -24,11 +25,22 @@ before(async () => {
 });
 after(async () => { await flow?.close(); });
 
-const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 20)))));
+// The graph as drawn: every node where its record is, every cable on its dots.
+const shown = () => flowShown(page);
+// A point [x, y] carries the selector of what it is on (`target`): a press there must land on it.
+const on = (point, target) => Object.assign(point, { target });
+const hit = (point) => aim(page, { x: point[0], y: point[1] }, point.target);
+const click = async (point) => { await hit(point); await page.mouse.click(...point); };
+const dblclick = async (point) => { await hit(point); await page.mouse.dblclick(...point); };
 const centre = async (selector) => {
   const r = await page.locator(selector).first().boundingBox();
-  return [r.x + r.width / 2, r.y + r.height / 2];
+  return on([r.x + r.width / 2, r.y + r.height / 2], selector);
 };
+// The in-place title editor shows, with the keys going to it.
+const editing = (selector) => page.waitForFunction((sel) => {
+  const el = document.querySelector(sel);
+  return el.getAttribute('contenteditable') === 'true' && document.activeElement === el;
+}, selector);
 
 test('a Play Tone node draws its tone in its header; the drawing follows the waveform', { skip: skip || false }, async () => {
   const id = await page.evaluate(() => {
@@ -37,7 +49,7 @@ test('a Play Tone node draws its tone in its header; the drawing follows the wav
     if (flowState.chromeVisible === false) toggleFlowChrome();
     return addFlowNode('Action_PlayTone', 300, 60, { frequency: 220, waveform: 'square', volume: 0.9, attack: 0.1, decay: 0.2, sustain: 0.6, duration: 0.5, release: 0.4 });
   });
-  await settle();
+  await shown();
   const ink = () => page.evaluate((nid) => {
     const canvas = document.querySelector(`#node-${nid} canvas.flow-tone-canvas`);
     const px = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -69,7 +81,7 @@ test('every node header shows its REQUIRED or MISSING badge whole, and a summary
     addFlowNode('Element_a_rather_long_element_identifier', 40, -200, { elementId: 'a_rather_long_element_identifier', elementType: 'button' });
     updateAllFlowNodeTitles();
   });
-  await settle();
+  await shown();
   // Nodes far out of view are not laid out: the view goes over the graph a part at a time, and each node is
   // looked at where it is drawn.
   const faults = [];
@@ -79,7 +91,7 @@ test('every node header shows its REQUIRED or MISSING badge whole, and a summary
   for (let top = -240; top < bottom; top += 400) for (const left of [0, 800]) views.push([left, top]);
   for (const [left, top] of views) {
     await page.evaluate(([x, y]) => _flowApplyView({ x: -x, y: -y, zoom: 1 }), [left, top]);
-    await settle();
+    await shown();
     const band = await page.evaluate(() => {
       const out = [];
       const ids = [];
@@ -128,13 +140,15 @@ test('a group title is edited in place: a double click, typing and Enter; Esc pu
     const a = addFlowNode('Data_Value', 200, 200, {});
     return createFlowContainer([a], {});
   });
-  await settle();
+  await shown();
   const title = `#node-${g} .container-title`;
-  await page.mouse.dblclick(...(await centre(title)));
+  await dblclick(await centre(title));
+  await editing(title);
   await page.keyboard.type('Inputs');
   await page.keyboard.press('Enter');
   assert.equal(await page.evaluate((gid) => _flowNodeRecord(gid).data.title, g), 'Inputs');
-  await page.mouse.dblclick(...(await centre(title)));
+  await dblclick(await centre(title));
+  await editing(title);
   await page.keyboard.type('Other');
   await page.keyboard.press('Escape');
   assert.equal(await page.evaluate((gid) => _flowNodeRecord(gid).data.title, g), 'Inputs');
@@ -152,34 +166,37 @@ test('a double click on a sub-flow header enters it; Esc comes back to the main 
     return _createSuperNodeFromSelection();
   });
   await page.evaluate(() => _flowApplyView({ x: 40, y: -30, zoom: 1.25 }));
-  await settle();
+  await shown();
   const header = `#node-${sn} .flow-node-header`;
   const at = await centre(header);
   await page.mouse.move(...at);
-  await page.mouse.dblclick(...at);
-  await settle();
+  await dblclick(at);
+  // Inside: the area says so.
+  await page.waitForSelector('#flow-editor.flow-in-supernode');
+  await shown();
   assert.match(await page.evaluate(() => _flowEditor.module), /^supernode-/);
   assert.equal(await page.evaluate(() => document.getElementById('flow-editor').classList.contains('flow-in-supernode')), true);
   assert.equal(await page.evaluate(() => Object.values(_flowModuleData()).filter((n) => n.name.startsWith('SubFlow_')).length), 2);
   await page.keyboard.press('Escape');
-  await settle();
+  await page.waitForSelector('#flow-editor:not(.flow-in-supernode)');
+  await shown();
   assert.equal(await page.evaluate(() => _flowEditor.module), 'Home');
   assert.deepEqual(await page.evaluate(() => _flowView()), { x: 40, y: -30, zoom: 1.25 });
   assert.deepEqual(flow.errors, []);
 });
 
 // The client point at a fraction of a cable's drawn path.
-const alongCable = (selector, fraction) => page.evaluate(([sel, f]) => {
+const alongCable = async (selector, fraction) => on(await page.evaluate(([sel, f]) => {
   const path = document.querySelector(sel + ' path.main-path');
   const p = path.getPointAtLength(path.getTotalLength() * f);
   const q = new DOMPoint(p.x, p.y).matrixTransform(path.getScreenCTM());
   return [q.x, q.y];
-}, [selector, fraction]);
-const circleAt = (selector, index) => page.evaluate(([sel, i]) => {
+}, [selector, fraction]), selector);
+const circleAt = async (selector, index) => on(await page.evaluate(([sel, i]) => {
   const c = document.querySelectorAll(sel + ' .point')[i];
   const r = c.getBoundingClientRect();
   return [r.left + r.width / 2, r.top + r.height / 2];
-}, [selector, index]);
+}, [selector, index]), `${selector} .point`);
 
 test('waypoints: a new one goes where it lies along the cable, snaps into line at zoom 1 and 2, junction partners move together', { skip: skip || false }, async () => {
   const ids = await page.evaluate(() => {
@@ -192,14 +209,17 @@ test('waypoints: a new one goes where it lies along the cable, snaps into line a
     _flowCommitConnect(a, 'output_1', b, 'input_1');
     return { a, b, c };
   });
-  await settle();
+  await shown();
   const cable = `svg.connection.node_out_node-${ids.a}.node_in_node-${ids.b}`;
   const points = () => page.evaluate((a) => _flowModuleData()[a].outputs.output_1.connections[0].points || [], ids.a);
-  // Far end first, then near the start: the second goes first.
-  await page.mouse.dblclick(...(await alongCable(cable, 0.85)));
-  await settle();
-  await page.mouse.dblclick(...(await alongCable(cable, 0.15)));
-  await settle();
+  // Far end first, then near the start: the second goes first. Each shows as a circle on the cable.
+  const circles = (sel) => page.evaluate((s) => document.querySelectorAll(s + ' .point').length, sel);
+  await dblclick(await alongCable(cable, 0.85));
+  await settled(() => circles(cable), 1);
+  await shown();
+  await dblclick(await alongCable(cable, 0.15));
+  await settled(() => circles(cable), 2);
+  await shown();
   let pts = await points();
   assert.equal(pts.length, 2);
   assert.ok(pts[0].pos_x < pts[1].pos_x, `in order along the cable: ${JSON.stringify(pts)}`);
@@ -208,11 +228,12 @@ test('waypoints: a new one goes where it lies along the cable, snaps into line a
 
   // Drag the second point to 5 screen px below the first one's line: y snaps to it exactly.
   const drag = async (from, to) => {
+    await hit(from);
     await page.mouse.move(...from);
     await page.mouse.down();
     for (let i = 1; i <= 6; i++) await page.mouse.move(from[0] + ((to[0] - from[0]) * i) / 6, from[1] + ((to[1] - from[1]) * i) / 6);
     await page.mouse.up();
-    await settle();
+    await shown();
   };
   const first = await circleAt(cable, 0);
   await drag(await circleAt(cable, 1), [first[0] + 200, first[1] + 5]);
@@ -224,7 +245,7 @@ test('waypoints: a new one goes where it lies along the cable, snaps into line a
     const r = document.getElementById('flow-editor').getBoundingClientRect();
     _flowApplyView({ x: 2 * (r.width / 2 - gx), y: 2 * (r.height / 2 - gy), zoom: 2 });
   }, [(pts[0].pos_x + pts[1].pos_x) / 2, pts[0].pos_y]);
-  await settle();
+  await shown();
   for (const [dy, snaps] of [[6, false], [3, true]]) {
     const anchor = await circleAt(cable, 0);
     await drag(await circleAt(cable, 1), [anchor[0] + 300, anchor[1] + dy * 2]);
@@ -232,11 +253,10 @@ test('waypoints: a new one goes where it lies along the cable, snaps into line a
     assert.equal(pts[1].pos_y === pts[0].pos_y, snaps, `${dy} units at zoom 2: ${JSON.stringify(pts)}`);
   }
   await page.evaluate(() => _flowApplyView({ x: 0, y: 0, zoom: 1 }));
-  await settle();
+  await shown();
 
   // A cable dragged from the other event and dropped on the first waypoint joins it there.
-  const port = await page.locator(`#node-${ids.c} .outputs .output_1`).boundingBox();
-  await drag([port.x + port.width / 2, port.y + port.height / 2], await circleAt(cable, 0));
+  await drag(await centre(`#node-${ids.c} .outputs .output_1`), await circleAt(cable, 0));
   const joined = await page.evaluate((c) => _flowModuleData()[c].outputs.output_1.connections, ids.c);
   assert.equal(joined.length, 1);
   assert.equal(joined[0].node, ids.b);
@@ -247,14 +267,16 @@ test('waypoints: a new one goes where it lies along the cable, snaps into line a
   assert.equal(await page.evaluate((sel) => document.querySelector(sel + ' .point').getAttribute('data-jid'), other), pts[0].junctionId);
   // Dragging either point moves both.
   const j = await circleAt(cable, 0);
+  j.target = `${cable} .point, ${other} .point`;   // the junction: its two circles lie on each other
   await drag(j, [j[0] + 37, j[1] + 61]);
   pts = await points();
   const partner = (await page.evaluate((c) => _flowModuleData()[c].outputs.output_1.connections[0].points, ids.c))[0];
   assert.deepEqual([partner.pos_x, partner.pos_y], [pts[0].pos_x, pts[0].pos_y]);
   assert.equal(pts[0].junctionId, partner.junctionId, 'the junction survives the drag');
   // A double click on the junction removes the point under the pointer; its partner stays.
-  await page.mouse.dblclick(...(await circleAt(other, 0)));
-  await settle();
+  await dblclick(Object.assign(await circleAt(other, 0), { target: j.target }));
+  await settled(async () => (await circles(cable)) + (await circles(other)), 2);
+  await shown();
   const left = [(await page.evaluate((c) => _flowModuleData()[c].outputs.output_1.connections[0].points, ids.c)).length, (await points()).length];
   assert.ok(left[0] + left[1] === 2 && left[0] <= 1, `one of the two went: ${left}`);
   assert.deepEqual(flow.errors, []);
@@ -283,9 +305,10 @@ test('a graph the editor has just saved opens again without a repair: groups ren
       _dropElementToFlow(button.id, 80, 420);
       return createFlowContainer([a, b], {});
     });
-    await settle();
+    await shown();
     const title = `#node-${g} .container-title`;
-    await page.mouse.dblclick(...(await centre(title)));
+    await dblclick(await centre(title));
+    await editing(title);
     await page.keyboard.type('Start-up');
     await page.keyboard.press('Enter');
     await page.evaluate((gid) => {
@@ -324,7 +347,7 @@ test('waypoints follow a drag of two nodes or of a group and keep their place to
     _flowRestoreFromData(graph);
     return { a, b, c, d };
   });
-  await settle();
+  await shown();
   const state = () => page.evaluate(({ a, c }) => {
     const data = _flowModuleData();
     const pts = data[a].outputs.output_1.connections[0].points.map((p) => [p.pos_x, p.pos_y]);
@@ -333,14 +356,16 @@ test('waypoints follow a drag of two nodes or of a group and keep their place to
     return { a: [data[a].pos_x, data[a].pos_y], c: [data[c].pos_x, data[c].pos_y], pts, circles, inner };
   }, ids);
   const drag = async (selector, dx, dy, mods = []) => {
-    const [x, y] = await centre(selector);
+    const at = await centre(selector);
+    await hit(at);
+    const [x, y] = at;
     for (const m of mods) await page.keyboard.down(m);
     await page.mouse.move(x, y);
     await page.mouse.down();
     for (let i = 1; i <= 5; i++) await page.mouse.move(x + (dx * i) / 5, y + (dy * i) / 5);
     await page.mouse.up();
     for (const m of mods) await page.keyboard.up(m);
-    await settle();
+    await shown();
   };
   const offset = (s) => [s.pts[0][0] - s.a[0], s.pts[0][1] - s.a[1]];
   const s0 = await state();
@@ -355,7 +380,7 @@ test('waypoints follow a drag of two nodes or of a group and keep their place to
   // source, the free point stays, the drawing agrees with the graph. The dragged node is selected; a
   // Ctrl+click adds the other.
   await page.keyboard.down('Control');
-  await page.mouse.click(...(await centre(`#node-${ids.c} .flow-node-header`)));
+  await click(await centre(`#node-${ids.c} .flow-node-header`));
   await page.keyboard.up('Control');
   assert.deepEqual(await page.evaluate(() => [..._flowSelectedNodes].sort()), [ids.a, ids.c].sort());
   await drag(`#node-${ids.c} .flow-node-header`, 60, 90);
@@ -367,7 +392,7 @@ test('waypoints follow a drag of two nodes or of a group and keep their place to
 
   // One undo step puts nodes and points back.
   await page.evaluate(() => undo());
-  await settle();
+  await shown();
   const s3 = await state();
   assert.deepEqual([s3.a, s3.pts], [s1.a, s1.pts]);
 
@@ -381,7 +406,7 @@ test('waypoints follow a drag of two nodes or of a group and keep their place to
     _flowClearSelection();
     return gid;
   }, ids);
-  await settle();
+  await shown();
   const before = await state();
   await drag(`#node-${g} .container-header`, -50, 70);
   const after = await state();
@@ -393,16 +418,17 @@ test('waypoints follow a drag of two nodes or of a group and keep their place to
   const cable = `svg.connection.node_out_node-${ids.a}.node_in_node-${ids.b}`;
   await page.evaluate(() => _flowClearSelection());
   await page.keyboard.down('Control');
-  await page.mouse.click(...(await circleAt(cable, 0)));
-  await page.mouse.click(...(await centre(`#node-${ids.b} .flow-node-header`)));
+  await click(await circleAt(cable, 0));
+  await click(await centre(`#node-${ids.b} .flow-node-header`));
   await page.keyboard.up('Control');
   const b0 = await page.evaluate((b) => [_flowModuleData()[b].pos_x, _flowModuleData()[b].pos_y], ids.b);
   const from = await circleAt(cable, 1);
+  await hit(from);
   await page.mouse.move(...from);
   await page.mouse.down();
   for (let i = 1; i <= 5; i++) await page.mouse.move(from[0] + 9 * i, from[1] + 13 * i);
   await page.mouse.up();
-  await settle();
+  await shown();
   const carried = await state();
   const b1 = await page.evaluate((b) => [_flowModuleData()[b].pos_x, _flowModuleData()[b].pos_y], ids.b);
   const moved = [carried.pts[1][0] - after.pts[1][0], carried.pts[1][1] - after.pts[1][1]];
@@ -414,11 +440,12 @@ test('waypoints follow a drag of two nodes or of a group and keep their place to
 
 // A pointer drag in steps, then the page settles.
 const dragBy = async (from, to, steps = 6) => {
+  await hit(from);
   await page.mouse.move(...from);
   await page.mouse.down();
   for (let i = 1; i <= steps; i++) await page.mouse.move(from[0] + ((to[0] - from[0]) * i) / steps, from[1] + ((to[1] - from[1]) * i) / steps);
   await page.mouse.up();
-  await settle();
+  await shown();
 };
 
 test('a waypoint made or dropped inside a group joins it and moves with it; dropped outside it is free again', { skip: skip || false }, async () => {
@@ -436,7 +463,7 @@ test('a waypoint made or dropped inside a group joins it and moves with it; drop
     _flowClearSelection();
     return { a, b, c, d, g };
   });
-  await settle();
+  await shown();
   const outside = `svg.connection.node_out_node-${ids.a}.node_in_node-${ids.b}`;
   const inside = `svg.connection.node_out_node-${ids.c}.node_in_node-${ids.d}`;
   const point = (from) => page.evaluate((id) => (_flowModuleData()[id].outputs.output_1.connections[0].points || [])[0] || null, from);
@@ -445,10 +472,13 @@ test('a waypoint made or dropped inside a group joins it and moves with it; drop
   // New points: inside the group's box beside the members' cable (on the group's body), outside on the other.
   const [mx, my] = await alongCable(inside, 0.5);
   assert.equal(await page.evaluate(([x, y]) => document.elementFromPoint(x, y).closest('.drawflow-node').classList.contains('container'), [mx, my + 4]), true);
-  await page.mouse.dblclick(mx, my + 4);
-  await settle();
-  await page.mouse.dblclick(...(await alongCable(outside, 0.5)));
-  await settle();
+  const circles = (sel) => page.evaluate((c) => document.querySelectorAll(c + ' .point').length, sel);
+  await dblclick(on([mx, my + 4], `#node-${ids.g}`));
+  await settled(() => circles(inside), 1);
+  await shown();
+  await dblclick(await alongCable(outside, 0.5));
+  await settled(() => circles(outside), 1);
+  await shown();
   assert.equal(membership(await point(ids.c)), ids.g);
   assert.equal(membership(await point(ids.a)), 'free');
 
@@ -463,7 +493,10 @@ test('a waypoint made or dropped inside a group joins it and moves with it; drop
     [inside, body, ids.g],
   ];
   for (const [cable, to, expected] of moves) {
-    await dragBy(await circleAt(cable, 0), to);
+    // A point in the group's body lies beneath the body, which takes the press and drags the selected point.
+    const from = await circleAt(cable, 0);
+    if (cable === inside) from.target += `, #node-${ids.g} .drawflow_content_node`;
+    await dragBy(from, to);
     const p = await point(cable === outside ? ids.a : ids.c);
     assert.equal(membership(p), expected, `${cable === outside ? 'outside' : 'inside'} cable to ${to}: ${JSON.stringify(p)}`);
     assert.equal(p.parentContainerId !== undefined && p.freePoint !== undefined, false, 'never both');
@@ -474,7 +507,7 @@ test('a waypoint made or dropped inside a group joins it and moves with it; drop
   assert.equal(membership(before), ids.g);
   await page.evaluate(() => _flowClearSelection());
   const head = await page.locator(`#node-${ids.g} .container-header`).boundingBox();
-  await dragBy([head.x + 30, head.y + head.height / 2], [head.x + 30 + 40, head.y + head.height / 2 + 50], 5);
+  await dragBy(on([head.x + 30, head.y + head.height / 2], `#node-${ids.g} .container-header`), [head.x + 30 + 40, head.y + head.height / 2 + 50], 5);
   const after = await point(ids.a);
   assert.deepEqual([after.pos_x - before.pos_x, after.pos_y - before.pos_y], [40, 50]);
   assert.deepEqual(flow.errors, []);
@@ -496,13 +529,10 @@ test('junctions: a cable drawn backwards from a free input onto a waypoint chang
     historyStack = []; redoStack = []; saveHistoryState();
     return { s, t, x, y };
   });
-  await settle();
+  await shown();
   const cable = `svg.connection.node_out_node-${ids.s}.node_in_node-${ids.t}`;
   const state = () => page.evaluate(() => ({ graph: JSON.stringify(_flowEditor.export()), steps: historyStack.length }));
-  const portAt = async (selector) => {
-    const r = await page.locator(selector).boundingBox();
-    return [r.x + r.width / 2, r.y + r.height / 2];
-  };
+  const portAt = centre;
 
   // Backwards, from the free inputs of another node (its control and its data input): nothing at all.
   const start = await state();
@@ -526,7 +556,7 @@ test('junctions: a cable drawn backwards from a free input onto a waypoint chang
   assert.equal(await page.locator(cable).count(), 0);
   // One undo step puts the old cable and its point back.
   await page.evaluate(() => undo());
-  await settle();
+  await shown();
   assert.equal(await page.evaluate(() => JSON.stringify(_flowEditor.export())), start.graph);
   assert.deepEqual(flow.errors, []);
 });
@@ -544,7 +574,7 @@ test('port dots sit centred on their rows: on a fresh node, past the rows the st
     _flowCommitConnect(fn, 'output_2', log, 'input_2');
     return fn;
   }, names);
-  await settle();
+  await shown();
   // Each shown dot (port n of its side) against the middle of row n, and whether it carries its own place.
   const dots = () => page.evaluate((nid) => {
     const el = document.getElementById('node-' + nid);
@@ -563,15 +593,15 @@ test('port dots sit centred on their rows: on a fresh node, past the rows the st
 
   // A double click on the body folds the unconnected rows away: the rows of out1 and of input 18 stay
   // (the unwired in1 beside out1 is left out) and move up, their dots with them.
-  await page.mouse.dblclick(...(await centre(`#node-${id} .flow-row:nth-child(5)`)));
-  await settle();
+  await dblclick(await centre(`#node-${id} .flow-row:nth-child(5)`));
+  await shown();
   const folded = await dots();
   assert.deepEqual(folded.map((d) => d.port), ['input18', 'output2']);
   assert.deepEqual(folded.filter((d) => d.off !== 0), [], 'every shown dot on its row');
   assert.deepEqual(folded.filter((d) => d.own).map((d) => d.port), ['input18', 'output2'], 'dots below folded rows carry their place');
 
-  await page.mouse.dblclick(...(await centre(`#node-${id} .flow-row:nth-child(2)`)));
-  await settle();
+  await dblclick(await centre(`#node-${id} .flow-row:nth-child(2)`));
+  await shown();
   assert.deepEqual(await dots(), before, 'shown again, as at first');
   assert.deepEqual(flow.errors, []);
 });

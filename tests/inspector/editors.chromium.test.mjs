@@ -9,13 +9,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, aim, settled, whyNoBrowser } from '../page/browser.mjs';
 import { buildHasLibraries, defaultBuildDir } from '../page/page-server.mjs';
 import { openEditorInChromium } from './inspector-page.mjs';
 
 const skip = whyNoBrowser() ?? (buildHasLibraries() ? null : `${defaultBuildDir} has no Internal_lib/ (build first)`);
 const artifacts = path.join(repo, 'tests', 'artifacts');
-const opts = { skip: skip || false, timeout: 60000 };
+const opts = { skip: skip || false, timeout: CASE_MS };
 
 let editor;
 before(async () => { if (!skip) editor = await openEditorInChromium(); });
@@ -25,6 +25,12 @@ after(async () => {
 });
 
 // A fresh design on a fixed 800 x 600 window without padding, holding what `build` makes.
+// Selects an element and waits for the form to show it, before its fields are used.
+async function select(page, id) {
+  await page.evaluate((i) => selectElement(i), id);
+  await page.waitForFunction((i) => document.getElementById('input-element-id').value === i, id);
+}
+
 async function design(build, arg) {
   return editor.page.evaluate(([source, a]) => {
     elements.length = 0;
@@ -54,7 +60,7 @@ test('pinning the maximum width of an element drawn 240 px wide stores 240px and
     window.showToast = (message, type, ms) => { window.toastLog.push([message, type]); return show(message, type, ms); };
   });
   const [id] = await design("return [make('button', {width: '240px', text: 'Wide'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   await page.click('#pin-maxWidth');
   const out = await page.evaluate((i) => ({ maxWidth: _findElement(i).maxWidth, toasts: toastLog, steps: historyStack.length }), id);
   assert.equal(out.maxWidth, '240px');
@@ -69,7 +75,7 @@ test('ticking floating keeps the element where it is drawn and clears its margin
   const [id] = await design("canvasSettings.padding = 'p-[16px]'; applyCanvasSettings(); " +
     "make('container', {width: '50px', height: '16px', minHeight: '', flexChild: ''}); " +
     "return [make('button', {text: 'Float', marginTop: '0px', marginLeft: '0px'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   const drawn = await page.evaluate((i) => {
     const w = document.getElementById('wrap-' + i);
     return [w.offsetTop, w.offsetLeft];
@@ -90,12 +96,12 @@ test('ticking floating keeps the element where it is drawn and clears its margin
 test('a 200 x 100 element centred in an 800 x 600 window sits at 250, 300', opts, async () => {
   const { page } = editor;
   const [id] = await design("return [make('container', {width: '200px', height: '100px', minHeight: '', floating: true, floatTop: '5px', floatLeft: '5px'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   const box = await page.evaluate(() => { const c = document.getElementById('canvas-content'); return [c.clientWidth, c.clientHeight]; });
   assert.deepEqual(box, [800, 600], 'the window is 800 x 600 inside');
   await page.check('#input-floatCenter');
-  // The centring is worked out once the frame is laid out.
-  await page.waitForFunction((i) => _findElement(i).floatTop !== '5px' && !_qlChangesPending(), id, { timeout: 5000 }).catch(() => {});
+  // The centring is worked out once the frame is laid out: the element shows in the middle.
+  await settled(() => page.evaluate((i) => { const w = document.getElementById('wrap-' + i); return [w.offsetTop, w.offsetLeft]; }, id), [250, 300]);
   const out = await page.evaluate((i) => {
     const el = _findElement(i);
     const w = document.getElementById('wrap-' + i);
@@ -106,13 +112,13 @@ test('a 200 x 100 element centred in an 800 x 600 window sits at 250, 300', opts
   await page.fill('#input-floatTop', '10px');
   assert.equal(await page.evaluate((i) => _findElement(i).floatCenter, id), false);
   // The form follows in the next frame.
-  await page.waitForFunction(() => !document.getElementById('input-floatCenter').checked, null, { timeout: 5000 });
+  await page.waitForFunction(() => !document.getElementById('input-floatCenter').checked);
 });
 
 test('the parent\'s drawn size becomes the collapse threshold', opts, async () => {
   const { page } = editor;
   const [, child] = await design("const p = make('container', {width: '300px', height: '150px', minHeight: '', flexChild: ''}); return [p, make('container', {}, p)];");
-  await page.evaluate((i) => selectElement(i), child);
+  await select(page, child);
   await page.evaluate(() => { copyParentSizeToThreshold('W'); copyParentSizeToThreshold('H'); });
   const out = await page.evaluate((i) => [_findElement(i).minParentWidthThreshold, _findElement(i).minParentHeightThreshold,
     document.getElementById('input-minParentWidthThreshold').value], child);
@@ -122,7 +128,7 @@ test('the parent\'s drawn size becomes the collapse threshold', opts, async () =
 test('a scrub on the width field changes the element as the host\'s movement arrives; one undo step', opts, async () => {
   const { page } = editor;
   const [id] = await design("return [make('button', {width: '100px', text: 'Scrub'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   // Only the scrub's own messages: the splash may still send get_zoom when it goes.
   await page.evaluate(() => {
     window.__sent = [];
@@ -130,23 +136,26 @@ test('a scrub on the width field changes the element as the host\'s movement arr
   });
   await page.locator('#input-width').scrollIntoViewIfNeeded();
   const box = await page.locator('#input-width').boundingBox();
-  await page.mouse.move(box.x + 10, box.y + box.height / 2);
+  const grip = await aim(page, { x: box.x + 10, y: box.y + box.height / 2 }, '#input-width');
+  await page.mouse.move(grip.x, grip.y);
   await page.mouse.down();
+  // Each movement the host hands over is taken by the page (it empties the hand-over) before the next comes.
   for (const dx of [2, 20, 30]) {
     await page.evaluate((d) => { window._scrubDelta = (window._scrubDelta || 0) + d; }, dx);
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await page.waitForFunction(() => !window._scrubDelta);
   }
-  const during = await page.evaluate((i) => ({ stored: _findElement(i).width,
-    drawn: Math.round(document.getElementById('wrap-' + i).getBoundingClientRect().width) }), id);
+  const during = await settled(() => page.evaluate((i) => ({ stored: _findElement(i).width,
+    drawn: Math.round(document.getElementById('wrap-' + i).getBoundingClientRect().width) }), id), { stored: '110px', drawn: 110 });
   assert.deepEqual(during, { stored: '110px', drawn: 110 });
   await page.mouse.up();
-  const out = await page.evaluate((i) => ({ sent: window.__sent, steps: historyStack.length, shown: document.getElementById('input-width').value }), id);
-  assert.deepEqual(out, { sent: ['scrub_cursor_start', 'scrub_cursor_end'], steps: 1, shown: '110px' });
+  const want = { sent: ['scrub_cursor_start', 'scrub_cursor_end'], steps: 1, shown: '110px' };
+  const out = await settled(() => page.evaluate(() => ({ sent: window.__sent, steps: historyStack.length, shown: document.getElementById('input-width').value })), want);
+  assert.deepEqual(out, want);
   // A press without movement leaves the field to type in.
-  await page.mouse.move(box.x + 10, box.y + box.height / 2);
+  await page.mouse.move(grip.x, grip.y);
   await page.mouse.down();
   await page.mouse.up();
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'input-width');
+  assert.equal(await settled(() => page.evaluate(() => document.activeElement.id), 'input-width'), 'input-width');
   await page.keyboard.press('Control+A');
   await page.keyboard.type('64');
   await page.keyboard.press('Enter');
@@ -216,31 +225,39 @@ test('numeric fields typed with the keyboard refuse what they do not take, say s
 test('the animation preview replays a counted animation once and the button says what it will do', opts, async () => {
   const { page } = editor;
   const [id] = await design("return [make('button', {text: 'Anim', animType: 'shake', animDuration: '0.3s', animCount: '1'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   assert.equal(await page.isVisible('#anim-params'), true);
   const wrapper = `#wrap-${id}`;
+  // Whatever the selection played has played out (a finished animation stays, holding its last frame).
   await page.waitForFunction((sel) => !document.querySelector(sel).classList.contains('wb-anim-active') ||
-    document.querySelector(sel).getAnimations().length === 0, wrapper, { timeout: 2000 }).catch(() => {});
+    document.querySelector(sel).getAnimations().every((a) => a.playState === 'finished'), wrapper);
+  // What shows as the preview starts, seen when it starts: a 0.3 s animation may be over before a loaded
+  // machine gets to look afterwards.
+  await page.evaluate((sel) => {
+    const el = document.querySelector(sel);
+    window.__previewStarts = [];
+    el.addEventListener('animationstart', () => window.__previewStarts.push({
+      active: el.classList.contains('wb-anim-active'), names: el.getAnimations().map((a) => a.animationName) }));
+  }, wrapper);
   await page.click('#btn-anim-preview');
   await page.click('#btn-anim-preview');
-  const playing = await page.evaluate((sel) => ({
-    active: document.querySelector(sel).classList.contains('wb-anim-active'),
-    names: document.querySelector(sel).getAnimations().map((a) => a.animationName),
-  }), wrapper);
+  await page.waitForFunction(() => window.__previewStarts.length > 0);
+  const playing = await page.evaluate(() => window.__previewStarts.at(-1));
   assert.equal(playing.active, true);
   assert.deepEqual(playing.names, ['wb-shake']);
   assert.match(await page.textContent('#btn-anim-preview'), /\S/);
-  await page.waitForFunction((sel) => !document.querySelector(sel).classList.contains('wb-anim-active'), wrapper, { timeout: 3000 });
+  await page.waitForFunction((sel) => !document.querySelector(sel).classList.contains('wb-anim-active'), wrapper);
   assert.equal(await page.evaluate(() => document.querySelector('#btn-anim-preview i').className), 'ph ph-play');
 });
 
 test('the accordion\'s body keeps the height its slider gave it once the canvas is drawn again', opts, async () => {
   const { page } = editor;
   const [id] = await design("return [make('accordion', {text: 'Acc', checked: true, bodyHeight: '250px'})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   await page.locator('#slider-height-percent').scrollIntoViewIfNeeded();
   await page.locator('#slider-height-percent').fill('60');
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  // The slider's value as its label shows it.
+  await settled(() => page.textContent('#label-height-percent'), '60% (300px)');
   const out = await page.evaluate((i) => {
     renderCanvas();
     const w = document.getElementById('wrap-' + i);
@@ -254,7 +271,7 @@ test('the accordion\'s body keeps the height its slider gave it once the canvas 
 test('the editors\' sections in a screenshot of the panel', opts, async () => {
   const { page } = editor;
   const [id] = await design("return [make('button', {text: 'Styled', width: '50%', rotation: '90', scale: 1.25, textShadowEnabled: true, boxShadowEnabled: true, bgGradient: {enabled: true, type: 'linear', angle: 90, stops: [{color: '#ff0000', position: 0}, {color: '#0000ff', position: 100, opacity: 30}, {color: '#00ff00', position: 50}]}})];");
-  await page.evaluate((i) => selectElement(i), id);
+  await select(page, id);
   fs.mkdirSync(artifacts, { recursive: true });
   for (const section of ['section-size', 'section-visuals']) {
     await page.locator('#' + section).scrollIntoViewIfNeeded();

@@ -17,6 +17,7 @@ import { loadPage } from '../page/jsdom-page.mjs';
 import { MODEL_SCRIPTS } from '../model/model-page.mjs';
 import { openBrowser } from '../page/browser.mjs';
 import { startPageServer } from '../page/page-server.mjs';
+import { editorShown } from '../page/editor-browser.mjs';
 
 export const INSPECTOR_SCRIPTS = ['form-data.js', 'render.js', 'bind.js', 'number-fields.js', 'identity.js', 'box-rules.js', 'size-editors.js',
   'gradient.js', 'style-editors.js', 'type-editors.js', 'canvas-form.js', 'scrub.js'].map((f) => `editor/inspector/${f}`);
@@ -89,7 +90,7 @@ export async function loadInspector({ before } = {}) {
 
 // Waits for a page of the editor to be ready and puts the splash and the welcome dialog away for good.
 export async function editorReady(page) {
-  await page.waitForFunction(() => window._canvasReady === true && window._twBlockerReady, null, { timeout: 20000 });
+  await editorShown(page);
   await page.evaluate(() => {
     window._welcomeShown = true;
     _qlCallIfDefined('_dismissWelcomeModal');

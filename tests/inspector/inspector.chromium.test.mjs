@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, aim, settled, whyNoBrowser } from '../page/browser.mjs';
 import { buildHasLibraries, defaultBuildDir } from '../page/page-server.mjs';
 import { openEditorInChromium } from './inspector-page.mjs';
 
@@ -29,7 +29,7 @@ after(async () => {
   await editor?.close();
 });
 
-const opts = { skip: skip || false, timeout: 60000 };
+const opts = { skip: skip || false, timeout: CASE_MS };
 
 test('selecting a button fills the form; width, colour and text edits change the canvas at once', opts, async () => {
   const { page } = session;
@@ -39,7 +39,8 @@ test('selecting a button fills the form; width, colour and text edits change the
     selectElement(rec.id);
     return rec.id;
   });
-  assert.equal(await page.inputValue('#input-element-id'), id);
+  // The form as it shows once its frame has come.
+  assert.equal(await settled(() => page.inputValue('#input-element-id'), id), id);
   assert.equal(await page.inputValue('#input-text'), 'Press');
   // The badge names the type in the editor's language, as the toolbox does.
   assert.equal(await page.textContent('#prop-type-badge'), await page.evaluate(() => t('toolbox.items.button')));
@@ -117,7 +118,10 @@ test('a click from one button to another rewrites no section, swatch or label of
     _qlFlushChanges();
     return ids;
   });
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  // The form shows the first button, and nothing of the panel is still to be drawn.
+  const form = () => page.evaluate(() => [document.getElementById('input-element-id').value, document.getElementById('input-text').value,
+    _qlChangesPending()]);
+  assert.deepEqual(await settled(form, [a, 'One', false]), [a, 'One', false]);
   await page.evaluate(() => {
     window._panelWrites = [];
     window._panelObserver = new MutationObserver((records) => {
@@ -130,8 +134,10 @@ test('a click from one button to another rewrites no section, swatch or label of
       { subtree: true, attributes: true, childList: true, characterData: true });
   });
   const box = await page.locator('#wrap-' + b).boundingBox();
-  await page.mouse.click(box.x + Math.min(box.width / 3, 24), box.y + box.height / 2);
-  await page.waitForFunction((id) => selectedIds[0] === id && !_qlChangesPending(), b);
+  const at = await aim(page, { x: box.x + Math.min(box.width / 3, 24), y: box.y + box.height / 2 }, '#wrap-' + b);
+  await page.mouse.click(at.x, at.y);
+  // The form as it shows the second button, all of it drawn.
+  await settled(form, [b, 'Two', false]);
   const writes = await page.evaluate(() => {
     window._panelObserver.disconnect();
     return window._panelWrites;

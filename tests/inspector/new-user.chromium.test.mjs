@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { repo } from '../page/jsdom-page.mjs';
-import { whyNoBrowser } from '../page/browser.mjs';
+import { CASE_MS, aim, drawn, settled, whyNoBrowser } from '../page/browser.mjs';
 import { buildHasLibraries, defaultBuildDir } from '../page/page-server.mjs';
 import { editorReady, openEditorInChromium } from './inspector-page.mjs';
 
@@ -39,9 +39,9 @@ after(async () => {
   await editor?.close();
 });
 
-const opts = { skip: skip || false, timeout: 60000 };
+const opts = { skip: skip || false, timeout: CASE_MS };
 
-// A fresh design from a builder run in the page, drawn and settled; returns what the builder returns.
+// A fresh design from a builder run in the page, as the next frame shows it; returns what the builder returns.
 async function fresh(page, build, arg) {
   await page.evaluate(() => {
     document.getElementById('toast-container').replaceChildren();
@@ -52,11 +52,9 @@ async function fresh(page, build, arg) {
     elements = []; selectedIds = []; historyStack = []; redoStack = []; renderCanvas(); renderProperties();
   });
   const out = await page.evaluate(build, arg);
-  await settle(page);
+  await drawn(page);
   return out;
 }
-
-const settle = (page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 50)))));
 
 // Where the selection outline is against the wrapper of the selected element (0, 0 when it is on it).
 const outlineOffset = (page) => page.evaluate(() => {
@@ -88,8 +86,7 @@ test('a new image shows the placeholder shipped beside the program, and the outl
     return [img.getAttribute('src'), img.naturalWidth, img.naturalHeight];
   }, id);
   assert.deepEqual(image, ['Images/placeholder255x255.png', 255, 255]);
-  await settle(page);
-  assert.deepEqual(await outlineOffset(page), [0, 0], 'the outline followed the button the loaded image pushed down');
+  assert.deepEqual(await settled(() => outlineOffset(page), [0, 0]), [0, 0], 'the outline followed the button the loaded image pushed down');
   fs.mkdirSync(artifacts, { recursive: true });
   await page.locator('#canvas-container').screenshot({ path: path.join(artifacts, 'new-image-placeholder.png') });
   assert.deepEqual(errors, []);
@@ -105,7 +102,10 @@ test('after a list reorder the outline is on the selected item, wherever it went
   });
   await page.waitForFunction((l) => window.Sortable && Sortable.get(document.querySelector(`[data-ql-list="${l}"]`)), ids.list);
   const last = ids.items[ids.items.length - 1];
-  const grip = await page.locator(`[data-ql-item="${last}"] .drag-handle`).boundingBox();
+  const gripSelector = `[data-ql-item="${last}"] .drag-handle`;
+  await page.locator(gripSelector).waitFor();
+  await page.locator('#drag-handle.visible').waitFor();
+  const grip = await page.locator(gripSelector).boundingBox();
   // Dropped on the first item where the selection's own drag handle sits over it: the list must still
   // see the drop.
   const handle = await page.locator('#drag-handle').boundingBox();
@@ -113,16 +113,22 @@ test('after a list reorder the outline is on the selected item, wherever it went
   const from = { x: grip.x + grip.width / 2, y: grip.y + grip.height / 2 };
   const to = { x: handle.x + handle.width / 2, y: Math.max(handle.y + handle.height / 2, first.y + 4) };
   assert.ok(to.y < first.y + first.height && to.y < handle.y + handle.height, 'the drop point is on both');
+  await aim(page, from, gripSelector);
+  await aim(page, to, '#drag-handle');
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   await page.mouse.move(from.x + 4, from.y + 4, { steps: 2 });
   await page.mouse.move(to.x, to.y, { steps: 20 });
   await page.mouse.move(to.x + 1, to.y, { steps: 1 });
   await page.mouse.up();
-  await page.waitForTimeout(400);
-  assert.deepEqual(await page.evaluate((l) => _childrenOf(l).map((e) => e.id), ids.list), [last, ...ids.items.slice(0, -1)]);
+  // The list as the user sees it: its items in the new order, the outline on the selected one.
+  const want = [last, ...ids.items.slice(0, -1)];
+  const shown = (l) => page.evaluate((i) => [...document.querySelector(`[data-ql-list="${i}"]`).children]
+    .filter((n) => n.hasAttribute('data-ql-item')).map((n) => n.getAttribute('data-ql-item')), l);
+  assert.deepEqual(await settled(() => shown(ids.list), want), want);
+  assert.deepEqual(await page.evaluate((l) => _childrenOf(l).map((e) => e.id), ids.list), want);
   assert.deepEqual(await page.evaluate(() => selectedIds), [ids.items[0]]);
-  assert.deepEqual(await outlineOffset(page), [0, 0]);
+  assert.deepEqual(await settled(() => outlineOffset(page), [0, 0]), [0, 0]);
   assert.deepEqual(errors, []);
 });
 
@@ -191,8 +197,16 @@ test('selecting, scrolling the inspector down and clicking empty canvas shows th
     const panel = document.getElementById('properties-panel');
     panel.scrollTop = panel.scrollHeight;
   });
+  // The click comes in the canvas's corner, where the size read-out lies, and before the canvas has
+  // scrolled the selection into view, as it does on a busy machine: the read-out is no target of its own.
   const box = await page.locator('#canvas-container').boundingBox();
-  await page.mouse.click(box.x + box.width - 20, box.y + box.height - 20);
+  const corner = { x: box.x + box.width - 20, y: box.y + box.height - 20 };
+  const hit = await page.evaluate((p) => {
+    document.getElementById('canvas-container').scrollLeft = 0;
+    return document.elementFromPoint(p.x, p.y).id;
+  }, corner);
+  assert.equal(hit, 'canvas-container', 'the corner is empty canvas');
+  await page.mouse.click(corner.x, corner.y);
   const shown = await page.evaluate(() => {
     _qlFlushChanges();   // what the next frame shows
     const panel = document.getElementById('properties-panel').getBoundingClientRect();

@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { CASE_MS, aim, drawn, settled, until } from '../page/browser.mjs';
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
 
 const skip = whyNoEditorPage();
@@ -37,40 +38,54 @@ async function fresh(build, arg) {
     elements = []; selectedIds = []; historyStack = []; redoStack = []; renderCanvas();
   });
   const out = await page.evaluate(build, arg);
+  // A drawing scrolls the selection into view on the next frame: measure only as that frame shows it.
   await page.evaluate(() => renderCanvas());
-  await settle();
+  await drawn(page);
   return out;
 }
 
-// A drawing scrolls the selection into view on the next frame: measure only after it.
-const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 30)))));
-
 const tree = () => page.evaluate(() => JSON.stringify(elements.map((e) => [e.id, e.parentId, e.width, e.height])));
+// The centre of what a selector shows; a press there must land on it (`target`, checked by drag()).
 const centre = async (selector) => {
   const b = await page.locator(selector).first().boundingBox();
-  return { x: b.x + b.width / 2, y: b.y + b.height / 2, box: b };
+  return { x: b.x + b.width / 2, y: b.y + b.height / 2, box: b, target: selector };
 };
+// The element the selection outline is drawn on, as the user sees it (null when none shows).
+const outlined = () => page.evaluate(() => {
+  const box = document.getElementById('selection-box');
+  return box.classList.contains('visible') ? box.dataset.targetId : null;
+});
+// Where a press reaches empty canvas.
+const EMPTY_CANVAS = '#canvas-container, #canvas-content';
+// A list's items in the order the canvas shows them.
+const shownItems = (list) => page.evaluate((l) => [...document.querySelector(`[data-ql-list="${l}"]`).children]
+  .filter((n) => n.hasAttribute('data-ql-item')).map((n) => n.getAttribute('data-ql-item')), list);
 
-async function drag(from, to, steps = 12) {
+// A press at `from` (on from.target, or `target`), a drag in steps to `to` and the release. What the drop
+// shows is each case's to wait for.
+async function drag(from, to, steps = 12, target = from.target) {
+  await aim(page, from, target, { exact: target === EMPTY_CANVAS });
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   await page.mouse.move(from.x + 4, from.y + 4, { steps: 2 });
   await page.mouse.move(to.x, to.y, { steps });
   await page.mouse.move(to.x + 1, to.y, { steps: 1 });
   await page.mouse.up();
-  await page.waitForTimeout(80);
 }
 
 // After the act: one more undo step, and undo gives back exactly the design before it.
 async function oneUndoStep(before, depth) {
   assert.equal(await page.evaluate(() => historyStack.length), depth + 1, 'one undo step');
   await page.evaluate(() => undo());
-  // The screen catches up in the next frames.
-  await page.waitForFunction(() => !_qlChangesPending(), null, { timeout: 5000 });
   assert.equal(await tree(), before, 'undo restores the design');
+  // The screen as the next frames show it: every record of the design drawn again.
+  await drawn(page);
+  const missing = await page.evaluate((ids) => ids.filter((id) => !document.getElementById('wrap-' + id) &&
+    ![...document.querySelectorAll('[data-ql-item]')].some((n) => n.getAttribute('data-ql-item') === id)), JSON.parse(before).map((r) => r[0]));
+  assert.deepEqual(missing, [], 'the canvas shows the design undo restored');
 }
 
-describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000 }, () => {
+describe('canvas interaction in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('a toolbox tile dragged between two children of a flex row lands between them', async () => {
     const ids = await fresh(() => {
       const row = createElement('container', null);
@@ -89,19 +104,24 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     const slot = { x: (a.box.x + a.box.width + b.box.x) / 2, y: a.y };
     // While dragging, the ghost stands in the slot and stays there under small moves (its own size
     // never feeds back into the choice).
+    await aim(page, tile, tile.target);
     await page.mouse.move(tile.x, tile.y);
     await page.mouse.down();
     await page.mouse.move(slot.x, slot.y, { steps: 12 });
+    const between = ['wrap-' + ids.a, 'wrap-' + ids.b];
     for (const dx of [0, 6, -6, 3]) {
       await page.mouse.move(slot.x + dx, slot.y);
-      const around = await page.evaluate(() => {
+      const around = await settled(() => page.evaluate(() => {
         const g = document.querySelectorAll('.canvas-drop-ghost');
         return g.length === 1 ? [g[0].previousElementSibling.id, g[0].nextElementSibling.id] : g.length;
-      });
-      assert.deepEqual(around, ['wrap-' + ids.a, 'wrap-' + ids.b], `ghost between the two at ${dx}`);
+      }), between);
+      assert.deepEqual(around, between, `ghost between the two at ${dx}`);
     }
     await page.mouse.up();
-    await page.waitForTimeout(80);
+    // The drop as shown: three elements in the row, the ghost gone.
+    const dropped = () => page.evaluate((row) => document.querySelectorAll(`#wrap-${row} .element-wrapper`).length === 3 &&
+      !document.querySelector('.canvas-drop-ghost'), ids.row);
+    assert.equal(await settled(dropped, true), true, 'the new element shows in the row, the ghost gone');
     const kids = await page.evaluate((row) => _childrenOf(row).map((e) => e.type + ':' + e.id), ids.row);
     assert.equal(kids.length, 3);
     assert.deepEqual([kids[0], kids[2]], ['button:' + ids.a, 'button:' + ids.b]);
@@ -119,12 +139,15 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     await page.keyboard.down('Alt');
     await drag(tile, { x: at.x - 1, y: at.y });
     await page.keyboard.up('Alt');
-    await page.waitForTimeout(200);
-    const r = await page.evaluate(() => {
+    // The new element as shown: drawn on the canvas, where it came to rest.
+    const r = await until(() => page.evaluate(() => {
       const el = elements[elements.length - 1];
-      const w = document.getElementById('wrap-' + el.id).getBoundingClientRect();
+      const wrap = document.getElementById('wrap-' + el.id);
+      if (!wrap) return null;
+      const w = wrap.getBoundingClientRect();
       return { type: el.type, floating: el.floating, cx: w.left + w.width / 2, cy: w.top + w.height / 2 };
-    });
+    }), (v) => v && Math.abs(v.cx - at.x) <= 2 && Math.abs(v.cy - at.y) <= 2);
+    assert.ok(r, 'the dropped element is drawn');
     assert.equal(r.type, 'button');
     assert.equal(r.floating, true);
     assert.ok(Math.abs(r.cx - at.x) <= 2 && Math.abs(r.cy - at.y) <= 2, `centre ${r.cx},${r.cy} vs ${at.x},${at.y}`);
@@ -148,8 +171,9 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     const handle = await centre('#drag-handle');
     const inner = await centre(`#wrap-${ids.inner}`);
     await drag(handle, inner);
-    const toast = await page.evaluate(() => document.getElementById('toast-container').textContent);
-    assert.ok(toast.includes(await page.evaluate(() => t('toast.invalidAction'))), toast);
+    const refused = await page.evaluate(() => t('toast.invalidAction'));
+    const toast = await until(() => page.evaluate(() => document.getElementById('toast-container').textContent), (v) => v.includes(refused));
+    assert.ok(toast.includes(refused), toast);
     assert.equal(await tree(), before);
     assert.equal(await page.evaluate(() => historyStack.length), 0);
   });
@@ -167,11 +191,14 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     const start = await page.evaluate((i) => document.getElementById('wrap-' + i).offsetWidth, id);
     const grip = await centre(`#wrap-${id} .resize-handle.handle-se`);
     await drag(grip, { x: grip.x + 60, y: grip.y + 20 });
-    const rec = await page.evaluate((i) => _findElement(i), id);
     const a = 30 * Math.PI / 180;
     // Five pixels of the drag's first step go the same way; the pointer ends (61, 20) from the grip.
     const wantW = start + 61 * Math.cos(a) + 20 * Math.sin(a);
     const wantH = 50 - 61 * Math.sin(a) + 20 * Math.cos(a);
+    // The element as shown, at its new width.
+    const shownW = await until(() => page.evaluate((i) => document.getElementById('wrap-' + i).offsetWidth, id), (w) => Math.abs(w - wantW) <= 2);
+    assert.ok(Math.abs(shownW - wantW) <= 2, `shown ${shownW} wide vs ${wantW}`);
+    const rec = await page.evaluate((i) => _findElement(i), id);
     assert.ok(Math.abs(parseFloat(rec.width) - wantW) <= 2, `width ${rec.width} vs ${wantW}`);
     assert.ok(Math.abs(parseFloat(rec.height) - Math.max(20, wantH)) <= 2, `height ${rec.height} vs ${wantH}`);
     assert.match(rec.width, /^\d+px$/);
@@ -196,11 +223,13 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     const from = { x: box.x + box.width + 60, y: touched.y + touched.height / 2 };
     const to = { x: Math.max(canvas.x + 1, box.x - 4), y: box.y - 4 };
     assert.ok(from.x < canvas.x + canvas.width, 'the press is on the canvas');
-    await drag(from, to);
+    await drag(from, to, 12, EMPTY_CANVAS);
+    assert.equal(await settled(outlined, ids.box), ids.box, 'the outline is on the container');
     assert.deepEqual(await page.evaluate(() => selectedIds), [ids.box]);
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('marquee-rect')).display), 'none');
     // A plain band over empty canvas clears the selection; with Shift it adds.
-    await drag({ x: from.x, y: box.y + box.height + 200 }, { x: from.x + 40, y: box.y + box.height + 240 });
+    await drag({ x: from.x, y: box.y + box.height + 200 }, { x: from.x + 40, y: box.y + box.height + 240 }, 12, EMPTY_CANVAS);
+    assert.equal(await settled(outlined, null), null, 'no outline shows');
     assert.deepEqual(await page.evaluate(() => selectedIds), []);
   });
 
@@ -215,13 +244,20 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     const before = await tree();
     await page.waitForSelector('#drag-handle.visible');
     let handle = await centre('#drag-handle');
+    const wrapAt = () => page.evaluate((i) => {
+      const r = document.getElementById('wrap-' + i).getBoundingClientRect();
+      return [Math.round(r.left), Math.round(r.top)];
+    }, id);
+    const at0 = await wrapAt();
     await drag(handle, { x: handle.x + 29, y: handle.y + 20 });
+    // The element as shown, where the pointer left it.
+    assert.deepEqual(await settled(wrapAt, [at0[0] + 30, at0[1] + 20]), [at0[0] + 30, at0[1] + 20]);
     let rec = await page.evaluate((i) => _findElement(i), id);
     assert.deepEqual([rec.floatRight, rec.floatBottom], ['270px', '280px'], 'right and bottom shrink as the pointer goes right and down');
     assert.equal(await page.evaluate(() => historyStack.length), 1, 'one undo step');
     await page.evaluate(() => undo());
     assert.equal(await tree(), before);
-    await settle();
+    await drawn(page);
 
     // Magnet on, step 10: 8 px from the parent's centre snaps exactly, and the guide shows while dragging.
     const offset = await page.evaluate((i) => {
@@ -235,20 +271,27 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
       const w = document.getElementById('wrap-' + i).getBoundingClientRect();
       return (content.left + content.width / 2) - (w.left + w.width / 2);
     }, id);
-    await settle();
+    await drawn(page);
     assert.ok(offset > 5 && offset < 10, `starts ${offset} px off the centre`);
     handle = await centre('#drag-handle');
+    await aim(page, handle, '#drag-handle');
     await page.mouse.move(handle.x, handle.y);
     await page.mouse.down();
     await page.mouse.move(handle.x + 1, handle.y, { steps: 2 });
     // The guide shows down the canvas's centre; after the drop it is hidden and takes no room.
-    const guide = await page.evaluate(() => {
+    const guideNow = () => page.evaluate(() => {
       const g = document.getElementById('pos-drag-guide-v');
       const r = g.getBoundingClientRect();
       const content = document.getElementById('canvas-content').getBoundingClientRect();
       return [getComputedStyle(g).visibility, Math.round(r.left - (content.left + content.width / 2)), Math.round(r.height - content.height)];
     });
+    const guide = await settled(guideNow, ['visible', 0, 0]);
     await page.mouse.up();
+    const guideGone = () => page.evaluate(() => {
+      const g = document.getElementById('pos-drag-guide-v');
+      return [getComputedStyle(g).visibility, g.getBoundingClientRect().height];
+    });
+    await settled(guideGone, ['hidden', 0]);
     const miss = await page.evaluate((i) => {
       const content = document.getElementById('canvas-content').getBoundingClientRect();
       const w = document.getElementById('wrap-' + i).getBoundingClientRect();
@@ -256,10 +299,7 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     }, id);
     assert.deepEqual(guide, ['visible', 0, 0]);
     assert.ok(miss < 1, `centred within ${miss} px`);
-    assert.deepEqual(await page.evaluate(() => {
-      const g = document.getElementById('pos-drag-guide-v');
-      return [getComputedStyle(g).visibility, g.getBoundingClientRect().height];
-    }), ['hidden', 0]);
+    assert.deepEqual(await guideGone(), ['hidden', 0]);
     await page.evaluate(() => { _snapEnabled = false; });
   });
 
@@ -278,12 +318,16 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     });
     const before = await tree();
     const grip = await centre(`#wrap-${ids.sp}`);
+    await aim(page, grip, grip.target);
     await page.mouse.click(grip.x, grip.y);
+    assert.equal(await settled(outlined, ids.sp), ids.sp, 'the outline is on the splitter');
     assert.deepEqual(await page.evaluate(() => selectedIds), [ids.sp]);
     assert.equal(await page.evaluate(() => historyStack.length), 0);
     await page.evaluate(() => { selectedIds = []; renderCanvas(); });
-    await settle();
+    await drawn(page);
     await drag(await centre(`#wrap-${ids.sp}`), { x: grip.x, y: grip.y + 400 });
+    // The panes as shown: the lower one at its minimum.
+    assert.equal(await settled(() => page.evaluate((i) => document.getElementById('wrap-' + i).offsetHeight, ids.b), 40), 40);
     const sizes = await page.evaluate((i) => [_findElement(i.a).height, _findElement(i.b).height], ids);
     assert.deepEqual(sizes, ['260px', '40px']);
     await oneUndoStep(before, 0);
@@ -332,11 +376,13 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     const grip = await centre(`[data-ql-item="${last}"] .drag-handle`);
     const first = await centre(`[data-ql-item="${ids.items[0]}"]`);
     await drag(grip, { x: first.x, y: first.y - 2 }, 20);
-    await page.waitForTimeout(300);
+    const reordered = [last, ...ids.items.slice(0, -1)];
+    assert.deepEqual(await settled(() => shownItems(ids.list), reordered), reordered, 'the list shows the new order');
     const order = await page.evaluate((l) => _childrenOf(l).map((e) => e.id), ids.list);
-    assert.deepEqual(order, [last, ...ids.items.slice(0, -1)]);
+    assert.deepEqual(order, reordered);
     await oneUndoStep(before, 0);
     assert.deepEqual(await page.evaluate((l) => _childrenOf(l).map((e) => e.id), ids.list), ids.items);
+    assert.deepEqual(await shownItems(ids.list), ids.items);
     fs.mkdirSync(artifacts, { recursive: true });
     await page.screenshot({ path: path.join(artifacts, 'interaction-list.png') });
     assert.deepEqual(errors, []);
@@ -354,6 +400,7 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
       const grip = await centre(`[data-ql-item="${item}"] .drag-handle`);
       const box = (await centre(`[data-ql-list="${ids.list}"]`)).box;
       // Straight out of the list, quickly, as a user throws an item away.
+      await aim(page, grip, grip.target);
       await page.mouse.move(grip.x, grip.y);
       await page.mouse.down();
       await page.mouse.move(grip.x + 6, grip.y + 6, { steps: 2 });
@@ -361,9 +408,9 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
       await page.mouse.up();
       await page.waitForSelector('#ql-list-delete-popup');
     };
+    // One click answers: the question is gone at once, before anything else is done.
     const answer = async (button) => {
       await page.click(`#ql-list-delete-popup ${button}`);
-      await page.waitForTimeout(100);
       return page.evaluate(() => document.getElementById('ql-list-delete-popup') === null);
     };
     await out(ids.items[0]);
@@ -371,6 +418,7 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     assert.equal(await tree(), before, 'Cancel keeps the item');
     await out(ids.items[0]);
     assert.equal(await answer('.ql-popup-ok'), true, 'one click on OK answers');
+    assert.deepEqual(await settled(() => shownItems(ids.list), ids.items.slice(1)), ids.items.slice(1), 'the list shows the item gone');
     assert.deepEqual(await page.evaluate((l) => _childrenOf(l).map((e) => e.id), ids.list), ids.items.slice(1));
     await oneUndoStep(before, 0);
     // Answered by Escape: the next click, elsewhere, is not lost either.
@@ -378,8 +426,11 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: 90000
     await page.keyboard.press('Escape');
     await page.waitForSelector('#ql-list-delete-popup', { state: 'detached' });
     await page.evaluate(() => { selectedIds = []; renderCanvas(); });
+    await drawn(page);
     const item = await centre(`[data-ql-item="${ids.items[0]}"] .item-inner`);
+    await aim(page, item, item.target);
     await page.mouse.click(item.x, item.y);
+    assert.equal(await settled(outlined, ids.items[0]), ids.items[0], 'the outline is on the item clicked');
     assert.deepEqual(await page.evaluate(() => selectedIds), [ids.items[0]]);
     assert.deepEqual(errors, []);
   });

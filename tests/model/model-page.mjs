@@ -16,7 +16,7 @@ export const MODEL_SCRIPTS = [
 ].map((f) => `editor/model/${f}`);
 
 // What the page loads before the model and the model uses: the shell's hook caller and dialogs.
-export const PAGE_SCRIPTS = ['editor/shell/hooks.js', 'editor/shell/later.js', 'editor/shell/dialog.js', ...MODEL_SCRIPTS];
+export const PAGE_SCRIPTS = ['editor/shell/hooks.js', 'editor/shell/listeners.js', 'editor/shell/later.js', 'editor/shell/dialog.js', ...MODEL_SCRIPTS];
 
 const LIMIT_INPUTS = ['min-w', 'min-h', 'max-w', 'max-h'].map((s) => `<input id="input-canvas-${s}">`).join('');
 const THEME_BUTTONS = ['textPrimary', 'accentPrimary', 'bgPage']

@@ -4,6 +4,8 @@
 //
 //   const skip = whyNoEditorPage();                       // null when the tests can run here
 //   const ed = await openEditorPage({ viewport, missing }); // {page, messages, errors, close()}; missing: paths the server lacks
+//   await editorShown(page, { welcome });                 // start-up over as a user sees it: the canvas shown
+//                                                         // and (welcome: true) the welcome dialog
 import path from 'node:path';
 
 import { repo } from './jsdom-page.mjs';
@@ -16,6 +18,12 @@ export function whyNoEditorPage() {
   return whyNoBrowser() ?? (buildHasLibraries() ? null : `${defaultBuildDir} has no Internal_lib/ (build first)`);
 }
 
+export async function editorShown(page, { welcome = false } = {}) {
+  await page.waitForFunction(() => window._twBlockerReady && window._canvasReady);
+  await page.locator('#canvas-container').waitFor({ state: 'visible' });
+  if (welcome) await page.locator('#welcome-modal').waitFor({ state: 'visible' });
+}
+
 export async function openEditorPage({ viewport, missing } = {}) {
   const server = await startPageServer({ missing });
   const browser = await openBrowser();
@@ -23,7 +31,7 @@ export async function openEditorPage({ viewport, missing } = {}) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(server.origin + '/');
-  await page.waitForFunction(() => window._twBlockerReady && window._canvasReady && window._welcomeShown, null, { timeout: 20000 });
+  await editorShown(page, { welcome: true });
   await page.evaluate(() => {
     document.querySelectorAll('.ql-dialog-backdrop, #splash-overlay').forEach((n) => { n.hidden = true; });
     _setToolboxEnabled(true);

@@ -4,7 +4,8 @@
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
-import { useChromiumAndPageServer } from './browser.mjs';
+import { CASE_MS, until, useChromiumAndPageServer } from './browser.mjs';
+import { editorShown } from './editor-browser.mjs';
 import { LANGUAGES, flatten, readLocale } from './locale-keys.mjs';
 
 const chrome = useChromiumAndPageServer();
@@ -18,7 +19,9 @@ async function openIn(lang, viewport) {
   page.on('pageerror', (e) => opened.errors.push(e.message));
   await page.addInitScript((code) => localStorage.setItem('quorlin_lang', code), lang);
   await page.goto(chrome.server.origin + '/');
-  await page.waitForFunction((code) => window._twBlockerReady && window._canvasReady && I18n.lang === code, lang, { timeout: 20000 });
+  await page.waitForFunction((code) => I18n.lang === code, lang);
+  // The welcome dialog is put away once it has shown: it would come back over the page when the splash goes.
+  await editorShown(page, { welcome: true });
   await page.evaluate(async () => {
     window._welcomeShown = true;
     document.getElementById('splash-overlay').hidden = true;
@@ -66,7 +69,7 @@ describe('the left column fits in every language', { skip: skip || false }, () =
   });
 
   for (const lang of LANGUAGES) {
-    test(`${lang}: no control is clipped or sticks out at 1600 x 1000 or 1024 x 700`, { timeout: 60000 }, async () => {
+    test(`${lang}: no control is clipped or sticks out at 1600 x 1000 or 1024 x 700`, { timeout: CASE_MS }, async () => {
       for (const viewport of [{ width: 1600, height: 1000 }, { width: 1024, height: 700 }]) {
         const { page, context, errors } = await openIn(lang, viewport);
         try {
@@ -84,7 +87,7 @@ describe('the left column fits in every language', { skip: skip || false }, () =
 // and for a multiple selection, the name is whole and inside the column, and the action buttons stay on
 // one line together at the right end.
 test('the inspector names every type in every language without pushing its action buttons apart',
-  { skip: skip || false, timeout: 60000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const { page, context, errors } = await openIn('es', { width: 1024, height: 700 });
     try {
       const problems = await page.evaluate(async (languages) => {
@@ -121,7 +124,7 @@ test('the inspector names every type in every language without pushing its actio
   });
 
 test('Chinese is drawn with glyphs of a font the page names, not with the missing-glyph box',
-  { skip: skip || false, timeout: 60000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const { page, context } = await openIn('zh', { width: 1280, height: 800 });
     try {
       const drawn = await page.evaluate(() => {
@@ -186,7 +189,7 @@ function languageOnlyTexts() {
 }
 
 test('switching through the seven languages leaves no text, title or placeholder of the one before',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const own = languageOnlyTexts();
     const { page, context, errors } = await openIn('es', { width: 1600, height: 1000 });
     try {
@@ -243,11 +246,11 @@ test('switching through the seven languages leaves no text, title or placeholder
           const from = order[i - 1];
           const to = order[i];
           await page.evaluate((code) => I18n.setLang(code), to);
-          await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 20))));
-          const left = (await shown()).filter(([text]) => {
+          // What still shows in the language before, once the page has followed the switch.
+          const left = await until(async () => (await shown()).filter(([text]) => {
             const plain = text.replace(/\u00ad/g, '').trim();
             return own[from].exact.has(plain) || own[from].patterns.some((p) => p.test(plain));
-          });
+          }), (list) => list.length === 0);
           assert.deepEqual(left, [], `${state}: ${from} -> ${to}`);
         }
       }

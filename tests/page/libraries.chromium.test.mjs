@@ -10,7 +10,8 @@ import path from 'node:path';
 import { describe, test } from 'node:test';
 
 import { readRepoFile, repo } from './jsdom-page.mjs';
-import { useChromiumAndPageServer } from './browser.mjs';
+import { CASE_MS, until, useChromiumAndPageServer } from './browser.mjs';
+import { editorShown } from './editor-browser.mjs';
 import { defaultBuildDir } from './page-server.mjs';
 import { readPng } from '../tools/png.mjs';
 
@@ -76,7 +77,7 @@ async function openPage({ eager = false } = {}) {
       route.fulfill({ contentType: 'text/javascript', body: readRepoFile('tests/page/fixtures/eager-libs.js') }));
   }
   await page.goto(chrome.server.origin + '/');
-  await page.waitForFunction(() => window._twBlockerReady && window._canvasReady && window._welcomeShown, null, { timeout: 20000 });
+  await editorShown(page, { welcome: true });
   await page.evaluate(() => {
     document.querySelectorAll('.ql-dialog-backdrop, #splash-overlay').forEach((n) => { n.hidden = true; });
     document.getElementById('toast-container').replaceChildren();
@@ -84,19 +85,25 @@ async function openPage({ eager = false } = {}) {
   return { page, context, errors, asked };
 }
 
-// Everything the page asked for has arrived and been drawn: scripts, sheets, fonts, two frames.
+// Everything the page asked for has arrived and been drawn: scripts, sheets, fonts, and the page is still
+// (what it shows is the same from one look to the next, two frames apart: a chart's opening animation is over).
 async function settle(page, eager) {
   if (eager) {
-    await page.waitForFunction(() => window.Chart && window.Sortable && window.gridjs && window.html2canvas, null, { timeout: 20000 });
+    await page.waitForFunction(() => window.Chart && window.Sortable && window.gridjs && window.html2canvas);
   } else {
-    await page.waitForFunction(() => _qlDesignStylesReady, null, { timeout: 20000 });
+    await page.waitForFunction(() => _qlDesignStylesReady);
     await page.evaluate(() => Promise.all(Object.values(_qlLibraryPromises)));
   }
-  await page.evaluate(async () => {
-    await document.fonts.ready;
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-  });
-  await page.waitForTimeout(300);
+  await page.evaluate(() => document.fonts.ready.then(() => true));
+  let last = null;
+  const still = await until(async () => {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const shot = await page.screenshot({ animations: 'disabled', caret: 'hide' });
+    const same = Boolean(last && shot.equals(last));
+    last = shot;
+    return same;
+  }, Boolean);
+  assert.ok(still, 'the page comes to rest');
 }
 
 // Pixels that differ by more than the rounding of antialiased edges: with a live chart on the page,
@@ -117,7 +124,7 @@ function differentPixels(a, b) {
 }
 
 describe('libraries load on first use', { skip: skip || false }, () => {
-  test('start-up asks for the frame\'s style sheets and the regular icons only, then the flow\'s library', { timeout: 60000 }, async () => {
+  test('start-up asks for the frame\'s style sheets and the regular icons only, then the flow\'s library', { timeout: CASE_MS }, async () => {
     const { page, context, errors, asked } = await openPage();
     try {
       await page.evaluate(() => document.fonts.ready);
@@ -137,7 +144,7 @@ describe('libraries load on first use', { skip: skip || false }, () => {
   });
 
   test('every icon of the frame, its panels and dialogs is drawn by the frame\'s own sheet, without the whole icon sheet',
-    { timeout: 60000 }, async () => {
+    { timeout: CASE_MS }, async () => {
     const { page, context } = await chrome.browser.newPage({ viewport: { width: 1440, height: 900 } });
     try {
       let asked = 0;
@@ -146,7 +153,7 @@ describe('libraries load on first use', { skip: skip || false }, () => {
         return route.fulfill({ status: 404, body: '' });
       });
       await page.goto(chrome.server.origin + '/');
-      await page.waitForFunction(() => window._canvasReady && window._qlLaterLoaded, null, { timeout: 20000 });
+      await page.waitForFunction(() => window._canvasReady && window._qlLaterLoaded);
       assert.equal(asked, 1, 'the whole sheet is still asked for');
       // The frame, with its panels (flow, timeline) and dialogs in their templates put in the page.
       const bare = await page.evaluate(() => {
@@ -165,7 +172,7 @@ describe('libraries load on first use', { skip: skip || false }, () => {
   });
 
   test('the flow\'s library that cannot be had ahead of need is not reported then; the panel\'s opening asks again and says so',
-    { timeout: 60000 }, async () => {
+    { timeout: CASE_MS }, async () => {
     const { page, context } = await chrome.browser.newPage({ viewport: { width: 1440, height: 900 } });
     try {
       const library = chrome.server.origin + '/Internal_lib/drawflow/drawflow.min.js';
@@ -178,7 +185,7 @@ describe('libraries load on first use', { skip: skip || false }, () => {
       const said = [];
       page.on('console', (m) => { if (m.type() === 'error') said.push(m.text()); });
       await page.goto(chrome.server.origin + '/');
-      await page.waitForFunction(() => window._canvasReady && window._qlLaterLoaded, null, { timeout: 20000 });
+      await page.waitForFunction(() => window._canvasReady && window._qlLaterLoaded);
       await page.waitForFunction(() => _flowLibraryPromise === null && !_flowEditorReady());
       assert.equal(asked, 1, 'the idle load asked once');
       assert.deepEqual(said.filter((t) => t.includes('graph library')), [], 'nothing is reported at idle');
@@ -186,7 +193,9 @@ describe('libraries load on first use', { skip: skip || false }, () => {
       await page.evaluate(() => toggleFlowMode());
       await page.waitForFunction(() => document.getElementById('toast-container').textContent.includes(t('flow.libraryMissing')));
       assert.equal(asked, 2);
-      assert.equal(said.filter((t) => t.includes('graph library could not be loaded')).length, 1);
+      // The console's line reaches the test on its own time.
+      const reported = () => said.filter((t) => t.includes('graph library could not be loaded')).length;
+      assert.equal(await until(reported, (n) => n > 0), 1);
       // Once it can be had, the next opening loads it and the editor starts.
       served = true;
       await page.evaluate(() => { toggleFlowMode(); toggleFlowMode(); });
@@ -198,7 +207,7 @@ describe('libraries load on first use', { skip: skip || false }, () => {
   });
 
   test('a design with chart, table, list and every icon family loads its libraries and looks as with all of them loaded at start',
-    { timeout: 120000 }, async () => {
+    { timeout: CASE_MS }, async () => {
       fs.mkdirSync(artifacts, { recursive: true });
       const shots = {};
       for (const eager of [true, false]) {
@@ -228,7 +237,7 @@ describe('libraries load on first use', { skip: skip || false }, () => {
   // An icon of each Phosphor weight draws in that weight's font: with the sheets in the order the page
   // asks for them, and with the whole regular sheet after the weights' (a design that shows a weight before
   // the editor has asked for the regular sheet).
-  test('every Phosphor weight draws in its own font, whatever order its sheet and the regular one come in', { timeout: 60000 }, async () => {
+  test('every Phosphor weight draws in its own font, whatever order its sheet and the regular one come in', { timeout: CASE_MS }, async () => {
     const WEIGHTS = [['ph', 'Phosphor'], ['ph-bold', 'Phosphor-Bold'], ['ph-fill', 'Phosphor-Fill'], ['ph-light', 'Phosphor-Light'],
       ['ph-thin', 'Phosphor-Thin'], ['ph-duotone', 'Phosphor-Duotone']];
     const { page, context, errors } = await openPage();
@@ -254,7 +263,7 @@ describe('libraries load on first use', { skip: skip || false }, () => {
 
   // A big flow graph is thousands of elements: defaults that every element or pseudo-element carries
   // cost a third of its style time. Here, with a design drawn (the engine's sheet in too).
-  test('the engine\'s defaults reach only the elements that use them, and no pseudo-element of the flow editor', { timeout: 60000 }, async () => {
+  test('the engine\'s defaults reach only the elements that use them, and no pseudo-element of the flow editor', { timeout: CASE_MS }, async () => {
     const { page, context, errors } = await openPage();
     try {
       await page.evaluate(buildDesign, ['ph ph-star']);
@@ -283,15 +292,15 @@ describe('libraries load on first use', { skip: skip || false }, () => {
 
   // The engine watches only the classes the page brings, read from its changes: a class that arrives
   // later, however it arrives, is styled as a class there from the start would be.
-  test('a class that first arrives later is styled, whether a drawing, a script or the frame brings it', { timeout: 60000 }, async () => {
+  test('a class that first arrives later is styled, whether a drawing, a script or the frame brings it', { timeout: CASE_MS }, async () => {
     const { page, context, errors } = await openPage();
     try {
       await page.evaluate(() => { createElement('text', null); _qlFlushChanges(); });
-      await page.waitForFunction(() => _qlDesignStylesReady, null, { timeout: 20000 });
+      await page.waitForFunction(() => _qlDesignStylesReady);
       const styled = (selector, property) => page.waitForFunction(([sel, prop, want]) => {
         const node = document.querySelector(sel);
         return node && getComputedStyle(node)[prop] === want;
-      }, [selector, ...property], { timeout: 5000 });
+      }, [selector, ...property]);
       // A drawing: an element added with a class no drawing had.
       await page.evaluate(() => {
         const el = createElement('text', null);
@@ -312,7 +321,7 @@ describe('libraries load on first use', { skip: skip || false }, () => {
     }
   });
 
-  test('the frame\'s build-time style sheet holds every rule the engine makes for the frame', { timeout: 60000 }, async () => {
+  test('the frame\'s build-time style sheet holds every rule the engine makes for the frame', { timeout: CASE_MS }, async () => {
     const { page, context, errors } = await openPage();
     try {
       // Markup that scripts put in: both history button states, the autosave switch on and off, the

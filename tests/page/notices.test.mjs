@@ -72,42 +72,33 @@ test('a centred advisory never catches the pointer and goes after its time', asy
   page.close();
 });
 
-test('the working overlay blocks the pointer for at least 600 ms, or until a pending click, at most 500 ms more', async () => {
+test('the working overlay blocks the pointer only while its work runs; it stays in sight 600 ms at least, then fades', async () => {
   const page = await noticePage();
+  const overlay = () => page.document.querySelector('.ql-working-overlay');
   const press = () => page.document.dispatchEvent(new page.window.MouseEvent('mousedown', { bubbles: true }));
-  const click = () => page.document.dispatchEvent(new page.window.MouseEvent('click', { bubbles: true }));
-
-  // Dismissed 100 ms after it appeared: it stays until 600 ms have passed.
-  let dismiss = page.window.showToast('Guardando…', 'info', 0, { centered: true });
-  assert.equal(page.overlays(), 1);
-  assert.equal(page.bodyPointer(), 'none');
-  page.clock.tick(100);
-  dismiss();
-  page.clock.tick(499);
-  assert.equal(page.overlays(), 1);
-  page.clock.tick(1);
-  assert.equal(page.overlays(), 0);
-  assert.equal(page.bodyPointer(), '');
-
-  // A press under the overlay: it waits for that press's click.
-  dismiss = page.window.showToast('Guardando…', 'info', 0, { centered: true });
-  page.clock.tick(700);
-  press();
-  dismiss();
-  page.clock.tick(200);
-  assert.equal(page.overlays(), 1);
-  click();
-  assert.equal(page.overlays(), 0);
-
-  // A press whose click never comes: 500 ms at most.
-  dismiss = page.window.showToast('Guardando…', 'info', 0, { centered: true });
-  press();
-  dismiss();
-  page.clock.tick(499);
-  assert.equal(page.overlays(), 1);
-  page.clock.tick(1);
-  assert.equal(page.overlays(), 0);
-  assert.equal(page.bodyPointer(), '');
+  const cases = [
+    // [when the work ends (ms after the overlay appeared), a press before it ends, when it leaves the page]
+    [100, false, 600 + 200],
+    [100, true, 600 + 200],
+    [700, false, 700 + 200],
+  ];
+  for (const [workMs, pressed, goneAt] of cases) {
+    const name = `work of ${workMs} ms${pressed ? ', a press under it' : ''}`;
+    const dismiss = page.window.showToast('Guardando…', 'info', 0, { centered: true });
+    assert.equal(page.bodyPointer(), 'none', name);
+    assert.equal(overlay().getAttribute('aria-busy'), 'true', name);
+    page.clock.tick(workMs);
+    if (pressed) press();
+    dismiss();
+    // At once: nothing of it takes input any more, also the release of that press.
+    assert.equal(page.bodyPointer(), '', name);
+    assert.ok(overlay().classList.contains('ql-working-done'), name);
+    assert.equal(overlay().getAttribute('aria-busy'), 'false', name);
+    page.clock.tick(goneAt - workMs - 1);
+    assert.equal(page.overlays(), 1, name);
+    page.clock.tick(1);
+    assert.equal(page.overlays(), 0, name);
+  }
   page.close();
 });
 
@@ -121,8 +112,8 @@ test('overlapping working overlays give the body back its own pointer setting, w
     };
     dismiss[order[0]]();
     page.clock.tick(1000);
-    assert.equal(page.overlays(), 1, `after ${order[0]} closed`);
-    assert.equal(page.bodyPointer(), 'none', 'still blocked while one overlay is up');
+    assert.equal(page.document.querySelectorAll('.ql-working-overlay[aria-busy="true"]').length, 1, `after ${order[0]} closed`);
+    assert.equal(page.bodyPointer(), 'none', 'still blocked while one overlay is busy');
     dismiss[order[1]]();
     dismiss[order[1]]();
     page.clock.tick(1000);

@@ -7,7 +7,8 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { readRepoFile, repo } from './jsdom-page.mjs';
-import { settled, useChromiumAndPageServer } from './browser.mjs';
+import { CASE_MS, pointOn, settled, until, useChromiumAndPageServer } from './browser.mjs';
+import { editorShown } from './editor-browser.mjs';
 
 const artifacts = path.join(repo, 'tests', 'artifacts');
 const chrome = useChromiumAndPageServer();
@@ -22,7 +23,7 @@ const START_FILES = ['/Fonts/phosphor/regular/style.css', '/editor/shell/utiliti
 const readyCount = (messages) => messages.filter((m) => m.type === 'page_ready').length;
 
 test('the page loads its start-up libraries from the host, sends page_ready once and shows its start screen',
-  { skip: skip || false, timeout: 60000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const { page, messages, requests, context } = await chrome.browser.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
@@ -40,13 +41,14 @@ test('the page loads its start-up libraries from the host, sends page_ready once
       assert.ok([...served].some((p) => p.startsWith('/Fonts/phosphor/regular/Phosphor.')), 'the font file itself came from the host');
 
       // The start screen: splash, then the welcome dialog once the splash has gone.
-      await page.waitForFunction(() => !document.getElementById('welcome-modal').hidden, null, { timeout: 10000 });
+      await page.waitForFunction(() => !document.getElementById('welcome-modal').hidden);
       // A first start in an English browser speaks English.
       assert.equal(await page.textContent('#welcome-title'), en.welcome.title);
       fs.mkdirSync(artifacts, { recursive: true });
       await page.screenshot({ path: path.join(artifacts, 'start-screen.png') });
 
-      await page.waitForTimeout(500);
+      // What the page tells the host arrives on the browser's own time: the zoom is asked for as the splash goes.
+      await until(() => messages.some((m) => m.type === 'get_zoom') && readyCount(messages) > 0, Boolean);
       assert.equal(readyCount(messages), 1);
       assert.deepEqual(messages.find((m) => m.type === 'page_ready'), { id: 'quorlin', type: 'page_ready', value: '' });
       assert.ok(messages.some((m) => m.type === 'get_zoom'), 'the splash asks for the zoom when it goes');
@@ -59,20 +61,23 @@ test('the page loads its start-up libraries from the host, sends page_ready once
   });
 
 test('switching the language changes texts, titles and placeholders at once, and the choice survives a reload',
-  { skip: skip || false, timeout: 60000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const { page, messages, context } = await chrome.browser.newPage();
     try {
       await page.goto(chrome.server.origin + '/');
-      await page.waitForFunction(() => window._twBlockerReady && window._canvasReady);
+      await editorShown(page);
       await page.evaluate(() => localStorage.setItem('quorlin_lang', 'es'));
       await page.reload();
-      await page.waitForFunction(() => window._twBlockerReady && window._canvasReady && I18n.lang === 'es');
-      // The splash and the welcome dialog would catch the click: both are put away first.
+      await page.waitForFunction(() => I18n.lang === 'es');
+      // The splash and the welcome dialog would catch the click: both are put away first, the dialog once it
+      // has shown (it would come back over the page when the splash goes).
+      await editorShown(page, { welcome: true });
       await page.evaluate(() => { document.getElementById('splash-overlay').hidden = true; _dismissWelcomeModal(); });
 
       await page.click('#lang-dropdown-btn');
       await page.click('#lang-dropdown-menu [data-lang="de"]');
       await page.waitForFunction(() => I18n.lang === 'de');
+      await page.locator('#lang-dropdown-menu').waitFor({ state: 'hidden' });
       const shown = () => page.evaluate(() => ({
         label: document.querySelector('[data-i18n="project.nameLabel"]').textContent,
         button: document.querySelector('#btn-new-project').textContent.trim(),
@@ -91,11 +96,11 @@ test('switching the language changes texts, titles and placeholders at once, and
         menuOpen: false,
         lang: 'de',
       };
-      assert.deepEqual(await shown(), expected);
+      assert.deepEqual(await settled(shown, expected), expected);
 
       await page.reload();
-      await page.waitForFunction(() => window._canvasReady);
-      assert.deepEqual(await shown(), expected);
+      await editorShown(page);
+      assert.deepEqual(await settled(shown, expected), expected);
       assert.equal(readyCount(messages), 3, 'one page_ready per page load');
     } finally {
       await context.close();
@@ -103,18 +108,14 @@ test('switching the language changes texts, titles and placeholders at once, and
   });
 
 test('the frame: focus zones follow the pointer, the tree divider resizes within its limits, the canvas size shows',
-  { skip: skip || false, timeout: 60000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const { page, context } = await chrome.browser.newPage();
     try {
       await page.goto(chrome.server.origin + '/');
-      await page.waitForFunction(() => window._twBlockerReady && window._canvasReady);
+      await editorShown(page, { welcome: true });
       await page.evaluate(() => { document.getElementById('splash-overlay').hidden = true; _dismissWelcomeModal(); });
       const focus = () => page.evaluate(() => [document.getElementById('canvas-container').classList.contains('inspector-focus'),
         document.body.classList.contains('insp-focus')]);
-      const centre = async (selector) => {
-        const box = await page.locator(selector).boundingBox();
-        return [box.x + box.width / 2, box.y + box.height / 2];
-      };
       const moves = [
         ['#canvas', [false, false]],
         ['#properties-panel', [true, true]],
@@ -123,7 +124,8 @@ test('the frame: focus zones follow the pointer, the tree divider resizes within
         ['#canvas', [false, false]],
       ];
       for (const [selector, expected] of moves) {
-        await page.mouse.move(...await centre(selector), { steps: 4 });
+        const { x, y } = await pointOn(page, selector);
+        await page.mouse.move(x, y, { steps: 4 });
         // The zones follow pointer events, which a loaded machine may deliver a little later.
         assert.deepEqual(await settled(focus, expected), expected, `pointer over ${selector}`);
       }
@@ -132,7 +134,7 @@ test('the frame: focus zones follow the pointer, the tree divider resizes within
       // Far drags end inside the window, where the browser still delivers the moves.
       const bottom = page.viewportSize().height - 2;
       for (const [dy, expected] of [[-100, 320], [-2000, 700], [2000, 60]]) {
-        const [x, y] = await centre('#tree-divider');
+        const { x, y } = await pointOn(page, '#tree-divider');
         await page.mouse.move(x, y);
         await page.mouse.down();
         await page.mouse.move(x, Math.min(bottom, Math.max(2, y + dy)), { steps: 6 });

@@ -8,7 +8,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { useChromiumAndPageServer } from './browser.mjs';
+import { CASE_MS, until, useChromiumAndPageServer } from './browser.mjs';
+import { editorShown } from './editor-browser.mjs';
 import { declaredFunctions } from '../../cmake/start_page.mjs';
 import { pageScripts, readRepoFile } from './jsdom-page.mjs';
 import { defaultBuildDir } from './page-server.mjs';
@@ -35,7 +36,8 @@ const FUNCTIONS = () => Object.keys(window).filter((k) => typeof window[k] === '
 async function start(inlined) {
   const { page, messages, requests, context, errors } = await open(inlined);
   await page.goto(chrome.server.origin + '/');
-  await page.waitForFunction(() => window._canvasReady && window._welcomeShown && window._qlLaterLoaded, null, { timeout: 20000 });
+  await editorShown(page, { welcome: true });
+  await page.waitForFunction(() => window._qlLaterLoaded);
   const state = await page.evaluate(() => {
     // A small design: the same records on both pages.
     createElement('heading', null);
@@ -55,7 +57,7 @@ async function start(inlined) {
 }
 
 test('the start page with its scripts inside starts and draws as the skeleton with separate scripts',
-  { skip: skip || false, timeout: 90000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const separate = await start(false);
     const inside = await start(true);
     try {
@@ -75,7 +77,7 @@ test('the start page with its scripts inside starts and draws as the skeleton wi
   });
 
 test('start-up runs none of the later scripts; their functions answer before the scripts arrive, which then run once',
-  { skip: skip || false, timeout: 90000 }, async () => {
+  { skip: skip || false, timeout: CASE_MS }, async () => {
     const separate = await start(false);
     const inside = await open(true);
     try {
@@ -90,8 +92,8 @@ test('start-up runs none of the later scripts; their functions answer before the
         await route.continue();
       });
       await inside.page.goto(chrome.server.origin + '/');
-      await inside.page.waitForFunction(() => window._canvasReady && window._welcomeShown, null, { timeout: 20000 });
-      for (let waited = 0; !asked && waited < 5000; waited += 50) await new Promise((r) => setTimeout(r, 50));
+      await editorShown(inside.page, { welcome: true });
+      await until(() => asked, (n) => n > 0);
       assert.equal(asked, 1, 'the background load has asked for the file');
       assert.deepEqual(await inside.page.evaluate(() => [_qlLaterLoaded, _qlLaterNext, typeof _FLOW_BUILTIN_NODE_TYPES]),
         [false, 0, 'undefined'], 'no later script ran at start-up');
@@ -105,8 +107,11 @@ test('start-up runs none of the later scripts; their functions answer before the
       assert.deepEqual(await inside.page.evaluate(() => [_flowGridSize(16), _flowGridSize(17)]), gridSize);
       assert.equal(asked, 2);
       assert.deepEqual(await inside.page.evaluate(() => [_qlLaterLoaded, _qlLaterNext === _qlLaterScripts.length]), [true, true]);
+      // The held answer arrives; a pause of the page's own after it is the window in which it would run anything.
+      const answered = inside.page.waitForEvent('requestfinished', (r) => r.url().endsWith('/editor/shell/later-scripts.json'));
       release();
-      await inside.page.waitForTimeout(300);
+      await answered;
+      await inside.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
       assert.deepEqual(await inside.page.evaluate(FUNCTIONS), expected);
       assert.deepEqual(inside.errors, []);
     } finally {

@@ -9,12 +9,14 @@ import path from 'node:path';
 import vm from 'node:vm';
 import { test } from 'node:test';
 
-import { FRAGMENT_MARK, LATER_KEY, declaredFunctions, inlineFragment, inlineScript, startPageParts } from '../../cmake/start_page.mjs';
+import { FRAGMENT_MARK, HASHES_KEY, LATER_KEY, declaredFunctions, helpFrameScript, inlineFragment, inlineScript, markupHandlers,
+  scriptHash, startPageParts } from '../../cmake/start_page.mjs';
 import { pageScripts, readRepoFile } from './jsdom-page.mjs';
 import { defaultBuildDir } from './page-server.mjs';
 
 const built = path.join(defaultBuildDir, 'generated', 'start-page.html');
 const builtLater = path.join(defaultBuildDir, 'generated', LATER_KEY);
+const builtHashes = path.join(defaultBuildDir, 'generated', HASHES_KEY);
 const INLINE = /<script>([\s\S]*?)\n\/\/# sourceURL=\/(editor\/[^\n]+)\n<\/script>/g;
 const LATER_TAG = /<script src="\/(editor\/[^"]+)" data-ql-later><\/script>\n/g;
 const CARRIED = /<template data-ql-fragment="\/(editor\/[^"]+)" data-ql-inline>([\s\S]*?)<\/template>/g;
@@ -36,25 +38,62 @@ test('the built start page is the skeleton with each start-up script and each fr
     assert.ok(laterFiles.length > 50, 'the flow editor, export and the rest wait for later');
     const inlined = [...page.matchAll(INLINE)];
     const names = inlined.map((m) => m[2]);
+    const made = ['editor/shell/later-names.js', 'editor/shell/markup-handlers.js'];
+    const own = pageScripts().filter((f) => !laterFiles.includes(f));
     const firstLater = pageScripts().indexOf(laterFiles[0]);
-    assert.deepEqual(names, pageScripts().filter((f) => !laterFiles.includes(f)).toSpliced(firstLater, 0, 'editor/shell/later-names.js'));
+    assert.deepEqual(names, own.toSpliced(firstLater, 0, made[0]).toSpliced(own.indexOf('editor/shell/listeners.js') + 1, 0, made[1]));
     for (const [, text, name] of inlined) {
-      if (name === 'editor/shell/later-names.js') continue;
+      if (made.includes(name)) continue;
       assert.equal(text.replace(/<\\\/(script)/gi, '</$1'), readRepoFile(name).replace(/\n$/, ''), name);
     }
     // The later file holds each later script whole, in page order.
     assert.deepEqual(JSON.parse(later), laterFiles.map((f) => [f, readRepoFile(f).replace(/\n$/, '')]));
-    // Each fragment is carried whole and expanded, inside its mark.
+    // Each fragment is carried whole and expanded, inside its mark, its handlers made listeners as the
+    // skeleton's own.
+    const withFragments = markupHandlers(skeleton.replace(FRAGMENT_MARK, (mark, rel) => inlineFragment(expandedFragment(rel), rel))).html;
     const carried = [...page.matchAll(CARRIED)];
     assert.deepEqual(carried.map((m) => m[1]), [...skeleton.matchAll(FRAGMENT_MARK)].map((m) => m[1]));
-    for (const [, rel, text] of carried) {
-      assert.equal(text, expandedFragment(rel), rel);
-      assert.doesNotMatch(text, /<ql-[a-z]/, rel);
-    }
+    assert.deepEqual(carried.map((m) => m[2]), [...withFragments.matchAll(CARRIED)].map((m) => m[2]));
+    for (const [, rel, text] of carried) assert.doesNotMatch(text, /<ql-[a-z]/, rel);
     // Put back as tags and empty marks, without the later ones, the page is the skeleton without them.
-    const back = page.replace(CARRIED, (whole, rel) => `<template data-ql-fragment="/${rel}"></template>`).replace(INLINE, (whole, text, name) => (name === 'editor/shell/later-names.js' ? '\0' : `<script src="/${name}"></script>`));
-    assert.equal(back.replace('\0\n', ''), skeleton.replace(LATER_TAG, ''));
+    const empty = (html) => html.replace(CARRIED, (whole, rel) => `<template data-ql-fragment="/${rel}"></template>`);
+    const back = empty(page).replace(INLINE, (whole, text, name) => (made.includes(name) ? '\0' : `<script src="/${name}"></script>`));
+    assert.equal(back.replaceAll('\0\n', ''), empty(withFragments).replace(LATER_TAG, ''));
   });
+
+// The page runs no script it did not bring: its markup carries no handler attribute (each element names a
+// handler that a script of the page makes), and every script it runs inline, the later ones as later.js
+// puts them in and the help frame's, is among the hashes the host's policy admits.
+test('the built start page has no handler attribute; every script it runs inline is among the packed hashes',
+  { skip: fs.existsSync(built) ? false : `${built} is missing (build first)` }, () => {
+    const page = fs.readFileSync(built, 'utf8');
+    const hashes = new Set(fs.readFileSync(builtHashes, 'utf8').trim().split('\n'));
+    const markup = page.replace(/<script>[\s\S]*?<\/script>/g, '');
+    assert.doesNotMatch(markup, /<[a-zA-Z][^>]*\son[a-z]+\s*=/);
+    assert.doesNotMatch(markup, /javascript:/i);
+    assert.ok((markup.match(/ data-ql-on-[a-z]+="s\d+"/g) || []).length > 200, 'the frame\'s controls name their handlers');
+    const inline = [...page.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+    const later = JSON.parse(fs.readFileSync(builtLater, 'utf8')).map(([file, text]) => text + '\n//# sourceURL=/' + file + '\n');
+    const frame = helpFrameScript(readRepoFile('editor/shell/help.js'));
+    for (const text of [...inline, ...later, frame]) assert.ok(hashes.has(scriptHash(text)), text.slice(0, 120));
+    assert.equal(hashes.size, new Set([...inline, ...later, frame]).size);
+  });
+
+test('markup handlers become ids of handlers a script makes; a handler the build cannot read is refused', () => {
+  const { html, table } = markupHandlers('<div><!-- <b onclick="x()"> --><button type="button" onclick="go(&quot;a&quot;, 1 &amp;&amp; 2)" ' +
+    'title="t">Go</button><input onchange="set(this.value)" onclick="go(&quot;a&quot;, 1 &amp;&amp; 2)" disabled></div>' +
+    '<script src="/x.js"></script>');
+  assert.equal(html, '<div><!-- <b onclick="x()"> --><button type="button" data-ql-on-click="s1" title="t">Go</button>' +
+    '<input data-ql-on-change="s2" data-ql-on-click="s1" disabled></div><script src="/x.js"></script>');
+  const made = {};
+  new Function('_qlOn', table)({ add: (t) => Object.assign(made, t) });
+  assert.deepEqual(Object.keys(made), ['s1', 's2']);
+  assert.deepEqual(made.s1[0], 'click');
+  assert.match(String(made.s1[1]), /go\("a", 1 && 2\)/);
+  assert.match(String(made.s2[1]), /set\(this\.value\)/);
+  for (const bad of ["<a onclick='x()'>", '<a onclick=x()>', '<a title=\'>\' onclick="x()">'])
+    assert.throws(() => markupHandlers(bad), /handler/, bad);
+});
 
 test('the later scripts\' functions are named where the first of them stood; one a start-up script also declares is refused', () => {
   const files = {

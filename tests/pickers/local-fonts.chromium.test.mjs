@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
+import { CASE_MS, settled } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 let ed;
@@ -12,7 +13,7 @@ let ed;
 before(async () => { if (!skip) ed = await openEditorPage(); });
 after(async () => { await ed?.close(); });
 
-test('a local font chosen as a table\'s header font shows on its header cells only', { skip: skip || false, timeout: 60000 }, async () => {
+test('a local font chosen as a table\'s header font shows on its header cells only', { skip: skip || false, timeout: CASE_MS }, async () => {
   const { page } = ed;
   const id = await page.evaluate(() => {
     injectFontMeta([{ family: 'Header Face', dirName: 'Header_Face', fileName: 'HeaderFace-Bold.ttf', weight: '700', italic: false }]);
@@ -20,9 +21,11 @@ test('a local font chosen as a table\'s header font shows on its header cells on
     selectElement(rec.id);
     return rec.id;
   });
-  const offered = await page.evaluate(() => [...document.querySelectorAll('#input-tableHeaderFontFamily optgroup[data-local-fonts] option')]
-    .map((o) => [o.value, o.textContent]));
-  assert.deepEqual(offered, [["'Header Face', sans-serif", 'Header Face']]);
+  // The form as it shows once its frame has come.
+  const want = [["'Header Face', sans-serif", 'Header Face']];
+  const offered = await settled(() => page.evaluate(() => [...document.querySelectorAll('#input-tableHeaderFontFamily optgroup[data-local-fonts] option')]
+    .map((o) => [o.value, o.textContent])), want);
+  assert.deepEqual(offered, want);
   assert.equal(await page.isVisible('#input-tableHeaderFontFamily'), true);
   await page.selectOption('#input-tableHeaderFontFamily', "'Header Face', sans-serif");
   assert.equal(await page.evaluate((i) => _findElement(i).tableHeaderFontFamily, id), "'Header Face', sans-serif");
@@ -31,7 +34,7 @@ test('a local font chosen as a table\'s header font shows on its header cells on
     const td = document.querySelector(`#${i} .gridjs-td:nth-child(2)`);
     return th && td && getComputedStyle(th).fontFamily.includes('Header Face')
       ? [getComputedStyle(th).fontFamily, getComputedStyle(td).fontFamily] : null;
-  }, id, { timeout: 10000 }).then((h) => h.jsonValue());
+  }, id).then((h) => h.jsonValue());
   assert.doesNotMatch(fonts[1], /Header Face/, 'the body keeps the table\'s own font');
   assert.deepEqual(await page.evaluate((i) => [_gridConfig(_findElement(i), true).headerFont, _usedLocalFonts()], id),
     ["'Header Face', sans-serif", ['Header Face']]);

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
+import { aim, settled } from '../page/browser.mjs';
 import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
 
 const skip = whyNoEditorPage() ?? false;
@@ -42,6 +43,7 @@ async function dragGuide(side, dx, dy) {
   const img = await box('#nineslice-modal-img');
   const x = side === 'left' || side === 'right' ? g.x + g.width / 2 : img.x + 40;
   const y = side === 'top' || side === 'bottom' ? g.y + g.height / 2 : img.y + 20;
+  await aim(page, { x, y }, `#nineslice-modal-guides [data-side="${side}"]`);
   await page.mouse.move(x, y);
   await page.mouse.down();
   await page.mouse.move(x + dx / 2, y + dy / 2, { steps: 3 });
@@ -74,7 +76,8 @@ test('a loaded picture fits and zooms; guides follow the fields and a mouse drag
   assert.equal(await $('nineslice-modal-empty').isVisible(), true, 'no picture yet');
 
   await $('nineslice-modal-file').setInputFiles({ name: 'frame.png', mimeType: 'image/png', buffer: png });
-  await page.waitForFunction((w) => _ninesliceState.naturalW === w && _ninesliceState.dispW > 0, NATURAL[0], { timeout: 5000 });
+  await page.waitForFunction((w) => _ninesliceState.naturalW === w && _ninesliceState.dispW > 0, NATURAL[0]);
+  await $('nineslice-modal-img').waitFor();
   const afterLoad = await steps();
   assert.equal(await $('nineslice-modal-empty').isVisible(), false);
 
@@ -112,7 +115,7 @@ test('a loaded picture fits and zooms; guides follow the fields and a mouse drag
   // One drag of the left guide by 21 screen pixels: half as many source pixels, a whole number.
   const dropped = await dragGuide('left', 21, 0);
   const want = Math.round((dropped.x - dropped.img.x) / 2);
-  const left = await $('nineslice-modal-left').inputValue();
+  const left = await settled(() => $('nineslice-modal-left').inputValue(), String(want));
   assert.match(left, /^\d+$/);
   assert.equal(Number(left), want);
   assert.ok(want > 15, `moved right: ${want}`);
@@ -126,11 +129,12 @@ test('a loaded picture fits and zooms; guides follow the fields and a mouse drag
 
   // Opened again (the picture is the element's now): a drag of the bottom guide, then Save.
   await page.evaluate(() => openNineSliceModal());
-  await page.waitForFunction(() => _ninesliceState.dispW > 0, null, { timeout: 5000 });
+  await page.waitForFunction(() => _ninesliceState.dispW > 0);
+  await $('nineslice-modal-img').waitFor();
   await zoomTo(200);
   const up = await dragGuide('bottom', 0, -13);
   const bottom = Math.round(((NATURAL[1] * 2) - (up.y - up.img.y)) / 2);
-  assert.equal(await $('nineslice-modal-bottom').inputValue(), String(bottom));
+  assert.equal(await settled(() => $('nineslice-modal-bottom').inputValue(), String(bottom)), String(bottom));
   await $('nineslice-modal-save').click();
   assert.deepEqual(await slices(id), [4, 3, bottom, 1]);
   assert.equal(await steps(), afterLoad + 1);

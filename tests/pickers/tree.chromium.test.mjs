@@ -5,7 +5,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
+import { aim, settled } from '../page/browser.mjs';
+import { editorShown, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
 
 const skip = whyNoEditorPage() ?? false;
 
@@ -47,6 +48,7 @@ const children = (id) => page.evaluate((p) => elements.filter((el) => (el.parent
 async function drag(from, to, fraction, during) {
   const a = await row(from).boundingBox();
   const b = await row(to).boundingBox();
+  await aim(page, { x: a.x + 40, y: a.y + a.height / 2 }, `#tree-content .tree-node[data-tree-id="${from}"]`);
   await page.mouse.move(a.x + 40, a.y + a.height / 2);
   await page.mouse.down();
   await page.mouse.move(a.x + 44, a.y + a.height / 2 + 4, { steps: 3 });
@@ -64,15 +66,17 @@ const indicator = () => page.evaluate(() => {
 
 test('drops into, before and after a row, each one undo step', { skip }, async () => {
   await fresh();
-  assert.deepEqual(await drag('free', 'other', 0.5, indicator), ['other', 'tree-drop-into']);
+  // The indicator as it shows under the pointer.
+  const shows = (want) => () => settled(indicator, want);
+  assert.deepEqual(await drag('free', 'other', 0.5, shows(['other', 'tree-drop-into'])), ['other', 'tree-drop-into']);
   assert.deepEqual(await children('other'), ['free']);
   assert.equal(await page.evaluate(() => historyStack.length), 1);
 
-  assert.deepEqual(await drag('free', 'c', 0.1, indicator), ['c', 'tree-drop-before']);
+  assert.deepEqual(await drag('free', 'c', 0.1, shows(['c', 'tree-drop-before'])), ['c', 'tree-drop-before']);
   assert.deepEqual(await children('box'), ['a', 'b', 'free', 'c', 'd', 'e']);
 
   // A text row has no "into": its middle below the half is "after".
-  assert.deepEqual(await drag('a', 'd', 0.6, indicator), ['d', 'tree-drop-after']);
+  assert.deepEqual(await drag('a', 'd', 0.6, shows(['d', 'tree-drop-after'])), ['d', 'tree-drop-after']);
   assert.deepEqual(await children('box'), ['b', 'free', 'c', 'd', 'a', 'e']);
   assert.equal(await page.evaluate(() => historyStack.length), 3);
   await page.evaluate(() => undo());
@@ -126,8 +130,11 @@ test('a click on the canvas scrolls the tree to the selected element\'s row', { 
     const wrapper = page.locator('#wrap-' + id);
     await wrapper.scrollIntoViewIfNeeded();
     const b = await wrapper.boundingBox();
-    await page.mouse.click(b.x + Math.min(b.width / 3, 24), b.y + b.height / 2);
-    await page.waitForFunction((i) => selectedIds[0] === i && !_qlChangesPending(), id);
+    const at = await aim(page, { x: b.x + Math.min(b.width / 3, 24), y: b.y + b.height / 2 }, '#wrap-' + id);
+    await page.mouse.click(at.x, at.y);
+    // The tree shows the row selected, once it has drawn all that changed.
+    await page.waitForSelector(`#tree-content .tree-node.tree-selected[data-tree-id="${id}"]`);
+    await page.waitForFunction(() => !_qlChangesPending());
     assert.equal(await inView(id), true, `the row of ${id} is in view`);
   }
   assert.deepEqual(editor.errors, []);
@@ -138,16 +145,13 @@ test('a click on the canvas scrolls the tree to the selected element\'s row', { 
 test('the arrows in the tree move the grips on the canvas with the selection', { skip }, async () => {
   await fresh();
   await row('box').click();
-  await page.waitForFunction(() => selectedIds[0] === 'box' && !_qlChangesPending());
   const grips = () => page.evaluate(() => [...document.querySelectorAll('#canvas-content .resize-handles-container')]
     .map((n) => n.closest('.element-wrapper').id));
-  assert.deepEqual(await grips(), ['wrap-box']);
+  assert.deepEqual(await settled(grips, ['wrap-box']), ['wrap-box']);
   await page.keyboard.press('ArrowDown');
-  await page.waitForFunction(() => selectedIds[0] === 'a' && !_qlChangesPending());
-  assert.deepEqual(await grips(), ['wrap-a']);
+  assert.deepEqual(await settled(grips, ['wrap-a']), ['wrap-a']);
   await page.keyboard.press('ArrowDown');
-  await page.waitForFunction(() => selectedIds[0] === 'b' && !_qlChangesPending());
-  assert.deepEqual(await grips(), ['wrap-b']);
+  assert.deepEqual(await settled(grips, ['wrap-b']), ['wrap-b']);
   assert.equal(await page.evaluate(() => document.activeElement.getAttribute('data-tree-id')), 'b', 'the focus stays in the tree');
   assert.deepEqual(editor.errors, []);
 });
@@ -157,38 +161,37 @@ test('folded inspector sections stay folded after a reload', { skip }, async () 
   await row('a').click();
   const head = page.locator('#section-typography > .ql-insp-head');
   await head.click();
-  await page.waitForTimeout(750);
   const folded = () => page.evaluate(() => {
     const s = document.getElementById('section-typography');
     return [s.classList.contains('collapsed'), s.querySelector('.ql-insp-body').getBoundingClientRect().height];
   });
-  assert.deepEqual(await folded(), [true, 0]);
+  // The section as shown once it has folded.
+  assert.deepEqual(await settled(folded, [true, 0]), [true, 0]);
   assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('quorlin_inspector_collapsed'))), ['section-typography']);
 
   await page.reload();
-  await page.waitForFunction(() => window._canvasReady && window._welcomeShown, null, { timeout: 20000 });
+  await editorShown(page, { welcome: true });
   await page.evaluate(() => { document.querySelectorAll('.ql-dialog-backdrop, #splash-overlay').forEach((n) => { n.hidden = true; }); });
   await fresh();
   await row('a').click();
   assert.deepEqual(await folded(), [true, 0]);
   await head.click();
-  await page.waitForTimeout(750);
-  const open = await page.evaluate(() => {
+  const open = await settled(() => page.evaluate(() => {
     const s = document.getElementById('section-typography');
     const body = s.querySelector('.ql-insp-body');
     return [s.classList.contains('collapsed'), body.style.height, body.getBoundingClientRect().height > 50];
-  });
+  }), [false, '', true]);
   assert.deepEqual(open, [false, '', true]);
   assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('quorlin_inspector_collapsed'))), []);
 
   // The scroll shadows: the top one while scrolled down, the bottom one while more lies below.
-  const shadows = async (top) => page.evaluate(async (y) => {
-    const panel = document.getElementById('properties-panel');
-    panel.scrollTop = y;
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    return ['insp-shadow-top', 'insp-shadow-bottom'].map((id) => document.getElementById(id).classList.contains('ql-shadow-on'));
-  }, top);
-  assert.deepEqual(await shadows(0), [false, true]);
-  assert.deepEqual(await shadows(200), [true, true]);
-  assert.deepEqual(await shadows(1e6), [true, false]);
+  // The shadows follow the scroll once its event has come.
+  const shadows = async (top, want) => {
+    await page.evaluate((y) => { document.getElementById('properties-panel').scrollTop = y; }, top);
+    return settled(() => page.evaluate(() => ['insp-shadow-top', 'insp-shadow-bottom']
+      .map((id) => document.getElementById(id).classList.contains('ql-shadow-on'))), want);
+  };
+  assert.deepEqual(await shadows(0, [false, true]), [false, true]);
+  assert.deepEqual(await shadows(200, [true, true]), [true, true]);
+  assert.deepEqual(await shadows(1e6, [true, false]), [true, false]);
 });

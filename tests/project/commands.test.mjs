@@ -110,7 +110,7 @@ describe('new project', () => {
     await page.run('newProject()');
     await page.settle();
     assert.deepEqual(page.host.log.filter((x) => x !== 'GET Internal_lib/'),
-      ['new_project_request', 'check_new', 'new', 'GET listdir/', 'POST save/']);
+      ['new_project_request', 'check_new', 'new', 'POST save/']);
     assert.deepEqual(Object.keys(JSON.parse(page.host.projects.get('Fresh'))), ['version', 'elements', 'canvasSettings', 'imageData', 'flow']);
     assert.deepEqual([page.run('currentProjectName'), page.run('_isDirty'), page.run('_toolboxEnabled')], ['Fresh', false, true]);
     assert.equal(page.toasts.at(-1).key, 'toast.projectCreated');
@@ -164,20 +164,31 @@ describe('new project', () => {
     assert.equal(page.toasts.at(-1).key, 'toast.projectExists');
   });
 
-  test('a folder the host never creates: an error, and the design stays unsaved', async () => {
-    const page = await loadProjectPage({ clock: true });
-    page.host.nextName = 'Ghost';
-    page.host.answer.new = () => {};
-    page.run('newProject()');
-    for (let i = 0; i < 60; i++) {
-      page.clock.tick(100);
-      await page.settle(3);
-    }
-    assert.equal(page.host.log.includes('POST save/'), false);
-    assert.equal(page.toasts.at(-1).key, 'toast.projectCreateFailed');
-    assert.equal(page.toastKeys().includes('toast.projectCreated'), false);
-    assert.equal(page.run('_isDirty'), true);
-  });
+  // A host busy with other work answers late: the page waits for it; one that never answers, or says the
+  // folder cannot be made, fails the command.
+  const FOLDER_ANSWERS = [
+    ['a host that answers after 20 s', 20000, 1, true],
+    ['a host that never answers', null, null, false],
+    ['a host that cannot make the folder', 0, 0, false],
+  ];
+  for (const [what, after, ready, made] of FOLDER_ANSWERS) {
+    test(`${what}: ${made ? 'created' : 'an error, and the design stays unsaved'}`, async () => {
+      const page = await loadProjectPage({ clock: true });
+      page.host.nextName = 'Slow';
+      page.host.answer.new = () => {
+        if (after !== null) page.window.setTimeout(() => page.window._projectFolderReady("Slow", ready), after);
+      };
+      page.run('newProject()');
+      await page.settle();
+      for (let i = 0; i < 31; i++) {
+        page.clock.tick(1000);
+        await page.settle(3);
+      }
+      assert.equal(page.host.log.includes('POST save/'), made);
+      assert.equal(page.toasts.at(-1).key, made ? 'toast.projectCreated' : 'toast.projectCreateFailed');
+      assert.equal(page.run('_isDirty'), !made);
+    });
+  }
 });
 
 describe('open', () => {

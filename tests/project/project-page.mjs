@@ -36,6 +36,7 @@ export function makeHost(window, projects = {}) {
       const name = v.split('/').pop().replace(/\.qui$/, '');
       host.current = name;
       if (!host.projects.has(name)) host.projects.set(name, '');
+      later(() => window._projectFolderReady(name, 1));
     },
     save_as: (v) => {
       if (!host.saveAsName) return;

@@ -8,9 +8,10 @@ import { after, before, test } from 'node:test';
 
 import { AXE_CRITICAL, AXE_NAMES_EVERYWHERE, axeSource } from '../page/axe.mjs';
 import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
+import { CASE_MS, pointOn } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
-const opts = { skip: skip || false, timeout: 120000 };
+const opts = { skip: skip || false, timeout: CASE_MS };
 let ed;
 let page;
 
@@ -55,7 +56,9 @@ test('axe-core\'s critical rules find nothing on the idle editor and with each c
   assert.equal(types.length, 26);
   const found = {};
   for (const type of types) {
-    await page.evaluate((t) => selectElement(createElement(t).id), type);
+    const id = await page.evaluate((t) => { const rec = createElement(t); selectElement(rec.id); return rec.id; }, type);
+    // The form as it shows the element.
+    await page.waitForFunction((i) => document.getElementById('input-element-id').value === i, id);
     const violations = await critical();
     if (violations.length) found[type] = violations;
   }
@@ -66,24 +69,25 @@ test('axe-core\'s critical rules find nothing on the idle editor and with each c
 test('axe-core\'s critical rules find nothing with the flow panel and a node\'s fields, the timeline, the export dialog', opts, async () => {
   await page.evaluate(() => { if (!flowState.active) toggleFlowMode(); });
   await page.waitForFunction(() => typeof _flowEditor !== 'undefined' && _flowEditor);
+  await page.locator('#flow-editor').waitFor();
   assert.deepEqual(await critical(), [], 'the flow panel');
   const id = await page.evaluate(() => {
     _flowApplyView({ x: 0, y: 0, zoom: 1 });
     return addFlowNode('Action_UI_SetText', 320, 80, { elementId: 'title', text: 'Hello' });
   });
-  const box = await page.locator(`#node-${id} .flow-node-header`).boundingBox();
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-  await page.locator('#flow-inspector [data-flow-key="text"]').waitFor({ timeout: 3000 });
+  const at = await pointOn(page, `#node-${id} .flow-node-header`);
+  await page.mouse.click(at.x, at.y);
+  await page.locator('#flow-inspector [data-flow-key="text"]').waitFor();
   assert.deepEqual(await critical(), [], 'the flow panel with a node selected');
   await page.evaluate(() => toggleFlowMode());
 
   await page.evaluate(() => toggleTimelineMode());
-  await page.locator('#tl-duration').waitFor({ timeout: 3000 });
+  await page.locator('#tl-duration').waitFor();
   assert.deepEqual(await critical(), [], 'the timeline');
   await page.evaluate(() => toggleTimelineMode());
 
   await page.evaluate(() => openExportModal('html'));
-  await page.locator('#export-code').waitFor({ timeout: 5000 });
+  await page.locator('#export-code').waitFor();
   assert.deepEqual(await critical(), [], 'the export dialog');
   await page.evaluate(() => closeExportModal());
   assert.deepEqual(ed.errors, []);

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
+import { drawn } from '../page/browser.mjs';
 import { openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
 
 const skip = whyNoEditorPage();
@@ -36,8 +37,8 @@ test('Tab wraps around the canvas, skips a closed accordion\'s content and selec
     renderCanvas();
     return { a, acc, hidden, b };
   });
-  // The focus the creations asked for is given on the next frames; the test's own comes after.
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  // The focus the creations asked for is given as the views catch up (the next frame): the test's own comes after.
+  await drawn(page);
   await page.locator(`#wrap-${ids.a}`).focus();
   const seen = [];
   for (let i = 0; i < 4; i++) {

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { useChromiumAndPageServer } from '../page/browser.mjs';
+import { until, useChromiumAndPageServer } from '../page/browser.mjs';
 
 const chrome = useChromiumAndPageServer();
 
@@ -56,7 +56,8 @@ test('a stand-in runs every later script once, in order, then the real function 
       assert.deepEqual(errors, ['broken at its top level']);
       // Nothing runs twice: not by a second call, nor by the background load.
       await page.evaluate(() => { add(0, 0); _qlLoadLaterSoon(); });
-      await page.waitForTimeout(200);
+      // The window in which a second run would have come, on the page's own clock.
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
       assert.deepEqual(await page.evaluate(() => [order, done.length]), [['a', 'broken', 'c', 'd'], 1]);
       assert.equal(asked(), 1);
     } finally {
@@ -77,7 +78,7 @@ test('the background load runs the scripts one by one; a file it cannot get is r
     const failing = await fixturePage({ failFirst: true });
     try {
       await failing.page.evaluate(() => _qlLoadLaterSoon());
-      for (let waited = 0; !failing.errors.length && waited < 5000; waited += 50) await new Promise((r) => setTimeout(r, 50));
+      await until(() => failing.errors.length, (n) => n > 0);
       assert.match(failing.errors.join('\n'), /\/fixture-later\.json answered 500/);
       assert.equal(await failing.page.evaluate(() => _qlLaterLoaded), false);
       assert.deepEqual(await failing.page.evaluate(() => add(2, 2)), ['window', 4]);

@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { aim } from '../page/browser.mjs';
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
 import { repo } from '../page/jsdom-page.mjs';
 import { flatten, readLocale } from '../page/locale-keys.mjs';
@@ -76,11 +77,12 @@ test('the light theme recolours the frame and leaves every colour inside the can
     const frame = ['left-aside', 'inspector-aside', 'canvas-header'].map((id) => getComputedStyle(document.getElementById(id)).backgroundColor);
     return { canvas: out, frame, count: canvas.querySelectorAll('.element-wrapper').length, selected: selectedIds.join() };
   });
-  // The design's engine, table and chart runtimes finish on later frames: the colours are read once they hold.
+  // The design's engine, table and chart runtimes finish on later frames: the colours are read once they hold
+  // from one look to the next, a frame and 100 ms of the page's own clock apart.
   const settled = async () => {
     let last = await colours();
-    for (let i = 0; i < 40; i++) {
-      await page.waitForTimeout(100);
+    for (let i = 0; i < 200; i++) {
+      await page.evaluate(() => new Promise((resolve) => setTimeout(() => requestAnimationFrame(() => resolve()), 100)));
       const now = await colours();
       if (JSON.stringify(now) === JSON.stringify(last)) return now;
       last = now;
@@ -89,7 +91,7 @@ test('the light theme recolours the frame and leaves every colour inside the can
   };
   // The design's utility engine styles the probe's classes once it has seen them.
   await page.waitForFunction(() => getComputedStyle(document.querySelector('#theme-probe > div')).backgroundColor === 'rgb(15, 23, 42)'
-    && getComputedStyle(document.querySelector('#theme-probe > div:nth-child(4)')).color === 'rgb(56, 189, 248)', null, { timeout: 20000 });
+    && getComputedStyle(document.querySelector('#theme-probe > div:nth-child(4)')).color === 'rgb(56, 189, 248)');
   const dark = await settled();
   assert.ok(dark.count >= 11, `${dark.count} wrappers drawn`);
   await page.screenshot({ path: path.join(artifacts, 'theme-dark.png') });
@@ -146,7 +148,7 @@ test('French help shows the English page when the host has no French one; German
   await page.frameLocator('#help-iframe').locator('html.light').waitFor();
   // A link of its contents leads within the page.
   await page.frameLocator('#help-iframe').locator('a[href="#settings"]').first().click();
-  await page.frames().find((f) => f.parentFrame() === page.mainFrame()).waitForFunction(() => scrollY > 0 && location.href === 'about:srcdoc', null, { timeout: 10000 });
+  await page.frames().find((f) => f.parentFrame() === page.mainFrame()).waitForFunction(() => scrollY > 0 && location.href === 'about:srcdoc');
   await page.evaluate(() => setEditorTheme('dark'));
   // Escape inside the help page closes it.
   await page.frameLocator('#help-iframe').locator('h1').click();
@@ -180,6 +182,7 @@ test('F1 opens and closes the reference; Escape closes whichever dialog is on to
   // Escape with a dialog open leaves the canvas's selection alone.
   const selected = await page.evaluate(() => selectedIds.slice());
   await page.click('#btn-about');
+  await aim(page, { x: 5, y: 5 }, '#about-overlay', { exact: true });
   await page.mouse.click(5, 5);
   assert.equal(await shown('about-overlay'), false, 'a press on the backdrop closes');
   await page.keyboard.press('F1');

@@ -7,6 +7,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
+import { CASE_MS, aim, settled, until } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -25,7 +26,22 @@ after(async () => {
   await editor?.close();
 });
 
-const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 20)))));
+// The panel as the user sees it once drawn: every keyframe of the animation shown on its row at its time,
+// marked selected or not as it is.
+const shown = () => page.waitForFunction(() => {
+  const anim = getActiveAnim();
+  const rows = [...document.querySelectorAll('.tl-row')];
+  return Object.entries(anim.tracks).every(([el, props]) => Object.entries(props).every(([prop, list]) => {
+    const row = rows.find((r) => r.dataset.el === el && r.dataset.prop === prop);
+    const drawn = row ? [...row.querySelectorAll('.tl-kf')].map((n) => [Number(n.dataset.t), n.classList.contains('selected')]) : null;
+    const chosen = (t) => _tlSelectedKfs.some((k) => k.elId === el && k.prop === prop && Math.abs(k.t - t) < 1e-6);
+    return JSON.stringify(drawn) === JSON.stringify(list.map((k) => [k.t, chosen(k.t)]));
+  }));
+});
+// A keyframe's marker, and where presses and keys go.
+// (a keyframe of the row: its time as written may differ from t in the last digits)
+const kfAt = (el, prop) => `.tl-row[data-el="${el}"][data-prop="${prop}"] .tl-kf`;
+const PANEL = '#timeline-panel';
 const toasts = () => page.evaluate(() => [...document.querySelectorAll('#toast-container .ql-toast-text')].map((n) => n.textContent));
 
 // A design of two buttons and the given tracks on `a` in one animation; the panel redrawn.
@@ -44,7 +60,7 @@ async function fresh(tracks = {}, more = {}) {
     timelineState.t = 0;
     renderCanvas(); _populateAnimationSelect(); _syncTimelineToolbar(); renderTimelineTracks(); updatePlayheadUI();
   }, { tracks, more });
-  await settle();
+  await shown();
 }
 
 const kfs = (el, prop) => page.evaluate(({ el, prop }) => JSON.parse(JSON.stringify(getActiveAnim().tracks[el]?.[prop] ?? null)), { el, prop });
@@ -59,20 +75,22 @@ async function at(el, prop, t) {
   }, { el, prop, t });
 }
 
-async function drag(from, to, { modifiers = [] } = {}) {
+// A press at `from` (which must land on `target`), a drag in steps to `to`, the release and the panel drawn.
+async function drag(from, to, { modifiers = [], target } = {}) {
+  await aim(page, from, target);
   for (const m of modifiers) await page.keyboard.down(m);
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   for (let i = 1; i <= 8; i++) await page.mouse.move(from.x + ((to.x - from.x) * i) / 8, from.y + ((to.y - from.y) * i) / 8);
   await page.mouse.up();
   for (const m of modifiers) await page.keyboard.up(m);
-  await settle();
+  await shown();
 }
 
 const kf = (t, v, ease = 'linear') => ({ t, v, ease });
 const near = (a, b, what) => assert.ok(Math.abs(a - b) < 0.01, `${what}: ${a} is not ${b}`);
 
-describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 }, () => {
+describe('timeline panel in Chromium', { skip: skip || false, timeout: CASE_MS }, () => {
   test('animations: a name used in other letter case and deleting the last one are refused', async () => {
     await fresh();
     await page.click('#tl-anim-add');
@@ -94,13 +112,16 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
 
   test('+Key with opacity 50 creates the keyframe and reverts the element; a second +Key updates it and keeps its easing', async () => {
     await fresh();
-    await page.evaluate(() => { _findElement('a').opacity = 50; selectElement('a'); _lastInspectorProp = 'opacity'; });
+    // The values are written as an edit writes them, with a note: an unnoted write is caught by the undo
+    // step's check or put right by the quiet check a second later, whichever comes first.
+    await page.evaluate(() => { _findElement('a').opacity = 50; _qlNoteRecords(['a'], 'opacity'); selectElement('a'); _lastInspectorProp = 'opacity'; });
     await page.click('#tl-add-kf');
     await page.click('#tl-addkf-props button');
+    await page.locator('#tl-addkf-overlay').waitFor({ state: 'hidden' });
     assert.deepEqual(await kfs('a', 'opacity'), [kf(0, 50)]);
     assert.equal(await page.evaluate(() => _findElement('a').opacity), '');
-    await page.evaluate(() => { getActiveAnim().tracks.a.opacity[0].ease = 'ease-in'; _findElement('a').opacity = 70; });
-    await page.mouse.move(700, 820);
+    await page.evaluate(() => { getActiveAnim().tracks.a.opacity[0].ease = 'ease-in'; _findElement('a').opacity = 70; _qlNoteRecords(['a'], 'opacity'); });
+    await page.mouse.move(...Object.values(await aim(page, { x: 700, y: 820 }, PANEL)));
     await page.keyboard.press('k');
     assert.deepEqual(await kfs('a', 'opacity'), [kf(0, 70, 'ease-in')]);
     await page.evaluate(() => undo());
@@ -109,7 +130,7 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
 
   test('Ctrl+drag leaves the keyframe in place and moves a copy', async () => {
     await fresh({ a: { width: [kf(0.2, 10), kf(0.9, 90)] } });
-    await drag(await at('a', 'width', 0.2), await at('a', 'width', 0.5), { modifiers: ['Control'] });
+    await drag(await at('a', 'width', 0.2), await at('a', 'width', 0.5), { modifiers: ['Control'], target: kfAt('a', 'width', 0.2) });
     const list = await kfs('a', 'width');
     assert.equal(list.length, 3);
     near(list[0].t, 0.2, 'original');
@@ -140,11 +161,11 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
   test('Shift+drag of keyframes at 0.2 and 0.4 about playhead 0 to 0.8 puts them at 0.4 and 0.8, never past 1', async () => {
     await fresh({ a: { width: [kf(0.2, 1), kf(0.4, 2)] } });
     await page.evaluate(() => { _tlSelectedKfs.push({ elId: 'a', prop: 'width', t: 0.2 }, { elId: 'a', prop: 'width', t: 0.4 }); renderTimelineTracks(); });
-    await drag(await at('a', 'width', 0.4), await at('a', 'width', 0.8), { modifiers: ['Shift'] });
+    await drag(await at('a', 'width', 0.4), await at('a', 'width', 0.8), { modifiers: ['Shift'], target: kfAt('a', 'width', 0.4) });
     let list = await kfs('a', 'width');
     near(list[0].t, 0.4, 'first');
     near(list[1].t, 0.8, 'second');
-    await drag(await at('a', 'width', 0.8), await at('a', 'width', 1.3), { modifiers: ['Shift'] });
+    await drag(await at('a', 'width', 0.8), await at('a', 'width', 1.3), { modifiers: ['Shift'], target: kfAt('a', 'width', 0.8) });
     list = await kfs('a', 'width');
     assert.ok(list.every((k) => k.t >= 0 && k.t <= 1), JSON.stringify(list));
     near(list[1].t, 1, 'held at the end');
@@ -154,9 +175,10 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
     await fresh({ a: { width: [kf(0.5, 5), kf(0.7, 7)] }, b: { height: [kf(0.1, 1)] } });
     const from = await at('a', 'width', 0.45);
     const to = await at('a', 'width', 0.75);
-    await drag({ x: from.x, y: from.y - 8 }, { x: to.x, y: to.y + 8 });
+    await drag({ x: from.x, y: from.y - 8 }, { x: to.x, y: to.y + 8 }, { target: '#timeline-tracks' });
     assert.deepEqual(await page.evaluate(() => _tlSelectedKfs.map((s) => s.t)), [0.5, 0.7]);
     await page.evaluate(() => { timelineState.t = 0.1; });
+    await aim(page, to, PANEL);
     await page.mouse.move(to.x, to.y);
     await page.keyboard.press('Control+c');
     await page.keyboard.press('Control+V');
@@ -167,13 +189,17 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
   test('Ctrl+Shift+wheel zooms about the pointer and keeps the time under it', async () => {
     await fresh({ a: { width: [kf(0, 1), kf(1, 2)] } });
     const p = await at('a', 'width', 0.3);
+    await aim(page, p, PANEL);
+    const label = await page.textContent('#tl-zoom-label');
     await page.mouse.move(p.x, p.y);
     await page.keyboard.down('Control');
     await page.keyboard.down('Shift');
     for (let i = 0; i < 5; i++) await page.mouse.wheel(0, 100);
     await page.keyboard.up('Shift');
     await page.keyboard.up('Control');
-    await settle();
+    // The zoom as shown: the label's figure changed.
+    await until(() => page.textContent('#tl-zoom-label'), (v) => v !== label);
+    await shown();
     const view = await page.evaluate(() => ({ ..._tlView }));
     assert.ok(view.zoom > 1.9, `zoomed to ${view.zoom}`);
     const under = await page.evaluate((x) => _tlTimeAtX(x), p.x);
@@ -197,12 +223,13 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
   test('keys are taken only while the pointer is over the panel', async () => {
     await fresh({ a: { width: [kf(0, 1), kf(1, 2)] } });
     await page.evaluate(() => { _tlSelectedKfs.push({ elId: 'a', prop: 'width', t: 0 }); });
-    await page.mouse.move(600, 200);
+    await page.mouse.move(...Object.values(await aim(page, { x: 600, y: 200 }, '#canvas-container')));
     await page.keyboard.press('Delete');
     await page.keyboard.press('ArrowRight');
     assert.equal((await kfs('a', 'width')).length, 2, 'Delete over the canvas leaves the keyframe');
     assert.equal(await page.evaluate(() => timelineState.t), 0);
     const p = await at('a', 'width', 0.5);
+    await aim(page, p, PANEL);
     await page.mouse.move(p.x, p.y);
     await page.keyboard.press('ArrowRight');
     near(await page.evaluate(() => timelineState.t), 1 / 60 / 2, 'one frame');
@@ -223,7 +250,7 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
       ids.forEach((id) => { createElement('container', null).id = id; });
       renderCanvas(); renderTimelineTracks();
     }, [left, right]);
-    await settle();
+    await shown();
     const labels = page.locator('.tl-row .tl-label-text');
     assert.equal(await labels.count(), 4);
     const shots = [];
@@ -272,13 +299,15 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: 120000 },
   test('pressing the ruler sets the playhead and a click on a keyframe moves it there', async () => {
     await fresh({ a: { width: [kf(0.25, 10), kf(0.75, 30)] } });
     const lane = await page.evaluate(() => { const r = document.getElementById('tl-ruler-lane').getBoundingClientRect(); return { x: r.left, y: r.top + r.height / 2, w: r.width }; });
-    await page.mouse.click(lane.x + lane.w * 0.5, lane.y, { modifiers: ['Shift'] });
+    const press = await aim(page, { x: lane.x + lane.w * 0.5, y: lane.y }, '#tl-ruler-lane');
+    await page.mouse.click(press.x, press.y, { modifiers: ['Shift'] });
+    assert.equal(await settled(() => page.textContent('#tl-time'), '1.00s'), '1.00s');
     near(await page.evaluate(() => timelineState.t), 0.5, 'playhead');
-    assert.equal(await page.textContent('#tl-time'), '1.00s');
-    const k = await at('a', 'width', 0.75);
+    const k = await aim(page, await at('a', 'width', 0.75), kfAt('a', 'width', 0.75));
     await page.mouse.click(k.x, k.y);
+    assert.equal(await settled(() => page.textContent('#tl-time'), '1.50s'), '1.50s');
+    assert.equal(await settled(() => page.inputValue('#tl-kf-value'), '30'), '30');
     near(await page.evaluate(() => timelineState.t), 0.75, 'playhead on the keyframe');
-    assert.equal(await page.inputValue('#tl-kf-value'), '30');
     await page.screenshot({ path: path.join(artifacts, 'timeline-panel.png') });
   });
 

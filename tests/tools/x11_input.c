@@ -171,12 +171,15 @@ static int serve_clipboard(Display* d, int html) {
 }
 
 static void button(Display* d, unsigned int n, const char* what) {
-  /* Both clicks from one process: two processes started apart on a busy machine can land further
-   * apart than a double click's time. */
+  /* Both clicks from one process, timed by the server (XTest's delay): two processes started apart, or
+   * this one woken late between its clicks on a busy machine, can land further apart than a double
+   * click's time. */
   if (strcmp(what, "double") == 0) {
-    button(d, n, "click");
-    usleep(80000);
-    button(d, n, "click");
+    XTestFakeButtonEvent(d, n, True, CurrentTime);
+    XTestFakeButtonEvent(d, n, False, 50);
+    XTestFakeButtonEvent(d, n, True, 80);
+    XTestFakeButtonEvent(d, n, False, 50);
+    XSync(d, False);
     return;
   }
   int press = strcmp(what, "press") == 0 || strcmp(what, "click") == 0;

@@ -14,7 +14,8 @@ _qlDefineShimHelpers({
   _qlResolveSrc: function (value) {
     if (typeof value !== 'string' || value === '') return value;
     if (value.slice(0, 5).toLowerCase() === 'data:' || value.indexOf('://', 1) > 0) return value;
-    var server = 'http://localhost:56789/';
+    // A "pb" page carries the address of the program showing it (export/page-policy.js).
+    var server = (document.body && document.body.getAttribute('data-ql-server')) || 'http://localhost' + ':56789/';
     if (value.slice(0, 5) === 'ext:/') return server + value;
     if (value.length >= 16 && value.length % 4 === 0 && /^[A-Za-z0-9+/]+={0,2}$/.test(value)) {
       var kinds = [['iVBORw0KGg', 'image/png'], ['/9j/', 'image/jpeg'], ['R0lGOD', 'image/gif'], ['UklGR', 'image/webp'],
