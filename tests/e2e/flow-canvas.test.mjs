@@ -93,7 +93,7 @@ test('in WebKitGTK a node far out of view is not laid out and comes back with it
   'Delete and Ctrl+Z draw again what they changed, as a load would draw it', { skip: skip || false, timeout: 240000 }, async () => {
   const ed = await startEditor({ display });
   try {
-    const { x, run, screen } = await openFlowWindow(ed, display);
+    const { x, run } = await openFlowWindow(ed, display);
     await run(`${FLOW_TEST_HELPERS}; return true;`);
     const ids = await run(`
       if (flowState.chromeVisible !== false) toggleFlowChrome();
@@ -110,20 +110,21 @@ test('in WebKitGTK a node far out of view is not laid out and comes back with it
     const rightDrag = async (dx) => {
       const y = area[1] + area[3] - 60;
       const x0 = dx < 0 ? area[0] + area[2] - 100 : area[0] + 100;
-      x(['move', ...screen(x0, y)]);
-      await sleep(50);
+      const from = await uncoveredPoint(ed, display, [x0, y], '#flow-editor');
+      const view = await run('return _flowEditor.canvas_x;');
+      x(['move', ...from]);
       x(['button', 3, 'press']);
+      // A hand's drag: the pointer goes there in steps, over time.
       for (let i = 1; i <= 10; i++) {
-        x(['move', ...screen(x0 + (dx * i) / 10, y)]);
+        x(['move', Math.round(from[0] + (dx * i) / 10), from[1]]);
         await sleep(30);
       }
       x(['button', 3, 'release']);
-      await sleep(150);
+      await until('the view to move', async () => (await run('return _flowEditor.canvas_x;')) !== view);
+      await painted(ed);
     };
     // Delete and Ctrl+Z on the second node, with the real keys.
-    const head = await run(`const r = document.querySelector('#node-${ids[1]} .flow-node-header').getBoundingClientRect(); return [r.left + 40, r.top + 12];`);
-    x(['move', ...screen(...head)]);
-    await sleep(50);
+    x(['move', ...await pressablePoint(ed, display, `#node-${ids[1]} .flow-node-header`, { dx: 40, dy: 12 })]);
     x(['button', 1, 'click']);
     await until('the node selected', () => run('return _flowSelectedNodes.has(arguments[0]);', [ids[1]]));
     const before = await run(`return ${JSON.stringify('')} + JSON.stringify(_flowGraphForPersistence());`);
@@ -132,21 +133,22 @@ test('in WebKitGTK a node far out of view is not laid out and comes back with it
     await run('for (const el of _flowEditor.precanvas.querySelectorAll(".drawflow-node")) el.__qlMark = true; return true;');
     x(['key', 'ctrl+z']);
     await until('the node back', () => run('return Boolean(document.getElementById(arguments[0]));', ['node-' + ids[1]]));
-    await sleep(300);
+    await painted(ed);
     assert.equal(await run('return JSON.stringify(_flowGraphForPersistence());'), before);
     assert.deepEqual(await run('return [..._flowEditor.precanvas.querySelectorAll(".drawflow-node")].filter((el) => !el.__qlMark).map((el) => el.id);'),
       ['node-' + ids[1]], 'the undo drew the node it brought back, and no other');
     const shown = await run(DRAWING);
     await run('_flowRestoreFromData(_flowGraphForPersistence()); return true;');
-    await sleep(300);
-    assert.equal(shown, await run(DRAWING), 'the undo draws the graph as a load does');
+    // A load may draw over a few frames; once it has, both drawings are alike.
+    await until('the load to be drawn', async () => (await run(DRAWING)) === shown, { timeoutMs: 10000 }).catch(() => {});
+    assert.equal(await run(DRAWING), shown, 'the undo draws the graph as a load does');
 
     // Panned there with the right button, half a view at a time.
     for (let i = 0; i < 30 && await run('return _flowNodeRecord(arguments[0]).pos_x + _flowEditor.canvas_x;', [far]) > area[2] / 2; i++) {
       await rightDrag(-Math.round(area[2] / 2));
     }
     await until('the far node to be drawn', () => run('const el = document.getElementById(arguments[0]); return !_flowIsFarOff(el) && el.offsetWidth > 0;', ['node-' + far]));
-    await sleep(300);
+    await painted(ed);
     assert.deepEqual(await run(`const paths = () => [...document.querySelectorAll('svg.node_in_node-${far}, svg.node_out_node-${far}')]
         .map((svg) => svg.querySelector('path.main-path').getAttribute('d'));
       const shown = paths();
