@@ -115,7 +115,8 @@ test('a keyframe dragged with the X pointer is drawn where the pointer is on its
       x(['move', ...from]);
       x(['button', 1, 'press']);
       await until('the keyframe selected', () => run('return _tlSelectedKfs.length === 1 && _tlSelectedKfs[0].elId === "a";'));
-      // The press selects the keyframe and its element; the panel is drawn for that, then the drag starts.
+      // The press selects the keyframe and its element; the views are drawn for that, then the drag starts.
+      await run('_qlFlushChanges(); return true;');
       await painted(ed);
       await run('for (const r of document.querySelectorAll("#timeline-tracks .tl-row")) r.__qlMark = true; return true;');
       // A hand's drag: the pointer goes there in steps, over time.

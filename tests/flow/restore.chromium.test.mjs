@@ -10,6 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { aim } from '../page/browser.mjs';
 import { repo } from '../page/jsdom-page.mjs';
 import { openFlowBrowser, whyNoFlowBrowser } from './flow-browser.mjs';
 
@@ -92,7 +93,9 @@ async function box(selector) {
   return { ...b, cx: b.x + b.width / 2, cy: b.y + b.height / 2 };
 }
 
-async function drag(from, to, { button = 'left' } = {}) {
+// A press at `from` (which must land on `target` when one is given), a drag in steps to `to`, the release.
+async function drag(from, to, { button = 'left', target = null } = {}) {
+  if (target) await aim(page, from, target, { exact: true });
   await page.mouse.move(from.x, from.y);
   await page.mouse.down({ button });
   await page.mouse.move(from.x + 3, from.y + 3, { steps: 2 });
@@ -229,9 +232,12 @@ describe('nodes and cables far out of view', () => {
     // Panned there by the right button, 800 px at a time.
     const area = await box('#flow-editor');
     const shownAt = () => page.evaluate((i) => _flowNodeRecord(i).pos_x + _flowEditor.canvas_x, ids[20]);
-    while (await shownAt() > area.width / 2) {
-      await drag({ x: area.x + area.width - 100, y: area.cy + 200 }, { x: area.x + area.width - 900, y: area.cy + 200 }, { button: 'right' });
+    for (let i = 0; i < 30 && await shownAt() > area.width / 2; i++) {
+      // Pressed below the group, whose box spans the row.
+      await drag({ x: area.x + area.width - 100, y: area.y + area.height - 30 }, { x: area.x + area.width - 900, y: area.y + area.height - 30 },
+        { button: 'right', target: '#flow-editor, #flow-editor .drawflow' });
     }
+    assert.ok(await shownAt() <= area.width / 2, `the right button panned to it (${await shownAt()})`);
     await settle();
     assert.equal(await laidOut(ids[20]), true, 'it is drawn again once near the view');
     const node = await box(`#node-${ids[20]}`);
