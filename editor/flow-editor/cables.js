@@ -228,7 +228,7 @@ function _flowRedrawCablesOf(ids, cache) {
       // A cable far out of view is drawn when it comes back (cull.js).
       if (seen.has(svg) || !svg.isConnected || _flowIsFarOff(svg)) continue;
       seen.add(svg);
-      if (svg.querySelector('.point')) bent.add(id);
+      if (svg.querySelector('.point')) bent.add(svg);
       else plain.push(svg);
     }
   }
@@ -261,7 +261,32 @@ function _flowRedrawCablesOf(ids, cache) {
       shown(c.in, 'pos_x') + b[0], shown(c.in, 'pos_y') + b[1], e.curvature, 'openclose')]);
   }
   for (const [path, d] of paths) if (path) path.setAttributeNS(null, 'd', d);
-  for (const id of bent) e.updateConnectionNodes('node-' + id);
+  _flowRedrawBent(e, bent);
+}
+
+// Cables with waypoints are laid out by the library, node by node, each cable of the node updated. From its
+// input's end the library writes a cable's pieces in the reverse order (the same line, drawn otherwise than
+// a load draws it), so every cable is updated last from its output's end: each node after the nodes its bent
+// cables feed.
+function _flowRedrawBent(e, svgs) {
+  const feeds = new Map();
+  for (const svg of svgs) {
+    const c = _flowCableOf(svg);
+    if (!c) continue;
+    if (!feeds.has(c.out)) feeds.set(c.out, []);
+    if (!feeds.has(c.in)) feeds.set(c.in, []);
+    feeds.get(c.out).push(c.in);
+  }
+  const order = [];
+  const seen = new Set();
+  const visit = (id) => {
+    if (seen.has(id)) return;
+    seen.add(id);
+    for (const next of feeds.get(id)) visit(next);
+    order.push(id);
+  };
+  for (const id of feeds.keys()) visit(id);
+  for (const id of order) e.updateConnectionNodes('node-' + id);
 }
 
 // Cable redraws asked for during one frame, done together on the next (or at once by a flush).
