@@ -68,14 +68,19 @@ test('a compiled flow runs in the web view: a click changes a label; self-raisin
         const frame = document.createElement('iframe');
         frame.id = 'flow-frame';
         frame.style.cssText = 'position:fixed;left:40px;top:80px;width:420px;height:160px;z-index:2147483647;background:#fff;border:2px solid #3b82f6';
+        // The frame inherits the editor's content policy, which runs no inline script but lets the page's own
+        // scripts evaluate: the bridge and the compiled flow are evaluated in the frame once it has loaded.
         frame.srcdoc = '<!DOCTYPE html><html><body style="font:16px sans-serif;color:#111">'
           + '<div id="wrap-go"><button id="go">Go</button></div><div id="wrap-loop"><button id="loop">Loop</button></div><div id="wrap-label"><p id="label">-</p></div>'
-          + '<script>window.__reported = [];'
-          + 'window._flowReportError = function (e) { window.__reported.push(String(e && e.message ? e.message : e)); };'
-          + 'window.pb_event = function (m) { m = Array.isArray(m) ? m[0] : m;'
-          + ' if (m && /^custom:/.test(m.type) && !m._fromFlow) document.dispatchEvent(new CustomEvent("quorlin:custom",'
-          + ' { detail: { name: m.type.slice(7), payload: String(m.value || "") } })); return ""; };'
-          + '<\\/script><script>' + script + '<\\/script></body></html>';
+          + '</body></html>';
+        frame.addEventListener('load', () => {
+          frame.contentWindow.eval('window.__reported = [];'
+            + 'window._flowReportError = function (e) { window.__reported.push(String(e && e.message ? e.message : e)); };'
+            + 'window.pb_event = function (m) { m = Array.isArray(m) ? m[0] : m;'
+            + ' if (m && /^custom:/.test(m.type) && !m._fromFlow) document.dispatchEvent(new CustomEvent("quorlin:custom",'
+            + ' { detail: { name: m.type.slice(7), payload: String(m.value || "") } })); return ""; };');
+          frame.contentWindow.eval(script);
+        }, { once: true });
         document.body.appendChild(frame);
         return script.length;`, [graph]);
       assert.ok(length > 1000, 'the editor compiled the graph');
