@@ -16,7 +16,7 @@
 //   _flowPlanSpliceData, _flowPlanExtractPortChain, _flowPlanExtractSameNameChains, _flowPlanExtractNodeChains,
 //   _flowPortIsFlow, _flowEditor, _flowModuleData, _flowNodeElement, _flowNodeRecord, _flowRunCommand,
 //   _flowClientToInternal, _flowClientToGraphAnywhere, _flowView, _flowSelectedCables, _flowGesture,
-//   _flowPanState, _flowFrame, _flowSnapState
+//   _flowPanState, _flowFrame, _flowSnapState, _flowIsFarOff, FLOW_FAR_OFF_CLASS
 // Calls: _flowDropCableOnReroute, _flowRerouteAt
 (function () {
 // Port dots: header 30, rows 22, dots 12 high, centred on their row.
@@ -49,9 +49,10 @@ function _flowPlaceDot(dot, side, index, row) {
   }
 }
 
+// The cables drawn near the view (those far out of it are not laid out, see cull.js).
 function _flowCableElements() {
   const e = _flowEditor;
-  return e ? [...e.precanvas.querySelectorAll('svg.connection')] : [];
+  return e ? [...e.precanvas.querySelectorAll('svg.connection:not(.' + FLOW_FAR_OFF_CLASS + ')')] : [];
 }
 
 // {out, outPort, in, inPort} of a cable's drawing (classes node_in_node-<id>, node_out_node-<id>, the
@@ -224,22 +225,25 @@ function _flowRedrawCablesOf(ids, cache) {
     let list = lists.get(id);
     if (!list) lists.set(id, (list = [...e.precanvas.querySelectorAll('svg.node_out_node-' + id + ', svg.node_in_node-' + id)]));
     for (const svg of list) {
-      if (seen.has(svg) || !svg.isConnected) continue;
+      // A cable far out of view is drawn when it comes back (cull.js).
+      if (seen.has(svg) || !svg.isConnected || _flowIsFarOff(svg)) continue;
       seen.add(svg);
-      if (svg.querySelector('.point')) bent.add(id);
+      if (svg.querySelector('.point')) bent.add(svg);
       else plain.push(svg);
     }
   }
-  const z = e.zoom || 1;
+  // A port's dot sits where its row puts it on the node (see flow.css): nodes of one type that show every
+  // row have their dots in the same places, measured once (from the layout, in graph units: the zoom
+  // does not enter it).
   const offset = (nodeId, side, port) => {
-    const key = nodeId + '|' + port;
+    const node = data[nodeId];
+    const shared = node && !(node.data && node.data._portsHidden);
+    const key = (shared ? '@' + node.name : nodeId) + '|' + side + '|' + port;
     if (memo.has(key)) return memo.get(key);
     const nodeEl = document.getElementById('node-' + nodeId);
-    const el = nodeEl && nodeEl.querySelector('.' + side + ' .' + port);
-    if (!el) return null;
-    const n = nodeEl.getBoundingClientRect();
-    const r = el.getBoundingClientRect();
-    const at = [(r.x + r.width / 2 - n.x) / z, (r.y + r.height / 2 - n.y) / z];
+    const el = nodeEl && !_flowIsFarOff(nodeEl) && nodeEl.querySelector('.' + side + ' .' + port);
+    if (!el || el.offsetParent !== nodeEl) return null;
+    const at = [nodeEl.clientLeft + el.offsetLeft + el.offsetWidth / 2, nodeEl.clientTop + el.offsetTop + el.offsetHeight / 2];
     memo.set(key, at);
     return at;
   };
@@ -257,7 +261,32 @@ function _flowRedrawCablesOf(ids, cache) {
       shown(c.in, 'pos_x') + b[0], shown(c.in, 'pos_y') + b[1], e.curvature, 'openclose')]);
   }
   for (const [path, d] of paths) if (path) path.setAttributeNS(null, 'd', d);
-  for (const id of bent) e.updateConnectionNodes('node-' + id);
+  _flowRedrawBent(e, bent);
+}
+
+// Cables with waypoints are laid out by the library, node by node, each cable of the node updated. From its
+// input's end the library writes a cable's pieces in the reverse order (the same line, drawn otherwise than
+// a load draws it), so every cable is updated last from its output's end: each node after the nodes its bent
+// cables feed.
+function _flowRedrawBent(e, svgs) {
+  const feeds = new Map();
+  for (const svg of svgs) {
+    const c = _flowCableOf(svg);
+    if (!c) continue;
+    if (!feeds.has(c.out)) feeds.set(c.out, []);
+    if (!feeds.has(c.in)) feeds.set(c.in, []);
+    feeds.get(c.out).push(c.in);
+  }
+  const order = [];
+  const seen = new Set();
+  const visit = (id) => {
+    if (seen.has(id)) return;
+    seen.add(id);
+    for (const next of feeds.get(id)) visit(next);
+    order.push(id);
+  };
+  for (const id of feeds.keys()) visit(id);
+  for (const id of order) e.updateConnectionNodes('node-' + id);
 }
 
 // Cable redraws asked for during one frame, done together on the next (or at once by a flush).
@@ -555,13 +584,13 @@ function _flowOnHover(ev, e) {
   }
   for (const c of e.precanvas.querySelectorAll('.point-hover')) {
     c.classList.remove('point-hover');
-    c.parentElement.style.zIndex = '';
+    c.parentElement.classList.remove('flow-raised');
   }
   if (!g) return;
   for (const c of e.precanvas.querySelectorAll('svg.connection .point')) {
     if (Math.hypot(Number(c.getAttribute('cx')) - g.x, Number(c.getAttribute('cy')) - g.y) <= FLOW_POINT_HIT) {
       c.classList.add('point-hover');
-      c.parentElement.style.zIndex = '4';
+      c.parentElement.classList.add('flow-raised');
       break;
     }
   }
@@ -572,7 +601,7 @@ function _flowClearHover(e) {
   _flowHoverPath = null;
   for (const c of e.precanvas.querySelectorAll('.point-hover')) {
     c.classList.remove('point-hover');
-    c.parentElement.style.zIndex = '';
+    c.parentElement.classList.remove('flow-raised');
   }
 }
 

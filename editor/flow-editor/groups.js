@@ -6,8 +6,8 @@
 // Provides: FLOW_GROUP_HEADER, FLOW_GROUP_BORDER, FLOW_GROUP_PADDING, FLOW_GROUP_POINT_MARGIN, _flowGroupBox,
 //   _flowResetContainerIndex, _flowRebuildContainerIndex, _flowRecalculateContainerBbox, _flowRenderedSize,
 //   _flowGroupMembersDeep, _flowIsGroup, addToFlowContainer, removeFromFlowContainer,
-//   _flowInnermostContainerAtPointXY, _flowRecalculateAllBoxes
-// Needs: FLOW_GROUP_KEY, _flowChildToContainer, _flowContainers, _flowEditor
+//   _flowInnermostContainerAtPointXY, _flowRecalculateAllBoxes, _flowRecalculateBoxes
+// Needs: FLOW_GROUP_KEY, _flowChildToContainer, _flowContainers, _flowEditor, _flowKnownSize
 // Calls: _flowModuleData, _flowNodeElement, _flowRunCommand, _flowWireContainerEvents, _flowRefreshContainerHeader
 (function () {
 var FLOW_GROUP_HEADER = 38;
@@ -46,12 +46,15 @@ function _flowGroupBox(members, points) {
   };
 }
 
-// A node's drawn size in graph units; `fallback` {w, h} when it is not drawn.
+// A node's drawn size in graph units; `fallback` {w, h} when it is not drawn. A node kept out of the page's
+// layout while it is far out of view (viewport.js) has the size it was last drawn with.
 function _flowRenderedSize(id, fallback) {
   const el = _flowNodeElement(id);
   const w = el ? el.offsetWidth : 0;
   const h = el ? el.offsetHeight : 0;
-  return w > 0 && h > 0 ? { w, h } : { w: fallback.w, h: fallback.h };
+  if (w > 0 && h > 0) return { w, h };
+  const known = el && _flowKnownSize(el);
+  return known ? { w: known.w, h: known.h } : { w: fallback.w, h: fallback.h };
 }
 
 function _flowResetContainerIndex() {
@@ -80,56 +83,94 @@ function _flowGroupMembersDeep(groupId) {
 // group while the panel is hidden: its members have no drawn size then, and a box from guessed sizes would
 // overwrite the saved one (the panel's opening works the boxes out).
 function _flowRecalculateContainerBbox(groupId) {
-  const editor = _flowEditor;
-  if (editor && editor.container && editor.container.closest('[hidden]')) return;
-  const data = _flowModuleData(editor);
-  const key = String(groupId);
-  const group = data[key];
-  if (!_flowIsGroup(group)) return;
-  const members = [];
-  for (const m of _flowContainers.get(key) || []) {
-    const n = data[m];
-    if (!n) continue;
-    const size = _flowIsGroup(n) && n.width > 0 ? { w: n.width, h: n.height } : _flowRenderedSize(m, { w: 100, h: 30 });
-    members.push({ x: n.pos_x, y: n.pos_y, w: size.w, h: size.h });
-  }
-  const points = [];
-  for (const n of Object.values(data)) {
-    for (const port of Object.values(n.outputs || {})) {
-      for (const c of port.connections || []) {
-        for (const p of c.points || []) if (String(p.parentContainerId) === key) points.push({ x: p.pos_x, y: p.pos_y });
-      }
-    }
-  }
-  const box = _flowGroupBox(members, points);
-  if (!box) return;
-  group.pos_x = box.x;
-  group.pos_y = box.y;
-  group.width = box.w;
-  group.height = box.h;
-  const el = _flowNodeElement(key);
-  if (el) {
-    el.style.left = box.x + 'px';
-    el.style.top = box.y + 'px';
-    el.style.width = box.w + 'px';
-    el.style.height = box.h + 'px';
-    editor.updateConnectionNodes('node-' + key);
-  }
+  _flowRecalculateBoxes([groupId]);
 }
 
-// Inner groups first, so an outer group encloses their new boxes.
-function _flowRecalculateAllBoxes() {
+// The boxes of the given groups (and of the groups around them), inner groups first so an outer group
+// encloses their new boxes. Every member's size is read before any box is written: the page is laid out
+// once for all of them, not once per group. `sizeOf(id)` -> {w, h} or null gives sizes the caller knows
+// already (members a change did not touch).
+function _flowRecalculateBoxes(groupIds, sizeOf) {
+  const editor = _flowEditor;
+  if (!editor || (editor.container && editor.container.closest('[hidden]'))) return;
+  const data = _flowModuleData(editor);
+  const wanted = new Set();
+  for (const g of groupIds) {
+    for (let p = String(g), d = 0; p !== undefined && d < 64 && !wanted.has(p); p = _flowChildToContainer.get(p), d++) {
+      if (_flowIsGroup(data[p])) wanted.add(p);
+    }
+  }
+  if (!wanted.size) return;
   const depth = (g) => {
     let d = 0;
     for (let p = _flowChildToContainer.get(g); p !== undefined && d < 64; p = _flowChildToContainer.get(p)) d++;
     return d;
   };
-  [..._flowContainers.keys()].sort((a, b) => depth(b) - depth(a)).forEach(_flowRecalculateContainerBbox);
+  const order = [...wanted].sort((a, b) => depth(b) - depth(a));
+  const sizes = new Map();
+  for (const g of order) {
+    for (const m of _flowContainers.get(g) || []) {
+      if (!data[m] || _flowIsGroup(data[m]) || sizes.has(m)) continue;
+      sizes.set(m, (sizeOf && sizeOf(m)) || _flowRenderedSize(m, { w: 100, h: 30 }));
+    }
+  }
+  const points = new Map();
+  for (const n of Object.values(data)) {
+    for (const port of Object.values(n.outputs || {})) {
+      for (const c of port.connections || []) {
+        for (const p of c.points || []) {
+          const g = String(p.parentContainerId);
+          if (!wanted.has(g)) continue;
+          if (!points.has(g)) points.set(g, []);
+          points.get(g).push({ x: p.pos_x, y: p.pos_y });
+        }
+      }
+    }
+  }
+  const written = [];
+  for (const g of order) {
+    const members = [];
+    for (const m of _flowContainers.get(g) || []) {
+      const n = data[m];
+      if (!n) continue;
+      const size = _flowIsGroup(n) ? (n.width > 0 ? { w: n.width, h: n.height } : _flowRenderedSize(m, { w: 100, h: 30 })) : sizes.get(m);
+      members.push({ x: n.pos_x, y: n.pos_y, w: size.w, h: size.h });
+    }
+    const box = _flowGroupBox(members, points.get(g) || []);
+    if (!box) continue;
+    const group = data[g];
+    group.pos_x = box.x;
+    group.pos_y = box.y;
+    group.width = box.w;
+    group.height = box.h;
+    written.push(g);
+  }
+  for (const g of written) {
+    const el = _flowNodeElement(g);
+    if (!el) continue;
+    const group = data[g];
+    el.style.left = group.pos_x + 'px';
+    el.style.top = group.pos_y + 'px';
+    el.style.width = group.width + 'px';
+    el.style.height = group.height + 'px';
+  }
+  // A group's own cables (it has none unless a file gave it some) follow its box.
+  for (const g of written) {
+    if (_flowNodeElement(g) && editor.precanvas.querySelector('svg.node_in_node-' + g + ', svg.node_out_node-' + g)) {
+      editor.updateConnectionNodes('node-' + g);
+    }
+  }
+}
+
+// Every group of the active module.
+function _flowRecalculateAllBoxes() {
+  _flowRecalculateBoxes([..._flowContainers.keys()]);
 }
 
 // Rebuilds both indexes from the active module's groups: members are the "childIds" that exist in the
-// module; a member's own mark follows; marks naming a group that is gone are dropped. Then every box.
-function _flowRebuildContainerIndex() {
+// module; a member's own mark follows; marks naming a group that is gone are dropped. Then the boxes and
+// headers of `groups` (every group when not given; `sizeOf` as for _flowRecalculateBoxes).
+function _flowRebuildContainerIndex(groups, sizeOf) {
   _flowResetContainerIndex();
   const editor = _flowEditor;
   if (!editor) return;
@@ -139,18 +180,22 @@ function _flowRebuildContainerIndex() {
     const d = node.data || (node.data = {});
     const members = (Array.isArray(d.childIds) ? d.childIds : []).map(String)
       .filter((m) => m !== id && Object.prototype.hasOwnProperty.call(data, m) && !_flowChildToContainer.has(m));
-    d.childIds = members;
+    if (!Array.isArray(d.childIds) || d.childIds.length !== members.length || d.childIds.some((m, i) => m !== members[i])) d.childIds = members;
     _flowContainers.set(id, new Set(members));
     for (const m of members) _flowChildToContainer.set(m, id);
   }
   for (const [id, node] of Object.entries(data)) {
     const d = node.data;
     if (!d) continue;
-    if (_flowChildToContainer.has(id)) d[FLOW_GROUP_KEY] = _flowChildToContainer.get(id);
-    else if (d[FLOW_GROUP_KEY] !== undefined) delete d[FLOW_GROUP_KEY];
+    if (_flowChildToContainer.has(id)) {
+      if (d[FLOW_GROUP_KEY] !== _flowChildToContainer.get(id)) d[FLOW_GROUP_KEY] = _flowChildToContainer.get(id);
+    } else if (d[FLOW_GROUP_KEY] !== undefined) {
+      delete d[FLOW_GROUP_KEY];
+    }
   }
-  _flowRecalculateAllBoxes();
-  for (const g of _flowContainers.keys()) {
+  const shown = groups ? [...groups].map(String).filter((g) => _flowContainers.has(g)) : [..._flowContainers.keys()];
+  _flowRecalculateBoxes(shown, sizeOf);
+  for (const g of shown) {
     _flowWireContainerEvents(g);
     _flowRefreshContainerHeader(g);
   }
@@ -230,7 +275,7 @@ function _flowInnermostContainerAtPointXY(cx, cy, exclude) {
 Object.assign(window, { FLOW_GROUP_HEADER, FLOW_GROUP_BORDER, FLOW_GROUP_PADDING, FLOW_GROUP_POINT_MARGIN,
   _flowGroupBox, _flowResetContainerIndex, _flowRebuildContainerIndex, _flowRecalculateContainerBbox,
   _flowRenderedSize, _flowGroupMembersDeep, addToFlowContainer, removeFromFlowContainer,
-  _flowInnermostContainerAtPointXY, _flowRecalculateAllBoxes });
+  _flowInnermostContainerAtPointXY, _flowRecalculateAllBoxes, _flowRecalculateBoxes });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _flowIsGroup: { get: () => _flowIsGroup, set: (v) => { _flowIsGroup = v; }, enumerable: true, configurable: true },

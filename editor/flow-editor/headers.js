@@ -3,13 +3,13 @@
 // to variables, constants or elements that are gone), a warning badge ("REQUIRED", "MISSING"), the badge
 // of nodes that need the desktop program or a web page, a swatch of the node's colour (a theme colour
 // when it holds a theme index) and, for tones, a preview of the sound. Every text is set as text.
-// Provides: updateFlowNodeTitle, updateAllFlowNodeTitles, flow_syncWithElements, _flowHeaderContext, _flowHeaderLabel,
+// Provides: updateFlowNodeTitle, updateAllFlowNodeTitles, flow_syncWithElements, _flowHeaderContext, _flowHeaderStamp, _flowHeaderLabel,
 //   _flowSubtitleItems, _flowSwatchColor, FLOW_THEME_COLOR_VARS
 // Needs: _flowEditor, _flowNodeRecord, _flowNodeElement, _flowModuleData, _flowSubtitleSpecs,
 //   _flowColorField, _flowPortIndex, resolveFlowNodeIcon, flowNodePbDep, flowNodeBrowserOnly, FLOW_PB_ICONS,
 //   FLOW_BROWSER_ONLY_ICON, _flowVarsRegistry, _flowConstsRegistry, _flowOrphans, _FLOW_FALLBACK_ACCENT,
 //   _FLOW_ELEMENT_ACCENT, _flowQueueCableRedraw, flowDrawToneWaveform, _flowFrame, elements, FLOW_HOME_MODULE, t, _brightnessTextColour
-// Calls: updateFlowNodeCount, _flowNodeLabels
+// Calls: updateFlowNodeCount, _flowNodeLabels, I18n, getActiveTheme
 (function () {
 // The theme colour variables a colour field's index 0..15 names.
 var FLOW_THEME_COLOR_VARS = Object.freeze(['--th-text1', '--th-text2', '--th-text3', '--th-accent1', '--th-accent2',
@@ -238,6 +238,13 @@ function _flowHeaderContext() {
   };
 }
 
+// What every header is drawn from besides its own node, as one text: the language, the variables and
+// constants, the design's element ids and the active theme. Read from the records, not from the page.
+function _flowHeaderStamp() {
+  return JSON.stringify([typeof I18n !== 'undefined' && I18n ? I18n.lang : '', _flowVarsRegistry, _flowConstsRegistry,
+    (Array.isArray(elements) ? elements : []).map((el) => el.id), typeof getActiveTheme === 'function' ? getActiveTheme() : null]);
+}
+
 // Every drawn node's header (the nodes of the active module; the others are drawn when shown).
 function updateAllFlowNodeTitles() {
   if (!_flowEditor) return;
@@ -260,7 +267,7 @@ function flow_syncWithElements() {
   updateFlowNodeCount();
 }
 
-Object.assign(window, { updateAllFlowNodeTitles, flow_syncWithElements, _flowHeaderContext, _flowHeaderLabel, _flowSubtitleItems,
+Object.assign(window, { updateAllFlowNodeTitles, flow_syncWithElements, _flowHeaderContext, _flowHeaderStamp, _flowHeaderLabel, _flowSubtitleItems,
   _flowSwatchColor, FLOW_THEME_COLOR_VARS });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {

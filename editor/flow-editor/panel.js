@@ -11,7 +11,7 @@
 //   _flowFrame, _flowSelectedNodes, _flowModuleData, _flowOnZoom, _flowExpectFittedZoom, _syncFlowGridTransform,
 //   flowZoomCenter, flowFocusNode, _flowGridSize, _flowRedrawCablesOf, saveHistoryState, showToast, t, tCount, FLOW_HOME_MODULE,
 //   _flowGraphHasNodes, _flowRecalculateAllBoxes
-// Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette,
+// Calls: stopTimeline, timelineState, _ensureSpeechVoices, _flowRegisterNodes, initFlowPalette, _flowCullSoon, I18n, _flowHeaderStamp,
 //   renderFlowInspector, _flowRestoreFromData, updateAllFlowNodeTitles, _qlWhenIdle
 (function () {
 var _flowSearchBound = false;
@@ -20,6 +20,10 @@ var _flowSearchBound = false;
 var _flowDrawnAhead = false;
 // A drawing ahead waits for the editor to idle (one at a time).
 var _flowDrawAheadAsked = false;
+// What the headers of the graph drawn ahead were drawn from (_flowHeaderStamp), and the language the
+// palette was built in: an opening draws them again only when these changed meanwhile.
+var _flowDrawnStamp = null;
+var _flowPaletteLang = null;
 var _FLOW_ALIGN_BUTTONS = ['btn-flow-align-top', 'btn-flow-align-left', 'btn-flow-align-right', 'btn-flow-align-bottom',
   'btn-flow-distribute'];
 
@@ -127,6 +131,16 @@ function _flowDrawAhead() {
   _flowRestoreFromData(graph);
   // A graph the library could not draw waits again, for the opening, which says so.
   _flowDrawnAhead = _pendingFlowImport === null;
+  _flowDrawnStamp = _flowDrawnAhead ? _flowHeaderStamp() : null;
+  _flowBuildPalette();
+}
+
+// The palette, built once per language (a change of language builds it again itself).
+function _flowBuildPalette() {
+  const lang = typeof I18n !== 'undefined' && I18n ? I18n.lang : '';
+  if (_flowPaletteLang === lang && document.querySelector('#flow-palette-items > .flow-palette-item')) return;
+  initFlowPalette();
+  _flowPaletteLang = lang;
 }
 
 // The nodes of the module a drawing of `graph` will show: the editor's own when the graph has it, else
@@ -136,11 +150,14 @@ function _flowShownData(editor, graph) {
   return shown && shown.data;
 }
 
-// What was drawn while the panel was hidden, laid out now that it shows: headers brought up to date, then
-// the group boxes (kept while hidden) and the cables (laid out with zero sizes) from the drawn nodes.
-function _flowLayOutDrawnHidden(editor) {
-  updateAllFlowNodeTitles();
+// What was drawn while the panel was hidden, laid out now that it shows: headers brought up to date (unless
+// nothing they show changed since they were drawn ahead), then the group boxes (kept while hidden), the view
+// fitted to the nodes when `fit`, and the cables (laid out with zero sizes) from the drawn nodes. What is
+// measured is measured before the cables are written, so the page is laid out once for all of it.
+function _flowLayOutDrawnHidden(editor, stamp, fit) {
+  if (!stamp || stamp !== _flowHeaderStamp()) updateAllFlowNodeTitles();
   _flowRecalculateAllBoxes();
+  if (fit) flowZoomCenter();
   _flowRedrawCablesOf(Object.keys(_flowModuleData(editor)));
 }
 
@@ -151,7 +168,7 @@ function _flowAfterOpen(existed) {
   _ensureSpeechVoices();
   // A new editor registered its node types as it was made.
   if (existed) _flowRegisterNodes();
-  initFlowPalette();
+  _flowBuildPalette();
   initFlowCanvasSearch();
   renderFlowInspector(null);
   const graph = _pendingFlowImport;
@@ -165,15 +182,15 @@ function _flowAfterOpen(existed) {
     _flowExpectFittedZoom(editor, _flowShownData(editor, graph));
     // Its drawing fills every node's header.
     _flowRestoreFromData(graph);
-    _flowFlushCableQueue();
     // Fitted before the grid settings are applied: they restyle the view for its zoom, which must be the
-    // fitted one already (the editor's zoom from before would undo the far view's classes for a moment).
+    // fitted one already (the editor's zoom from before would undo the far view's classes for a moment);
+    // and before the cables are written, so the fitting reads the layout its drawing made.
     flowZoomCenter();
+    _flowFlushCableQueue();
     applyFlowSettings();
   } else if (drawnAhead) {
     // Shown for the first time: laid out and fitted in this task, as above.
-    _flowLayOutDrawnHidden(editor);
-    flowZoomCenter();
+    _flowLayOutDrawnHidden(editor, _flowDrawnStamp, true);
     applyFlowSettings();
   } else {
     applyFlowSettings();
@@ -187,6 +204,7 @@ function _flowAfterOpen(existed) {
   _flowOnZoom();
   updateFlowNodeCount();
   updateFlowAlignButtonsVisibility();
+  _flowCullSoon(true);
 }
 
 // Splitter drag: height = start height + how far the pointer went up, within the limits; the last height

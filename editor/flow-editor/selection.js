@@ -18,7 +18,7 @@
 // Calls: _flowRedrawCablesOf, _flowApplyCableSelect, _flowApplyRerouteSelect, _flowReroutePtIdx, _flowClearCableSelection,
 //   _flowCableNear, _flowCableElements, _flowCableOf, _flowInsertTargetAt, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractNodeChains,
 //   toggleFlowChrome, updateFlowAlignButtonsVisibility, _flowApplyLinkedGlow, _syncCanvasFromFlow, _flowFollowBegin,
-//   _flowFollowFrame, _flowFollowCommit
+//   _flowFollowFrame, _flowFollowCommit, _flowIsFarOff, _flowCullSoon
 (function () {
 var _flowSelectedNodes = new Set();
 var _flowSelectedCables = new Set();
@@ -270,6 +270,8 @@ function _flowOnMoveBefore(ev, e) {
     if (g.keep) for (const id of _flowSelectedNodes) _flowSetSelectedLook(id, true);
     _flowSnapBegin(g.primary, g.ids);
     _flowFollowBegin(g);
+    // Dragged nodes far out of view may be dragged into it.
+    g.farOff = g.ids.some((id) => _flowIsFarOff(_flowNodeElement(id)));
   }
   const zoom = e.zoom || 1;
   const dx = (ev.clientX - g.lastX) / zoom;
@@ -289,7 +291,9 @@ function _flowOnMoveBefore(ev, e) {
     }
   }
   g.redraw = true;
-  _flowDeferCableRedraw = g.ids.length > 1;
+  // Every dragged node's cables, the pressed one's too, are drawn after the library's move, from the ports'
+  // places measured at the first movement: a move reads no layout for them.
+  _flowDeferCableRedraw = true;
   const primary = data[g.primary];
   if (primary) _flowSnapMove(primary.pos_x + dx, primary.pos_y + dy);
 }
@@ -301,6 +305,7 @@ function _flowOnMoveAfter(ev, e) {
   if (!g || g.kind !== 'node' || !g.started) return;
   const data = _flowModuleData(e);
   _flowFollowFrame(g);
+  if (g.farOff) _flowCullSoon(true);
   if (g.redraw) {
     g.redraw = false;
     if (!g.ports) g.ports = new Map();
@@ -311,9 +316,15 @@ function _flowOnMoveAfter(ev, e) {
   if (!alt && !_flowIsGroup(data[g.primary])) {
     const groups = new Set();
     for (const id of g.ids) for (let p = _flowChildToContainer.get(id); p !== undefined && !groups.has(p); p = _flowChildToContainer.get(p)) groups.add(p);
+    // Members keep their sizes while dragged: measured once per drag.
+    if (!g.sizes) g.sizes = new Map();
+    const sizeOf = (m) => {
+      if (!g.sizes.has(m)) g.sizes.set(m, _flowRenderedSize(m, { w: 100, h: 30 }));
+      return g.sizes.get(m);
+    };
     for (const gid of groups) {
       const members = [...(_flowContainers.get(gid) || [])].filter((m) => data[m]).map((m) => {
-        const size = _flowIsGroup(data[m]) && data[m].width > 0 ? { w: data[m].width, h: data[m].height } : _flowRenderedSize(m, { w: 100, h: 30 });
+        const size = _flowIsGroup(data[m]) && data[m].width > 0 ? { w: data[m].width, h: data[m].height } : sizeOf(m);
         return { x: data[m].pos_x, y: data[m].pos_y, w: size.w, h: size.h };
       });
       const box = _flowGroupBox(members, []);
@@ -321,20 +332,28 @@ function _flowOnMoveAfter(ev, e) {
       if (box && el) Object.assign(el.style, { left: box.x + 'px', top: box.y + 'px', width: box.w + 'px', height: box.h + 'px' });
     }
   }
-  for (const c of e.precanvas.querySelectorAll('.flow-insert-target')) c.classList.remove('flow-insert-target');
+  // The marks of the drop (the cable an Alt-drop goes into, the group the nodes would join), kept by the
+  // gesture: a move looks for no marks through the whole graph.
+  let insert = null;
   if (alt && g.ids.length === 1) {
     const hit = _flowInsertTargetAt(g.primary, ev.clientX, ev.clientY);
-    if (hit) hit.element.classList.add('flow-insert-target');
+    if (hit) insert = hit.element;
   }
-  for (const el of e.precanvas.querySelectorAll('.drop-target')) el.classList.remove('drop-target');
+  g.insertMark = _flowMoveMark(g.insertMark, insert, 'flow-insert-target');
+  let drop = null;
   if (g.ids.length >= 2) {
     const dragged = new Set(g.ids);
     const target = _flowInnermostContainerAtPointXY(ev.clientX, ev.clientY, dragged);
-    if (target !== undefined && target !== _flowChildToContainer.get(g.primary)) {
-      const el = _flowNodeElement(target);
-      if (el) el.classList.add('drop-target');
-    }
+    if (target !== undefined && target !== _flowChildToContainer.get(g.primary)) drop = _flowNodeElement(target);
   }
+  g.dropMark = _flowMoveMark(g.dropMark, drop, 'drop-target');
+}
+
+// Moves a mark (a class) from the element that had it to `el` (none: it goes); returns the one marked now.
+function _flowMoveMark(had, el, cls) {
+  if (had && had !== el) had.classList.remove(cls);
+  if (el) el.classList.add(cls);
+  return el || null;
 }
 
 // The drop rules of a node drag; the drag recorded its step at its first movement.

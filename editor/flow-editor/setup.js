@@ -21,7 +21,7 @@
 // Calls: _flowQueueCableRedraw, _flowRegisterElementType, _syncFunctionJSPorts, _flowRebuildJunctionAttrs,
 //   _flowRegisterNodes, _flowPrepareNodeTemplates, _flowInstallViewport, _flowInstallSelection,
 //   _flowInstallCables, _flowInstallKeys, _flowInstallSubflows, _flowInstallWaypoints, _wireFlowInspectorEvents, _flowApplyPortVisibility, _flowClearSelection, updateFlowNodeCount,
-//   _syncFlowGridTransform, _flowOnZoom, _flowDrawAheadSoon
+//   _syncFlowGridTransform, _flowOnZoom, _flowDrawAheadSoon, _flowInstallCull, _flowCullSoon
 (function () {
 var _flowBatchOp = false;
 // Until then (a time in ms) snapshots are refused: what a paste leaves settling adds no steps of its own.
@@ -246,6 +246,8 @@ function _flowLoadGraph(graph) {
   delete repaired.variables;
   delete repaired.constants;
   if (!repaired.drawflow[editor.module]) editor.module = 'Home';
+  // An undo step draws its graph inside its own restore: the flag is given back as it was.
+  const restoring = _restoringFlow;
   _restoringFlow = true;
   try {
     // The library's import, without its own deep copy: the repaired graph is a copy already, and no one
@@ -261,7 +263,7 @@ function _flowLoadGraph(graph) {
     _pendingFlowImport = graph;
     return false;
   } finally {
-    _restoringFlow = false;
+    _restoringFlow = restoring;
   }
 }
 
@@ -316,6 +318,8 @@ function _flowRunCommand(fn, options) {
     return undefined;
   } finally {
     _flowBatchOp = false;
+    // What the command moved or drew may come into the view, or leave it.
+    _flowCullSoon(true);
   }
 }
 
@@ -440,6 +444,7 @@ function initDrawFlow() {
   _flowInstallKeys();
   _flowInstallSubflows(editor);
   _flowInstallWaypoints(editor);
+  _flowInstallCull(editor);
   _wireFlowInspectorEvents(editor);
   // The zoom label, classes and grid follow when the panel shows (its opening ends with them): set here,
   // the grid would lay the page out before the graph is drawn.

@@ -6,19 +6,22 @@
 // Provides: flowZoomReset, flowZoomCenter, flowFocusNode, _syncFlowGridTransform, _flowClientToInternal,
 //   _flowClientToGraphAnywhere,
 //   _flowApplyView, _flowView, _flowSideWidths, _flowOnZoom, _flowExpectFittedZoom, _flowInstallViewport,
-//   _flowPanState,
+//   _flowPanState, _flowAreaSize,
 //   _flowSnapBegin, _flowSnapMove, _flowSnapCommit, _flowSnapClear, _flowSnapState, _flowSnapOffset, _flowGridCommit,
 //   _flowGridMark
 // Needs: FLOW_GRID_MIN_ZOOM, _flowClientToGraph, _flowFitView, _flowFocusView, _flowGridLines, _flowGridSize, _flowSnapAxis,
 //   _flowRoundToGrid, _flowGridSnapMoves, _flowWheelView, _flowEditor, flowSettings, FLOW_HOME_MODULE, _flowFindNode,
 //   _flowModuleData, _flowNodeElement, _flowRenderedSize, _flowContainers, _flowGroupMembersDeep, _flowIsGroup,
 //   _flowChildToContainer, _flowFrame, _flowRunCommand
-// Calls: _flowRecalculateContainerBbox, _flowRecalculateAllBoxes
+// Calls: _flowRecalculateContainerBbox, _flowRecalculateAllBoxes, _flowCullSoon
 (function () {
 // A right-button pan in progress: {x, y} of the press, or null.
 var _flowPanState = null;
 // Snapping of one node drag: the primary, the moved ids, the cell per axis, the last previewed target.
 var _flowSnapState = null;
+// The flow area's size as its resize observer last reported it, {w, h}, or null before that (or while
+// hidden): a pan's grid and the check of what is in view read no layout.
+var _flowAreaKept = null;
 // Below this zoom nodes drop no shadow, and below the next their words are not drawn (see flow.css).
 var FLOW_FAR_ZOOM = 0.5;
 var FLOW_TINY_ZOOM = 0.35;
@@ -41,6 +44,14 @@ function _flowApplyView(view, editor) {
   e.precanvas.style.transform = 'translate(' + view.x + 'px, ' + view.y + 'px) scale(' + view.zoom + ')';
   if (zoomChanged) e.dispatch('zoom', view.zoom);
   _syncFlowGridTransform();
+  _flowCullSoon();
+}
+
+// The flow area's size {w, h}: the one kept, else measured.
+function _flowAreaSize(editor) {
+  const e = editor || _flowEditor;
+  if (_flowAreaKept) return _flowAreaKept;
+  return e && e.container ? { w: e.container.clientWidth, h: e.container.clientHeight } : { w: 0, h: 0 };
 }
 
 // Widths of the palette and inspector columns while they show over the flow area.
@@ -160,8 +171,11 @@ function _syncFlowGridTransform() {
     layer.hidden = true;
     return;
   }
-  const W = e.container.clientWidth;
-  const H = e.container.clientHeight;
+  // A panel just shown has not been laid out yet: its resize observer draws the grid once it is.
+  if (!_flowAreaKept && typeof ResizeObserver === 'function') return;
+  const area = _flowAreaSize(e);
+  const W = area.w;
+  const H = area.h;
   const grid = _flowGridLines(view, W, H, flowSettings.size);
   layer.hidden = grid.hidden;
   if (grid.hidden) return;
@@ -383,13 +397,20 @@ function _flowInstallViewport(editor) {
       _syncFlowGridTransform();
     }
   }, true);
-  if (typeof ResizeObserver === 'function') new ResizeObserver(() => _syncFlowGridTransform()).observe(area);
+  if (typeof ResizeObserver === 'function') {
+    new ResizeObserver((entries) => {
+      const r = entries[entries.length - 1].contentRect;
+      _flowAreaKept = r.width > 0 && r.height > 0 ? { w: r.width, h: r.height } : null;
+      _syncFlowGridTransform();
+      _flowCullSoon(true);
+    }).observe(area);
+  }
   _flowFrame(_syncFlowGridTransform);
 }
 
 Object.assign(window, { flowZoomReset, flowZoomCenter, flowFocusNode, _syncFlowGridTransform, _flowClientToInternal,
   _flowClientToGraphAnywhere, _flowApplyView, _flowView, _flowSideWidths, _flowOnZoom, _flowExpectFittedZoom,
-  _flowInstallViewport,
+  _flowInstallViewport, _flowAreaSize,
   _flowSnapBegin, _flowSnapMove, _flowSnapCommit, _flowSnapClear, _flowSnapOffset, _flowGridCommit, _flowGridMark });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {

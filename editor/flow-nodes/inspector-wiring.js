@@ -13,7 +13,7 @@
 // Needs: renderFlowInspector, _flowEditor, _flowFindNode, _flowApplyMultiSelect, _flowClearSelection,
 //   _flowSelectedNodes, _flowFrame, _restoringFlow, _flowBatchOp, elements, selectedIds,
 //   FLOW_HOME_MODULE, _flowInspectorHost
-// Calls: updateAllFlowNodeTitles, updateFlowNodeTitle, _flowApplyPortVisibility, flowFocusNode, _flowGridCommit,
+// Calls: updateFlowNodeTitle, _flowApplyPortVisibility, flowFocusNode, _flowGridCommit,
 //   renderCanvas, renderProperties, _flowFocusOnSelect
 (function () {
 var _FLOW_INSPECTOR_DELAY_MS = 200;
@@ -86,11 +86,15 @@ function _flowOnCable(c, created) {
   if (created) _flowWiredBackup(ends.inn, c.input_class);
   else {
     _flowWiredRestore(ends.inn, c.input_class);
-    for (const n of [ends.out, ends.inn]) if (n && n.data) n.data._portsHidden = false;
+    // Written only where set: a node whose ports all show is left as it is (and is not drawn again by an undo).
+    for (const n of [ends.out, ends.inn]) if (n && n.data && n.data._portsHidden) n.data._portsHidden = false;
   }
   _flowApplyPortVisibility(String(c.output_id));
   _flowApplyPortVisibility(String(c.input_id));
-  updateAllFlowNodeTitles();
+  // A cable changes what its two ends' headers show (their wired fields), nothing else's: refreshing every
+  // header took 800 ms for the four cables of a node deleted from a graph of 1,000.
+  updateFlowNodeTitle(String(c.output_id));
+  updateFlowNodeTitle(String(c.input_id));
   const host = _flowInspectorHost();
   const shown = host && host.getAttribute('data-host-id');
   if (shown === String(c.input_id) || shown === String(c.output_id)) _scheduleInspectorRender(shown);

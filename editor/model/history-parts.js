@@ -6,18 +6,15 @@
 // Provides: _restoringFlow, _historyFlowGraph, _historyFlowModule, _historyRestoreFlowSettings,
 //   _historyRestoreTimeline, _historyRestoreFlow, _historyFlowSettings
 // Needs: _deepCopy, _qlWatchChanges, _qlWatchNotes
-// Calls: _flowAfterAddNode, _flowConstsRegistry, _flowEditor, _flowGraphForPersistence,
-//   _flowRebuildContainerIndex, _flowRedrawCablesOf, _flowRepairGraph, _flowResetContainerIndex, _flowVarsRegistry, _pendingFlowImport,
-//   _populateAnimationSelect, _syncFunctionJSPorts, _syncTimelineToolbar, _tlSelectedKf, _tlSelectedKfs,
+// Calls: _flowApplyGraph, _flowConstsRegistry, _flowEditor, _flowGraphForPersistence,
+//   _flowResetContainerIndex, _flowVarsRegistry, _pendingFlowImport,
+//   _populateAnimationSelect, _syncTimelineToolbar, _tlSelectedKf, _tlSelectedKfs,
 //   _tlSolo, activeAnimationId, animations, applyFlowSettings, flowSettings, _initFlowOnLoad,
 //   renderFlowInspector, renderTimelineTracks, stopTimeline, timelineState, updatePlayheadUI
 (function () {
 // Set while a snapshot's flow graph is imported, so the flow editor's change listeners stay silent.
 var _restoringFlow = false;
 
-// Nodes whose port rows depend on their data and are rebuilt after an import.
-var _HISTORY_VARIABLE_PORT_NODES = ['FunctionJS', 'Control_Switch', 'SuperNode', 'SubFlow_Input',
-  'SubFlow_Output', 'Data_Concat', 'Data_Gate', 'Flow_Gate'];
 var _FLOW_GRID_SIZES = [8, 16, 32, 64];
 
 function _historyFlowEditor() {
@@ -55,6 +52,11 @@ function _historySetRegistry(name, entries) {
     : (typeof _flowConstsRegistry !== 'undefined' ? _flowConstsRegistry : undefined);
   if (Array.isArray(current)) current.splice.apply(current, [0, current.length].concat(list));
   else window[name] = list;
+}
+
+function _historyRegistryText() {
+  return JSON.stringify([typeof _flowVarsRegistry !== 'undefined' ? _flowVarsRegistry : null,
+    typeof _flowConstsRegistry !== 'undefined' ? _flowConstsRegistry : null]);
 }
 
 function _historyModulesHaveNodes(editor) {
@@ -110,44 +112,14 @@ function _historyRestoreFlow(flow, module) {
     }
     _restoringFlow = true;
     try {
-      // A snapshot is loaded as a file is: repaired, with group headers rebuilt from their data and
-      // every other node drawn from its type, never from markup it carries. (The repair comes with the
-      // flow editor's scripts; a page without them has no editor that could draw markup.)
-      const repaired = typeof _flowRepairGraph === 'function' ? _flowRepairGraph(flow).graph : null;
-      const graph = repaired || _deepCopy(flow);
-      const variables = flow.variables;
-      const constants = flow.constants;
-      delete graph.variables;
-      delete graph.constants;
-      const modules = graph.drawflow || {};
-      editor.module = module && modules[module] ? module : 'Home';
-      editor.import(graph);
-      _historySetRegistry('_flowVarsRegistry', variables);
-      _historySetRegistry('_flowConstsRegistry', constants);
+      // The registries first: the headers drawn again name what is gone by them.
+      const names = _historyRegistryText();
+      _historySetRegistry('_flowVarsRegistry', flow.variables);
+      _historySetRegistry('_flowConstsRegistry', flow.constants);
+      // A snapshot is loaded as a file is: repaired, with group headers rebuilt from their data and every
+      // other node drawn from its type, never from markup it carries; only what the step changed is drawn.
+      _flowApplyGraph(flow, module, names !== _historyRegistryText());
       if (!editor.node_selected) renderFlowInspector(null);
-      const current = editor.drawflow.drawflow[editor.module];
-      const nodes = current && current.data ? current.data : {};
-      Object.keys(nodes).forEach(function (id) {
-        const variablePorts = _HISTORY_VARIABLE_PORT_NODES.indexOf(nodes[id].name) !== -1;
-        if (variablePorts && typeof window._syncFunctionJSPorts === 'function') {
-          try { _syncFunctionJSPorts(id); } catch (e) { _flowAfterAddNode(id); }
-        } else {
-          _flowAfterAddNode(id);
-        }
-      });
-      _flowRebuildContainerIndex();
-      requestAnimationFrame(function () {
-        // All cables in one pass where the flow editor draws them so; else node by node.
-        if (typeof _flowRedrawCablesOf === 'function' && _historyFlowEditor() === editor) {
-          try { _flowRedrawCablesOf(Object.keys(nodes)); } catch (e) { console.warn('[flow-undo] cables:', e); }
-          return;
-        }
-        Object.keys(nodes).forEach(function (id) {
-          try { editor.updateConnectionNodes('node-' + id); } catch (e) {
-            console.warn('[flow-undo] updateConnectionNodes:', e);
-          }
-        });
-      });
     } catch (e) {
       console.error('[flow-undo] import failed:', e);
     } finally {

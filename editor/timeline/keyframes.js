@@ -10,7 +10,7 @@
 //   _tlClampScaleFactor, _tlSnapTime, _tlPasteTime, _tlPasteTargets (edit-ops.js), _tlValueAt, _tlSortKeyframes
 //   (evaluate.js), applyTimelineAt, clearTimelineAppliedProp, _tlReapply, _tlClock (playback.js), _tlDragPointer
 //   (panel.js), renderTimelineTracks, updatePlayheadUI, _tlLaneRect, _tlTimeAtX, _tlIsTrackActive,
-//   selectTimelineTrack, _tlScrollTrackIntoView, _tlGeom (tracks.js), selectedIds, selectElement, _findElement,
+//   selectTimelineTrack, _tlScrollTrackIntoView, _tlGeom, _tlDrawRows (tracks.js), selectedIds, selectElement, _findElement,
 //   saveHistoryState, renderCanvas, t, _qlCallIfDefined, _qlNoteAnimations, _tlInTimeOrder
 (function () {
 // Snapping reaches this far on screen.
@@ -68,13 +68,18 @@ function _tlSnapCandidates(moving) {
   return out;
 }
 
+// The rows a drag moves markers in, drawn again once a frame.
 var _tlRedrawPending = 0;
+var _tlRedrawRows = new Map();
 
-function _tlRedrawSoon() {
+function _tlRedrawSoon(items) {
+  items.forEach(function (m) { _tlRedrawRows.set(m.elId + '::' + m.prop, [m.elId, m.prop]); });
   if (_tlRedrawPending) return;
   _tlRedrawPending = requestAnimationFrame(function () {
     _tlRedrawPending = 0;
-    renderTimelineTracks();
+    const rows = [..._tlRedrawRows.values()];
+    _tlRedrawRows.clear();
+    _tlDrawRows(rows);
   });
 }
 
@@ -138,7 +143,7 @@ function startKeyframeDrag(e, elId, prop, t) {
     _qlNoteAnimations();
     _tlSetSelection(moving.map(function (m) { return { elId: m.elId, prop: m.prop, t: m.kf.t }; }));
     _tlReapply();
-    _tlRedrawSoon();
+    _tlRedrawSoon(moving);
   }, function () {
     if (moving) {
       renderTimelineTracks();

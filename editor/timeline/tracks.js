@@ -1,7 +1,7 @@
 // The timeline's tracks: one row per element and property of the active animation with its keyframe
 // markers, the ruler, the playhead across the tracks, zoom and horizontal scroll (wheel and scroll bar),
 // and the row buttons (delete, mute, solo) and row selection.
-// Provides: renderTimelineTracks, updatePlayheadUI, resetTimelineZoom, deleteTrack, toggleTrackMute,
+// Provides: renderTimelineTracks, _tlDrawRows, updatePlayheadUI, resetTimelineZoom, deleteTrack, toggleTrackMute,
 //   toggleTrackSolo, selectTimelineTrack, _tlIsTrackActive, _tlLaneRect, _tlTimeAtX, _tlXOfTime, _tlInstallTracks,
 //   _tlScrollTrackIntoView, _tlSetView, _tlGeom, _tlDrawVisibleRows, _tlRowList, _TL_ROW_H
 // Needs: getActiveAnim, timelineState, _tlView, _tlSolo, _tlSelectedKfs, _tlSelectedKf, _tlSelectedTracks,
@@ -114,6 +114,27 @@ function _tlDrawVisibleRows() {
   box.innerHTML = '<div class="tl-rows" style="height:' + _tlRowList.length * _TL_ROW_H + 'px">' + html + '</div>';
 }
 
+// Draws again only the rows of the given tracks ([[elId, prop]]) that show: a keyframe drag moves markers of
+// its own rows alone (every row drawn again took 13 ms a frame of the drag).
+function _tlDrawRows(tracks) {
+  const box = document.getElementById('timeline-tracks');
+  const rows = box && box.querySelector(':scope > .tl-rows');
+  const anim = getActiveAnim();
+  if (!rows || !anim) return;
+  const wanted = new Set(tracks.map(function (tr) { return _tlTrackKey(tr[0], tr[1]); }));
+  for (const row of [...rows.children]) {
+    const key = _tlTrackKey(row.dataset.el, row.dataset.prop);
+    if (!wanted.has(key)) continue;
+    const entry = _tlRowList.find(function (r) { return r[0] === row.dataset.el && r[1] === row.dataset.prop; });
+    if (!entry) continue;
+    const holder = document.createElement('div');
+    holder.innerHTML = _tlRowHtml(anim, entry[0], entry[1], entry[2]);
+    const fresh = holder.firstElementChild;
+    fresh.style.top = row.style.top;
+    row.replaceWith(fresh);
+  }
+}
+
 function renderTimelineTracks() {
   const box = document.getElementById('timeline-tracks');
   if (!box || !_tlPanelOpen()) return;
@@ -200,7 +221,10 @@ function _tlRenderScrollbar() {
 function updatePlayheadUI() {
   const anim = getActiveAnim();
   const time = document.getElementById('tl-time');
-  if (time && anim) time.textContent = (timelineState.t * anim.duration).toFixed(2) + 's';
+  // Written only when it reads differently: each writing lays the toolbar out again, a frame of playback
+  // at a time.
+  const text = anim ? (timelineState.t * anim.duration).toFixed(2) + 's' : '';
+  if (time && anim && time.textContent !== text) time.textContent = text;
   const x = _tlXOfTime(timelineState.t);
   const visible = x >= -0.0001 && x <= 1.0001;
   const head = document.getElementById('tl-tracks-playhead');
@@ -424,7 +448,7 @@ _qlWatchChanges('timeline-tracks', function (note) {
   _syncValueField();
 });
 
-Object.assign(window, { renderTimelineTracks, updatePlayheadUI, resetTimelineZoom, deleteTrack, toggleTrackMute,
+Object.assign(window, { renderTimelineTracks, _tlDrawRows, updatePlayheadUI, resetTimelineZoom, deleteTrack, toggleTrackMute,
   toggleTrackSolo, selectTimelineTrack, _tlIsTrackActive, _tlLaneRect, _tlTimeAtX, _tlXOfTime, _tlInstallTracks,
   _tlScrollTrackIntoView, _tlSetView, _tlGeom, _tlDrawVisibleRows, _tlRowList, _TL_ROW_H });
 })();

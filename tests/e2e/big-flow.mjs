@@ -8,6 +8,9 @@
 //                                  editor is not idle): true when the graph still waits for the panel
 //   await timeFlowOpen(ed)     -> ms from opening the flow panel until every node, header and cable is drawn
 //   await cablesAsLaidOutAfresh(ed) -> the cables whose drawing differs from a fresh layout of them ([] when none)
+//   flowOfSize(count)          -> a flow document of `count` nodes (even, at least 2) in groups of ten here and there,
+//                                  about 4 cables to every 3 nodes (bench/flow-editing)
+//   await saveFlowProject(ed, name, graph), await reopenFlowProject(ed, name, count) as the two above, for any graph
 import assert from 'node:assert/strict';
 
 // 150 value nodes each feeding an action, the actions chained (449 cables would be too many: 150 + 149
@@ -34,6 +37,65 @@ export function bigGraph() {
   for (let k = 0; k < 149; k++) link(2 * k + 2, 'output_1', 2 * k + 4, 'input_1');
   for (let k = 0; k < 101; k++) link(2 * k + 1, 'output_1', 2 * k + 4, 'input_2');
   return { drawflow: { Home: { data } }, variables: [], constants: [] };
+}
+
+// Pairs of a value node and an action, 15 pairs a row: each value feeds its action's text, each action starts
+// the next, and the first two thirds of the values also feed the next action's element id. Every third row
+// holds a group around its first five pairs.
+export function flowOfSize(count) {
+  const data = {};
+  const port = () => ({ connections: [] });
+  const link = (a, ap, b, bp) => {
+    data[a].outputs[ap].connections.push({ node: String(b), output: bp });
+    data[b].inputs[bp].connections.push({ node: String(a), input: ap });
+  };
+  const pairs = Math.max(1, Math.floor(count / 2));
+  const perRow = Math.min(15, pairs);
+  for (let k = 0; k < pairs; k++) {
+    const v = 2 * k + 1;
+    const a = v + 1;
+    const x = (k % perRow) * 420;
+    const y = Math.floor(k / perRow) * 200;
+    data[v] = { id: v, name: 'Data_Value', data: { _inputNames: [], _outputNames: ['value'], type: 'string', value: 'v' + k },
+      class: '', html: 'Data_Value', typenode: true, inputs: {}, outputs: { output_1: port() }, pos_x: x, pos_y: y };
+    data[a] = { id: a, name: 'Action_UI_SetText', data: { _inputNames: ['flow_in', 'elementId', 'text'], _outputNames: ['flow_out', 'elementId'] },
+      class: '', html: 'Action_UI_SetText', typenode: true, inputs: { input_1: port(), input_2: port(), input_3: port() },
+      outputs: { output_1: port(), output_2: port() }, pos_x: x + 200, pos_y: y + 40 };
+  }
+  for (let k = 0; k < pairs; k++) link(2 * k + 1, 'output_1', 2 * k + 2, 'input_3');
+  for (let k = 0; k + 1 < pairs; k++) link(2 * k + 2, 'output_1', 2 * k + 4, 'input_1');
+  for (let k = 0; k + 1 < Math.floor((pairs * 2) / 3); k++) link(2 * k + 1, 'output_1', 2 * k + 4, 'input_2');
+  let next = 2 * pairs + 1;
+  const inGroup = Math.min(5, Math.ceil(perRow / 2));
+  for (let row = 0; row * perRow < pairs; row += 3) {
+    const members = [];
+    for (let k = row * perRow; k < Math.min(pairs, row * perRow + inGroup); k++) members.push(String(2 * k + 1), String(2 * k + 2));
+    const id = next++;
+    for (const m of members) data[m].data._groupId = String(id);
+    // The box is worked out again when the graph is shown.
+    const y = row * 200;
+    data[id] = { id, name: 'Container', data: { title: 'Group ' + row, childIds: members }, class: 'container',
+      html: 'Container', typenode: false, inputs: {}, outputs: {}, pos_x: -18, pos_y: y - 54,
+      width: (inGroup - 1) * 420 + 380 + 36, height: 142 + 72 };
+  }
+  return { drawflow: { Home: { data } }, variables: [], constants: [] };
+}
+
+export async function saveFlowProject(ed, name, graph) {
+  assert.equal(await ed.session.executeScript('return _doNewWithName(arguments[0]);', [name]), true);
+  const doc = JSON.stringify({ version: 2, elements: [], flow: graph });
+  assert.equal(await ed.session.executeScript('return _applyProjectData(arguments[0], arguments[1] + ".qui");', [doc, name]), true);
+  assert.equal(await ed.session.executeScript('return saveProject();'), true);
+}
+
+export async function reopenFlowProject(ed, name, count) {
+  await ed.session.executeScript('closeProject(); return true;');
+  await ed.session.executeScript('openProject(); return true;');
+  const item = `#_pb_picker_modal ._proj-item[data-project=${JSON.stringify(name)}]`;
+  await ed.waitFor(`document.querySelector(${JSON.stringify(item)})`);
+  await ed.session.executeScript(`document.querySelector(${JSON.stringify(item + ' .ql-picker-open')}).click(); return true;`);
+  await ed.waitFor(`currentProjectName === ${JSON.stringify(name)} && !_isDirty && (Boolean(_pendingFlowImport) || ` +
+    `(_flowEditor && Object.keys(_flowModuleData(_flowEditor)).length === ${count}))`);
 }
 
 export async function saveBigFlowProject(ed) {

@@ -77,3 +77,86 @@ test('in WebKitGTK the flow panel opens, the wheel zooms about the pointer and a
       await ed.stop();
     }
   });
+
+// What the flow area shows, comparable between two drawings: each node's classes, place and markup in the
+// order drawn, each cable's classes and path (to half a unit).
+const DRAWING = `const pre = _flowEditor.precanvas;
+  const round = (d) => (d || '').replace(/-?\\d+(\\.\\d+)?(e-?\\d+)?/g, (n) => String(Math.round(Number(n) * 2) / 2));
+  return JSON.stringify({
+    nodes: [...pre.querySelectorAll(':scope > .parent-node > .drawflow-node')].map((el) =>
+      [el.id, [...el.classList].filter((c) => c !== 'selected').sort().join(' '), el.style.cssText, el.innerHTML]),
+    cables: [...pre.querySelectorAll(':scope > svg.connection')].map((svg) =>
+      svg.getAttribute('class').split(' ').filter((c) => c !== 'selected' && c !== 'flow-far-off').sort().join(' ') + ' ' +
+      round(svg.querySelector('path').getAttribute('d'))).sort() });`;
+
+test('in WebKitGTK a node far out of view is not laid out and comes back with its cables when the right button pans to it; ' +
+  'Delete and Ctrl+Z draw again what they changed, as a load would draw it', { skip: skip || false, timeout: 240000 }, async () => {
+  const ed = await startEditor({ display });
+  try {
+    const { x, run } = await openFlowWindow(ed, display);
+    await run(`${FLOW_TEST_HELPERS}; return true;`);
+    const ids = await run(`
+      if (flowState.chromeVisible !== false) toggleFlowChrome();
+      __flow.reset();
+      const ids = [];
+      for (let i = 0; i < 16; i++) ids.push(addFlowNode('Action_ConsoleLog', i * 700, (i % 2) * 120, {}));
+      for (let i = 0; i + 1 < ids.length; i++) __flow.cable(ids[i], 'output_1', ids[i + 1], 'input_1');
+      _flowApplyView({ x: 60, y: 120, zoom: 1 });
+      historyStack = []; redoStack = [];
+      return ids;`);
+    const far = ids[12];
+    await until('the far node to be kept out of the layout', () => run('return _flowIsFarOff(document.getElementById(arguments[0]));', ['node-' + far]));
+    const area = await run('const r = document.getElementById("flow-editor").getBoundingClientRect(); return [r.left, r.top, r.width, r.height];');
+    const rightDrag = async (dx) => {
+      const y = area[1] + area[3] - 60;
+      const x0 = dx < 0 ? area[0] + area[2] - 100 : area[0] + 100;
+      const from = await uncoveredPoint(ed, display, [x0, y], '#flow-editor');
+      const view = await run('return _flowEditor.canvas_x;');
+      x(['move', ...from]);
+      x(['button', 3, 'press']);
+      // A hand's drag: the pointer goes there in steps, over time.
+      for (let i = 1; i <= 10; i++) {
+        x(['move', Math.round(from[0] + (dx * i) / 10), from[1]]);
+        await sleep(30);
+      }
+      x(['button', 3, 'release']);
+      await until('the view to move', async () => (await run('return _flowEditor.canvas_x;')) !== view);
+      await painted(ed);
+    };
+    // Delete and Ctrl+Z on the second node, with the real keys.
+    x(['move', ...await pressablePoint(ed, display, `#node-${ids[1]} .flow-node-header`, { dx: 40, dy: 12 })]);
+    x(['button', 1, 'click']);
+    await until('the node selected', () => run('return _flowSelectedNodes.has(arguments[0]);', [ids[1]]));
+    const before = await run(`return ${JSON.stringify('')} + JSON.stringify(_flowGraphForPersistence());`);
+    x(['key', 'Delete']);
+    await until('the node deleted', () => run('return !_flowNodeRecord(arguments[0]);', [ids[1]]));
+    await run('for (const el of _flowEditor.precanvas.querySelectorAll(".drawflow-node")) el.__qlMark = true; return true;');
+    x(['key', 'ctrl+z']);
+    await until('the node back', () => run('return Boolean(document.getElementById(arguments[0]));', ['node-' + ids[1]]));
+    await painted(ed);
+    assert.equal(await run('return JSON.stringify(_flowGraphForPersistence());'), before);
+    assert.deepEqual(await run('return [..._flowEditor.precanvas.querySelectorAll(".drawflow-node")].filter((el) => !el.__qlMark).map((el) => el.id);'),
+      ['node-' + ids[1]], 'the undo drew the node it brought back, and no other');
+    const shown = await run(DRAWING);
+    await run('_flowRestoreFromData(_flowGraphForPersistence()); return true;');
+    // A load may draw over a few frames; once it has, both drawings are alike.
+    await until('the load to be drawn', async () => (await run(DRAWING)) === shown, { timeoutMs: 10000 }).catch(() => {});
+    assert.equal(await run(DRAWING), shown, 'the undo draws the graph as a load does');
+
+    // Panned there with the right button, half a view at a time.
+    for (let i = 0; i < 30 && await run('return _flowNodeRecord(arguments[0]).pos_x + _flowEditor.canvas_x;', [far]) > area[2] / 2; i++) {
+      await rightDrag(-Math.round(area[2] / 2));
+    }
+    await until('the far node to be drawn', () => run('const el = document.getElementById(arguments[0]); return !_flowIsFarOff(el) && el.offsetWidth > 0;', ['node-' + far]));
+    await painted(ed);
+    assert.deepEqual(await run(`const paths = () => [...document.querySelectorAll('svg.node_in_node-${far}, svg.node_out_node-${far}')]
+        .map((svg) => svg.querySelector('path.main-path').getAttribute('d'));
+      const shown = paths();
+      _flowRedrawCablesOf(Object.keys(_flowModuleData()));
+      return shown.length === 2 && JSON.stringify(shown) === JSON.stringify(paths());`), true, 'its two cables are drawn where a fresh layout puts them');
+    fs.mkdirSync(artifacts, { recursive: true });
+    await ed.session.screenshot(path.join(artifacts, 'flow-far-node-webkit.png'));
+  } finally {
+    await ed.stop();
+  }
+});

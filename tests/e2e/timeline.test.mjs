@@ -1,12 +1,14 @@
 // The timeline in the real program under a virtual display: a project with two animations is saved,
 // closed and reopened through the picker with its animations, and the timeline panel, opened with its
-// button, shows the tracks; the real window is captured while a frame is applied.
+// button, shows the tracks; the real window is captured while a frame is applied. A keyframe dragged with
+// the X pointer draws its own row again while it moves, and no other.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, painted, startEditor } from './editor.mjs';
+import { x11Input } from '../tools/x11-input.mjs';
+import { artifacts, clickOn, missingTools, painted, pressablePointOf, settled, sleep, startEditor, until, windowOrigin } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -76,6 +78,61 @@ test('a saved project reopens with its animations; the timeline panel shows them
       assert.match(shown.flex, /^0 1 \d+(\.\d+)?%$/);
       await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'timeline-webkit.png'));
+    } finally {
+      await ed.stop();
+    }
+  });
+
+test('a keyframe dragged with the X pointer is drawn where the pointer is on its own row; the other rows are not drawn again',
+  { skip: skip || false, timeout: 180000 }, async () => {
+    const ed = await startEditor({ display });
+    const run = (code, args = []) => ed.session.executeScript(code, args);
+    const x = (args) => x11Input(display, args.map(String));
+    try {
+      await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"', { timeoutMs: 20000 });
+      await run('_dismissWelcomeModal(); return true;');
+      assert.equal(await run('return _doNewWithName("Dragging");'), true);
+      await run(`
+        saveHistoryState();
+        const a = createElement('button', null); a.id = 'a';
+        const b = createElement('button', null); b.id = 'b';
+        selectedIds = [];
+        const kf = (t, v) => ({ t, v, ease: 'linear' });
+        animations = [{ id: 'anim_1', name: 'Intro', duration: 2, loop: true, autoRun: false, muted: {},
+          tracks: { a: { width: [kf(0.2, 10), kf(0.9, 90)], opacity: [kf(0, 100), kf(1, 0)] }, b: { height: [kf(0.1, 5), kf(0.6, 50)] } } }];
+        activeAnimationId = 'anim_1';
+        renderCanvas();
+        return true;`);
+      await clickOn(ed, display, '#btn-timeline');
+      await ed.waitFor('!document.getElementById("timeline-panel").hidden && document.querySelectorAll("#timeline-tracks .tl-row").length === 3');
+      await settled(ed, '#timeline-panel');
+      const row = (el, prop) => `[...document.querySelectorAll('#timeline-tracks .tl-row')].find((r) => r.dataset.el === '${el}' && r.dataset.prop === '${prop}')`;
+      const from = await pressablePointOf(ed, display, `[...${row('a', 'width')}.querySelectorAll('.tl-kf')].find((k) => k.dataset.t === '0.2')`);
+      // Time 0.5 on that row's lane, on the screen.
+      const origin = windowOrigin(display);
+      const to = await run(`const lane = document.getElementById('tl-ruler-lane').getBoundingClientRect();
+        return [lane.left + ((0.5 - _tlView.scroll) * _tlView.zoom) * lane.width, 0];`);
+      const toX = Math.round(origin[0] + to[0]);
+      x(['move', ...from]);
+      x(['button', 1, 'press']);
+      await until('the keyframe selected', () => run('return _tlSelectedKfs.length === 1 && _tlSelectedKfs[0].elId === "a";'));
+      // The press selects the keyframe and its element; the views are drawn for that, then the drag starts.
+      await run('_qlFlushChanges(); return true;');
+      await painted(ed);
+      await run('for (const r of document.querySelectorAll("#timeline-tracks .tl-row")) r.__qlMark = true; return true;');
+      // A hand's drag: the pointer goes there in steps, over time.
+      for (let i = 1; i <= 8; i++) {
+        x(['move', Math.round(from[0] + ((toX - from[0]) * i) / 8), from[1]]);
+        await sleep(30);
+      }
+      const marker = `${row('a', 'width')}?.querySelector('.tl-kf.selected')`;
+      await until('the dragged keyframe drawn under the pointer', () => run(`const k = ${marker}; return Boolean(k) && Math.abs(parseFloat(k.style.left) - 50) < 1;`));
+      await painted(ed);
+      const during = await run(`return [...document.querySelectorAll('#timeline-tracks .tl-row')].map((r) => [r.dataset.el + '.' + r.dataset.prop, Boolean(r.__qlMark)]);`);
+      x(['button', 1, 'release']);
+      await until('the drop', () => run('return Math.abs(getActiveAnim().tracks.a.width[0].t - 0.5) < 0.01 && !document.body.classList.contains("ql-dragging");'));
+      assert.deepEqual(during, [['a.width', false], ['a.opacity', true], ['b.height', true]], 'only the dragged row was drawn again');
+      assert.equal(await run('return getActiveAnim().tracks.a.width.length + ":" + getActiveAnim().tracks.b.height[0].t;'), '2:0.1');
     } finally {
       await ed.stop();
     }

@@ -46,12 +46,14 @@ export async function openFlowBrowser({ viewport = { width: 1400, height: 1000 }
 
 // What of the drawing disagrees with the graph: nodes not shown or not where their records put them, cables
 // whose drawn line does not run from the output's dot to the input's dot (a redraw still waiting for its frame).
+// Nodes and cables kept out of the layout far from the view count as drawn: they are not laid out by design.
 function flowDrawingFaults() {
   const out = [];
   const e = _flowEditor;
   const data = _flowModuleData();
   for (const [id, n] of Object.entries(data)) {
     const el = document.getElementById('node-' + id);
+    if (el && _flowIsFarOff(el)) continue;
     if (!el || !el.getClientRects().length) { out.push('node ' + id + ' not shown'); continue; }
     if (Math.abs(parseFloat(el.style.left) - n.pos_x) > 0.5 || Math.abs(parseFloat(el.style.top) - n.pos_y) > 0.5) out.push('node ' + id + ' not at its place');
   }
@@ -63,6 +65,7 @@ function flowDrawingFaults() {
   const ends = (path) => [0, path.getTotalLength()].map((at) => new DOMPoint(path.getPointAtLength(at).x, path.getPointAtLength(at).y)
     .matrixTransform(path.getScreenCTM()));
   for (const svg of e.precanvas.querySelectorAll('svg.connection')) {
+    if (_flowIsFarOff(svg)) continue;
     const cls = [...svg.classList];
     const from = cls.find((c) => c.startsWith('node_out_node-'));
     const to = cls.find((c) => c.startsWith('node_in_node-'));

@@ -82,32 +82,52 @@ test('every node header shows its REQUIRED or MISSING badge whole, and a summary
     updateAllFlowNodeTitles();
   });
   await shown();
-  const faults = await page.evaluate(() => {
-    const out = [];
-    for (const el of document.querySelectorAll('#flow-editor .drawflow-node')) {
-      const header = el.querySelector('.flow-node-header');
-      if (!header) continue;
-      const type = _flowNodeRecord(el.id.slice(5)).name;
-      const box = el.getBoundingClientRect();
-      const badge = header.querySelector('.flow-node-required-badge');
-      if (badge) {
-        const b = badge.getBoundingClientRect();
-        if (b.right > box.right - 4 || b.left < box.left + 4 || badge.scrollWidth > badge.clientWidth || b.width < 20) out.push(type + ': the badge is cut');
+  // Nodes far out of view are not laid out: the view goes over the graph a part at a time, and each node is
+  // looked at where it is drawn.
+  const faults = [];
+  const seen = new Set();
+  const bottom = await page.evaluate(() => Math.max(...Object.values(_flowModuleData()).map((n) => n.pos_y)) + 200);
+  const views = [];
+  for (let top = -240; top < bottom; top += 400) for (const left of [0, 800]) views.push([left, top]);
+  for (const [left, top] of views) {
+    await page.evaluate(([x, y]) => _flowApplyView({ x: -x, y: -y, zoom: 1 }), [left, top]);
+    await shown();
+    const band = await page.evaluate(() => {
+      const out = [];
+      const ids = [];
+      for (const el of document.querySelectorAll('#flow-editor .drawflow-node')) {
+        const header = el.querySelector('.flow-node-header');
+        if (!header || _flowIsFarOff(el)) continue;
+        ids.push(el.id);
+        const type = el.id + ' ' + _flowNodeRecord(el.id.slice(5)).name;
+        const box = el.getBoundingClientRect();
+        const badge = header.querySelector('.flow-node-required-badge');
+        if (badge) {
+          const b = badge.getBoundingClientRect();
+          if (b.right > box.right - 4 || b.left < box.left + 4 || badge.scrollWidth > badge.clientWidth || b.width < 20) out.push(type + ': the badge is cut');
+        }
+        // The line gives the prefix room for a few letters at least.
+        const prefix = header.querySelector('.flow-node-subtitle-prefix');
+        if (prefix && prefix.scrollWidth > prefix.clientWidth && prefix.clientWidth < 40) out.push(type + ': the prefix is squeezed');
+        const text = header.querySelector('.flow-node-subtitle-values');
+        if (text && text.textContent.trim()) {
+          // What shows of the summary: nothing, or at least a few letters beside the ellipsis.
+          const carrier = text.querySelector('.flow-node-subtitle-text') || text;
+          const width = text.getBoundingClientRect().width;
+          const shown = getComputedStyle(carrier).visibility !== 'hidden' && width > 0;
+          if (shown && width < 28) out.push(type + ': a summary of ' + Math.round(width) + ' px');
+        }
       }
-      // The line gives the prefix room for a few letters at least.
-      const prefix = header.querySelector('.flow-node-subtitle-prefix');
-      if (prefix && prefix.scrollWidth > prefix.clientWidth && prefix.clientWidth < 40) out.push(type + ': the prefix is squeezed');
-      const text = header.querySelector('.flow-node-subtitle-values');
-      if (text && text.textContent.trim()) {
-        // What shows of the summary: nothing, or at least a few letters beside the ellipsis.
-        const carrier = text.querySelector('.flow-node-subtitle-text') || text;
-        const width = text.getBoundingClientRect().width;
-        const shown = getComputedStyle(carrier).visibility !== 'hidden' && width > 0;
-        if (shown && width < 28) out.push(type + ': a summary of ' + Math.round(width) + ' px');
-      }
+      return { out, ids };
+    });
+    for (const id of band.ids) {
+      if (seen.has(id)) continue;
+      seen.add(id);
+      faults.push(...band.out.filter((f) => f.startsWith(id + ' ')).map((f) => f.slice(id.length + 1)));
     }
-    return out;
-  });
+  }
+  assert.equal(seen.size, await page.evaluate(() => [...document.querySelectorAll('#flow-editor .drawflow-node')]
+    .filter((el) => el.querySelector('.flow-node-header')).length), 'every node was looked at');
   assert.deepEqual(faults, []);
   assert.deepEqual(flow.errors, []);
 });

@@ -7,7 +7,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
-import { CASE_MS, aim, settled, until } from '../page/browser.mjs';
+import { CASE_MS, aim, drawn, settled, until } from '../page/browser.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -136,6 +136,33 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: CASE_MS }
     near(list[0].t, 0.2, 'original');
     near(list[1].t, 0.5, 'copy');
     assert.equal(list[1].v, 10);
+  });
+
+  test('while a keyframe is dragged only its row is drawn again; the others stay as they were drawn', async () => {
+    await fresh({ a: { width: [kf(0.2, 10), kf(0.9, 90)], opacity: [kf(0, 100), kf(1, 0)] }, b: { height: [kf(0.1, 5), kf(0.6, 50)] } });
+    await shown();
+    const rows = () => page.evaluate(() => [...document.querySelectorAll('#timeline-tracks .tl-row')]
+      .map((r) => [r.dataset.el + '.' + r.dataset.prop, Boolean(r.__qlMark)]));
+    const from = await at('a', 'width', 0.2);
+    const to = await at('a', 'width', 0.5);
+    await aim(page, from, kfAt('a', 'width'));
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    // The press selects the keyframe and its element: the views are drawn for that before the drag moves it.
+    await shown();
+    await drawn(page);
+    await page.evaluate(() => { for (const r of document.querySelectorAll('#timeline-tracks .tl-row')) r.__qlMark = true; });
+    for (let i = 1; i <= 8; i++) await page.mouse.move(from.x + ((to.x - from.x) * i) / 8, from.y);
+    // The dragged keyframe drawn under the pointer.
+    await page.waitForFunction(() => {
+      const k = document.querySelector('.tl-row[data-el="a"][data-prop="width"] .tl-kf.selected');
+      return Boolean(k) && Math.abs(parseFloat(k.style.left) - 50) < 1;
+    });
+    const during = await rows();
+    await page.mouse.up();
+    await shown();
+    assert.deepEqual(during, [['a.width', false], ['a.opacity', true], ['b.height', true]]);
+    near((await kfs('a', 'width'))[0].t, 0.5, 'the drop');
   });
 
   test('Shift+drag of keyframes at 0.2 and 0.4 about playhead 0 to 0.8 puts them at 0.4 and 0.8, never past 1', async () => {

@@ -1,0 +1,191 @@
+// Nodes and cables far out of the flow view are kept out of the page's layout (their drawing gets the class
+// "flow-far-off", which the style sheet hides): a pan, a zoom or a drag then lays out and paints what is near
+// the view only. With 1,000 nodes every frame of a drag painted them all, also the ones out of view (13-20
+// moving frames a second instead of 50). What shows is exactly what showed before.
+//
+// A node is kept when its box meets the view grown by half its size on every side, or when one of its cables
+// does; a cable when the box of its ends (and waypoints) does, so both ends of every cable shown are drawn and
+// measured. The view is checked again once it has moved a quarter of its size or its zoom changed, and after
+// every change of the graph; what comes back is drawn with its cables before it scrolls in.
+// A node's size is kept as it goes (while its rows stay as they were), so group boxes and the fitted view
+// need not draw it.
+// Provides: _flowCullSoon, _flowCullNow, _flowKnownSize, _flowIsFarOff, _flowInstallCull, FLOW_FAR_OFF_CLASS
+// Needs: _flowEditor
+// Calls: _flowModuleData, _flowCableOf, _flowIsGroup, _flowFrame, _flowRedrawCablesOf, _flowAreaSize
+(function () {
+var FLOW_FAR_OFF_CLASS = 'flow-far-off';
+// How far beyond the view things stay drawn, in views; the view is checked again after a quarter of a view.
+var FLOW_CULL_MARGIN = 0.5;
+var FLOW_CULL_RECHECK = 0.25;
+// Node element -> {w, h, rows}: its size when it was last measured, and how many rows showed then.
+var _flowSizes = new WeakMap();
+// The view at the last check: {x0, y0, x1, y1, zoom} in graph units, or null.
+var _flowCulledView = null;
+var _flowCullAsked = false;
+var _flowCullAnyway = false;
+
+function _flowRowsShown(el) {
+  return el.querySelectorAll('.flow-node-rows > .flow-row:not(.row-off)').length;
+}
+
+// The size a node element was last drawn with, while its rows are the same; null when none is known.
+function _flowKnownSize(el) {
+  const known = el ? _flowSizes.get(el) : null;
+  return known && known.rows === _flowRowsShown(el) ? known : null;
+}
+
+function _flowRememberSize(el) {
+  const w = el.offsetWidth;
+  const h = el.offsetHeight;
+  if (w > 0 && h > 0) _flowSizes.set(el, { w, h, rows: _flowRowsShown(el) });
+}
+
+// Whether a node's or a cable's drawing is kept out of the layout.
+function _flowIsFarOff(el) {
+  if (!el) return false;
+  const holder = el.classList.contains('drawflow-node') ? el.parentElement : el;
+  return Boolean(holder && holder.classList.contains(FLOW_FAR_OFF_CLASS));
+}
+
+// A check on the next frame; `anyway`: the graph changed, so it is made even where the view did not move.
+function _flowCullSoon(anyway) {
+  if (anyway) _flowCullAnyway = true;
+  if (_flowCullAsked || !_flowEditor) return;
+  _flowCullAsked = true;
+  _flowFrame(() => {
+    _flowCullAsked = false;
+    const viewOnly = !_flowCullAnyway;
+    _flowCullAnyway = false;
+    _flowCullNow(viewOnly);
+  });
+}
+
+// The view in graph units, with the area's size.
+function _flowViewBox(e) {
+  const size = _flowAreaSize(e);
+  const z = e.zoom || 1;
+  // The drawing surface is scaled about its centre, which is the area's.
+  const gx = (sx) => (sx - e.canvas_x - size.w / 2) / z + size.w / 2;
+  const gy = (sy) => (sy - e.canvas_y - size.h / 2) / z + size.h / 2;
+  return { x0: gx(0), y0: gy(0), x1: gx(size.w), y1: gy(size.h), zoom: z, w: size.w, h: size.h };
+}
+
+function _flowMeets(a, b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+// A node's box in graph units from its record and the size its element was last measured with (else one
+// worked out from its rows).
+function _flowNodeBox(node, el) {
+  let w = 180;
+  let h = 60;
+  const known = el ? _flowSizes.get(el) : null;
+  if (_flowIsGroup(node) && node.width > 0) {
+    w = node.width;
+    h = node.height;
+  } else if (known) {
+    w = known.w;
+    h = known.h;
+  } else {
+    h = 36 + 22 * Math.max(1, Object.keys(node.inputs || {}).length, Object.keys(node.outputs || {}).length);
+  }
+  return { x0: node.pos_x, y0: node.pos_y, x1: node.pos_x + w, y1: node.pos_y + h };
+}
+
+// Checks what is near the view and shows or hides what changed. `viewOnly`: nothing but the view changed,
+// and the check is left out while the view stays within a quarter of a view of the last one.
+function _flowCullNow(viewOnly) {
+  const e = _flowEditor;
+  if (!e || !e.container || e.container.closest('[hidden]') || !e.precanvas) return;
+  const view = _flowViewBox(e);
+  if (!(view.w > 0) || !(view.h > 0) || !isFinite(view.x0) || !isFinite(view.y0)) return;
+  const vw = view.x1 - view.x0;
+  const vh = view.y1 - view.y0;
+  const last = _flowCulledView;
+  if (viewOnly && last && last.zoom === view.zoom && Math.abs(last.x0 - view.x0) < vw * FLOW_CULL_RECHECK &&
+    Math.abs(last.y0 - view.y0) < vh * FLOW_CULL_RECHECK) return;
+  _flowCulledView = view;
+  const near = { x0: view.x0 - vw * FLOW_CULL_MARGIN, y0: view.y0 - vh * FLOW_CULL_MARGIN,
+    x1: view.x1 + vw * FLOW_CULL_MARGIN, y1: view.y1 + vh * FLOW_CULL_MARGIN };
+  const data = _flowModuleData(e);
+  const drawn = new Map();
+  for (const child of e.precanvas.children) {
+    const el = child.classList.contains('parent-node') ? child.firstElementChild : null;
+    if (el && el.id && el.id.startsWith('node-')) drawn.set(el.id.slice(5), [child, el]);
+  }
+  const boxes = new Map();
+  const keep = new Set();
+  for (const [id, node] of Object.entries(data)) {
+    const box = _flowNodeBox(node, drawn.has(id) ? drawn.get(id)[1] : null);
+    boxes.set(id, box);
+    if (_flowMeets(box, near)) keep.add(id);
+  }
+  // Cables: the box of both ends, wide enough for a cable that bends back, and of its waypoints.
+  const cables = new Set();
+  for (const [id, node] of Object.entries(data)) {
+    const a = boxes.get(id);
+    for (const [port, p] of Object.entries(node.outputs || {})) {
+      for (const c of (p && p.connections) || []) {
+        const b = boxes.get(String(c.node));
+        if (!b) continue;
+        const reach = Math.abs(b.x0 - a.x1) / 2;
+        const box = { x0: Math.min(a.x0, b.x0) - reach, y0: Math.min(a.y0, b.y0), x1: Math.max(a.x1, b.x1) + reach, y1: Math.max(a.y1, b.y1) };
+        for (const pt of c.points || []) {
+          box.x0 = Math.min(box.x0, pt.pos_x);
+          box.y0 = Math.min(box.y0, pt.pos_y);
+          box.x1 = Math.max(box.x1, pt.pos_x);
+          box.y1 = Math.max(box.y1, pt.pos_y);
+        }
+        if (!_flowMeets(box, near)) continue;
+        cables.add(id + '|' + port + '|' + c.node + '|' + c.output);
+        keep.add(id);
+        keep.add(String(c.node));
+      }
+    }
+  }
+  // Reads first (sizes of the nodes about to go, while they are drawn), then the writes.
+  const hide = [];
+  const show = [];
+  for (const [id, [wrapper, el]] of drawn) {
+    const off = wrapper.classList.contains(FLOW_FAR_OFF_CLASS);
+    const far = !keep.has(id) && Object.prototype.hasOwnProperty.call(data, id);
+    if (far && !off) {
+      if (!_flowKnownSize(el)) _flowRememberSize(el);
+      hide.push(wrapper);
+    } else if (!far && off) {
+      show.push([wrapper, id]);
+    }
+  }
+  const shownCables = [];
+  const cableChanges = [];
+  for (const svg of e.precanvas.querySelectorAll(':scope > svg.connection')) {
+    const c = _flowCableOf(svg);
+    if (!c) continue;
+    const far = !cables.has(c.out + '|' + c.outPort + '|' + c.in + '|' + c.inPort);
+    const off = svg.classList.contains(FLOW_FAR_OFF_CLASS);
+    if (far !== off) cableChanges.push([svg, far]);
+    if (!far && off) shownCables.push(c);
+  }
+  for (const wrapper of hide) wrapper.classList.add(FLOW_FAR_OFF_CLASS);
+  for (const [wrapper] of show) wrapper.classList.remove(FLOW_FAR_OFF_CLASS);
+  for (const [svg, far] of cableChanges) svg.classList.toggle(FLOW_FAR_OFF_CLASS, far);
+  // What comes back was laid out (or moved) while it was away: its cables are drawn again.
+  const again = new Set(show.map((s) => s[1]));
+  for (const c of shownCables) {
+    again.add(c.out);
+    again.add(c.in);
+  }
+  if (again.size) _flowRedrawCablesOf([...again].filter((id) => data[id]));
+}
+
+// Checks follow the view (the library's pan and zoom signals; _flowApplyView asks too; the area's resize
+// observer too) and every drawing of a module.
+function _flowInstallCull(editor) {
+  editor.on('translate', () => _flowCullSoon());
+  editor.on('zoom', () => _flowCullSoon());
+  for (const signal of ['import', 'nodeCreated', 'moduleChanged']) editor.on(signal, () => _flowCullSoon(true));
+}
+
+Object.assign(window, { _flowCullSoon, _flowCullNow, _flowKnownSize, _flowIsFarOff, _flowInstallCull,
+  FLOW_FAR_OFF_CLASS });
+})();
