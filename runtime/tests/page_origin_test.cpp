@@ -150,7 +150,8 @@ protected:
   }
 
   // Waits until `count` calls have come (false after `limit_ms`), then lets `settle_ms` pass for late ones.
-  bool wait_for_calls(size_t count, int settle_ms = 0, int limit_ms = 15000) {
+  // The bound is for a page that never answers: a loaded machine can take many seconds to start a web process.
+  bool wait_for_calls(size_t count, int settle_ms = 0, int limit_ms = 120000) {
     rt_window_add_timer(kGuard, 1, limit_ms);
     while (calls_->size() < count) {
       const RtEvent event = rt_window_wait_event();

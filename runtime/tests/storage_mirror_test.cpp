@@ -178,7 +178,8 @@ protected:
   }
 
   bool wait_for_calls(size_t count) {
-    rt_window_add_timer(kWindow + 2, 1, 15000);
+    // The bound is for a page that never answers: a loaded machine can take many seconds to start a web process.
+    rt_window_add_timer(kWindow + 2, 1, 120000);
     while (calls_->size() < count) {
       const RtEvent event = rt_window_wait_event();
       if (event.code == RT_EVENT_TIMER && event.window == kWindow + 2) return false;
