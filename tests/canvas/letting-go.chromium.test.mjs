@@ -58,27 +58,26 @@ function kept(c) {
     blobUrls: c.blobUrls, intervals: c.intervals };
 }
 
+// The design emptied, the canvas caught up.
+async function emptied() {
+  await page.evaluate(() => {
+    elements = [];
+    selectedIds = [];
+    _qlNoteEverything();
+    renderCanvas();
+  });
+  await settled();
+}
+
 describe('letting go on the canvas in Chromium', { skip: skip || false, timeout: 120000 }, () => {
   for (const type of ['list', 'table', 'chart', 'avplayer']) {
     test(`a ${type === 'avplayer' ? 'media player' : type} added, drawn again, deleted, undone and redone leaves nothing of it behind`, async () => {
-      await page.evaluate(() => {
-        elements = [];
-        selectedIds = [];
-        _qlNoteEverything();
-        renderCanvas();
-      });
-      await settled();
+      await emptied();
       // Its library is loaded and its style sheets in place before the count: a first element of the type.
       await page.locator(`#toolbox [data-ql-type="${type}"]`).click();
       const first = await page.evaluate(() => selectedIds[0]);
       await live(type, first);
-      await page.evaluate(() => {
-        elements = [];
-        selectedIds = [];
-        _qlNoteEverything();
-        renderCanvas();
-      });
-      await settled();
+      await emptied();
       const start = kept(await counts());
 
       await page.locator(`#toolbox [data-ql-type="${type}"]`).click();
