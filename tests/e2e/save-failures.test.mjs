@@ -57,8 +57,9 @@ test('a build or save that fails tells why: the program is running, the path is 
         }
       };
 
-      // Builds through the export dialog as the user does: the Standalone button, the path typed, Save.
-      const build = async (target) => {
+      // Builds through the export dialog as the user does: the Standalone button, the path typed, Save; a file
+      // already there that is not the project's own last build is replaced once the user agrees.
+      const build = async (target, { replace = false } = {}) => {
         await clickOn('#btn-export-standalone');
         await ed.waitFor('!document.getElementById("export-modal").hidden && currentExportMode === "standalone"', { timeoutMs: 20000 });
         await clickOn('#standalone-path-input');
@@ -68,6 +69,7 @@ test('a build or save that fails tells why: the program is running, the path is 
         await ed.waitFor(`document.getElementById('standalone-path-input').value === ${JSON.stringify(target)}`, { timeoutMs: 10000 });
         const before = await toastCount();
         await clickOn('#btn-download');
+        if (replace) await clickOn('#confirm-replace-program-modal [data-role=confirm]');
         return before;
       };
       const shot = async (name) => {
@@ -85,7 +87,7 @@ test('a build or save that fails tells why: the program is running, the path is 
         try { return fs.readlinkSync(`/proc/${running.pid}/exe`) === program; } catch { return false; }
       });
       const locked = await run('return t("modal.exportModal.standaloneLocked");');
-      let before = await build(program);
+      let before = await build(program, { replace: true });
       const lockedToast = await newToast(before, (text) => text.includes(locked) || /could not be built/.test(text), "the build to end");
       assert.ok(lockedToast.includes(locked), lockedToast);
       await shot('save-failure-locked-webkit.png');

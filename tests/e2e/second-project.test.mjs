@@ -269,6 +269,7 @@ test('the project\'s picture, taken while an element is selected, shows the desi
       const i = themes.reduce((best, th, k) => (/^#[0-9a-f]{6}$/i.test(th.bgPage) && light(th.bgPage) > light(themes[best].bgPage) ? k : best), 0);
       saveHistoryState();
       canvasSettings.activeTheme = i;
+      _qlNoteCanvas();
       applyCanvasSettings();
       _setDirty();
       return themes[i].bgPage;`);

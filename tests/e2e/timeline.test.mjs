@@ -101,6 +101,7 @@ test('a keyframe dragged with the X pointer is drawn where the pointer is on its
         animations = [{ id: 'anim_1', name: 'Intro', duration: 2, loop: true, autoRun: false, muted: {},
           tracks: { a: { width: [kf(0.2, 10), kf(0.9, 90)], opacity: [kf(0, 100), kf(1, 0)] }, b: { height: [kf(0.1, 5), kf(0.6, 50)] } } }];
         activeAnimationId = 'anim_1';
+        _qlNoteAnimations();
         renderCanvas();
         return true;`);
       await clickOn(ed, display, '#btn-timeline');

@@ -28,6 +28,14 @@ const FAKE_FLOW = `
   function _flowAfterAddNode(id) { flowLog.push(['after', id]); }
   function applyFlowSettings() { flowLog.push(['settings', flowSettings.enabled, flowSettings.size]); }
   function _flowRebuildContainerIndex() { flowLog.push(['groups']); }
+  // The flow editor's own drawing of a step's graph, reduced to the import a load does.
+  function _flowApplyGraph(flow, module) {
+    const graph = JSON.parse(JSON.stringify(flow));
+    delete graph.variables;
+    delete graph.constants;
+    _flowEditor.module = module && graph.drawflow[module] ? module : 'Home';
+    _flowEditor.import(graph);
+  }
   function _flowResetContainerIndex() { flowLog.push(['groups-reset']); }
   function renderFlowInspector(id) { flowLog.push(['inspector', id]); }
   function node(name) { return { name: name, inputs: {}, outputs: {} }; }
@@ -220,10 +228,9 @@ describe('undo and redo', () => {
     assert.deepEqual(page.json('flowSettings'), { enabled: true, size: 16 });
     const log = page.json('flowLog');
     assert.deepEqual(log.find((e) => e[0] === 'import'), ['import', true, 'Sub'], 'imported under the restore flag into the saved module');
-    assert.deepEqual(log.filter((e) => e[0] === 'ports' || e[0] === 'after'), [['ports', '3']], 'port rows rebuilt for the current module');
     assert.equal(page.run('_restoringFlow'), false);
-    await new Promise((r) => setTimeout(r, 40));
-    assert.deepEqual(page.json('flowLog.filter(e => e[0] === "cables")'), [['cables', 'node-3']]);
+    // What the flow editor draws of the graph (ports, cables, groups) is its own: its drawing of a step is
+    // tested with the flow editor.
     page.run('redo();');
     assert.deepEqual(page.json('[_flowEditor.module, _flowVarsRegistry.length, _flowConstsRegistry[0].name, flowSettings.size]'), ['Home', 0, 'E', 64]);
   });
