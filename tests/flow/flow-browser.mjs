@@ -76,9 +76,11 @@ function flowDrawingFaults() {
     const b = document.querySelector(`#${to.slice(8)} .inputs .${inPort}`);
     const paths = svg.querySelectorAll('path.main-path');
     if (!a || !b || !paths.length || !a.getClientRects().length || !b.getClientRects().length) continue;
+    const name = `cable ${from.slice(14)}.${outPort} > ${to.slice(13)}.${inPort}`;
+    // A cable just made has its path drawn in a later frame.
+    if ([...paths].some((path) => !(path.getAttribute('d') || '').trim())) { out.push(name + ' not drawn yet'); continue; }
     const start = ends(paths[0])[0];
     const end = ends(paths[paths.length - 1])[1];
-    const name = `cable ${from.slice(14)}.${outPort} > ${to.slice(13)}.${inPort}`;
     if (!near(start, a) || !near(end, b)) out.push(name + ' not on its dots');
     // Its waypoints drawn where the graph has them.
     const record = (data[from.slice(14)]?.outputs[outPort]?.connections || []).find((c) => c.node === to.slice(13) && c.output === inPort);

@@ -86,9 +86,15 @@ test('every node header shows its REQUIRED or MISSING badge whole, and a summary
   // looked at where it is drawn.
   const faults = [];
   const seen = new Set();
-  const bottom = await page.evaluate(() => Math.max(...Object.values(_flowModuleData()).map((n) => n.pos_y)) + 200);
+  // Steps of half the flow area's size, whatever room the panel's toolbars leave it.
+  const { right, bottom, stepX, stepY } = await page.evaluate(() => {
+    const nodes = Object.values(_flowModuleData());
+    const area = document.getElementById('flow-editor');
+    return { right: Math.max(...nodes.map((n) => n.pos_x)) + 300, bottom: Math.max(...nodes.map((n) => n.pos_y)) + 200,
+      stepX: Math.max(100, Math.floor(area.clientWidth / 2)), stepY: Math.max(100, Math.floor(area.clientHeight / 2)) };
+  });
   const views = [];
-  for (let top = -240; top < bottom; top += 400) for (const left of [0, 800]) views.push([left, top]);
+  for (let top = -240; top < bottom; top += stepY) for (let left = 0; left < right; left += stepX) views.push([left, top]);
   for (const [left, top] of views) {
     await page.evaluate(([x, y]) => _flowApplyView({ x: -x, y: -y, zoom: 1 }), [left, top]);
     await shown();
