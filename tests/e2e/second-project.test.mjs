@@ -119,8 +119,12 @@ test('a second project\'s build leaves the first project\'s program as it is; a 
     await addFromToolbox('button');
     assert.equal(await openExecutableDialog(), '', 'a first project has no path');
     await click('#btn-download');
-    await desk.answerDialog('Save the standalone application', [['key', 'Return']], 'second-project-greeter-dialog.png');
-    const greeter = path.join(projects(), 'Greeter', 'Greeter');
+    // The program's path is given whole, under a name no file beside it starts with: the toolkit's name field
+    // completes "Greeter" to the project's "Greeter.qui" once it has read the folder (the page then asks
+    // before it replaces that file).
+    const greeter = path.join(projects(), 'Greeter', 'Greeter app');
+    await desk.answerDialog('Save the standalone application', [['key', 'ctrl+a'], ['paste', greeter], ['key', 'Return']],
+      'second-project-greeter-dialog.png');
     await until('Greeter\'s program', async () => fs.existsSync(greeter) && (await toasts()).some(SAVED('Greeter')), { timeoutMs: 120000 });
     const greeterBytes = digest(greeter);
 
@@ -133,8 +137,9 @@ test('a second project\'s build leaves the first project\'s program as it is; a 
       { timeoutMs: 60000 });
     assert.equal(digest(greeter), greeterBytes, 'Greeter\'s program was replaced without a question');
     assert.equal(offered, '', 'a new project starts with no path of another project');
-    await desk.answerDialog('Save the standalone application', [['key', 'Return']], 'second-project-loginform-dialog.png');
-    const login = path.join(projects(), 'LoginForm', 'LoginForm');
+    const login = path.join(projects(), 'LoginForm', 'LoginForm app');
+    await desk.answerDialog('Save the standalone application', [['key', 'ctrl+a'], ['paste', login], ['key', 'Return']],
+      'second-project-loginform-dialog.png');
     await until('LoginForm\'s program', () => fs.existsSync(login), { timeoutMs: 60000 });
     await until('the build to end', async () => (await toasts()).some(SAVED('LoginForm')), { timeoutMs: 120000 });
     assert.equal(digest(greeter), greeterBytes);
