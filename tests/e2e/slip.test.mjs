@@ -90,9 +90,16 @@ const aliveGraph = (alive) => flow({ 1: ['Event_OnClick', { elementId: 'go' }], 
   [[1, 'flow_out', 2, 'flow_in']]);
 
 // A real click in the middle of element `id` of the page shown in the window at `box`.
+// Pressed as a user presses it: once it is shown and nothing lies over it (a dialog, a notice, an overlay).
 async function clickElement(session, display, box, id) {
-  const at = await session.executeScript(`const r = document.getElementById(arguments[0]).getBoundingClientRect();
-    return [r.left + r.width / 2, r.top + r.height / 2];`, [id]);
+  const at = await until(`#${id} to be shown and uncovered`, () => session.executeScript(`const el = document.getElementById(arguments[0]);
+    if (!el || el.closest('[hidden], [inert]')) return null;
+    el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const r = el.getBoundingClientRect();
+    const x = r.left + r.width / 2;
+    const y = r.top + r.height / 2;
+    const top = r.width && r.height ? document.elementFromPoint(x, y) : null;
+    return top && (top === el || el.contains(top)) ? [x, y] : null;`, [id]), { timeoutMs: 60000 });
   x11Input(display, ['click', String(box.x + Math.round(at[0])), String(box.y + Math.round(at[1]))]);
 }
 
