@@ -154,7 +154,8 @@ describe('libraries load on first use', { skip: skip || false }, () => {
       });
       await page.goto(chrome.server.origin + '/');
       await page.waitForFunction(() => window._canvasReady && window._qlLaterLoaded);
-      assert.equal(asked, 1, 'the whole sheet is still asked for');
+      // The page asks for it once the editor is drawn; the request reaches the test on its own time.
+      assert.equal(await until(() => asked, (n) => n > 0), 1, 'the whole sheet is still asked for');
       // The frame, with its panels (flow, timeline) and dialogs in their templates put in the page.
       const bare = await page.evaluate(() => {
         for (const template of document.querySelectorAll('template')) document.body.append(template.content.cloneNode(true));
