@@ -2,6 +2,8 @@
 //
 //   await session.executeScript(FRAME_SCAN, [['#app']])  -> { clipped: [...], contrast: [...], overlaps: [...], texts }
 //                                                            (the boxes to read)
+//   await session.executeScript(FRAME_SCAN, [['#app'], 'controls'])  -> the controls' part of clipped only
+//                                                            (no text walk, contrast or overlaps: far quicker)
 //
 // clipped: a control, or a text of the frame, that is cut by a box that does not scroll, or that lies
 //   outside the window; cut by a box that scrolls is fine only while that box shows it scrolls (its scroll
@@ -145,10 +147,11 @@ const tooltipHolds = (el, text) => {
 };
 
 const roots = (arguments[0] || ['#app']).map((s) => document.querySelector(s)).filter(Boolean);
+const controlsOnly = arguments[1] === 'controls';
 for (const root of roots) {
   // Texts.
   const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-  for (let t = walker.nextNode(); t; t = walker.nextNode()) {
+  for (let t = controlsOnly ? null : walker.nextNode(); t; t = walker.nextNode()) {
     const text = t.data.trim();
     const el = t.parentElement;
     if (!text || !el || el.closest(SKIP) || !shown(el) || el.closest('select, option, script, style, textarea')) continue;

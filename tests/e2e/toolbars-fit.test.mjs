@@ -50,11 +50,27 @@ for (const el of bar.querySelectorAll('button, input, select, label, [id]')) {
 if (count < 10) out.push('only ' + count + ' controls were found');
 return out;`;
 
+const ownBoxCuts = (found) => found.clipped.filter((c) => /its own text box/.test(c.cut)).map((c) => `${c.what} "${c.text}" ${c.cut}`);
+
 // The placeholders and chosen texts that do not fit their fields (FRAME_SCAN's own measure) in `roots`.
 async function cutTexts(session, roots) {
-  const found = await session.executeScript(FRAME_SCAN, [roots]);
-  return found.clipped.filter((c) => /its own text box/.test(c.cut)).map((c) => `${c.what} "${c.text}" ${c.cut}`);
+  return ownBoxCuts(await session.executeScript(FRAME_SCAN, [roots, 'controls']));
 }
+
+// The same in the inspector with each of the components `ids` selected in turn, each once it is drawn:
+// one walk in the page, [id, found] for each.
+const INSPECTOR_WALK = `const done = arguments[arguments.length - 1];
+const scan = function () { ${FRAME_SCAN} };
+const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+(async () => {
+  const out = [];
+  for (const id of arguments[0]) {
+    selectElement(id);
+    await frames();
+    out.push([id, scan(['#inspector-aside'], 'controls')]);
+  }
+  return out;
+})().then(done, (e) => done(String(e)));`;
 
 for (const [width, height] of SIZES) {
   test(`at ${width} x ${height}, in every language, both toolbars show every control without scrolling and no field cuts its text`,
@@ -115,11 +131,10 @@ for (const [width, height] of SIZES) {
         for (const code of CODES) {
           await run('return I18n.setLang(arguments[0]).then(() => true);', [code]);
           await ed.waitFor(`I18n.lang === ${JSON.stringify(code)}`);
-          for (let i = 0; i < ids.length; i++) {
-            await run('selectElement(arguments[0]); return true;', [ids[i]]);
-            await frames();
-            note(`inspector ${code} ${types[i]}`, await cutTexts(ed.session, ['#inspector-aside']));
-          }
+          const walked = await ed.session.executeAsyncScript(INSPECTOR_WALK, [ids], { timeoutMs: 120000 });
+          assert.ok(Array.isArray(walked), String(walked));
+          assert.deepEqual(walked.map(([id]) => id), ids);
+          walked.forEach(([, found], i) => note(`inspector ${code} ${types[i]}`, ownBoxCuts(found)));
         }
         // Every form control has a name, with every hidden part of the frame shown (which leaves it so).
         await run(`${axeSource()}; return typeof axe;`);
