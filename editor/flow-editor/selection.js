@@ -227,9 +227,11 @@ function _flowOnPress(ev, e) {
     return;
   }
   if ((ev.ctrlKey || ev.metaKey) && !target.closest('.container-header, .container-ungroup-btn')) {
-    if (_flowSelectedNodes.has(id)) _flowSelectedNodes.delete(id);
-    else _flowSelectedNodes.add(id);
-    _flowApplyMultiSelect([..._flowSelectedNodes]);
+    // The set is left to _flowApplyMultiSelect, which takes the look off what leaves it.
+    const next = new Set(_flowSelectedNodes);
+    if (next.has(id)) next.delete(id);
+    else next.add(id);
+    _flowApplyMultiSelect([...next]);
     _flowDispatchSelection(e);
     ev.preventDefault();
     ev.stopPropagation();

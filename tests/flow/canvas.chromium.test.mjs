@@ -292,7 +292,8 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
       // What the click shows: the selection's rings change, or stay as they were where the click keeps them.
       await until(() => page.evaluate(() => [..._flowSelectedNodes].sort()), (now) => JSON.stringify(now) !== JSON.stringify(before) ||
         (modifiers.length === 0 && now.length === 1 && now[0] === id));
-      await settled(shownSelected, await page.evaluate(() => [..._flowSelectedNodes].sort()));
+      const model = await page.evaluate(() => [..._flowSelectedNodes].sort());
+      assert.deepEqual(await settled(shownSelected, model), model, 'the nodes that show selected are the selection');
     };
     // The nodes that show selected.
     const shownSelected = () => page.evaluate(() => [...document.querySelectorAll('#flow-editor .drawflow-node.selected')].map((n) => n.id.slice(5)).sort());
