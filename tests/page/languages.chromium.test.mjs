@@ -68,19 +68,26 @@ describe('the left column fits in every language', { skip: skip || false }, () =
     return [...found].map(([problem, states]) => `${problem} (${states.join(', ')})`);
   });
 
-  for (const lang of LANGUAGES) {
+  // One page a language, opened at one size and then resized to the other; the languages take turns at
+  // which size they open, so that both sizes are also met from the start.
+  LANGUAGES.forEach((lang, i) => {
     test(`${lang}: no control is clipped or sticks out at 1600 x 1000 or 1024 x 700`, { timeout: CASE_MS }, async () => {
-      for (const viewport of [{ width: 1600, height: 1000 }, { width: 1024, height: 700 }]) {
-        const { page, context, errors } = await openIn(lang, viewport);
-        try {
+      const sizes = [{ width: 1600, height: 1000 }, { width: 1024, height: 700 }];
+      if (i % 2) sizes.reverse();
+      const { page, context, errors } = await openIn(lang, sizes[0]);
+      try {
+        for (const viewport of sizes) {
+          await page.setViewportSize(viewport);
+          await page.waitForFunction(([w, h]) => innerWidth === w && innerHeight === h, [viewport.width, viewport.height]);
+          await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
           assert.deepEqual(await overflowing(page), [], `${viewport.width} x ${viewport.height}`);
-          assert.deepEqual(errors, []);
-        } finally {
-          await context.close();
         }
+        assert.deepEqual(errors, []);
+      } finally {
+        await context.close();
       }
     });
-  }
+  });
 });
 
 // The inspector's first row at its narrowest (a 1024 px window): for every type's name in every language,
