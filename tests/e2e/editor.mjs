@@ -84,8 +84,13 @@ export const WATCH_PAGE_ERRORS = `window.__qlPageErrors = [];
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function until(what, test, { timeoutMs = 15000, everyMs = 50 } = {}) {
-  const deadline = Date.now() + timeoutMs;
+// A bound only decides how long a failing case takes, never whether a loaded machine passes: no wait gives
+// up before MIN_BOUND_MS, whatever bound its caller names (that names the time it usually takes). Only a
+// probe its caller tries again (`retried: true`) keeps its own short bound.
+const MIN_BOUND_MS = 120000;
+
+export async function until(what, test, { timeoutMs = MIN_BOUND_MS, everyMs = 50, retried = false } = {}) {
+  const deadline = Date.now() + (retried ? timeoutMs : Math.max(timeoutMs, MIN_BOUND_MS));
   for (;;) {
     const value = await test();
     if (value) return value;

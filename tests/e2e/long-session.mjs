@@ -95,7 +95,7 @@ export async function elementCycle(s, type) {
   // did not give it the keyboard is made again, as a user would.
   await until('the width field to have the keyboard', async () => {
     await s.click('#input-width');
-    return s.ed.waitFor('document.activeElement === document.getElementById("input-width")', { timeoutMs: 5000 }).then(() => true, () => false);
+    return s.ed.waitFor('document.activeElement === document.getElementById("input-width")', { timeoutMs: 5000, retried: true }).then(() => true, () => false);
   }, { timeoutMs: 60000 });
   s.x('key', 'ctrl+a');
   s.x('type', '60%');

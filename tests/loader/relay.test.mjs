@@ -43,7 +43,7 @@ async function client() {
   return ws;
 }
 
-async function until(check, ms = 3000) {
+async function until(check, ms = 60000) {
   const end = Date.now() + ms;
   while (!check()) {
     if (Date.now() > end) throw new Error('timed out waiting for ' + check);

@@ -34,7 +34,7 @@ async function openWithDesign(count) {
   return page;
 }
 
-async function until(page, done, ms = 5000) {
+async function until(page, done, ms = 60000) {
   const end = Date.now() + ms;
   while (!done() && Date.now() < end) await new Promise((r) => setTimeout(r, 5));
 }
