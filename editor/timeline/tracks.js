@@ -221,10 +221,12 @@ function _tlRenderScrollbar() {
 function updatePlayheadUI() {
   const anim = getActiveAnim();
   const time = document.getElementById('tl-time');
-  // Written only when it reads differently: each writing lays the toolbar out again, a frame of playback
-  // at a time.
+  const size = document.getElementById('tl-time-size');
+  // Written only when it reads differently; the hidden copy that sizes the label (timeline.css) only when
+  // the length changes, so a new time lays out the label alone.
   const text = anim ? (timelineState.t * anim.duration).toFixed(2) + 's' : '';
   if (time && anim && time.textContent !== text) time.textContent = text;
+  if (size && anim && size.textContent.length !== text.length) size.textContent = text;
   const x = _tlXOfTime(timelineState.t);
   const visible = x >= -0.0001 && x <= 1.0001;
   const head = document.getElementById('tl-tracks-playhead');
