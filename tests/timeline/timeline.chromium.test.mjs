@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
 import { CASE_MS, aim, drawn, settled, until } from '../page/browser.mjs';
+import { WATCH_ROWS } from './timeline-page.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -151,15 +152,7 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: CASE_MS }
     // The press selects the keyframe and its element: the views are drawn for that before the drag moves it.
     await shown();
     await drawn(page);
-    await page.evaluate(() => {
-      const touched = window.__qlRowsTouched = new Set();
-      const name = (r) => r.dataset.el + '.' + r.dataset.prop;
-      new MutationObserver((list) => list.forEach((m) => {
-        const row = (m.target.nodeType === 1 ? m.target : m.target.parentElement).closest('.tl-row');
-        if (row) touched.add(name(row));
-        [...m.addedNodes, ...m.removedNodes].forEach((n) => { if (n.classList && n.classList.contains('tl-row')) touched.add(name(n)); });
-      })).observe(document.getElementById('timeline-tracks'), { subtree: true, childList: true, attributes: true, characterData: true });
-    });
+    await page.evaluate(WATCH_ROWS);
     for (let i = 1; i <= 8; i++) await page.mouse.move(from.x + ((to.x - from.x) * i) / 8, from.y);
     // The dragged keyframe drawn under the pointer.
     await page.waitForFunction(() => {
