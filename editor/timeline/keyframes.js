@@ -8,7 +8,7 @@
 // Needs: getActiveAnim, timelineState, _tlView, _tlSnap, _tlSelectedKfs, _tlSelectedKf, _tlSelectedTracks, _tlClip,
 //   _tlSameKf, _ensureAnimTrack, _getAnimTrackKfs, _tlInsertKeyframe (model.js), _tlClampMoveDelta, _tlScaleFactor,
 //   _tlClampScaleFactor, _tlSnapTime, _tlPasteTime, _tlPasteTargets (edit-ops.js), _tlValueAt, _tlSortKeyframes
-//   (evaluate.js), applyTimelineAt, clearTimelineAppliedProp, _tlReapply, _tlClock (playback.js), _tlDragPointer
+//   (evaluate.js), applyTimelineAt, clearTimelineAppliedProp, _tlReapply, _tlReapplyElements, _tlClock (playback.js), _tlDragPointer
 //   (panel.js), renderTimelineTracks, updatePlayheadUI, _tlLaneRect, _tlTimeAtX, _tlIsTrackActive,
 //   selectTimelineTrack, _tlScrollTrackIntoView, _tlGeom, _tlDrawRows (tracks.js), selectedIds, selectElement, _findElement,
 //   saveHistoryState, renderCanvas, t, _qlCallIfDefined, _qlNoteAnimations, _tlInTimeOrder
@@ -142,7 +142,7 @@ function startKeyframeDrag(e, elId, prop, t) {
     moving.forEach(function (m) { _tlSortKeyframes(m.kfs); });
     _qlNoteAnimations();
     _tlSetSelection(moving.map(function (m) { return { elId: m.elId, prop: m.prop, t: m.kf.t }; }));
-    _tlReapply();
+    _tlReapplyElements(moving.map(function (m) { return m.elId; }));
     _tlRedrawSoon(moving);
   }, function () {
     if (moving) {
@@ -294,12 +294,14 @@ function _tlValueFieldState() {
 
 function _syncValueField() {
   const field = document.getElementById('tl-kf-value');
+  // Each is written only when it reads differently: a scrub calls this at every pointer move, and writing
+  // the same states repaints the toolbar each time.
   if (field && document.activeElement !== field) {
     const s = _tlValueFieldState();
-    field.value = s.value;
-    field.placeholder = s.placeholder;
-    field.readOnly = !s.editable;
-    field.classList.toggle('editable', s.editable);
+    if (field.value !== String(s.value)) field.value = s.value;
+    if (field.placeholder !== s.placeholder) field.placeholder = s.placeholder;
+    if (field.readOnly !== !s.editable) field.readOnly = !s.editable;
+    if (field.classList.contains('editable') !== s.editable) field.classList.toggle('editable', s.editable);
   }
   _tlSyncEaseSelect();
 }
@@ -308,10 +310,10 @@ function _tlSyncEaseSelect() {
   const select = document.getElementById('tl-ease');
   if (!select) return;
   const items = _tlSelectedKeyframeObjects();
-  select.disabled = !items.length;
-  if (!items.length) { select.value = 'linear'; return; }
+  if (select.disabled !== !items.length) select.disabled = !items.length;
   const eases = new Set(items.map(function (it) { return it.kf.ease || 'linear'; }));
-  select.value = eases.size === 1 ? [...eases][0] : '';
+  const value = !items.length ? 'linear' : eases.size === 1 ? [...eases][0] : '';
+  if (select.value !== value) select.value = value;
 }
 
 function setSelectedKeyframesEase(ease) {

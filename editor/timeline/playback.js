@@ -5,7 +5,7 @@
 // (a parent's flex direction comes from its class list), so it forces no layout.
 // Provides: _tlApplied, _tlClock, getTimelineApplied, clearTimelineAppliedProp, _tlForgetApplied, applyTimelineAt,
 //   _tlApplyFrame, _tlInTimeOrder, applyTimelineLightRender, seekAnimation, playTimeline, stopTimeline, timelineFrameStep,
-//   _tlWrapperStyleWhilePlaying, _tlReapply, _tlRotationContainer, _tlNumberOr, _tlPick, _tlColour, _TL_APPLIERS,
+//   _tlWrapperStyleWhilePlaying, _tlReapply, _tlReapplyElements, _tlRotationContainer, _tlNumberOr, _tlPick, _tlColour, _TL_APPLIERS,
 //   _tlWriteFlex, _tlWriteTransform, _tlDeclValue, _tlOn, _TL_GROUP_WRITERS, _tlEmptyOr, _TL_TRANSFORM_PROPS
 // Needs: getActiveAnim, isTrackMuted, timelineState, elements, _findElement (timeline/model.js, model),
 //   _tlSortKeyframes, _tlValueAt, _formatValue, _tlImgFilterAmount (evaluate.js), getAnimEntry, _TL_PROP_TO_CSS,
@@ -57,24 +57,44 @@ function _tlApplyFrame(t) {
   timelineState.t = t;
   if (!anim || !anim.tracks) return;
   const list = Array.isArray(elements) ? elements : [];
-  for (let i = 0; i < list.length; i++) {
-    const el = list[i];
-    const tracks = anim.tracks[el.id];
-    if (!tracks) continue;
-    const key = _tlAppliedKey(anim.id, el.id);
-    let applied = _tlApplied[key];
-    let any = false;
-    for (const prop in tracks) {
-      const kfs = tracks[prop];
-      if (!Array.isArray(kfs) || !kfs.length || isTrackMuted(anim, el.id, prop)) continue;
-      const v = _tlValueAt(_tlInTimeOrder(kfs), t, prop);
-      if (v === undefined) continue;
-      if (!applied) applied = _tlApplied[key] = {};
-      applied[prop] = v;
-      any = true;
-    }
-    if (any) applyTimelineLightRender(el);
+  for (let i = 0; i < list.length; i++) _tlApplyElement(anim, list[i], t);
+}
+
+// One element's values at t, stored and written; whether any value shown changed.
+function _tlApplyElement(anim, el, t) {
+  const tracks = anim.tracks[el.id];
+  if (!tracks) return false;
+  const key = _tlAppliedKey(anim.id, el.id);
+  let applied = _tlApplied[key];
+  let any = false;
+  let changed = false;
+  for (const prop in tracks) {
+    const kfs = tracks[prop];
+    if (!Array.isArray(kfs) || !kfs.length || isTrackMuted(anim, el.id, prop)) continue;
+    const v = _tlValueAt(_tlInTimeOrder(kfs), t, prop);
+    if (v === undefined) continue;
+    if (!applied) applied = _tlApplied[key] = {};
+    if (!(prop in applied) || JSON.stringify(applied[prop]) !== JSON.stringify(v)) changed = true;
+    applied[prop] = v;
+    any = true;
   }
+  if (any) applyTimelineLightRender(el);
+  return changed;
+}
+
+// After keyframes of the given elements moved: the playhead's frame written again into those elements alone,
+// and the inspector told only when a selected one now has another value there. A keyframe drag then draws
+// its own row and nothing else (every element written and the whole inspector filled again, a frame of the
+// drag at a time, repainted the canvas's column and the inspector with it).
+function _tlReapplyElements(ids) {
+  const anim = getActiveAnim();
+  if (!anim || !anim.tracks || !hasAnimTracksAny()) return;
+  let shown = false;
+  new Set(ids).forEach(function (id) {
+    const el = _findElement(id);
+    if (el && _tlApplyElement(anim, el, timelineState.t) && Array.isArray(selectedIds) && selectedIds.indexOf(id) !== -1) shown = true;
+  });
+  if (shown) _qlNotePanel();
 }
 
 function applyTimelineAt(t) {
@@ -399,7 +419,7 @@ _qlWatchChanges('timeline-frame', function (note) {
 
 Object.assign(window, { _tlClock, getTimelineApplied, clearTimelineAppliedProp, _tlForgetApplied, applyTimelineAt,
   _tlApplyFrame, _tlInTimeOrder, applyTimelineLightRender, seekAnimation, timelineFrameStep, _tlWrapperStyleWhilePlaying,
-  _tlReapply, _tlRotationContainer, _tlNumberOr, _tlPick, _tlColour, _TL_APPLIERS, _tlWriteFlex, _tlWriteTransform,
+  _tlReapply, _tlReapplyElements, _tlRotationContainer, _tlNumberOr, _tlPick, _tlColour, _TL_APPLIERS, _tlWriteFlex, _tlWriteTransform,
   _tlDeclValue, _tlOn, _TL_GROUP_WRITERS, _tlEmptyOr, _TL_TRANSFORM_PROPS });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {

@@ -114,8 +114,27 @@ function _tlDrawVisibleRows() {
   box.innerHTML = '<div class="tl-rows" style="height:' + _tlRowList.length * _TL_ROW_H + 'px">' + html + '</div>';
 }
 
+// Brings `node` to what `fresh` shows by writing only the attributes and texts that differ; a different shape
+// (another tag or number of children) is put in its place whole.
+function _tlMorph(node, fresh) {
+  if (node.nodeType !== fresh.nodeType || node.nodeName !== fresh.nodeName || node.childNodes.length !== fresh.childNodes.length) {
+    node.replaceWith(fresh);
+    return;
+  }
+  if (node.nodeType !== 1) {
+    if (node.nodeValue !== fresh.nodeValue) node.nodeValue = fresh.nodeValue;
+    return;
+  }
+  for (const a of [...node.attributes]) if (!fresh.hasAttribute(a.name)) node.removeAttribute(a.name);
+  for (const a of fresh.attributes) if (node.getAttribute(a.name) !== a.value) node.setAttribute(a.name, a.value);
+  const kids = [...fresh.childNodes];
+  [...node.childNodes].forEach(function (child, i) { _tlMorph(child, kids[i]); });
+}
+
 // Draws again only the rows of the given tracks ([[elId, prop]]) that show: a keyframe drag moves markers of
-// its own rows alone (every row drawn again took 13 ms a frame of the drag).
+// its own rows alone (every row drawn again took 13 ms a frame of the drag). The row's nodes stay and take
+// the new places: a row put in place whole made the web view repaint the whole centre column, canvas and all,
+// at every frame of the drag.
 function _tlDrawRows(tracks) {
   const box = document.getElementById('timeline-tracks');
   const rows = box && box.querySelector(':scope > .tl-rows');
@@ -131,7 +150,7 @@ function _tlDrawRows(tracks) {
     holder.innerHTML = _tlRowHtml(anim, entry[0], entry[1], entry[2]);
     const fresh = holder.firstElementChild;
     fresh.style.top = row.style.top;
-    row.replaceWith(fresh);
+    _tlMorph(row, fresh);
   }
 }
 
@@ -221,10 +240,12 @@ function _tlRenderScrollbar() {
 function updatePlayheadUI() {
   const anim = getActiveAnim();
   const time = document.getElementById('tl-time');
-  // Written only when it reads differently: each writing lays the toolbar out again, a frame of playback
-  // at a time.
+  const size = document.getElementById('tl-time-size');
+  // Written only when it reads differently; the hidden copy that sizes the label (timeline.css) only when
+  // the length changes, so a new time lays out the label alone.
   const text = anim ? (timelineState.t * anim.duration).toFixed(2) + 's' : '';
   if (time && anim && time.textContent !== text) time.textContent = text;
+  if (size && anim && size.textContent.length !== text.length) size.textContent = text;
   const x = _tlXOfTime(timelineState.t);
   const visible = x >= -0.0001 && x <= 1.0001;
   const head = document.getElementById('tl-tracks-playhead');

@@ -8,6 +8,7 @@ import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
 import { x11Input } from '../tools/x11-input.mjs';
+import { WATCH_ROWS } from '../timeline/timeline-page.mjs';
 import { artifacts, clickOn, missingTools, painted, pressablePointOf, settled, sleep, startEditor, until, windowOrigin } from './editor.mjs';
 
 const skip = missingTools();
@@ -120,7 +121,8 @@ test('a keyframe dragged with the X pointer is drawn where the pointer is on its
       // The press selects the keyframe and its element; the views are drawn for that, then the drag starts.
       await run('_qlFlushChanges(); return true;');
       await painted(ed);
-      await run('for (const r of document.querySelectorAll("#timeline-tracks .tl-row")) r.__qlMark = true; return true;');
+      // From here on, the rows whose nodes change are gathered.
+      await run(WATCH_ROWS + ' return true;');
       // A hand's drag: the pointer goes there in steps, over time.
       for (let i = 1; i <= 8; i++) {
         x(['move', Math.round(from[0] + ((toX - from[0]) * i) / 8), from[1]]);
@@ -129,10 +131,10 @@ test('a keyframe dragged with the X pointer is drawn where the pointer is on its
       const marker = `${row('a', 'width')}?.querySelector('.tl-kf.selected')`;
       await until('the dragged keyframe drawn under the pointer', () => run(`const k = ${marker}; return Boolean(k) && Math.abs(parseFloat(k.style.left) - 50) < 1;`));
       await painted(ed);
-      const during = await run(`return [...document.querySelectorAll('#timeline-tracks .tl-row')].map((r) => [r.dataset.el + '.' + r.dataset.prop, Boolean(r.__qlMark)]);`);
+      const during = await run('return [...window.__qlRowsTouched].sort();');
       x(['button', 1, 'release']);
       await until('the drop', () => run('return Math.abs(getActiveAnim().tracks.a.width[0].t - 0.5) < 0.01 && !document.body.classList.contains("ql-dragging");'));
-      assert.deepEqual(during, [['a.width', false], ['a.opacity', true], ['b.height', true]], 'only the dragged row was drawn again');
+      assert.deepEqual(during, ['a.width'], 'only the dragged row was drawn again');
       assert.equal(await run('return getActiveAnim().tracks.a.width.length + ":" + getActiveAnim().tracks.b.height[0].t;'), '2:0.1');
     } finally {
       await ed.stop();

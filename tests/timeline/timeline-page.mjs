@@ -9,6 +9,18 @@ import { installClock } from '../page/fake-clock.mjs';
 import { FIXTURE, PAGE_SCRIPTS } from '../model/model-page.mjs';
 import { CANVAS_SCRIPTS } from '../canvas/canvas-page.mjs';
 
+// A script for a page that shows the timeline: from then on, the rows ("elId.prop") whose nodes change are
+// gathered in window.__qlRowsTouched (a row put in place whole counts as its own).
+export const WATCH_ROWS = `(() => {
+  const touched = window.__qlRowsTouched = new Set();
+  const name = (r) => r.dataset.el + '.' + r.dataset.prop;
+  new MutationObserver((list) => list.forEach((m) => {
+    const row = (m.target.nodeType === 1 ? m.target : m.target.parentElement).closest('.tl-row');
+    if (row) touched.add(name(row));
+    [...m.addedNodes, ...m.removedNodes].forEach((n) => { if (n.classList && n.classList.contains('tl-row')) touched.add(name(n)); });
+  })).observe(document.getElementById('timeline-tracks'), { subtree: true, childList: true, attributes: true, characterData: true });
+})();`;
+
 export const CORE_SCRIPTS = ['evaluate.js', 'registry.js', 'model.js', 'edit-ops.js'].map((f) => `editor/timeline/${f}`);
 export const PANEL_SCRIPTS = ['playback.js', 'panel.js', 'tracks.js', 'capture.js', 'keyframes.js', 'keys.js']
   .map((f) => `editor/timeline/${f}`);

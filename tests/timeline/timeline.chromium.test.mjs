@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { artifacts, openEditorPage, whyNoEditorPage } from '../page/editor-browser.mjs';
 import { CASE_MS, aim, drawn, settled, until } from '../page/browser.mjs';
+import { WATCH_ROWS } from './timeline-page.mjs';
 
 const skip = whyNoEditorPage();
 
@@ -141,8 +142,8 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: CASE_MS }
   test('while a keyframe is dragged only its row is drawn again; the others stay as they were drawn', async () => {
     await fresh({ a: { width: [kf(0.2, 10), kf(0.9, 90)], opacity: [kf(0, 100), kf(1, 0)] }, b: { height: [kf(0.1, 5), kf(0.6, 50)] } });
     await shown();
-    const rows = () => page.evaluate(() => [...document.querySelectorAll('#timeline-tracks .tl-row')]
-      .map((r) => [r.dataset.el + '.' + r.dataset.prop, Boolean(r.__qlMark)]));
+    // The rows whose nodes changed since the mark (a row put in place whole counts as its own).
+    const rows = () => page.evaluate(() => [...window.__qlRowsTouched].sort());
     const from = await at('a', 'width', 0.2);
     const to = await at('a', 'width', 0.5);
     await aim(page, from, kfAt('a', 'width'));
@@ -151,7 +152,7 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: CASE_MS }
     // The press selects the keyframe and its element: the views are drawn for that before the drag moves it.
     await shown();
     await drawn(page);
-    await page.evaluate(() => { for (const r of document.querySelectorAll('#timeline-tracks .tl-row')) r.__qlMark = true; });
+    await page.evaluate(WATCH_ROWS);
     for (let i = 1; i <= 8; i++) await page.mouse.move(from.x + ((to.x - from.x) * i) / 8, from.y);
     // The dragged keyframe drawn under the pointer.
     await page.waitForFunction(() => {
@@ -161,7 +162,7 @@ describe('timeline panel in Chromium', { skip: skip || false, timeout: CASE_MS }
     const during = await rows();
     await page.mouse.up();
     await shown();
-    assert.deepEqual(during, [['a.width', false], ['a.opacity', true], ['b.height', true]]);
+    assert.deepEqual(during, ['a.width']);
     near((await kfs('a', 'width'))[0].t, 0.5, 'the drop');
   });
 
