@@ -23,7 +23,7 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
   { skip: skip || false, timeout: 480000 }, async () => {
     const ed = await startEditor({ display });
     try {
-      await ed.waitFor('window._canvasReady && typeof _doNewWithName === "function"');
+      await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"');
       await ed.session.executeScript('_dismissWelcomeModal(); return true;');
       // Opened at once after the project, the pointer still moving: the opening draws the graph itself.
       await saveBigFlowProject(ed);

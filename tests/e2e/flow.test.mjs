@@ -23,7 +23,7 @@ test('the shim runs in the web view, and a project keeps its flow graph byte for
     const ed = await startEditor({ display });
     try {
       // The shim is one of the scripts start-up leaves for later.
-      await ed.waitFor('window._canvasReady && window._qlLaterLoaded && typeof _doNewWithName === "function"');
+      await ed.waitFor('window._canvasReady && window._welcomeShown && window._qlLaterLoaded && typeof _doNewWithName === "function"');
       await ed.session.executeScript('_dismissWelcomeModal(); return true;');
       const shim = await ed.session.executeScript(`return {
         functions: Object.keys(QuorlinFlow.shim).length,
@@ -62,7 +62,7 @@ test('the UI procedures act on a design in the web view: drawing, scrolling, quo
   { skip: skip || false, timeout: 180000 }, async () => {
     const ed = await startEditor({ display });
     try {
-      await ed.waitFor('window._canvasReady && typeof UI_DrawPolygon === "function"');
+      await ed.waitFor('window._canvasReady && window._welcomeShown && typeof UI_DrawPolygon === "function"');
       await ed.session.executeScript('_dismissWelcomeModal(); return true;');
       const got = await ed.session.executeScript(`
         const layer = document.createElement('div');

@@ -20,7 +20,7 @@ after(async () => { await display?.stop(); });
 
 async function startReady() {
   const ed = await startEditor({ display });
-  await ed.waitFor('window._canvasReady && typeof _doNewWithName === "function"');
+  await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"');
   await ed.session.executeScript('_dismissWelcomeModal(); return true;');
   return ed;
 }

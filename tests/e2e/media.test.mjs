@@ -34,7 +34,7 @@ test('a picked picture, a saved component and the project as a zip, in the real 
     const s = ed.session;
     const { answerDialog, screenshot } = desktop(display);
     try {
-      await ed.waitFor('window._canvasReady && typeof _doNewWithName === "function"');
+      await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"');
       await s.executeScript('_dismissWelcomeModal(); return true;');
       assert.equal(await s.executeScript('return _doNewWithName("Zip me");'), true);
       const project = path.join(ed.tmp.documents, 'Quorlin', 'Zip me');

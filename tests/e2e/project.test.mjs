@@ -25,7 +25,7 @@ const designState = (ed) => ed.session.executeScript('return JSON.stringify(buil
 
 async function startReady() {
   const ed = await startEditor({ display });
-  await ed.waitFor('window._canvasReady && typeof _doNewWithName === "function"');
+  await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"');
   await ed.session.executeScript('_dismissWelcomeModal(); return true;');
   return ed;
 }

@@ -107,7 +107,7 @@ test('the editor and its preview: markup a slip lets in runs nothing; the contro
   { skip: skip || false, timeout: 300000 }, async () => {
     const ed = await startEditor({ display });
     try {
-      await ed.waitFor('window._canvasReady && window._qlLaterLoaded && typeof _doNewWithName === "function"', { timeoutMs: 30000 });
+      await ed.waitFor('window._canvasReady && window._welcomeShown && window._qlLaterLoaded && typeof _doNewWithName === "function"', { timeoutMs: 30000 });
       await ed.session.executeScript('_dismissWelcomeModal(); return true;');
       const marker = path.join(ed.tmp.root, 'slip-marker');
       const alive = path.join(ed.tmp.root, 'alive');
