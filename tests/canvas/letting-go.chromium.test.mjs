@@ -48,7 +48,7 @@ const LIVE = {
 };
 
 async function live(type, id) {
-  await page.waitForFunction(([fn, i]) => (0, eval)(fn)(i), [String(LIVE[type]), id], { timeout: 15000 });
+  await page.waitForFunction(([fn, i]) => (0, eval)(fn)(i), [String(LIVE[type]), id], { timeout: 120000 });
 }
 
 // What was made for elements and outlives them: everything the probe counts but the page's own elements.

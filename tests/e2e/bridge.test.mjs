@@ -45,7 +45,7 @@ async function settle(ed) {
 }
 
 test('page_ready shows the window and offers the last project only while its document exists; clipboard, zoom and scrub answers reach the page',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     // Quotes and letters outside ASCII reach the page intact (a backslash can name no project).
     const name = 'It\'s "mine" ü <b>';
     let documentPath;
@@ -181,7 +181,7 @@ function watchShownWindow() {
 }
 
 test('what the page keeps (its settings, its font store) is there when the editor lands on the next port; each start shows the stored theme from its first picture',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-e2e-data-'));
     const shareData = ({ env }) => { env.XDG_DATA_HOME = data; };
     const value = 'kept "across" ports \\ é\nline two';

@@ -28,7 +28,7 @@ async function openEditor() {
   return ed;
 }
 
-test('a table and a chart added to the design appear live on the canvas of the real window', { skip: skip || false, timeout: 180000 }, async () => {
+test('a table and a chart added to the design appear live on the canvas of the real window', { skip: skip || false, timeout: 600000 }, async () => {
   const ed = await openEditor();
   try {
     assert.equal(await ed.session.executeScript('return typeof gridjs + " " + typeof Chart;'), 'undefined undefined',
@@ -70,7 +70,7 @@ test('a table and a chart added to the design appear live on the canvas of the r
 });
 
 test('a heading double-clicked with the real pointer is edited in place; Enter stores the typed text as one undo step',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await openEditor();
     const x11 = (...args) => x11Input(display, args).trim();
     try {

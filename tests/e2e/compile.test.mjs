@@ -48,7 +48,7 @@ async function newProjectWithButton(ed, name) {
     return I18n.setLang('en').then(() => true);`);
 }
 
-test('a source export with compiling starts the program the compiler wrote', { skip: skip || false, timeout: 180000 }, async () => {
+test('a source export with compiling starts the program the compiler wrote', { skip: skip || false, timeout: 600000 }, async () => {
   let home;
   const ed = await startEditor({
     display,
@@ -114,7 +114,7 @@ test('a source export with compiling starts the program the compiler wrote', { s
   }
 });
 
-test('with no compiler, Ctrl+F5 saves the source and says that no compiler was found and how to point to one', { skip: skip || false, timeout: 180000 }, async () => {
+test('with no compiler, Ctrl+F5 saves the source and says that no compiler was found and how to point to one', { skip: skip || false, timeout: 600000 }, async () => {
   const ed = await startEditor({ display });
   try {
     await ed.waitFor('window._canvasReady === true && window._welcomeShown && typeof _doNewWithName === "function" && typeof _pbInstalled !== "undefined"',

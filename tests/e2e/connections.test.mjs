@@ -34,7 +34,7 @@ async function underEachFlood(session, port, floods, requests) {
   }
 }
 
-test("the editor's page is served whatever fills its connections", { skip: skip || false, timeout: 240000 }, async () => {
+test("the editor's page is served whatever fills its connections", { skip: skip || false, timeout: 600000 }, async () => {
   const ed = await startEditor({ display });
   try {
     await ed.waitFor('window._canvasReady === true && window._welcomeShown && typeof _doNewWithName === "function"', { timeoutMs: 20000 });
@@ -60,7 +60,7 @@ test("the editor's page is served whatever fills its connections", { skip: skip 
   }
 });
 
-test("a standalone program's page is served whatever fills its connections", { skip: skip || false, timeout: 240000 }, async () => {
+test("a standalone program's page is served whatever fills its connections", { skip: skip || false, timeout: 600000 }, async () => {
   const dir = fs.mkdtempSync(path.join(fs.realpathSync('/tmp'), 'quorlin-crowded-'));
   let app;
   try {

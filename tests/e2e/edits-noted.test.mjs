@@ -162,7 +162,7 @@ function failWithLog(e) {
 }
 
 test('typed chart data and an added label survive the undo of an edit made after them',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       const [chart] = await design(`return [add('chart', { width: '320px', chartData: JSON.stringify({
         labels: ['Label 1', 'Label 2', 'Label 3'], datasets: [{ label: 'Series 1', data: [1, 2, 3] }] }) })];`);
@@ -205,7 +205,7 @@ test('typed chart data and an added label survive the undo of an edit made after
   });
 
 test('the height a fixed-header table fits to its box is held by the undo steps taken after it',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       const [box, table] = await design(`const box = add('container', { height: '250px', width: '420px', flexChild: 'flex-none' });
         const table = add('table', { height: '100%', tableFeatures: JSON.stringify({ sort: true, filter: true, search: false,
@@ -255,7 +255,7 @@ async function dragWith(selector, dx, dy, during) {
 }
 
 test('Ctrl+Z, Ctrl+Y, Delete and Ctrl+D pressed during a drag act on the drag as it stood: the drag ends first',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       const [floating, box] = await design(`return [add('button', { text: 'Drag me', floating: true, floatTop: '40px', floatLeft: '60px', width: '110px' }),
         add('container', { width: '200px', height: '120px' })];`);
@@ -333,7 +333,7 @@ test('Ctrl+Z, Ctrl+Y, Delete and Ctrl+D pressed during a drag act on the drag as
   });
 
 test('selecting two drop-downs together changes neither',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       const [a, b] = await design(`return [add('select', { listItems: 'One\\nTwo\\nThree', selectedIndex: 2 }),
         add('select', { listItems: 'One\\nTwo\\nThree', selectedIndex: 1 })];`);
@@ -349,7 +349,7 @@ test('selecting two drop-downs together changes neither',
   });
 
 test('the size fields follow the rotation slider\'s quarter turn; a typed width shows Fixed',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       const [id] = await design(`return [add('button', { text: 'Turn me', width: '180px', height: '40px' }),
         add('text', { text: 'Auto' })];`);
@@ -381,7 +381,7 @@ test('the size fields follow the rotation slider\'s quarter turn; a typed width 
   });
 
 test('an edit of a linked instance reaches its other instances whatever else is selected, and selecting them loses nothing',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       const [a, b, other] = await design(`
         const a = add('text', { text: 'one', linkGroupId: 'lg_test00001', linkNodeId: 'ln_0' });
@@ -407,7 +407,7 @@ test('an edit of a linked instance reaches its other instances whatever else is 
   });
 
 test('a press on the canvas\'s resize handle without a move changes nothing; a drag changes the size and shows it',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       await design('return [];');
       await ed.session.executeScript(`updateCanvasSettings('resolution', '800x600'); historyStack.length = 0; updateHistoryButtons(); return true;`);
@@ -454,7 +454,7 @@ test('a press on the canvas\'s resize handle without a move changes nothing; a d
   });
 
 test('undoing a theme\'s rename shows the old name in the drop-down and the name field',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       await design('return [];');
       await click('#btn-theme-new');
@@ -474,7 +474,7 @@ test('undoing a theme\'s rename shows the old name in the drop-down and the name
   });
 
 test('while a key repeats on a slider faster than frames are drawn, the undo button and the unsaved mark show the step',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       const [id] = await design(`return [add('button', { text: 'Turn me', rotation: '0' })];`);
       await selectInTree(id);

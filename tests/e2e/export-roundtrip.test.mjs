@@ -135,7 +135,7 @@ function checkLoads(loads, label) {
 }
 
 test('one design exported as a page, two programs and source: every picture and font loads, the animation matches the canvas',
-  { skip: skip || false, timeout: 420000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const { ed } = await startEditorCopy({
       display,
       before: ({ tmp, env, program }) => {

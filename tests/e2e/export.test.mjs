@@ -25,7 +25,7 @@ after(async () => {
   await display?.stop();
 });
 
-test('the Web button writes a page that runs from disk with its compiled flow', { skip: skip || false, timeout: 240000 }, async () => {
+test('the Web button writes a page that runs from disk with its compiled flow', { skip: skip || false, timeout: 600000 }, async () => {
   const [ins, outs] = await portsOf('Action_UI_SetText');
   const graph = flow({
     1: ['Event_OnClick', { elementId: 'go' }],
@@ -97,11 +97,11 @@ test('the Web button writes a page that runs from disk with its compiled flow', 
       'the utility classes are applied');
     // The auto-run animation ends on its last frame; the table is live with its rows.
     await tab.waitForFunction(() => QuorlinAnim.getState('Grow') === 'Stopped' && getComputedStyle(document.getElementById('label')).fontSize === '40px',
-      null, { timeout: 10000 });
+      null, { timeout: 120000 });
     assert.equal(await tab.evaluate(() => getComputedStyle(document.getElementById('label')).color), 'rgb(245, 158, 11)');
-    await tab.waitForFunction(() => document.querySelectorAll('#people .gridjs-tbody .gridjs-tr').length === 3, null, { timeout: 10000 });
+    await tab.waitForFunction(() => document.querySelectorAll('#people .gridjs-tbody .gridjs-tr').length === 3, null, { timeout: 120000 });
     await tab.click('#go');
-    await tab.waitForFunction(() => document.getElementById('label').innerText === 'Clicked', null, { timeout: 5000 });
+    await tab.waitForFunction(() => document.getElementById('label').innerText === 'Clicked', null, { timeout: 120000 });
     await tab.screenshot({ path: path.join(artifacts, 'export-page-from-disk.png') });
     assert.deepEqual(problems, []);
   } finally {

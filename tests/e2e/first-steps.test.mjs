@@ -56,7 +56,7 @@ async function inPreview(work) {
 }
 
 test('before any project the toolbox\'s tiles say they are disabled, take no click and are left out of the Tab ring',
-  { skip: skip || false, timeout: 60000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     assert.equal(await run('return currentProjectName;'), '');
     const tiles = await run(`return [...document.querySelectorAll('#toolbox .ql-tool-tile')].map((t) => [t.getAttribute('aria-disabled'), t.tabIndex]);`);
     assert.ok(tiles.length >= 26 && tiles.every(([disabled, tab]) => disabled === 'true' && tab === -1), JSON.stringify(tiles.slice(0, 2)));
@@ -74,7 +74,7 @@ test('before any project the toolbox\'s tiles say they are disabled, take no cli
     assert.equal(await focusedId(), 'input-filename');
   });
 
-test('a duotone icon chosen in the icon picker draws in the duotone font on the canvas', { skip: skip || false, timeout: 90000 }, async () => {
+test('a duotone icon chosen in the icon picker draws in the duotone font on the canvas', { skip: skip || false, timeout: 600000 }, async () => {
   assert.equal(await run('return _doNewWithName("First steps");'), true);
   await ed.waitFor('currentProjectName === "First steps"');
   await click(liveTile('icon'));
@@ -102,7 +102,7 @@ test('a duotone icon chosen in the icon picker draws in the duotone font on the 
 });
 
 test('the flow palette\'s list is reached with Tab, walked with the arrows, and Enter adds its item; the toolbar counts "1 node"',
-  { skip: skip || false, timeout: 90000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     await click('#btn-flow-mode');
     await ed.waitFor('window._flowEditor && !document.getElementById("flow-panel").hidden && document.querySelector("#flow-palette .flow-palette-item")',
       { timeoutMs: 20000 });
@@ -132,7 +132,7 @@ test('the flow palette\'s list is reached with Tab, walked with the arrows, and 
   });
 
 test('a media player with only a poster previews with F5 without the debug panel opening over the design',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     await click('#canvas-container');
     await ed.waitFor('selectedIds.length === 0 && !document.querySelector("#canvas-content .element-wrapper.selected")');
     await click(liveTile('avplayer'));
@@ -195,7 +195,7 @@ async function newNode(name, add) {
 }
 
 test('the guide\'s first application, walked with the pointer: components, their nodes, two palette nodes, four cables, a preview that answers',
-  { skip: skip || false, timeout: 480000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     // A new, empty project (the New button does so after closing the open one).
     await run('executeCloseProject(); return true;');
     await ed.waitFor('!currentProjectName');

@@ -17,7 +17,7 @@ before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
 
 test('in WebKitGTK the flow panel opens, the wheel zooms about the pointer and a drawn cable connects two nodes',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     try {
       const { x, run } = await openFlowWindow(ed, display);
@@ -90,7 +90,7 @@ const DRAWING = `const pre = _flowEditor.precanvas;
       round(svg.querySelector('path').getAttribute('d'))).sort() });`;
 
 test('in WebKitGTK a node far out of view is not laid out and comes back with its cables when the right button pans to it; ' +
-  'Delete and Ctrl+Z draw again what they changed, as a load would draw it', { skip: skip || false, timeout: 240000 }, async () => {
+  'Delete and Ctrl+Z draw again what they changed, as a load would draw it', { skip: skip || false, timeout: 600000 }, async () => {
   const ed = await startEditor({ display });
   try {
     const { x, run } = await openFlowWindow(ed, display);

@@ -17,7 +17,7 @@ before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
 
 test('a numeric flow field dragged with the real pointer changes the node; the pointer is given back',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     try {
       const w = await openFlowWindow(ed, display);

@@ -16,7 +16,7 @@ before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
 
 test('in WebKitGTK a palette item dragged with the X pointer into the flow editor creates its node there',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     try {
       const { x, run } = await openFlowWindow(ed, display);

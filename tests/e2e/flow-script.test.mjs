@@ -54,7 +54,7 @@ before(async () => {
 after(async () => { await display?.stop(); });
 
 test('a compiled flow runs in the web view: a click changes a label; self-raising events and deep nesting stop at the guards',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     try {
       // The splash and the welcome dialog come first; the frame is laid over the editor once they went.

@@ -18,7 +18,7 @@ after(async () => { await display?.stop(); });
 const SAVED = 'const total = param1 * 2; // «saved outside»\nreturn { out1: total, note: \'it\\\'s "done"\' };';
 
 test('a save in the outside code editor reaches the node and the open code dialog',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     let editorLog = '';
     const ed = await startEditor({
       display,

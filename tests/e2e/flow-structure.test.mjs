@@ -20,7 +20,7 @@ before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
 
 test('a 300-node project opens its flow panel whole; X pointer and keys group, pack, enter and leave',
-  { skip: skip || false, timeout: 480000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     try {
       await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"');

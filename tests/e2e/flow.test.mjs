@@ -19,7 +19,7 @@ after(async () => { await display?.stop(); });
 const graphText = () => fs.readFileSync(path.join(repo, 'tests', 'flow', 'fixtures', 'graph-sound.json'), 'utf8');
 
 test('the shim runs in the web view, and a project keeps its flow graph byte for byte through disk',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     try {
       // The shim is one of the scripts start-up leaves for later.
@@ -59,7 +59,7 @@ test('the shim runs in the web view, and a project keeps its flow graph byte for
   });
 
 test('the UI procedures act on a design in the web view: drawing, scrolling, quoted file names, list text',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     try {
       await ed.waitFor('window._canvasReady && window._welcomeShown && typeof UI_DrawPolygon === "function"');

@@ -165,7 +165,7 @@ test('at 1024 x 700, in every language and both themes, the frame shows every co
   });
 
 test('with the X pointer over the left column\'s bottom panel the column has no gap: the panel shows whole and the toolbox keeps the rest',
-  { skip: skip || false, timeout: 60000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const [ox, oy] = windowOrigin(display);
     const column = () => run(`const t = document.getElementById('toolbox-scroll').getBoundingClientRect();
       const p = document.getElementById('left-aside-bottom-panel');

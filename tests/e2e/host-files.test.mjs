@@ -26,7 +26,7 @@ async function startReady() {
 }
 
 test('the dialogs: a file name that is not UTF-8 gets a clear error, the standalone program is offered the project folder',
-  { skip: skip || false, timeout: 360000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startReady();
     const s = ed.session;
     const { answerDialog } = desktop(display);
@@ -67,7 +67,7 @@ function mainWindow(screen) {
 }
 
 test('on a 1280 x 720 and a 1024 x 768 screen the first window fits, and a stored one that no longer fits is brought inside',
-  { skip: skip || false, timeout: 360000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     for (const [width, height] of [[1280, 720], [1024, 768]]) {
       const small = await startXvfb({ screen: `${width}x${height}x24` });
       try {

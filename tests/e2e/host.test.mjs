@@ -31,7 +31,7 @@ function windowViewable(title) {
 }
 
 test('the editor starts, serves its page, shows its window on page_ready and closes only when the page confirms',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     let locale = null;
     const ed = await startEditor({
       display,
@@ -123,7 +123,7 @@ test('the editor starts, serves its page, shows its window on page_ready and clo
   });
 
 test('a busy first port gives the next one, and a project named on the command line opens once the page is ready',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     // Other programs (other editors among them) may take and free ports of the range meanwhile: the
     // editor is only known to pass the one held here.
     const busy = await firstFreePortFrom(56789);

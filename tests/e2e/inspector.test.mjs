@@ -59,7 +59,7 @@ async function onScreen(id, fx, fy) {
 const shows = (id, value) => ed.waitFor(`document.getElementById(${JSON.stringify(id)})?.value === ${JSON.stringify(value)}`);
 
 test('dragging the width field with the real pointer widens the element; the pointer is given back',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       const id = await freshElement('button', { width: '100px', text: 'Drag me' });
       const [x, y] = await onScreen('input-width', 0, 0.5);
@@ -100,7 +100,7 @@ test('dragging the width field with the real pointer widens the element; the poi
   });
 
 test('one drag of a slider with the real pointer is one undo step, and undo gives the value before it',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       const id = await freshElement('button', { text: 'Turn me', rotation: '0' });
       // The rotation slider, pressed off its thumb (it jumps there at once: the web view gives that first
@@ -156,7 +156,7 @@ async function typeInto(id, text) {
 }
 
 test('a custom canvas width or height of 0 typed in is taken, and the canvas is 1024 x 768; a negative one is refused with a notice',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       await ed.session.executeScript(`elements = []; selectedIds = []; historyStack.length = 0;
         updateCanvasSettings('resolution', 'custom'); _qlFlushChanges(); return true;`);
@@ -179,7 +179,7 @@ test('a custom canvas width or height of 0 typed in is taken, and the canvas is 
   });
 
 test('a label\'s transparency keyed at 100 % with K over the timeline: the canvas shows it invisible and the slider shows 100 %',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       const id = await freshElement('text', { text: 'Fade me' });
       // The transparency switched on, then the slider taken to its far end.

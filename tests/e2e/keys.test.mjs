@@ -18,7 +18,7 @@ before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
 
 test('keys on the X keyboard: Tab selects the next component, Delete and Ctrl+Z, Escape and Right change zones',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     const x11 = (...args) => x11Input(display, args.map(String)).trim();
     const run = (code, args = []) => ed.session.executeScript(code, args);

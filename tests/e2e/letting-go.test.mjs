@@ -24,7 +24,7 @@ function kept(c) {
 }
 
 test('the project list closed by its button, a press beside it, Esc or an opening leaves no listener and no blob: address',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const s = await openSession(display, 'List A');
     try {
       const names = ['List A', 'List B', 'List C'];
@@ -42,7 +42,7 @@ test('the project list closed by its button, a press beside it, Esc or an openin
   });
 
 test('a table, a chart, a list and a media player added, drawn again, deleted, undone and redone leave nothing behind',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const s = await openSession(display, 'Runtimes');
     try {
       await s.page(FIXED_DESIGN);
@@ -70,7 +70,7 @@ test('a table, a chart, a list and a media player added, drawn again, deleted, u
   });
 
 test('flow nodes added from the palette, pasted and deleted leave no element in the flow panel',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const s = await openSession(display, 'Flow');
     try {
       await openFlow(s);

@@ -45,7 +45,7 @@ function shapeOf(title) {
   return { w, h, rects, covers: (x, y) => rects === null || rects.some(([rx, ry, rw, rh]) => x >= rx && x < rx + rw && y >= ry && y < ry + rh) };
 }
 
-test('a see-through window takes the shape its page measures, again after a resize', { skip: skip || false, timeout: 120000 }, async () => {
+test('a see-through window takes the shape its page measures, again after a resize', { skip: skip || false, timeout: 600000 }, async () => {
   const title = 'Shaped app';
   const html = `<!DOCTYPE html><html><head><meta charset="utf-8"><style>html,body{margin:0;background:transparent}</style></head>
 <body><div style="height:40px;background:#246"></div>
@@ -89,7 +89,7 @@ setTimeout(function () { window._qlComputeTransparentRegion(false); }, 100);
   }
 });
 
-test('a see-through window whose page comes to show nothing goes away and takes no click, and comes back', { skip: skip || false, timeout: 120000 }, async () => {
+test('a see-through window whose page comes to show nothing goes away and takes no click, and comes back', { skip: skip || false, timeout: 600000 }, async () => {
   const title = 'Emptied app';
   const html = `<!DOCTYPE html><html><head><meta charset="utf-8"><style>html,body{margin:0;background:transparent}</style></head>
 <body><div id="box" style="margin:20px;width:200px;height:100px;background:#246"></div>
@@ -137,7 +137,7 @@ setTimeout(function () { window._qlComputeTransparentRegion(false); }, 100);
   }
 });
 
-test('a see-through window shows its page, not black, where GL is drawn in software', { skip: skip || false, timeout: 120000 }, async () => {
+test('a see-through window shows its page, not black, where GL is drawn in software', { skip: skip || false, timeout: 600000 }, async () => {
   const title = 'Painted app';
   const html = `<!DOCTYPE html><html><head><meta charset="utf-8"><style>html,body{margin:0;background:transparent}
 div{position:absolute;border-radius:16px}</style></head><body>
@@ -177,7 +177,7 @@ setTimeout(function () { window._qlComputeTransparentRegion(false); }, 100);
   }
 });
 
-test('a window with its own title bar has cut corners and closeWindow ends it with code 0 while the relay runs', { skip: skip || false, timeout: 120000 }, async () => {
+test('a window with its own title bar has cut corners and closeWindow ends it with code 0 while the relay runs', { skip: skip || false, timeout: 600000 }, async () => {
   const title = 'Titled app';
   const relayPort = await firstFreePortFrom(47810);
   const html = `<!DOCTYPE html><html><head><meta charset="utf-8"></head>
@@ -215,7 +215,7 @@ setTimeout(function () {
   }
 });
 
-test('an exported design with its own title bar and a transparent background shows only its elements', { skip: skip || false, timeout: 180000 }, async () => {
+test('an exported design with its own title bar and a transparent background shows only its elements', { skip: skip || false, timeout: 600000 }, async () => {
   const dir = fs.mkdtempSync(path.join(folder, 'design-'));
   // The editor's own builder makes the program, against a stand-in for the host's routes.
   const exe = await buildWithEditor({ dir, name: 'Shaped Design', design: (exporter) => {

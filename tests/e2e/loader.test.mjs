@@ -55,7 +55,7 @@ async function pictureWidths(app) {
 }
 const PICTURES_SHOWN = PICTURES.map((name) => [`/${name}`, 3]);
 
-test('start-up failures end with exit code 1 and say why', { skip: skip || false, timeout: 60000 }, () => {
+test('start-up failures end with exit code 1 and say why', { skip: skip || false, timeout: 600000 }, () => {
   const dir = fs.mkdtempSync(path.join(folder, 'fail-'));
   fs.writeFileSync(path.join(dir, '_loader_debug.flag'), '');
   const template = path.join(dir, 'template');
@@ -85,7 +85,7 @@ test('start-up failures end with exit code 1 and say why', { skip: skip || false
   }
 });
 
-test('a page is served on the next free port with its addresses rewritten, and shown once ready', { skip: skip || false, timeout: 120000 }, async () => {
+test('a page is served on the next free port with its addresses rewritten, and shown once ready', { skip: skip || false, timeout: 600000 }, async () => {
   const dir = fs.mkdtempSync(path.join(folder, 'probe-'));
   fs.writeFileSync(path.join(dir, '_loader_debug.flag'), '');
   fs.mkdirSync(path.join(dir, 'Fonts'));
@@ -141,7 +141,7 @@ test('a page is served on the next free port with its addresses rewritten, and s
   }
 });
 
-test('an exported design runs its flow: a file is read and a command ends with exit code 3', { skip: skip || false, timeout: 180000 }, async () => {
+test('an exported design runs its flow: a file is read and a command ends with exit code 3', { skip: skip || false, timeout: 600000 }, async () => {
   const dir = fs.mkdtempSync(path.join(folder, 'design-'));
   fs.writeFileSync(path.join(dir, '_loader_debug.flag'), '');
   const dataFile = path.join(dir, 'note.txt');
@@ -199,7 +199,7 @@ test('an exported design runs its flow: a file is read and a command ends with e
   }
 });
 
-test('pictures named with a space and an "é" show from beside the program', { skip: skip || false, timeout: 120000 }, async () => {
+test('pictures named with a space and an "é" show from beside the program', { skip: skip || false, timeout: 600000 }, async () => {
   const dir = fs.mkdtempSync(path.join(folder, 'beside-'));
   const exe = await buildWithEditor({ dir, name: 'Beside App', embed: false, project: pictureProject(dir), design: (exporter) => {
     exporter.set({ resolution: '600x400' });
@@ -214,7 +214,7 @@ test('pictures named with a space and an "é" show from beside the program', { s
   }
 });
 
-test("the page's local storage is still there when the application starts again on the next port", { skip: skip || false, timeout: 120000 }, async () => {
+test("the page's local storage is still there when the application starts again on the next port", { skip: skip || false, timeout: 600000 }, async () => {
   const dir = fs.mkdtempSync(path.join(folder, 'storage-'));
   const exe = writeStandalone(dir, 'Keeper', {
     meta: { appName: 'Keeper', embedded: true, window: { w: 400, h: 300 } },

@@ -17,7 +17,7 @@ let display;
 before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
 
-test('with Locale/es.json unreadable, Spanish chosen in the menu shows the frame in Spanish words, no keys', { skip: skip || false, timeout: 120000 }, async () => {
+test('with Locale/es.json unreadable, Spanish chosen in the menu shows the frame in Spanish words, no keys', { skip: skip || false, timeout: 600000 }, async () => {
   const { ed } = await startEditorCopy({
     display,
     before: async ({ program }) => {

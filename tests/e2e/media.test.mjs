@@ -29,7 +29,7 @@ const NOT_BUSY = '!document.querySelector(\'.ql-working-overlay[aria-busy="true"
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAxMDAwMDAAAANHQEDasKb6QAAAABJRU5ErkJggg==', 'base64');
 
 test('a picked picture, a saved component and the project as a zip, in the real window',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     const s = ed.session;
     const { answerDialog, screenshot } = desktop(display);

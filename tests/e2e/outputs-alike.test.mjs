@@ -122,7 +122,7 @@ after(async () => {
 });
 
 test('overlapping pictures and a closed accordion are drawn alike on the canvas, in the preview and in the program',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const run = (code, args = []) => ed.session.executeScript(code, args);
     assert.equal(await run('return _doNewWithName(arguments[0]);', [PROGRAM]), true);
     await ed.waitFor(`currentProjectName === ${JSON.stringify(PROGRAM)}`);

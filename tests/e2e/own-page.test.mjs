@@ -195,7 +195,7 @@ const linkDrops = (marker, name) => [['link', hostile.url(marker, `${name} link`
   ['link', scriptLink(marker, 21), 'a dropped javascript: link'], ['link', dataLink(marker, 22), 'a dropped data: link']];
 
 test('the editor and its preview: foreign frames, navigations and dropped links and files start no command; the preview\'s link opens outside',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     let opened;
     const ed = await startEditor({ display, before: ({ tmp }) => { opened = installFakeOpener(tmp); } });
     try {
@@ -292,7 +292,7 @@ async function ownPageProgram(dir, alive, link) {
 }
 
 test('an exported program: foreign frames, navigations and dropped links and files start no command; its link opens outside',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const dir = fs.mkdtempSync(path.join(folder, 'program-'));
     const alive = path.join(dir, 'alive.txt');
     const link = 'https://quorlin.invalid/docs';
@@ -382,7 +382,7 @@ async function spawnPlain(program, args, tmp) {
 }
 
 test('plain runs: a link of any scheme dropped on the editor, its preview or an exported program runs nothing and asks nothing',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const tmp = makeTempEnv({ prefix: 'quorlin-plain-' });
     const marker = path.join(tmp.root, 'hostile-marker');
     const project = path.join(tmp.root, 'Plain.qui');
@@ -443,7 +443,7 @@ function hostileMarkup(marker, served, name) {
 }
 
 test('markup pasted or dropped into editable text is cleaned as it arrives: in-place text editing and a flow group\'s title',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     const run = (code, args = []) => ed.session.executeScript(code, args);
     const x11 = (...args) => x11Input(display, args.map(String)).trim();

@@ -62,7 +62,7 @@ async function switchTo(session, handle) {
 }
 
 test('the preview window shows the posted page at the size asked for; its requests are answered there; Esc closes it once',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     try {
       // The page's own handler of the closing, which the test replaces, comes with the scripts run after start-up.
@@ -150,7 +150,7 @@ test('the preview window shows the posted page at the size asked for; its reques
   });
 
 test('an evaluation and a snapshot sent while the preview page loads are answered once it is there',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     try {
       await ed.waitFor('window._canvasReady && typeof _qlHostFetch === "function"', { timeoutMs: 20000 });

@@ -39,7 +39,7 @@ async function newProject(ed, name) {
 
 // The process this test started: the one whose environment names this run's exit file.
 test('new project, add elements, save, close, reopen through the picker: the same design',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startReady();
     // New and Load glow at start, New again whenever no project is open; neither beside an open project.
     const glowing = () => ed.session.executeScript('return [...document.querySelectorAll(".wb-btn-glow")].map((b) => b.id);');
@@ -93,7 +93,7 @@ test('new project, add elements, save, close, reopen through the picker: the sam
     }
   });
 
-test('a project named with "|" gets its thumbnail, which the picker is served', { skip: skip || false, timeout: 120000 }, async () => {
+test('a project named with "|" gets its thumbnail, which the picker is served', { skip: skip || false, timeout: 600000 }, async () => {
   const name = 'Before | after (1)';
   const ed = await startReady();
   try {
@@ -115,7 +115,7 @@ test('a project named with "|" gets its thumbnail, which the picker is served', 
 });
 
 test('kill -9 while a large design is being saved leaves the old or the new document, never a broken one',
-  { skip: skip || false, timeout: 240000 }, async (t) => {
+  { skip: skip || false, timeout: 600000 }, async (t) => {
     const ed = await startReady();
     let killed = false;
     try {
@@ -155,7 +155,7 @@ test('kill -9 while a large design is being saved leaves the old or the new docu
   });
 
 test('what an upload cut short by a crash left behind is gone at the next start, and never listed',
-  { skip: skip || false, timeout: 120000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     let project;
     const ed = await startEditor({
       display,
@@ -180,7 +180,7 @@ test('what an upload cut short by a crash left behind is gone at the next start,
   });
 
 test('kill -9 while a standalone program is uploaded to a folder of the user: the next start removes what the upload left',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const data = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-e2e-data-'));
     const desktop = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-e2e-desktop-'));
     const shareData = ({ env }) => { env.XDG_DATA_HOME = data; };

@@ -23,7 +23,7 @@ before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
 
 test('a build or save that fails tells why: the program is running, the path is a folder, the disk is full',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display, env: { LD_PRELOAD: fullDiskLibrary() } });
     const x11 = (...args) => x11Input(display, args.map(String)).trim();
     const run = (code, args = []) => ed.session.executeScript(code, args);

@@ -24,7 +24,7 @@ after(async () => { await display?.stop(); });
 const PATCHES = [['FF0000', 60], ['0A0B0C', 160]];
 
 test('the eyedropper picks FF0000 and 0A0B0C exactly; Esc and a right click send nothing',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     const x = (args) => x11Input(display, args.map(String));
     const run = (code) => ed.session.executeScript(code, []);

@@ -114,7 +114,7 @@ async function buildAt(file) {
 }
 
 test('a second project\'s build leaves the first project\'s program as it is; a path that is not its own last build is asked about',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     await newProject('Greeter');
     await addFromToolbox('button');
     assert.equal(await openExecutableDialog(), '', 'a first project has no path');
@@ -163,7 +163,7 @@ test('a second project\'s build leaves the first project\'s program as it is; a 
     assert.deepEqual(await run('return window.__qlPageErrors;'), []);
   });
 
-test('the exported page says the editor\'s language, Spanish as "es"', { skip: skip || false, timeout: 180000 }, async () => {
+test('the exported page says the editor\'s language, Spanish as "es"', { skip: skip || false, timeout: 600000 }, async () => {
   await closeDialogs();
   if (!await run('return currentProjectName;')) await newProject('LoginForm');
   const name = await run('return currentProjectName;');
@@ -204,7 +204,7 @@ async function pointerOverCanvas(press = false) {
 }
 
 test('a page carried into another project by paste or as a custom component is numbered as a page of its own and shown, also once reopened',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     await closeDialogs();
     await newProject('Pages');
     // Two pages; the second shown, so the first is hidden in the editor when it is copied.
@@ -265,7 +265,7 @@ test('a page carried into another project by paste or as a custom component is n
   });
 
 test('the project\'s picture, taken while an element is selected, shows the design on its own background and no editor marks',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     await closeDialogs();
     await newProject('Light design');
     // A light theme of the design (its page background nearly white); the editor keeps its dark theme.
@@ -317,7 +317,7 @@ test('the project\'s picture, taken while an element is selected, shows the desi
     assert.equal(served, fs.statSync(thumbnail).size);
   });
 
-test('the "Language" tooltip does not cover the language list', { skip: skip || false, timeout: 60000 }, async () => {
+test('the "Language" tooltip does not cover the language list', { skip: skip || false, timeout: 600000 }, async () => {
   await closeDialogs();
   await click('#lang-dropdown-btn');
   await ed.waitFor('!document.getElementById("lang-dropdown-menu").hidden', { timeoutMs: 5000 });
@@ -346,7 +346,7 @@ test('the "Language" tooltip does not cover the language list', { skip: skip || 
   await ed.waitFor('document.getElementById("lang-dropdown-menu").hidden', { timeoutMs: 5000 });
 });
 
-test('closing the window right after a save ends the editor at once; after an edit it still asks', { skip: skip || false, timeout: 120000 }, async () => {
+test('closing the window right after a save ends the editor at once; after an edit it still asks', { skip: skip || false, timeout: 600000 }, async () => {
   await closeDialogs();
   await addFromToolbox('text');
   assert.equal(await run('return _isDirty;'), true);

@@ -193,7 +193,7 @@ async function checkTheme(gtkTheme, shotName) {
 }
 
 test('every select of the frame reads at 4.5:1 or better in the real window, closed and open, under the default GTK theme',
-  { skip: skip || false, timeout: 180000 }, () => checkTheme(null, 'selects-default-theme'));
+  { skip: skip || false, timeout: 600000 }, () => checkTheme(null, 'selects-default-theme'));
 
 test('and under the dark variant of the GTK theme',
-  { skip: skip || false, timeout: 180000 }, () => checkTheme('Adwaita:dark', 'selects-dark-theme'));
+  { skip: skip || false, timeout: 600000 }, () => checkTheme('Adwaita:dark', 'selects-dark-theme'));

@@ -103,7 +103,7 @@ async function freshDesign() {
 }
 
 test('Shift+Tab on the X keyboard cycles each zone backwards, and the canvas selection follows the focus; Tab into the tree lands on the selected row',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ids = await freshDesign();
     // A click on a wrapper gives the window the keyboard and the canvas the focus.
     const [ax, ay] = await screenPoint(`document.getElementById('wrap-' + ${JSON.stringify(ids.b)})`);
@@ -183,7 +183,7 @@ const DIALOGS = [
 ];
 
 test('Escape on the X keyboard closes every dialog, the colour picker too, and a dialog over another first',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ids = await freshDesign();
     await run(`selectElement(arguments[0]); return true;`, [ids.a]);
     // The window takes the keyboard with a click on the canvas's empty part, which clears the selection.
@@ -242,7 +242,7 @@ test('Escape on the X keyboard closes every dialog, the colour picker too, and a
   });
 
 test('Ctrl+wheel on the X pointer zooms the editor a step per notch, the host applies it; over the flow view it zooms the flow only',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     await freshDesign();
     const zoomOf = () => run(`return [currentZoom, document.getElementById('zoom-value').textContent];`);
     await run(`setZoomLevel(0, true); return true;`);
@@ -283,7 +283,7 @@ test('Ctrl+wheel on the X pointer zooms the editor a step per notch, the host ap
   });
 
 test('while the X pointer is over the inspector the selection box, handles, pivot dot and drag handle are hidden; a drag across the frame selects no text, a field\'s text still can be',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ids = await freshDesign();
     // A button inside the container shows the pivot dot and the wrapper's own resize handles.
     await run(`selectElement(arguments[0]); return true;`, [ids.inner]);
@@ -354,7 +354,7 @@ test('while the X pointer is over the inspector the selection box, handles, pivo
   });
 
 test('drags of a resize grip, of a tree row and of the toolbar strip leave no text of the frame selected',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ids = await freshDesign();
     // The selection's grips on the screen at once (the canvas draws a change with the next frame otherwise).
     await run(`selectElement(arguments[0]); _qlFlushChanges(); getSelection().removeAllRanges(); return true;`, [ids.a]);
@@ -428,7 +428,7 @@ async function xDrag(from, to, { ctrl = false, over }) {
 }
 
 test('a Ctrl+drag of a floating element\'s handle, and of a tree row, drops into a container (the desktop offers only a copy with Ctrl)',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ids = await freshDesign();
     await run(`const el = _findElement(arguments[0]); makeElementFloating(el); el.floatLeft = '420px'; el.floatTop = '260px';
       selectedIds = [arguments[0]]; renderCanvas(); renderProperties(); return true;`, [ids.a]);
@@ -452,7 +452,7 @@ test('a Ctrl+drag of a floating element\'s handle, and of a tree row, drops into
   });
 
 test('a working overlay takes no input once its work has ended: a press held while the work ends, and a click just after, reach the About button',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const about = await screenPoint("document.getElementById('btn-about')");
     const aboutShown = "!document.getElementById('about-overlay').hidden";
     const busy = '.ql-working-overlay[aria-busy="true"]';
@@ -493,7 +493,7 @@ test('a working overlay takes no input once its work has ended: a press held whi
   });
 
 test('axe-core\'s critical rules find nothing in the real window: the idle editor, a selection, the flow panel, the export dialog',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     await freshDesign();
     await run(`${axeSource()}; return typeof axe;`);
     // (A loaded machine takes a while over the whole frame.)

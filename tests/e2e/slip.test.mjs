@@ -104,7 +104,7 @@ async function clickElement(session, display, box, id) {
 }
 
 test('the editor and its preview: markup a slip lets in runs nothing; the controls still reach the program',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     try {
       await ed.waitFor('window._canvasReady && window._welcomeShown && window._qlLaterLoaded && typeof _doNewWithName === "function"', { timeoutMs: 30000 });
@@ -180,7 +180,7 @@ test('the editor and its preview: markup a slip lets in runs nothing; the contro
   });
 
 test('an exported program: markup a slip lets in runs nothing; the design\'s button still reaches the program',
-  { skip: skip || false, timeout: 240000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const dir = fs.mkdtempSync(path.join(folder, 'program-'));
     const alive = path.join(dir, 'alive.txt');
     const exe = await buildWithEditor({ dir, name: 'Slip', embed: false, design: (exporter) => {

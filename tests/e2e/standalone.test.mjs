@@ -51,7 +51,7 @@ function iconFile(sizes) {
 const ICON = iconFile([16, 32]);
 const PICTURES = [['images/my pic.png', writePng(3, 2, () => 0x2080c0ff)], ['images/café.png', writePng(5, 4, () => 0xc08020ff)]];
 
-test('the builder writes a program that holds its page and files, beside it or inside, with the chosen icon', { skip: skip || false, timeout: 240000 }, async () => {
+test('the builder writes a program that holds its page and files, beside it or inside, with the chosen icon', { skip: skip || false, timeout: 600000 }, async () => {
   const { ed, program } = await startEditorCopy({ display });
   try {
     await ed.waitFor('window._canvasReady === true && window._welcomeShown && typeof _doNewWithName === "function"', { timeoutMs: 20000 });

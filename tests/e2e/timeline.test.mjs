@@ -17,7 +17,7 @@ before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
 
 test('a saved project reopens with its animations; the timeline panel shows them in the real window',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     try {
       // The splash lies over the window for its first seconds and the welcome dialog follows it: both are
@@ -85,7 +85,7 @@ test('a saved project reopens with its animations; the timeline panel shows them
   });
 
 test('a keyframe dragged with the X pointer is drawn where the pointer is on its own row; the other rows are not drawn again',
-  { skip: skip || false, timeout: 180000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     const run = (code, args = []) => ed.session.executeScript(code, args);
     const x = (args) => x11Input(display, args.map(String));

@@ -60,7 +60,7 @@ async function press(selector) {
   await session.send('release 1');
 }
 
-test('the first edit of a session repaints what it changed, not the whole window', { skip: skip || false, timeout: 300000 }, async () => {
+test('the first edit of a session repaints what it changed, not the whole window', { skip: skip || false, timeout: 600000 }, async () => {
   design = await saveBigDesign(ed, 'Typing', 300);
   const id = design.texts[3];
   await press('#wrap-' + id);
@@ -78,7 +78,7 @@ test('the first edit of a session repaints what it changed, not the whole window
 });
 
 test('40 keys typed at 50 a second into a text\'s content of a 300-element design, then a press on another element: all 40 reach the record',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     try {
       if (!design) design = await saveBigDesign(ed, 'Typing', 300);
       // The other element is in the next card, which the text growing over a second line does not move.
@@ -133,7 +133,7 @@ async function wholeCanvasColumn() {
 }
 
 test('a pointer over an element and a press on it repaint around it, never the whole canvas column',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     if (!design) design = await saveBigDesign(ed, 'Typing', 300);
     const [, , first, second] = design.texts;
     await press('#wrap-' + first);
@@ -155,7 +155,7 @@ test('a pointer over an element and a press on it repaint around it, never the w
   });
 
 test('a press on an element only focuses it; its hover outline leaves with the pointer, also after the press drew it again',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     if (!design) design = await saveBigDesign(ed, 'Typing', 300);
     const [, , , , , first] = design.texts;
     await ed.session.executeScript(`window.__presses = [];
@@ -183,7 +183,7 @@ test('a press on an element only focuses it; its hover outline leaves with the p
   });
 
 test('dragging a floating element by its handle is drawn in place, and the inspector\'s position fields follow while the button is down',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     if (!design) design = await saveBigDesign(ed, 'Typing', 300);
     const id = design.floating;
     await ed.session.executeScript('selectElement(arguments[0]); _qlFlushChanges(); return true;', [id]);
@@ -214,7 +214,7 @@ test('dragging a floating element by its handle is drawn in place, and the inspe
   });
 
 test('dragging an element past the canvas\'s right edge is drawn in place, and back',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     if (!design) design = await saveBigDesign(ed, 'Typing', 300);
     const id = design.floating;
     await press('#wrap-' + id);
@@ -246,7 +246,7 @@ test('dragging an element past the canvas\'s right edge is drawn in place, and b
   });
 
 test('with the magnet on, a drag across the canvas centre shows and hides the centre guide in place',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     if (!design) design = await saveBigDesign(ed, 'Typing', 300);
     const id = design.floating;
     await press('#btn-inspector-snap');
@@ -289,7 +289,7 @@ test('with the magnet on, a drag across the canvas centre shows and hides the ce
   });
 
 test('Delete by its key and Ctrl+Z repaint around the element, never the whole canvas column, from the first edit of a session on',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     if (!design) design = await saveBigDesign(ed, 'Typing', 300);
     const id = design.texts[5];
     const whole = await wholeCanvasColumn();

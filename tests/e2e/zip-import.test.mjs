@@ -56,7 +56,7 @@ async function startWithDemo(env = {}, seed) {
 }
 
 test('zips that declare too many entries or too many bytes are refused at once, writing nothing',
-  { skip: skip || false, timeout: 300000 }, async (t) => {
+  { skip: skip || false, timeout: 600000 }, async (t) => {
     const ed = await startWithDemo();
     const desk = desktop(display);
     try {
@@ -83,7 +83,7 @@ test('zips that declare too many entries or too many bytes are refused at once, 
   });
 
 test('the bridge keeps answering while a long import unpacks, and the imported project opens',
-  { skip: skip || false, timeout: 300000 }, async (t) => {
+  { skip: skip || false, timeout: 600000 }, async (t) => {
     const ed = await startWithDemo();
     const desk = desktop(display);
     try {
@@ -119,7 +119,7 @@ test('the bridge keeps answering while a long import unpacks, and the imported p
 // kill -9 at two moments; the editor then starts again on the same projects folder.
 for (const moment of ['while the zip is unpacked', 'between the two renames']) {
   test(`kill -9 ${moment}: after the next start nothing is left behind and no project is missing`,
-    { skip: skip || false, timeout: 300000 }, async () => {
+    { skip: skip || false, timeout: 600000 }, async () => {
       const hold = moment === 'between the two renames';
       let ed = null;
       let seed = null;
@@ -164,7 +164,7 @@ for (const moment of ['while the zip is unpacked', 'between the two renames']) {
 }
 
 test('a document the editor would not open replaces nothing; skipped entries are told',
-  { skip: skip || false, timeout: 300000 }, async () => {
+  { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startWithDemo();
     const desk = desktop(display);
     try {

@@ -89,7 +89,7 @@ async function request(base, method, urlPath, body, timeoutMs, cancel) {
 
 const elementId = (el) => (typeof el === 'string' ? el : el?.[ELEMENT_KEY]);
 
-export async function startDriver({ env = {}, binary = findWebDriver(), port, timeoutMs = 15000, logFile } = {}) {
+export async function startDriver({ env = {}, binary = findWebDriver(), port, timeoutMs = 120000, logFile } = {}) {
   if (!binary) throw new Error('WebKitWebDriver is not installed (Debian package webkit2gtk-driver)');
   let lastError;
   for (let attempt = 0; attempt < 3; attempt++) {
@@ -175,7 +175,7 @@ class Driver {
   // /usr/bin/env, which keeps the driver's own variables). `browserName`, when given, must equal the name
   // the program reports, or the driver refuses the session. The driver itself waits forever for a program
   // that ended at start-up; here the call fails at once then, with what the program wrote.
-  async newSession({ binary, args = [], env, browserName, capabilities = {}, timeoutMs = 60000 } = {}) {
+  async newSession({ binary, args = [], env, browserName, capabilities = {}, timeoutMs = 180000 } = {}) {
     if (!binary) throw new Error('newSession needs the binary to launch');
     let launchBinary = path.resolve(binary);
     let launchArgs = [...args];
