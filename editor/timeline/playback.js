@@ -60,26 +60,23 @@ function _tlApplyFrame(t) {
   for (let i = 0; i < list.length; i++) _tlApplyElement(anim, list[i], t);
 }
 
-// One element's values at t, stored and written; whether any value shown changed.
+// One element's values at t, stored and written.
 function _tlApplyElement(anim, el, t) {
   const tracks = anim.tracks[el.id];
-  if (!tracks) return false;
+  if (!tracks) return;
   const key = _tlAppliedKey(anim.id, el.id);
   let applied = _tlApplied[key];
   let any = false;
-  let changed = false;
   for (const prop in tracks) {
     const kfs = tracks[prop];
     if (!Array.isArray(kfs) || !kfs.length || isTrackMuted(anim, el.id, prop)) continue;
     const v = _tlValueAt(_tlInTimeOrder(kfs), t, prop);
     if (v === undefined) continue;
     if (!applied) applied = _tlApplied[key] = {};
-    if (!(prop in applied) || JSON.stringify(applied[prop]) !== JSON.stringify(v)) changed = true;
     applied[prop] = v;
     any = true;
   }
   if (any) applyTimelineLightRender(el);
-  return changed;
 }
 
 // After keyframes of the given elements moved: the playhead's frame written again into those elements alone,
@@ -92,7 +89,13 @@ function _tlReapplyElements(ids) {
   let shown = false;
   new Set(ids).forEach(function (id) {
     const el = _findElement(id);
-    if (el && _tlApplyElement(anim, el, timelineState.t) && Array.isArray(selectedIds) && selectedIds.indexOf(id) !== -1) shown = true;
+    if (!el) return;
+    // Only a selected element's values are compared: the inspector shows no other.
+    const selected = Array.isArray(selectedIds) && selectedIds.indexOf(id) !== -1;
+    const key = _tlAppliedKey(anim.id, id);
+    const before = selected ? JSON.stringify(_tlApplied[key] || null) : '';
+    _tlApplyElement(anim, el, timelineState.t);
+    if (selected && JSON.stringify(_tlApplied[key] || null) !== before) shown = true;
   });
   if (shown) _qlNotePanel();
 }
