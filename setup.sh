@@ -54,10 +54,11 @@ build() {
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
 
-# Unoptimised: it builds in a third of the time and the sanitizers find the same faults. Any
-# compiler warning fails this build.
+# Unoptimised: it builds in a third of the time and the sanitizers find the same faults. Line tables
+# are all the debug information their reports need. Any compiler warning fails this build.
 build_sanitized() {
-  cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DQUORLIN_ASAN=ON -DQUORLIN_WARNINGS_AS_ERRORS=ON >/dev/null
+  cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DQUORLIN_ASAN=ON -DQUORLIN_WARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build "$ASAN_BUILD_DIR" -j"$(nproc)"
 }
 
@@ -99,10 +100,12 @@ page_tests() {
     fi
   done
   pages+=("${plain[@]}")
+  # The programs' longest files (roughly the largest) start first too.
+  mapfile -t programs < <(ls -S "${programs[@]}")
   export QUORLIN_BUILD_DIR
   QUORLIN_BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
-  local lanes=$(( $(nproc) / 4 ))
-  local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 2 : 1 ))}
+  local lanes=$(( $(nproc) >= 4 ? $(nproc) * 3 / 8 : 0 ))
+  local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 3 : 1 ))}
   if [ "$lanes" -lt 1 ]; then
     node --test --test-concurrency=1 "${pages[@]}" "${programs[@]}" || status=1
     return $status
@@ -176,34 +179,57 @@ phase() {
   return $status
 }
 
-# The end-to-end lane waits on the programs more than it computes: clang-tidy, the sanitized build and
-# its tests, then the fuzzer, run beside it at a lower priority; their report follows.
-run_tests() {
-  local status=0 side side_pid
-  TESTS_STARTED=$SECONDS
-  FAILURES=$(mktemp)
+# Beside the page and end-to-end tests, which start as soon as the build is done, two chains run at a
+# lower priority: the checks (the page's lint, the native tests, fuzzing, clang-tidy) and the sanitized
+# build with its tests. Each keeps its report, which follows the tests' own; a failure is named at the end.
+side_chain() {
+  local report=$1
+  shift
+  (
+    renice -n "$SIDE_NICE" -p "$BASHPID" >/dev/null
+    FAILURES=$report.failures
+    "$@"
+  ) >"$report" 2>&1
+}
+
+checks() {
+  local status=0
   echo "== lint (ESLint over the page, the code's layout)"
   phase "page lint" timed page_lint || status=1
   echo "== native tests"
   phase "native tests" timed native_tests "$BUILD_DIR" || status=1
-  side=$(mktemp)
-  (
-    side_status=0
-    renice -n 10 -p "$BASHPID" >/dev/null
-    echo "== clang-tidy over the native code (run beside the page and end-to-end tests)"
-    phase "native lint" timed native_lint || side_status=1
-    echo "== native tests under the address and undefined-behaviour sanitizers (run beside the page and end-to-end tests)"
-    phase "sanitized build and native tests" timed build_and_test_sanitized || side_status=1
-    echo "== fuzzing (the local server's connections, request parser and routes)"
-    phase "fuzzing" timed fuzz/run.sh "${QUORLIN_FUZZ_SECONDS:-60}" || side_status=1
-    exit $side_status
-  ) >"$side" 2>&1 &
-  side_pid=$!
-  echo "== page and end-to-end tests"
+  echo "== fuzzing (the local server's connections, request parser and routes)"
+  phase "fuzzing" timed fuzz/run.sh "${QUORLIN_FUZZ_SECONDS:-60}" || status=1
+  echo "== clang-tidy over the native code"
+  phase "native lint" timed native_lint || status=1
+  return $status
+}
+
+sanitized() {
+  echo "== native tests under the address and undefined-behaviour sanitizers"
+  phase "sanitized build and native tests" timed build_and_test_sanitized
+}
+
+# Under a load that keeps every core busy at normal priority the side chains still get a fair part.
+SIDE_NICE=5
+
+run_tests() {
+  local status=0 side_checks side_sanitized checks_pid sanitized_pid
+  TESTS_STARTED=$SECONDS
+  FAILURES=$(mktemp)
+  side_checks=$(mktemp)
+  side_sanitized=$(mktemp)
+  side_chain "$side_checks" checks &
+  checks_pid=$!
+  side_chain "$side_sanitized" sanitized &
+  sanitized_pid=$!
+  echo "== page and end-to-end tests (the checks and the sanitized build run beside them; their reports follow)"
   phase "page and end-to-end tests" timed page_tests || status=1
-  wait "$side_pid" || status=1
-  cat "$side"
-  rm -f "$side"
+  wait "$checks_pid" || status=1
+  wait "$sanitized_pid" || status=1
+  cat "$side_checks" "$side_sanitized"
+  cat "$side_checks.failures" "$side_sanitized.failures" >>"$FAILURES" 2>/dev/null || true
+  rm -f "$side_checks" "$side_sanitized" "$side_checks.failures" "$side_sanitized.failures"
   echo "== summary"
   if [ "$status" -eq 0 ]; then echo "   every phase passed"; else cat "$FAILURES"; fi
   echo "   total: $SECONDS s, of which $((SECONDS - TESTS_STARTED)) s tests"
