@@ -4,7 +4,8 @@
 //
 // A command (`_flowRunCommand`) records the state before it changes anything, so one undo reverts exactly
 // it, and runs with the batch flag set, so change listeners take no steps of their own. When the library
-// throws part-way, the graph is put back as it was and the recorded step is dropped.
+// throws part-way, the graph is put back as it was (from the texts of the step just taken, or of its own
+// when it takes none) and the recorded step is dropped.
 //
 // Until the node catalogue registers real templates, every known node type gets a plain one (its name and a
 // row per port), so a loaded graph shows, keeps and saves every node.
@@ -14,7 +15,7 @@
 //   _flowNodeElement, _flowEnsureTemplates,
 //   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
 //   _flowFallbackTemplate, _flowLibraryPromise
-// Needs: _flowNodeTypeKnown, _flowRepairGraph,
+// Needs: _flowNodeTypeKnown, _flowRepairGraph, _flowGraphTexts, _flowGraphFromTexts, _flowGraphHasNodes,
 //   _restoringFlow, historyStack, saveHistoryState, updateHistoryButtons, _flowEditor,
 //   _historyVersion, _pendingFlowImport, FLOW_ZOOM_MIN, FLOW_ZOOM_MAX, FLOW_ZOOM_STEP, _flowRebuildContainerIndex,
 //   _FLOW_VARIABLE_PORT_TYPES
@@ -292,13 +293,16 @@ function _flowRunCommand(fn, options) {
   const editor = _flowEditor;
   if (!editor) return undefined;
   if (_flowBatchOp) return fn(editor);
-  const before = JSON.stringify(editor.drawflow);
   const version = _historyVersion;
   if (!(options && options.record === false)) {
     // A command is a step of its own, also right after a paste.
     _flowPasteCooldownUntil = 0;
     saveHistoryState();
   }
+  // The step just taken holds the graph as it is (one pass over it, not two); an empty graph is kept as it is.
+  let before = null;
+  if (!_flowGraphHasNodes(editor.drawflow)) before = JSON.stringify(editor.drawflow);
+  else before = _historyVersion !== version ? historyStack[historyStack.length - 1].flow : _flowGraphTexts();
   _flowBatchOp = true;
   try {
     return fn(editor);
@@ -306,7 +310,10 @@ function _flowRunCommand(fn, options) {
     console.error('[flow] a command failed; the graph is put back as it was:', e);
     _restoringFlow = true;
     try {
-      editor.import(JSON.parse(before));
+      const graph = typeof before === 'string' ? JSON.parse(before) : _flowGraphFromTexts(before).graph;
+      delete graph.variables;
+      delete graph.constants;
+      editor.import(graph);
     } finally {
       _restoringFlow = false;
     }
