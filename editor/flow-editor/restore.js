@@ -246,7 +246,7 @@ function _flowApplyGraph(flow, module, headers, changed) {
   }
   editor.nodeId = _flowHighestNodeId(editor.drawflow) + 1;
   updateFlowNodeCount();
-  _flowCullSoon(true);
+  _flowCullSoon();
 }
 
 Object.assign(window, { _flowApplyGraph, _flowGraphDiff });

@@ -325,8 +325,8 @@ function _flowRunCommand(fn, options) {
     return undefined;
   } finally {
     _flowBatchOp = false;
-    // What the command moved or drew may come into the view, or leave it.
-    _flowCullSoon(true);
+    // What the command moved or drew may come into the view: the check follows its drawing's changes.
+    _flowCullSoon();
   }
 }
 
