@@ -14,7 +14,7 @@
 //   _FLOW_SUPER_NODES_ENABLED, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData, _flowNodeRecord,
 //   _flowNodeElement, _flowEnsureTemplates,
 //   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
-//   _flowFallbackTemplate, _flowLibraryPromise
+//   _flowFallbackTemplate, _flowLibraryPromise, _flowCablesLaidOutLater
 // Needs: _flowNodeTypeKnown, _flowRepairGraph, _flowGraphTexts, _flowGraphFromTexts, _flowGraphHasNodes,
 //   _restoringFlow, historyStack, saveHistoryState, updateHistoryButtons, _flowEditor,
 //   _historyVersion, _pendingFlowImport, FLOW_ZOOM_MIN, FLOW_ZOOM_MAX, FLOW_ZOOM_STEP, _flowRebuildContainerIndex,
@@ -286,6 +286,19 @@ function _flowRestoreFromData(graph) {
   }
 }
 
+// Runs fn() with the library's laying out of cables (which reads the page's layout right after changing it)
+// left out, then lays out the cables of the nodes ids() names in the next frame, once. Returns fn's result.
+function _flowCablesLaidOutLater(editor, fn, ids) {
+  const update = editor.updateConnectionNodes;
+  editor.updateConnectionNodes = function () {};
+  try {
+    return fn();
+  } finally {
+    editor.updateConnectionNodes = update;
+    _flowQueueCableRedraw(ids());
+  }
+}
+
 // Runs fn(editor) as one flow command; see the file's head. Returns fn's result, or undefined when it
 // failed. Inside another command fn just runs. `options.record === false`: the gesture that runs the
 // command recorded its step already.
@@ -416,16 +429,9 @@ function initDrawFlow() {
   // node after changing it: with hundreds of nodes that alone takes seconds. The cables are drawn
   // together once every node is there instead.
   const load = editor.load;
-  const update = editor.updateConnectionNodes;
   editor.load = function () {
     _flowEnsureTemplates(this, this.drawflow);
-    this.updateConnectionNodes = function () {};
-    try {
-      return load.call(this);
-    } finally {
-      this.updateConnectionNodes = update;
-      _flowQueueCableRedraw(Object.keys(_flowModuleData(this)));
-    }
+    return _flowCablesLaidOutLater(this, () => load.call(this), () => Object.keys(_flowModuleData(this)));
   };
   const grid = document.createElement('div');
   grid.id = 'flow-grid-layer';
@@ -462,7 +468,7 @@ Object.assign(window, { _flowEditorReady, _flowLoadLibrary, _flowPreloadLibrary,
   _flowRestoreFromData, _flowSavedElementOutputs, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData,
   _flowNodeRecord, _flowNodeElement, _flowEnsureTemplates,
   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
-  _flowFallbackTemplate });
+  _flowFallbackTemplate, _flowCablesLaidOutLater });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _flowBatchOp: { get: () => _flowBatchOp, set: (v) => { _flowBatchOp = v; }, enumerable: true, configurable: true },
