@@ -278,7 +278,6 @@ function _flowInstallCull(editor) {
   editor.on('translate', () => _flowCullSoon());
   editor.on('zoom', () => _flowCullSoon());
   for (const signal of ['import', 'moduleChanged']) editor.on(signal, () => _flowCullSoon(true));
-  if (typeof MutationObserver !== 'function') return;
   const watch = (options) => {
     const observer = new MutationObserver((records) => {
       _flowCullNote(records);

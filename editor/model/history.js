@@ -3,10 +3,10 @@
 // Provides: historyStack, redoStack, MAX_HISTORY, saveHistoryState, dropUnchangedHistoryStep, undo, redo,
 //   updateHistoryButtons, _debouncedFlowSnapshot, _historyVersion, _historySnapshotState, _historyOpenDrag,
 //   _historyDragEnded, _historyEndDrag
-// Needs: _ephemeralThemeIdx, _flowGraphTexts, _flowGraphFromTexts, _historyFlowModule, _historyFlowSettings, _qlCheckWrites,
+// Needs: _ephemeralThemeIdx, _historyFlowModule, _historyFlowSettings, _qlCheckWrites,
 //   _qlNoteAnimations, _qlNoteCanvas, _qlNoteFlow, _qlNoteRecords, _qlDrawApart, _qlNoteSelection, _qlNoteTree,
 //   _qlWatchRecordWrites, _setDirty, canvasSettings, elements, saveThemesToStorage, selectedIds, showToast, t
-// Calls: _flowBatchOp, _flowEditor, _flowPasteCooldownUntil, activeAnimationId, animations
+// Calls: _flowBatchOp, _flowEditor, _flowPasteCooldownUntil, _flowGraphTexts, _flowGraphFromTexts, activeAnimationId, animations
 //
 // A snapshot keeps its state as JSON texts: one per element record (with the records' ids beside them),
 // one per flow node (with the rest of the graph in one more), one each for the canvas settings (themes
