@@ -8,9 +8,9 @@
 // measured. The view is checked again once it has moved a quarter of its size or its zoom changed, and when a
 // module is drawn; what comes back is drawn with its cables before it scrolls in. After an edit only what its
 // drawing changed is checked (nodes drawn or moved, cables drawn, seen by observing the drawing): what came
-// near the view is brought back with the other ends of its cables; nothing is hidden then, what went out of
-// reach stays laid out until the next check of the view. With 1,000 nodes a check of them all took 20-30 ms
-// of every edit's frame.
+// near the view is drawn with the other ends of its cables, what is far from it is kept out of the layout; a
+// node that only went out of reach with them stays laid out until the next check of the view. With 1,000
+// nodes a check of them all took 20-30 ms of every edit's frame.
 // A node's size is kept as it goes (while its rows stay as they were), so group boxes and the fitted view
 // need not draw it.
 // Provides: _flowCullSoon, _flowCullNow, _flowKnownSize, _flowIsFarOff, _flowInstallCull, FLOW_FAR_OFF_CLASS
@@ -152,7 +152,7 @@ function _flowCullNow(viewOnly) {
     Math.abs(last.y0 - view.y0) < vh * FLOW_CULL_RECHECK) {
     const touched = [..._flowCullTouched];
     _flowCullTouched.clear();
-    if (touched.length) _flowCullBringBack(e, touched, near);
+    if (touched.length) _flowCullNodes(e, touched, near);
     return;
   }
   _flowCullTouched.clear();
@@ -219,27 +219,31 @@ function _flowCullNow(viewOnly) {
   if (again.size) _flowRedrawCablesOf([...again].filter((id) => data[id]));
 }
 
-// Brings back the nodes `ids` (of the shown module) that are near the view, and the cables of theirs that
-// are, with both their ends; their cables are drawn again.
-function _flowCullBringBack(e, ids, near) {
+// Checks the nodes `ids` (of the shown module) and their cables: what is near the view is drawn (a cable with
+// both its ends), what is not is kept out of the layout; what comes back has its cables drawn again. Another
+// node that only a cable of theirs kept near stays drawn until the next check of the view.
+function _flowCullNodes(e, ids, near) {
   const data = _flowModuleData(e);
   const boxes = new Map();
   const boxOf = (id) => {
     if (!boxes.has(id)) boxes.set(id, _flowNodeBox(data[id], _flowNodeElement(id)));
     return boxes.get(id);
   };
-  const nodes = new Set();
+  const keep = new Set();
   const cables = [];
   const cable = (out, outPort, inId, inPort, points) => {
-    if (!data[out] || !data[inId] || !_flowMeets(_flowCableBox(boxOf(out), boxOf(inId), points), near)) return;
-    nodes.add(out);
-    nodes.add(inId);
-    cables.push({ out, outPort, in: inId, inPort });
+    if (!data[out] || !data[inId]) return;
+    const shown = _flowMeets(_flowCableBox(boxOf(out), boxOf(inId), points), near);
+    if (shown) {
+      keep.add(out);
+      keep.add(inId);
+    }
+    cables.push([{ out, outPort, in: inId, inPort }, shown]);
   };
-  for (const id of ids) {
+  const checked = ids.filter((id) => data[id]);
+  for (const id of checked) {
     const node = data[id];
-    if (!node) continue;
-    if (_flowMeets(boxOf(id), near)) nodes.add(id);
+    if (_flowMeets(boxOf(id), near)) keep.add(id);
     for (const [port, p] of Object.entries(node.outputs || {})) {
       for (const c of (p && p.connections) || []) cable(id, port, String(c.node), c.output, c.points);
     }
@@ -252,23 +256,29 @@ function _flowCullBringBack(e, ids, near) {
       }
     }
   }
+  // Reads first (sizes of the nodes about to go, while they are drawn), then the writes.
+  const changes = [];
   const again = new Set();
-  for (const id of nodes) {
+  for (const id of new Set([...checked, ...keep])) {
     const el = _flowNodeElement(id);
-    const wrapper = el && el.parentElement;
-    if (wrapper && wrapper.classList.contains(FLOW_FAR_OFF_CLASS)) {
-      wrapper.classList.remove(FLOW_FAR_OFF_CLASS);
-      again.add(id);
-    }
+    const wrapper = el && el.parentElement && el.parentElement.classList.contains('parent-node') ? el.parentElement : null;
+    if (!wrapper) continue;
+    const far = !keep.has(id);
+    if (far === wrapper.classList.contains(FLOW_FAR_OFF_CLASS)) continue;
+    if (far && !_flowKnownSize(el)) _flowRememberSize(el);
+    if (!far) again.add(id);
+    changes.push([wrapper, far]);
   }
-  for (const c of cables) {
+  for (const [c, shown] of cables) {
     const svg = _flowCableElement(c);
-    if (svg && svg.classList.contains(FLOW_FAR_OFF_CLASS)) {
-      svg.classList.remove(FLOW_FAR_OFF_CLASS);
+    if (!svg || shown !== svg.classList.contains(FLOW_FAR_OFF_CLASS)) continue;
+    changes.push([svg, !shown]);
+    if (shown) {
       again.add(c.out);
       again.add(c.in);
     }
   }
+  for (const [el, far] of changes) el.classList.toggle(FLOW_FAR_OFF_CLASS, far);
   if (again.size) _flowRedrawCablesOf([...again]);
 }
 

@@ -246,7 +246,7 @@ describe('nodes and cables far out of view', () => {
     assert.deepEqual(flow.errors, []);
   });
 
-  test('an edit that brings a far node near the view draws it with its cables, the view left where it is', { skip: skip || false }, async () => {
+  test('an edit that brings a far node near the view draws it with its cables, one that adds a far node keeps it out, the view left where it is', { skip: skip || false }, async () => {
     const { ids } = await page.evaluate(WIDE);
     await settle();
     const farOff = (i) => page.evaluate((id) => _flowIsFarOff(document.getElementById('node-' + id)), i);
@@ -270,6 +270,9 @@ describe('nodes and cables far out of view', () => {
     ];
     assert.equal(await farOff(ids[20]), true);
     assert.equal(await farOff(ids[22]), true);
+    const added = await page.evaluate(() => addFlowNode('Action_ConsoleLog', 20000, 0, {}));
+    await settle();
+    assert.equal(await farOff(added), true, 'a node added far from the view is kept out of the layout, the view left where it is');
     for (const [what, near, edit] of edits) {
       const view = await page.evaluate(() => [_flowEditor.canvas_x, _flowEditor.canvas_y]);
       await page.evaluate(`(${edit})(${JSON.stringify(ids)})`);
