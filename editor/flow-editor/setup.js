@@ -424,6 +424,17 @@ function initDrawFlow() {
       if (wrapper && !wrapper.firstElementChild) wrapper.remove();
     }
   };
+  // The library finds a node's module by going through every node of every module, three times for each
+  // cable made: a module's nodes are keyed by their ids. The last module holding the id, as the library's.
+  editor.getModuleFromNodeId = function (id) {
+    const modules = this.drawflow.drawflow;
+    let found;
+    for (const name of Object.keys(modules)) {
+      const data = modules[name] && modules[name].data;
+      if (data && Object.prototype.hasOwnProperty.call(data, String(id))) found = name;
+    }
+    return found;
+  };
   // Every drawing of a graph (import, module change) finds a template for each node.
   // The library lays out each node's cables as it draws the node, reading the page's layout once per
   // node after changing it: with hundreds of nodes that alone takes seconds. The cables are drawn
