@@ -60,9 +60,25 @@ function _flowCableIsFlow(data, cable) {
   return _flowIsFlowOutputName(_flowPortName(data, cable.out, cable.outPort, true));
 }
 
+// The data as a copy made node by node when the plan first reads a node: a plan reads a few nodes of a
+// graph of thousands.
+function _flowCopyOnRead(data) {
+  const source = data || {};
+  const copies = new Map();
+  const has = (key) => typeof key === 'string' && Object.prototype.hasOwnProperty.call(source, key);
+  return new Proxy({}, {
+    get(target, key) {
+      if (!has(key)) return undefined;
+      if (!copies.has(key)) copies.set(key, JSON.parse(JSON.stringify(source[key])));
+      return copies.get(key);
+    },
+    has: (target, key) => has(key),
+  });
+}
+
 // A planner over a copy of the data: remove and connect change the copy and record the steps.
 function _flowPlanner(data) {
-  const copy = JSON.parse(JSON.stringify(data || {}));
+  const copy = _flowCopyOnRead(data);
   const steps = [];
   const has = (c) => _flowPortConnections(copy, c.out, true, c.outPort).some((x) => String(x.node) === String(c.in) && x.output === c.inPort);
   const remove = (c) => {

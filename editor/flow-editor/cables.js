@@ -16,7 +16,7 @@
 //   _flowPlanSpliceData, _flowPlanExtractPortChain, _flowPlanExtractSameNameChains, _flowPlanExtractNodeChains,
 //   _flowPortIsFlow, _flowEditor, _flowModuleData, _flowNodeElement, _flowNodeRecord, _flowRunCommand,
 //   _flowClientToInternal, _flowClientToGraphAnywhere, _flowView, _flowSelectedCables, _flowGesture,
-//   _flowPanState, _flowFrame, _flowSnapState, _flowIsFarOff, FLOW_FAR_OFF_CLASS
+//   _flowPanState, _flowFrame, _flowSnapState, _flowIsFarOff, FLOW_FAR_OFF_CLASS, _flowCablesLaidOutLater
 // Calls: _flowDropCableOnReroute, _flowRerouteAt
 (function () {
 // Port dots: header 30, rows 22, dots 12 high, centred on their row.
@@ -309,16 +309,19 @@ function _flowFlushCableQueue() {
   if (queue && _flowEditor) _flowRedrawCablesOf([...queue].filter((id) => _flowNodeElement(id)));
 }
 
-// Applies planned steps through the library, then refreshes the ports of the nodes they touched.
+// Applies planned steps through the library, then refreshes the ports of the nodes they touched; their
+// cables are laid out in the next frame, once their ports are where they stay.
 function _flowApplySteps(e, steps) {
   const touched = new Set();
-  for (const s of steps) {
-    if (s.op === 'remove') e.removeSingleConnection(s.out, s.in, s.outPort, s.inPort);
-    else e.addConnection(s.out, s.in, s.outPort, s.inPort);
-    touched.add(s.out);
-    touched.add(s.in);
-  }
-  for (const id of touched) _flowApplyPortVisibility(id);
+  _flowCablesLaidOutLater(e, () => {
+    for (const s of steps) {
+      if (s.op === 'remove') e.removeSingleConnection(s.out, s.in, s.outPort, s.inPort);
+      else e.addConnection(s.out, s.in, s.outPort, s.inPort);
+      touched.add(s.out);
+      touched.add(s.in);
+    }
+    for (const id of touched) _flowApplyPortVisibility(id);
+  }, () => [...touched]);
   return steps.length > 0;
 }
 

@@ -14,7 +14,8 @@
 // Provides: FLOW_HOME_MODULE, FLOW_SUPERNODE_PREFIX, FLOW_GROUP_KEY, _pendingFlowImport, _flowVarsRegistry,
 //   _flowConstsRegistry, isTriggerNode, _flowIsFlowPortName, _flowIsFlowOutputName, _flowSpliceFlowOutputs,
 //   _flowPortIndex, _flowPortNameOf, _flowRegistryEntry, _flowGraphHasNodes, _flowHighestNodeId,
-//   _flowRaiseIdCounter, _flowFindNode, _flowGraphForPersistence, _flowCanonicalMarkup, _flowPortNameById,
+//   _flowRaiseIdCounter, _flowFindNode, _flowGraphForPersistence, _flowGraphTexts, _flowGraphFromTexts,
+//   _flowCanonicalMarkup, _flowPortNameById,
 //   _flowIsFlowPortById, _clearFlowState
 // Needs: _deepCopy, t, flowState, _flowOrphans, _flowContainers, _flowChildToContainer
 // Calls: _flowEditor, updateFlowNodeCount, _flowClearSelection, _flowContainerHtml
@@ -128,11 +129,92 @@ function _flowCanonicalMarkup(graph) {
   for (const [, data] of _flowModules(graph)) {
     for (const node of Object.values(data)) {
       if (!node || typeof node.name !== 'string') continue;
-      const d = node.data && typeof node.data === 'object' ? node.data : {};
-      node.html = node.name === 'Container' ? _flowContainerHtml(d.title, d.titleColor) : node.name;
+      node.html = _flowCanonicalHtml(node);
     }
   }
   return graph;
+}
+
+// A node's markup as _flowCanonicalMarkup makes it.
+function _flowCanonicalHtml(node) {
+  const d = node.data && typeof node.data === 'object' ? node.data : {};
+  return node.name === 'Container' ? _flowContainerHtml(d.title, d.titleColor) : node.name;
+}
+
+// The graph a save or a snapshot takes: the live editor's or, while that holds no node, the one waiting for
+// it (not copied); and whether it is the live one.
+function _flowSavedSource() {
+  const editor = _flowLiveEditor();
+  const live = editor && editor.drawflow && typeof editor.drawflow === 'object' ? editor.drawflow : null;
+  if (live && _flowGraphHasNodes(live)) return { graph: live, live: true };
+  if (_pendingFlowImport) return { graph: _pendingFlowImport, live: false };
+  return live ? { graph: live, live: true } : null;
+}
+
+// What _flowGraphForPersistence gives, as texts node by node and without a copy of the graph:
+//   {head: the text of all but the nodes (each module without its data, the registries),
+//    modules: [{name, ids, texts}]: each module's node ids in order and the text of each node}
+// An undo step keeps these texts, so a step shares the texts of the nodes it left alone with the step
+// before, and a step applied parses and draws only the nodes whose text differs. Null as it gives null.
+function _flowGraphTexts() {
+  const source = _flowSavedSource();
+  if (!source) return null;
+  const graph = source.graph;
+  const modules = [];
+  const skeleton = Object.assign({}, graph);
+  if (graph.drawflow && typeof graph.drawflow === 'object') {
+    skeleton.drawflow = {};
+    for (const [name, module] of Object.entries(graph.drawflow)) {
+      if (!(module && module.data && typeof module.data === 'object')) {
+        skeleton.drawflow[name] = module;
+        continue;
+      }
+      skeleton.drawflow[name] = Object.assign({}, module, { data: {} });
+      const ids = Object.keys(module.data);
+      const texts = ids.map((id) => {
+        const node = module.data[id];
+        if (!source.live || !node || typeof node.name !== 'string') return JSON.stringify(node);
+        const html = _flowCanonicalHtml(node);
+        return JSON.stringify(node.html === html ? node : Object.assign({}, node, { html }));
+      });
+      modules.push({ name, ids, texts });
+    }
+  }
+  skeleton.variables = _flowVarsRegistry.map(_flowRegistryEntry);
+  skeleton.constants = _flowConstsRegistry.map(_flowRegistryEntry);
+  return { head: JSON.stringify(skeleton), modules };
+}
+
+// The graph of `texts` (from _flowGraphTexts) as new objects: {graph, changed}. With `like`, the texts the
+// graph shown now gives (taken in the same task), a node whose text is the same there is the shown node
+// itself, not a copy (unless its markup is not the one its text holds); `changed` then maps each module to the ids of the nodes whose text differs or that
+// are there in one of the two only (null without `like`).
+function _flowGraphFromTexts(texts, like) {
+  const graph = JSON.parse(texts.head);
+  const source = like ? _flowSavedSource() : null;
+  const was = new Map(like && source ? like.modules.map((m) => [m.name, m]) : []);
+  const changed = like ? new Map() : null;
+  for (const m of texts.modules) {
+    const data = graph.drawflow[m.name].data;
+    const before = was.get(m.name);
+    const shown = before && source.graph.drawflow[m.name] ? source.graph.drawflow[m.name].data : null;
+    const at = new Map(before ? before.ids.map((id, i) => [id, i]) : []);
+    const diff = new Set();
+    m.ids.forEach((id, i) => {
+      const k = at.get(id);
+      const node = shown && k !== undefined && before.texts[k] === m.texts[i] ? shown[id] : null;
+      // A shown node whose markup the library kept from before (a group renamed since) is given anew.
+      if (node && (!source.live || typeof node.name !== 'string' || node.html === _flowCanonicalHtml(node))) data[id] = node;
+      else {
+        data[id] = JSON.parse(m.texts[i]);
+        diff.add(id);
+      }
+    });
+    if (before) for (const id of before.ids) if (!Object.prototype.hasOwnProperty.call(data, id)) diff.add(id);
+    if (changed) changed.set(m.name, diff);
+  }
+  if (changed) for (const m of like.modules) if (!changed.has(m.name)) changed.set(m.name, new Set(m.ids));
+  return { graph, changed };
 }
 
 // The graph to save or to snapshot: a copy of the live editor's graph or, while that holds no node,
@@ -191,6 +273,7 @@ function _clearFlowState() {
 Object.assign(window, { FLOW_HOME_MODULE, FLOW_SUPERNODE_PREFIX, FLOW_GROUP_KEY, isTriggerNode, _flowIsFlowPortName,
   _flowIsFlowOutputName, _flowSpliceFlowOutputs, _flowPortIndex, _flowPortNameOf, _flowRegistryEntry,
   _flowGraphHasNodes, _flowHighestNodeId, _flowRaiseIdCounter, _flowFindNode, _flowGraphForPersistence,
+  _flowGraphTexts, _flowGraphFromTexts,
   _flowCanonicalMarkup, _flowPortNameById, _flowIsFlowPortById, _clearFlowState });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {

@@ -22,10 +22,12 @@ function _flowCableKey(out, outPort, inId, inPort) {
   return out + '|' + outPort + '|' + inId + '|' + inPort;
 }
 
-// The cables of a module's data: key -> the text of its waypoints ('' for none).
-function _flowCableTexts(data) {
+// The cables leaving the nodes `ids` of a module's data: key -> the text of its waypoints ('' for none).
+function _flowCableTexts(data, ids) {
   const out = new Map();
-  for (const [id, node] of Object.entries(data)) {
+  for (const id of ids) {
+    const node = Object.prototype.hasOwnProperty.call(data, id) ? data[id] : null;
+    if (!node) continue;
     for (const [port, p] of Object.entries(node.outputs || {})) {
       for (const c of (p && p.connections) || []) {
         out.set(_flowCableKey(id, port, String(c.node), c.output), Array.isArray(c.points) && c.points.length ? JSON.stringify(c.points) : '');
@@ -49,17 +51,23 @@ function _flowSamePlace(a, b) {
 // What differs between the data of the shown module `now` and `next`, from the data alone:
 //   {removed, added, redrawn, moved: [node id], cablesGone, cablesNew: [{out, outPort, in, inPort, points}],
 //    wired: [node id whose cables changed]}
-function _flowGraphDiff(now, next) {
+// `only`: the ids of the nodes that may differ (the others are the same objects in both), else all. A cable
+// is kept at both its ends, so one that changed changed its source node too.
+function _flowGraphDiff(now, next, only) {
   const d = { removed: [], added: [], redrawn: [], moved: [], cablesGone: [], cablesNew: [], wired: [] };
-  for (const id of Object.keys(now)) if (!Object.prototype.hasOwnProperty.call(next, id)) d.removed.push(id);
-  for (const [id, node] of Object.entries(next)) {
-    const was = Object.prototype.hasOwnProperty.call(now, id) ? now[id] : null;
+  const has = (data, id) => Object.prototype.hasOwnProperty.call(data, id);
+  const ids = only ? [...only] : [...new Set([...Object.keys(now), ...Object.keys(next)])];
+  for (const id of ids) if (has(now, id) && !has(next, id)) d.removed.push(id);
+  for (const id of ids) {
+    if (!has(next, id)) continue;
+    const node = next[id];
+    const was = has(now, id) ? now[id] : null;
     if (!was) d.added.push(id);
     else if (_flowNodeLook(was) !== _flowNodeLook(node)) d.redrawn.push(id);
     else if (!_flowSamePlace(was, node)) d.moved.push(id);
   }
-  const before = _flowCableTexts(now);
-  const after = _flowCableTexts(next);
+  const before = _flowCableTexts(now, ids);
+  const after = _flowCableTexts(next, ids);
   const wired = new Set();
   const cable = (key, points) => {
     const [out, outPort, inId, inPort] = key.split('|');
@@ -202,12 +210,14 @@ function _flowDrawable(editor, data, diff) {
   return true;
 }
 
-// Shows `flow` (a snapshot's graph, a copy of its own the caller gives away) with the module `module` (the
-// main graph when the graph has no such module): see the file's head. `headers`: the variables or
-// constants changed, and every header is drawn again (the ones naming what is gone say so).
+// Shows `flow` (a snapshot's graph, a copy of its own the caller gives away but for the shown nodes it
+// keeps) with the module `module` (the main graph when the graph has no such module): see the file's head.
+// `headers`: the variables or constants changed, and every header is drawn again (the ones naming what is
+// gone say so). `changed`: module -> the ids of the nodes that differ from the shown ones (the others are
+// the shown nodes themselves), when the caller knows them.
 // A step the editor wrote holds the graph the editor drew (its own, sound): the shown module's nodes are
 // compared with it as they are; only a step drawn afresh is repaired first, as a file is.
-function _flowApplyGraph(flow, module, headers) {
+function _flowApplyGraph(flow, module, headers, changed) {
   const editor = _flowEditor;
   if (!editor || !flow || !flow.drawflow || typeof flow.drawflow !== 'object') return;
   const graph = { drawflow: flow.drawflow };
@@ -215,7 +225,7 @@ function _flowApplyGraph(flow, module, headers) {
   const shown = module && modules[module] ? module : FLOW_HOME_MODULE;
   const next = modules[shown] && modules[shown].data && typeof modules[shown].data === 'object' ? modules[shown].data : null;
   const now = editor.module === shown && next ? _flowModuleData(editor) : null;
-  let diff = now ? _flowGraphDiff(now, next) : null;
+  let diff = now ? _flowGraphDiff(now, next, changed ? changed.get(shown) || new Set() : null) : null;
   const count = Math.max(1, Object.keys(now || {}).length, Object.keys(next || {}).length);
   if (diff && (diff.removed.length + diff.added.length + diff.redrawn.length) / count > FLOW_REDRAW_ALL_SHARE) diff = null;
   if (diff) {
@@ -236,7 +246,7 @@ function _flowApplyGraph(flow, module, headers) {
   }
   editor.nodeId = _flowHighestNodeId(editor.drawflow) + 1;
   updateFlowNodeCount();
-  _flowCullSoon(true);
+  _flowCullSoon();
 }
 
 Object.assign(window, { _flowApplyGraph, _flowGraphDiff });

@@ -4,7 +4,8 @@
 //
 // A command (`_flowRunCommand`) records the state before it changes anything, so one undo reverts exactly
 // it, and runs with the batch flag set, so change listeners take no steps of their own. When the library
-// throws part-way, the graph is put back as it was and the recorded step is dropped.
+// throws part-way, the graph is put back as it was (from the texts of the step just taken, or of its own
+// when it takes none) and the recorded step is dropped.
 //
 // Until the node catalogue registers real templates, every known node type gets a plain one (its name and a
 // row per port), so a loaded graph shows, keeps and saves every node.
@@ -13,8 +14,8 @@
 //   _FLOW_SUPER_NODES_ENABLED, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData, _flowNodeRecord,
 //   _flowNodeElement, _flowEnsureTemplates,
 //   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
-//   _flowFallbackTemplate, _flowLibraryPromise
-// Needs: _flowNodeTypeKnown, _flowRepairGraph,
+//   _flowFallbackTemplate, _flowLibraryPromise, _flowCablesLaidOutLater
+// Needs: _flowNodeTypeKnown, _flowRepairGraph, _flowGraphTexts, _flowGraphFromTexts, _flowGraphHasNodes,
 //   _restoringFlow, historyStack, saveHistoryState, updateHistoryButtons, _flowEditor,
 //   _historyVersion, _pendingFlowImport, FLOW_ZOOM_MIN, FLOW_ZOOM_MAX, FLOW_ZOOM_STEP, _flowRebuildContainerIndex,
 //   _FLOW_VARIABLE_PORT_TYPES
@@ -285,6 +286,19 @@ function _flowRestoreFromData(graph) {
   }
 }
 
+// Runs fn() with the library's laying out of cables (which reads the page's layout right after changing it)
+// left out, then lays out the cables of the nodes ids() names in the next frame, once. Returns fn's result.
+function _flowCablesLaidOutLater(editor, fn, ids) {
+  const update = editor.updateConnectionNodes;
+  editor.updateConnectionNodes = function () {};
+  try {
+    return fn();
+  } finally {
+    editor.updateConnectionNodes = update;
+    _flowQueueCableRedraw(ids());
+  }
+}
+
 // Runs fn(editor) as one flow command; see the file's head. Returns fn's result, or undefined when it
 // failed. Inside another command fn just runs. `options.record === false`: the gesture that runs the
 // command recorded its step already.
@@ -292,13 +306,16 @@ function _flowRunCommand(fn, options) {
   const editor = _flowEditor;
   if (!editor) return undefined;
   if (_flowBatchOp) return fn(editor);
-  const before = JSON.stringify(editor.drawflow);
   const version = _historyVersion;
   if (!(options && options.record === false)) {
     // A command is a step of its own, also right after a paste.
     _flowPasteCooldownUntil = 0;
     saveHistoryState();
   }
+  // The step just taken holds the graph as it is (one pass over it, not two); an empty graph is kept as it is.
+  let before = null;
+  if (!_flowGraphHasNodes(editor.drawflow)) before = JSON.stringify(editor.drawflow);
+  else before = _historyVersion !== version ? historyStack[historyStack.length - 1].flow : _flowGraphTexts();
   _flowBatchOp = true;
   try {
     return fn(editor);
@@ -306,7 +323,10 @@ function _flowRunCommand(fn, options) {
     console.error('[flow] a command failed; the graph is put back as it was:', e);
     _restoringFlow = true;
     try {
-      editor.import(JSON.parse(before));
+      const graph = typeof before === 'string' ? JSON.parse(before) : _flowGraphFromTexts(before).graph;
+      delete graph.variables;
+      delete graph.constants;
+      editor.import(graph);
     } finally {
       _restoringFlow = false;
     }
@@ -318,8 +338,8 @@ function _flowRunCommand(fn, options) {
     return undefined;
   } finally {
     _flowBatchOp = false;
-    // What the command moved or drew may come into the view, or leave it.
-    _flowCullSoon(true);
+    // What the command moved or drew may come into the view: the check follows its drawing's changes.
+    _flowCullSoon();
   }
 }
 
@@ -404,21 +424,25 @@ function initDrawFlow() {
       if (wrapper && !wrapper.firstElementChild) wrapper.remove();
     }
   };
+  // The library finds a node's module by going through every node of every module, three times for each
+  // cable made: a module's nodes are keyed by their ids. The last module holding the id, as the library's.
+  editor.getModuleFromNodeId = function (id) {
+    const modules = this.drawflow.drawflow;
+    let found;
+    for (const name of Object.keys(modules)) {
+      const data = modules[name] && modules[name].data;
+      if (data && Object.prototype.hasOwnProperty.call(data, String(id))) found = name;
+    }
+    return found;
+  };
   // Every drawing of a graph (import, module change) finds a template for each node.
   // The library lays out each node's cables as it draws the node, reading the page's layout once per
   // node after changing it: with hundreds of nodes that alone takes seconds. The cables are drawn
   // together once every node is there instead.
   const load = editor.load;
-  const update = editor.updateConnectionNodes;
   editor.load = function () {
     _flowEnsureTemplates(this, this.drawflow);
-    this.updateConnectionNodes = function () {};
-    try {
-      return load.call(this);
-    } finally {
-      this.updateConnectionNodes = update;
-      _flowQueueCableRedraw(Object.keys(_flowModuleData(this)));
-    }
+    return _flowCablesLaidOutLater(this, () => load.call(this), () => Object.keys(_flowModuleData(this)));
   };
   const grid = document.createElement('div');
   grid.id = 'flow-grid-layer';
@@ -455,7 +479,7 @@ Object.assign(window, { _flowEditorReady, _flowLoadLibrary, _flowPreloadLibrary,
   _flowRestoreFromData, _flowSavedElementOutputs, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData,
   _flowNodeRecord, _flowNodeElement, _flowEnsureTemplates,
   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
-  _flowFallbackTemplate });
+  _flowFallbackTemplate, _flowCablesLaidOutLater });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _flowBatchOp: { get: () => _flowBatchOp, set: (v) => { _flowBatchOp = v; }, enumerable: true, configurable: true },

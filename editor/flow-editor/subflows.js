@@ -453,12 +453,8 @@ function _snUnlinkSuperNode(id) {
 function _flowApplyLinkedGlow(ids) {
   const e = _flowEditor;
   const home = e && e.drawflow && e.drawflow.drawflow && e.drawflow.drawflow[FLOW_HOME_MODULE];
-  if (!home || !e.precanvas) return;
-  for (const id of Object.keys(home.data)) {
-    const el = e.module === FLOW_HOME_MODULE ? _flowNodeElement(id) : null;
-    if (el) el.classList.remove('linked-sibling-glow');
-  }
-  if (e.module !== FLOW_HOME_MODULE) return;
+  if (!home || !e.precanvas || e.module !== FLOW_HOME_MODULE) return;
+  for (const el of e.precanvas.querySelectorAll('.drawflow-node.linked-sibling-glow')) el.classList.remove('linked-sibling-glow');
   for (const id of ids || []) {
     const node = home.data[String(id)];
     if (!node || node.name !== 'SuperNode' || String(node.data.linked) !== 'true') continue;

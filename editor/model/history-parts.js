@@ -3,10 +3,10 @@
 // guarded, so history works before those subsystems are loaded. Undo and redo reach them through the
 // model's notes (editor/model/changes.js): the flow graph, which the flow editor holds, is put back in the
 // step's own task; the timeline shows the animations given back in the panels' frame.
-// Provides: _restoringFlow, _historyFlowGraph, _historyFlowModule, _historyRestoreFlowSettings,
+// Provides: _restoringFlow, _historyFlowModule, _historyRestoreFlowSettings,
 //   _historyRestoreTimeline, _historyRestoreFlow, _historyFlowSettings
 // Needs: _deepCopy, _qlWatchChanges, _qlWatchNotes
-// Calls: _flowApplyGraph, _flowConstsRegistry, _flowEditor, _flowGraphForPersistence,
+// Calls: _flowApplyGraph, _flowConstsRegistry, _flowEditor,
 //   _flowResetContainerIndex, _flowVarsRegistry, _pendingFlowImport,
 //   _populateAnimationSelect, _syncTimelineToolbar, _tlSelectedKf, _tlSelectedKfs,
 //   _tlSolo, activeAnimationId, animations, applyFlowSettings, flowSettings, _initFlowOnLoad,
@@ -19,10 +19,6 @@ var _FLOW_GRID_SIZES = [8, 16, 32, 64];
 
 function _historyFlowEditor() {
   return typeof _flowEditor !== 'undefined' && _flowEditor ? _flowEditor : null;
-}
-
-function _historyFlowGraph() {
-  return _flowGraphForPersistence();
 }
 
 function _historyFlowModule() {
@@ -100,7 +96,8 @@ function _historyRestorePendingFlow(flow) {
   _historySetRegistry('_flowConstsRegistry', flow ? flow.constants : []);
 }
 
-function _historyRestoreFlow(flow, module) {
+// `changed`: module -> ids of the nodes that differ from the shown graph's (editor/model/history.js).
+function _historyRestoreFlow(flow, module, changed) {
   if (flow) {
     if (!_historyFlowEditor()) {
       try { _initFlowOnLoad(); } catch (e) { /* the graph waits for a later import */ }
@@ -118,7 +115,7 @@ function _historyRestoreFlow(flow, module) {
       _historySetRegistry('_flowConstsRegistry', flow.constants);
       // A snapshot is loaded as a file is: repaired, with group headers rebuilt from their data and every
       // other node drawn from its type, never from markup it carries; only what the step changed is drawn.
-      _flowApplyGraph(flow, module, names !== _historyRegistryText());
+      _flowApplyGraph(flow, module, names !== _historyRegistryText(), changed);
       if (!editor.node_selected) renderFlowInspector(null);
     } catch (e) {
       console.error('[flow-undo] import failed:', e);
@@ -150,14 +147,14 @@ function _historyRestoreFlow(flow, module) {
 _qlWatchNotes(function (kind, step) {
   if (kind !== 'flow' || !step) return;
   _historyRestoreFlowSettings(step.settings);
-  if ('flow' in step) _historyRestoreFlow(step.flow, step.module);
+  if ('flow' in step) _historyRestoreFlow(step.flow, step.module, step.changed);
 });
 
 _qlWatchChanges('timeline-restore', function (note) {
   if (note.animationsReplaced) _historyRestoreTimeline();
 });
 
-Object.assign(window, { _historyFlowGraph, _historyFlowModule, _historyRestoreFlowSettings, _historyRestoreTimeline,
+Object.assign(window, { _historyFlowModule, _historyRestoreFlowSettings, _historyRestoreTimeline,
   _historyRestoreFlow, _historyFlowSettings });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {

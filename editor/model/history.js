@@ -3,18 +3,19 @@
 // Provides: historyStack, redoStack, MAX_HISTORY, saveHistoryState, dropUnchangedHistoryStep, undo, redo,
 //   updateHistoryButtons, _debouncedFlowSnapshot, _historyVersion, _historySnapshotState, _historyOpenDrag,
 //   _historyDragEnded, _historyEndDrag
-// Needs: _ephemeralThemeIdx, _historyFlowGraph, _historyFlowModule, _historyFlowSettings, _qlCheckWrites,
+// Needs: _ephemeralThemeIdx, _historyFlowModule, _historyFlowSettings, _qlCheckWrites,
 //   _qlNoteAnimations, _qlNoteCanvas, _qlNoteFlow, _qlNoteRecords, _qlDrawApart, _qlNoteSelection, _qlNoteTree,
 //   _qlWatchRecordWrites, _setDirty, canvasSettings, elements, saveThemesToStorage, selectedIds, showToast, t
-// Calls: _flowBatchOp, _flowEditor, _flowPasteCooldownUntil, activeAnimationId, animations
+// Calls: _flowBatchOp, _flowEditor, _flowPasteCooldownUntil, _flowGraphTexts, _flowGraphFromTexts, activeAnimationId, animations
 //
 // A snapshot keeps its state as JSON texts: one per element record (with the records' ids beside them),
-// one each for the canvas settings (themes included), the flow graph and the animations. A text equal to
+// one per flow node (with the rest of the graph in one more), one each for the canvas settings (themes
+// included) and the animations. A text equal to
 // one of the previous snapshot is that same string, shared, so a step costs a pointer per record plus the
 // records it changed (a 1,000-element design took 2.5 MB a step as one text). Parsing the texts gives
 // exactly the objects one whole-state text would, and saved documents never see snapshots.
-// Applying a step parses only the records whose text differs from the design's present one, keeps the
-// others as the same objects, and notes what it changed (editor/model/changes.js), so the views draw only
+// Applying a step parses only the records and flow nodes whose text differs from the design's present one,
+// keeps the others as the same objects, and notes what it changed (editor/model/changes.js), so the views draw only
 // that, once; the timeline and the flow editor follow the same notes.
 // Themes are part of every step; after a step is applied the theme store is rewritten from it, so
 // undo never leaves the editor showing one set of themes and the store holding another.
@@ -67,6 +68,36 @@ function _historyRecordText(el, seen) {
   return text;
 }
 
+// The flow graph's texts (editor/flow-editor/graph.js), each the shared string when the last snapshot held it.
+function _historyFlowTexts(seen) {
+  const part = _flowGraphTexts();
+  if (!part) return null;
+  return { head: _historyIntern(part.head, seen), modules: part.modules.map(function (m) {
+    return { name: m.name, ids: m.ids, texts: m.texts.map(function (text) { return _historyIntern(text, seen); }) };
+  }) };
+}
+
+function _historySameFlow(a, b) {
+  if (a === b) return true;
+  if (!a || !b || a.head !== b.head || a.modules.length !== b.modules.length) return false;
+  return a.modules.every(function (m, i) {
+    const o = b.modules[i];
+    if (m.name !== o.name || m.ids.length !== o.ids.length) return false;
+    for (let k = 0; k < m.ids.length; k++) if (m.ids[k] !== o.ids[k] || m.texts[k] !== o.texts[k]) return false;
+    return true;
+  });
+}
+
+// Every text a snapshot holds.
+function _historyTextsOf(snapshot) {
+  const out = [snapshot.canvasSettings, snapshot.animations].concat(snapshot.elements);
+  if (snapshot.flow) {
+    out.push(snapshot.flow.head);
+    snapshot.flow.modules.forEach(function (m) { m.texts.forEach(function (text) { out.push(text); }); });
+  }
+  return out;
+}
+
 function _captureHistoryState() {
   // Test pages hold every write to its note (editor/model/write-guard.js): a step trusts the kept texts.
   _qlCheckWrites('an undo step');
@@ -76,7 +107,7 @@ function _captureHistoryState() {
     ids: list.map(function (el) { return el.id; }),
     elements: list.map(function (el) { return _historyRecordText(el, seen); }),
     canvasSettings: _historyIntern(_historyText(canvasSettings), seen),
-    flow: _historyIntern(_historyText(_historyFlowGraph()), seen),
+    flow: _historyFlowTexts(seen),
     flowModule: _historyFlowModule(),
     animations: _historyIntern(_historyText(Array.isArray(window.animations) ? window.animations : []), seen),
     activeAnimationId: window.activeAnimationId === undefined ? null : window.activeAnimationId,
@@ -91,7 +122,7 @@ function _captureHistoryState() {
 // settings count too: a step that changed only them is a step.
 function _historySameState(a, b) {
   if (JSON.stringify(a.flowSettings) !== JSON.stringify(b.flowSettings)) return false;
-  if (a.canvasSettings !== b.canvasSettings || a.flow !== b.flow || a.animations !== b.animations ||
+  if (a.canvasSettings !== b.canvasSettings || !_historySameFlow(a.flow, b.flow) || a.animations !== b.animations ||
       a.flowModule !== b.flowModule || a.activeAnimationId !== b.activeAnimationId ||
       a.ephemeralThemeIdx !== b.ephemeralThemeIdx || a.elements.length !== b.elements.length) return false;
   for (let i = 0; i < a.elements.length; i++) if (a.elements[i] !== b.elements[i]) return false;
@@ -103,7 +134,7 @@ function _historySnapshotState(snapshot) {
   return {
     elements: snapshot.elements.map(function (text) { return JSON.parse(text); }),
     canvasSettings: JSON.parse(snapshot.canvasSettings),
-    flow: JSON.parse(snapshot.flow),
+    flow: snapshot.flow ? _flowGraphFromTexts(snapshot.flow).graph : null,
     flowModule: snapshot.flowModule,
     animations: JSON.parse(snapshot.animations),
     activeAnimationId: snapshot.activeAnimationId,
@@ -208,8 +239,7 @@ function _historyRecords(snapshot, now) {
 
 function _applyHistorySnapshot(snapshot, now) {
   const shared = new Map();
-  [snapshot.canvasSettings, snapshot.flow, snapshot.animations].concat(snapshot.elements)
-    .forEach(function (text) { shared.set(text, text); });
+  _historyTextsOf(snapshot).forEach(function (text) { shared.set(text, text); });
   _historyShared = shared;
   elements = _historyRecords(snapshot, now.records);
   if (snapshot.canvasSettings !== now.state.canvasSettings) {
@@ -233,12 +263,15 @@ function _applyHistorySnapshot(snapshot, now) {
     _qlNoteAnimations(true);
   }
   // The flow editor holds the flow graph: it takes the step's flow part from the note, in this task. The
-  // graph is imported again only when the step changed it (or a graph still waits for the flow editor,
-  // which the step then makes).
+  // graph is given back only when the step changed it (or a graph still waits for the flow editor, which
+  // the step then makes): the nodes whose text is the shown one's are the shown nodes, and `changed` names
+  // the others, module by module.
   const step = { settings: snapshot.flowSettings };
   const editor = typeof _flowEditor !== 'undefined' && _flowEditor;
-  if (snapshot.flow !== now.state.flow || snapshot.flowModule !== now.state.flowModule || (!editor && snapshot.flow !== 'null')) {
-    step.flow = JSON.parse(snapshot.flow);
+  if (!_historySameFlow(snapshot.flow, now.state.flow) || snapshot.flowModule !== now.state.flowModule || (!editor && snapshot.flow)) {
+    const back = snapshot.flow ? _flowGraphFromTexts(snapshot.flow, now.state.flow) : { graph: null, changed: null };
+    step.flow = back.graph;
+    step.changed = back.changed;
     step.module = snapshot.flowModule;
   }
   _qlNoteFlow(step);

@@ -246,6 +246,45 @@ describe('nodes and cables far out of view', () => {
     assert.deepEqual(flow.errors, []);
   });
 
+  test('an edit that brings a far node near the view draws it with its cables, one that adds a far node keeps it out, the view left where it is', { skip: skip || false }, async () => {
+    const { ids } = await page.evaluate(WIDE);
+    await settle();
+    const farOff = (i) => page.evaluate((id) => _flowIsFarOff(document.getElementById('node-' + id)), i);
+    const cablesFromFirst = () => page.evaluate(([a, b]) => document.querySelectorAll(`svg.node_out_node-${a}.node_in_node-${b}`).length, [ids[0], ids[20]]);
+    // [what the edit is, the far node it brings near (null: none), how it is made (given the ids)]
+    const edits = [
+      ['a cable drawn from a node in view to a far one', ids[20], (i) => { _flowCommitConnect(i[0], 'output_1', i[20], 'input_1'); }],
+      ['the cable taken back by an undo', null, () => { undo(); }],
+      ['a far node moved into view by a command', ids[22], (i) => {
+        _flowRunCommand(() => {
+          const n = _flowNodeRecord(i[22]);
+          n.pos_x = 300;
+          n.pos_y = 200;
+          const el = document.getElementById('node-' + i[22]);
+          el.style.left = n.pos_x + 'px';
+          el.style.top = n.pos_y + 'px';
+          _flowEditor.updateConnectionNodes('node-' + i[22]);
+        });
+      }],
+      ['the move taken back, then done again by a redo', ids[22], () => { undo(); redo(); }],
+    ];
+    assert.equal(await farOff(ids[20]), true);
+    assert.equal(await farOff(ids[22]), true);
+    const added = await page.evaluate(() => addFlowNode('Action_ConsoleLog', 20000, 0, {}));
+    await settle();
+    assert.equal(await farOff(added), true, 'a node added far from the view is kept out of the layout, the view left where it is');
+    for (const [what, near, edit] of edits) {
+      const view = await page.evaluate(() => [_flowEditor.canvas_x, _flowEditor.canvas_y]);
+      await page.evaluate(`(${edit})(${JSON.stringify(ids)})`);
+      await settle();
+      assert.deepEqual(await page.evaluate(() => [_flowEditor.canvas_x, _flowEditor.canvas_y]), view, `${what}: the view stays`);
+      if (near) assert.equal(await farOff(near), false, `${what}: the far node is drawn`);
+      assert.deepEqual(await page.evaluate(CABLES_AFRESH), [], `${what}: the cables shown are where a fresh layout puts them`);
+    }
+    assert.equal(await cablesFromFirst(), 0, 'the undone cable is gone');
+    assert.deepEqual(flow.errors, []);
+  });
+
   test('a group\'s box is the same whether its members are drawn or away', { skip: skip || false }, async () => {
     const { ids, group } = await page.evaluate(WIDE);
     await settle();

@@ -24,6 +24,9 @@ const FAKE_FLOW = `
     if (!graph) return null;
     return Object.assign(JSON.parse(JSON.stringify(graph)), { variables: _flowVarsRegistry.map(v => ({...v})), constants: _flowConstsRegistry.map(v => ({...v})) });
   }
+  // The graph's texts as one text: what the model does with them is its own.
+  function _flowGraphTexts() { const g = _flowGraphForPersistence(); return g && { head: JSON.stringify(g), modules: [] }; }
+  function _flowGraphFromTexts(texts) { return { graph: JSON.parse(texts.head), changed: null }; }
   function _syncFunctionJSPorts(id) { flowLog.push(['ports', id]); }
   function _flowAfterAddNode(id) { flowLog.push(['after', id]); }
   function applyFlowSettings() { flowLog.push(['settings', flowSettings.enabled, flowSettings.size]); }
@@ -90,7 +93,7 @@ describe('compact snapshots', () => {
     const page = await historyPage();
     page.run(`_initFlowOnLoad(); var full = [];
       function now() {
-        return JSON.parse(JSON.stringify({ elements, canvasSettings, flow: _historyFlowGraph(),
+        return JSON.parse(JSON.stringify({ elements, canvasSettings, flow: _flowGraphForPersistence(),
           animations: window.animations, activeAnimationId: window.activeAnimationId }));
       }`);
     // As every command does: a snapshot first, then the change, noted (here as a change nobody described).
