@@ -126,7 +126,13 @@ test('kill -9 while a large design is being saved leaves the old or the new docu
         for (let i = 0; i < 300; i++) createElement('text');
         return saveProject();`, [], { timeoutMs: 180000 });
       const file = projectDocument(ed, 'Big');
-      const oldText = fs.readFileSync(file, 'utf8');
+      const folder = path.dirname(file);
+      const uploading = () => fs.readdirSync(folder).some((n) => n.startsWith('.ql-upload-'));
+      // A save puts a new file in the document's place: another inode, size or time says it ended.
+      const stamp = () => { const st = fs.statSync(file); return `${st.ino} ${st.size} ${st.mtimeMs}`; };
+      let oldText = fs.readFileSync(file, 'utf8');
+      let oldStamp = stamp();
+      let counts = { old: 300, new: 20300 };
       // About 40 MB of text: the body takes a while to arrive and be written.
       await ed.session.executeScript(`
         const filler = 'x'.repeat(2000);
@@ -134,9 +140,22 @@ test('kill -9 while a large design is being saved leaves the old or the new docu
         _setDirty();
         window._bigSave = saveProject();
         return true;`);
-      const folder = path.dirname(file);
-      await until('the upload to start', () => fs.readdirSync(folder).some((n) => n.startsWith('.ql-upload-')),
-        { timeoutMs: 20000, everyMs: 5 });
+      // On a loaded machine the page may take minutes to write its text out, and the upload may then end
+      // between two looks at the folder: the design is changed and saved again until one is caught.
+      for (let attempt = 1; ; attempt++) {
+        await until('the upload to start or the save to end',
+          () => uploading() || stamp() !== oldStamp, { timeoutMs: 480000, everyMs: 5 });
+        if (uploading()) break;
+        assert.ok(attempt < 5, 'an upload is seen in five saves');
+        oldText = fs.readFileSync(file, 'utf8');
+        oldStamp = stamp();
+        counts = { old: counts.new, new: counts.new + 1 };
+        await ed.session.executeScript(`
+          elements.push({ id: 'again' + arguments[0], type: 'text', parentId: null, text: 'again' });
+          _setDirty();
+          window._bigSave = saveProject();
+          return true;`, [attempt]);
+      }
       await sleep(20);   // the kill lands a moment into the upload: the moment is what this case is about
       const pid = editorPid(ed);
       assert.ok(pid, 'the editor process is found');
@@ -146,7 +165,7 @@ test('kill -9 while a large design is being saved leaves the old or the new docu
       const doc = JSON.parse(text);
       const which = text === oldText ? 'old' : 'new';
       assert.equal(doc.version, 2);
-      assert.equal(doc.elements.length, which === 'old' ? 300 : 20300);
+      assert.equal(doc.elements.length, counts[which]);
       t.diagnostic(`the ${which} document is on disk`);
     } finally {
       await ed.stop().catch(() => {});
