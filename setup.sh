@@ -104,8 +104,8 @@ page_tests() {
   mapfile -t programs < <(ls -S "${programs[@]}")
   export QUORLIN_BUILD_DIR
   QUORLIN_BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
-  local lanes=$(( $(nproc) >= 4 ? $(nproc) * 3 / 8 : 0 ))
-  local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 3 : 1 ))}
+  local lanes=$(( $(nproc) / 4 ))
+  local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 2 : 1 ))}
   if [ "$lanes" -lt 1 ]; then
     node --test --test-concurrency=1 "${pages[@]}" "${programs[@]}" || status=1
     return $status
@@ -210,8 +210,9 @@ sanitized() {
   phase "sanitized build and native tests" timed build_and_test_sanitized
 }
 
-# Under a load that keeps every core busy at normal priority the side chains still get a fair part.
-SIDE_NICE=5
+# The suite is bound by the processors: the tests of the real window and the browser go first, the side
+# chains take what they leave.
+SIDE_NICE=10
 
 run_tests() {
   local status=0 side_checks side_sanitized checks_pid sanitized_pid

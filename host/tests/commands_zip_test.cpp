@@ -45,6 +45,14 @@ protected:
     EXPECT_EQ(ui_.timers.count(kTimerZipImport), 0u);
   }
   std::map<std::string, std::string> projects() const { return zipfix::Tree(home_.projects()); }
+  // What the page was told, without the progress reports an import sends once it has run half a second:
+  // whether there are any depends on the machine's speed.
+  std::vector<std::string> told() const {
+    std::vector<std::string> out;
+    for (const auto& s : ui_.scripts)
+      if (s.find("_onImportProjectZipProgress(") == std::string::npos) out.push_back(s);
+    return out;
+  }
   size_t scripts_with(const std::string& fragment) const {
     size_t n = 0;
     for (const auto& s : ui_.scripts) n += s.find(fragment) != std::string::npos;
@@ -127,8 +135,8 @@ TEST_F(ZipCommands, ImportAsksBeforeReplacingAndNoChangesNothing) {
   ui_.answer_yes = true;
   ui_.dialog_answers = {zip};
   send("import_project_zip");
-  EXPECT_EQ(ui_.scripts, (std::vector<std::string>{common::JsCallIfDefined("_onImportProjectZipStart", {}),
-                                                   common::JsCallIfDefined("_onImportProjectZipDone", {"Demo", "0"})}));
+  EXPECT_EQ(told(), (std::vector<std::string>{common::JsCallIfDefined("_onImportProjectZipStart", {}),
+                                              common::JsCallIfDefined("_onImportProjectZipDone", {"Demo", "0"})}));
   EXPECT_EQ(TempHome::read(ProjectStagingPath()), R"({"version":2,"new":1})");
   EXPECT_EQ(TempHome::read(home_.projects() + "Demo.qui"), R"({"version":2,"new":1})");
   EXPECT_EQ(TempHome::read(home_.projects() + "Demo/images/new.png"), "new");
@@ -176,9 +184,10 @@ TEST_F(ZipCommands, AnImportThatFailsAfterStartChangesNothingAndStagesNothing) {
     ui_.scripts.clear();
     ui_.dialog_answers = {zip};
     send("import_project_zip");
-    ASSERT_EQ(ui_.scripts.size(), 2u);
-    EXPECT_EQ(ui_.scripts[0], common::JsCallIfDefined("_onImportProjectZipStart", {}));
-    EXPECT_NE(ui_.scripts[1].find("_onImportProjectZipError("), std::string::npos);
+    const auto scripts = told();
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0], common::JsCallIfDefined("_onImportProjectZipStart", {}));
+    EXPECT_NE(scripts[1].find("_onImportProjectZipError("), std::string::npos);
     EXPECT_EQ(projects(), before);
     EXPECT_EQ(rt_fs_file_size(ProjectStagingPath()), -1);
     EXPECT_EQ(GetCurrentProject(), "Other");
