@@ -238,8 +238,9 @@ run_tests() {
   return $status
 }
 
+# An undefined-behaviour report says where it was made from, as an address one does.
 build_and_test_sanitized() {
-  build_sanitized && native_tests "$ASAN_BUILD_DIR"
+  build_sanitized && UBSAN_OPTIONS=print_stacktrace=1 native_tests "$ASAN_BUILD_DIR"
 }
 
 case "${1:-}" in
