@@ -187,8 +187,8 @@ function _flowGraphTexts() {
 
 // The graph of `texts` (from _flowGraphTexts) as new objects: {graph, changed}. With `like`, the texts the
 // graph shown now gives (taken in the same task), a node whose text is the same there is the shown node
-// itself, not a copy (unless its markup is not the one its text holds); `changed` then maps each module to the ids of the nodes whose text differs or that
-// are there in one of the two only (null without `like`).
+// itself, not a copy (unless its markup is not the one its text holds); `changed` then maps each module to
+// the ids of the nodes whose text differs or that are there in one of the two only (null without `like`).
 function _flowGraphFromTexts(texts, like) {
   const graph = JSON.parse(texts.head);
   const source = like ? _flowSavedSource() : null;

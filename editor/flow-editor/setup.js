@@ -313,9 +313,8 @@ function _flowRunCommand(fn, options) {
     saveHistoryState();
   }
   // The step just taken holds the graph as it is (one pass over it, not two); an empty graph is kept as it is.
-  let before = null;
-  if (!_flowGraphHasNodes(editor.drawflow)) before = JSON.stringify(editor.drawflow);
-  else before = _historyVersion !== version ? historyStack[historyStack.length - 1].flow : _flowGraphTexts();
+  const before = !_flowGraphHasNodes(editor.drawflow) ? JSON.stringify(editor.drawflow)
+    : _historyVersion !== version ? historyStack[historyStack.length - 1].flow : _flowGraphTexts();
   _flowBatchOp = true;
   try {
     return fn(editor);
