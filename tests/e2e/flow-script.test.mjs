@@ -104,7 +104,8 @@ test('a compiled flow runs in the web view: a click changes a label; self-raisin
         const w = document.getElementById('flow-frame').contentWindow;
         w.__reported.length = 0;
         w.document.dispatchEvent(new w.CustomEvent('quorlin:custom', { detail: { name: 'ping', payload: '' } }));
-        w.setTimeout(() => { w.__timer = w.QuorlinFlow.getVar('pongs'); }, 100);
+        // What the timer saw is kept in a box: it may fire before the first pong has set the variable.
+        w.setTimeout(() => { w.__timer = { pongs: w.QuorlinFlow.getVar('pongs') }; }, 100);
         return true;`);
       await ed.waitFor('document.getElementById("flow-frame").contentWindow.__timer !== undefined', { timeoutMs: 10000 });
       await ed.waitFor('document.getElementById("flow-frame").contentWindow.__reported.length > 0', { timeoutMs: 20000 });
