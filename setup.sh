@@ -49,8 +49,10 @@ install_packages() {
   fi
 }
 
+# Line tables are all the debug information a crash report needs; the rest slows the build by a fifth.
 build() {
-  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
 
@@ -100,8 +102,17 @@ page_tests() {
     fi
   done
   pages+=("${plain[@]}")
-  # The programs' longest files (roughly the largest) start first too.
-  mapfile -t programs < <(ls -S "${programs[@]}")
+  # The programs' longest files start first too, so that the two lanes end together: those measured
+  # longest, then the rest largest first.
+  local longest=(tests/e2e/toolbars-fit.test.mjs tests/e2e/frame-fit.test.mjs tests/e2e/own-page.test.mjs
+    tests/e2e/zip-import.test.mjs tests/e2e/letting-go.test.mjs) ordered=()
+  for file in "${longest[@]}"; do
+    [[ " ${programs[*]} " == *" $file "* ]] && ordered+=("$file")
+  done
+  for file in $(ls -S "${programs[@]}"); do
+    [[ " ${longest[*]} " == *" $file "* ]] || ordered+=("$file")
+  done
+  programs=("${ordered[@]}")
   export QUORLIN_BUILD_DIR
   QUORLIN_BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
   local lanes=$(( $(nproc) / 4 ))
@@ -179,58 +190,45 @@ phase() {
   return $status
 }
 
-# Beside the page and end-to-end tests, which start as soon as the build is done, two chains run at a
-# lower priority: the checks (the page's lint, the native tests, fuzzing, clang-tidy) and the sanitized
-# build with its tests. Each keeps its report, which follows the tests' own; a failure is named at the end.
-side_chain() {
-  local report=$1
-  shift
-  (
-    renice -n "$SIDE_NICE" -p "$BASHPID" >/dev/null
-    FAILURES=$report.failures
-    "$@"
-  ) >"$report" 2>&1
-}
+# The native tests come first, on every core. Then the page and end-to-end tests run, and beside them, at a
+# lower priority, one chain of the rest: the page's lint, clang-tidy, the sanitized build with its tests,
+# fuzzing. One chain, not several: the suite is bound by the processors, and more work at once only
+# slows the tests of the real window. The chain keeps its report, which follows the tests' own; a
+# failure is named at the end.
+SIDE_NICE=10
 
-checks() {
+side_checks() {
   local status=0
   echo "== lint (ESLint over the page, the code's layout)"
   phase "page lint" timed page_lint || status=1
-  echo "== native tests"
-  phase "native tests" timed native_tests "$BUILD_DIR" || status=1
-  echo "== fuzzing (the local server's connections, request parser and routes)"
-  phase "fuzzing" timed fuzz/run.sh "${QUORLIN_FUZZ_SECONDS:-60}" || status=1
   echo "== clang-tidy over the native code"
   phase "native lint" timed native_lint || status=1
+  echo "== native tests under the address and undefined-behaviour sanitizers"
+  phase "sanitized build and native tests" timed build_and_test_sanitized || status=1
+  echo "== fuzzing (the local server's connections, request parser and routes)"
+  phase "fuzzing" timed fuzz/run.sh "${QUORLIN_FUZZ_SECONDS:-60}" || status=1
   return $status
 }
 
-sanitized() {
-  echo "== native tests under the address and undefined-behaviour sanitizers"
-  phase "sanitized build and native tests" timed build_and_test_sanitized
-}
-
-# The suite is bound by the processors: the tests of the real window and the browser go first, the side
-# chains take what they leave.
-SIDE_NICE=10
-
 run_tests() {
-  local status=0 side_checks side_sanitized checks_pid sanitized_pid
+  local status=0 side side_pid
   TESTS_STARTED=$SECONDS
   FAILURES=$(mktemp)
-  side_checks=$(mktemp)
-  side_sanitized=$(mktemp)
-  side_chain "$side_checks" checks &
-  checks_pid=$!
-  side_chain "$side_sanitized" sanitized &
-  sanitized_pid=$!
-  echo "== page and end-to-end tests (the checks and the sanitized build run beside them; their reports follow)"
+  echo "== native tests"
+  phase "native tests" timed native_tests "$BUILD_DIR" || status=1
+  side=$(mktemp)
+  (
+    renice -n "$SIDE_NICE" -p "$BASHPID" >/dev/null
+    FAILURES=$side.failures
+    side_checks
+  ) >"$side" 2>&1 &
+  side_pid=$!
+  echo "== page and end-to-end tests (the checks and the sanitized build run beside them; their report follows)"
   phase "page and end-to-end tests" timed page_tests || status=1
-  wait "$checks_pid" || status=1
-  wait "$sanitized_pid" || status=1
-  cat "$side_checks" "$side_sanitized"
-  cat "$side_checks.failures" "$side_sanitized.failures" >>"$FAILURES" 2>/dev/null || true
-  rm -f "$side_checks" "$side_sanitized" "$side_checks.failures" "$side_sanitized.failures"
+  wait "$side_pid" || status=1
+  cat "$side"
+  cat "$side.failures" >>"$FAILURES" 2>/dev/null || true
+  rm -f "$side" "$side.failures"
   echo "== summary"
   if [ "$status" -eq 0 ]; then echo "   every phase passed"; else cat "$FAILURES"; fi
   echo "   total: $SECONDS s, of which $((SECONDS - TESTS_STARTED)) s tests"

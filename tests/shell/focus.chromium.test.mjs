@@ -39,7 +39,11 @@ test('Tab wraps around the canvas, skips a closed accordion\'s content and selec
   });
   // The focus the creations asked for is given as the views catch up (the next frame): the test's own comes after.
   await drawn(page);
+  // The first drawing of a design stays invisible until the utility-class engine has styled it, and an
+  // invisible wrapper takes no focus: the keys start once the user can see it.
+  await page.locator(`#wrap-${ids.a}`).waitFor({ state: 'visible' });
   await page.locator(`#wrap-${ids.a}`).focus();
+  assert.equal((await focused()).id, `wrap-${ids.a}`);
   const seen = [];
   for (let i = 0; i < 4; i++) {
     await page.keyboard.press('Tab');
