@@ -152,10 +152,16 @@ function _flowCableNear(cx, cy) {
   return best;
 }
 
+// The selected look is on the cables _flowApplyCableSelect marked and on the library's own selected cable,
+// nowhere else: those are cleared, not every cable of the graph searched (one of a few searches of some 25,000
+// elements that each Delete and Ctrl+Z made at 1,000 nodes).
 function _flowClearCableSelection() {
   const e = _flowEditor;
   if (!e || !e.precanvas) return;
-  for (const el of e.precanvas.querySelectorAll('svg.connection.selected, svg.connection .main-path.selected')) el.classList.remove('selected');
+  for (const svg of _flowSelectedCables) {
+    svg.classList.remove('selected');
+    for (const path of svg.querySelectorAll('.main-path.selected')) path.classList.remove('selected');
+  }
   _flowSelectedCables.clear();
   if (e.connection_selected) {
     e.connection_selected.classList.remove('selected');
@@ -541,8 +547,11 @@ function _flowOnGhostRelease(ev, e) {
   const d = _flowGhostDrag;
   if (!d || ev.button !== 0) return;
   ev.stopPropagation();
-  _flowEndGhost();
+  // The port under the pointer is found while the drawing is still the one last laid out: taking the ghost
+  // away first made the hit test lay out the whole graph again, before the cable was even made. Nothing of
+  // the ghost's takes the pointer.
   const under = document.elementFromPoint(ev.clientX, ev.clientY);
+  _flowEndGhost();
   const target = under && e.container.contains(under) ? _flowPortOf(under) : null;
   let cable = null;
   if (target && target.el !== d.el && target.isOutput !== d.fromOutput) {

@@ -450,18 +450,24 @@ function _snUnlinkSuperNode(id) {
 }
 
 // The glow on the other linked sub-flow nodes of each selected linked one.
+// The nodes that glow, so that taking the glow off does not search the whole graph.
+var _flowGlowing = new Set();
+
 function _flowApplyLinkedGlow(ids) {
   const e = _flowEditor;
   const home = e && e.drawflow && e.drawflow.drawflow && e.drawflow.drawflow[FLOW_HOME_MODULE];
   if (!home || !e.precanvas || e.module !== FLOW_HOME_MODULE) return;
-  for (const el of e.precanvas.querySelectorAll('.drawflow-node.linked-sibling-glow')) el.classList.remove('linked-sibling-glow');
+  for (const el of _flowGlowing) el.classList.remove('linked-sibling-glow');
+  _flowGlowing.clear();
   for (const id of ids || []) {
     const node = home.data[String(id)];
     if (!node || node.name !== 'SuperNode' || String(node.data.linked) !== 'true') continue;
     for (const [sid, sib] of Object.entries(home.data)) {
       if (sid === String(id) || sib.name !== 'SuperNode' || String(sib.data.linked) !== 'true' || sib.data.module !== node.data.module) continue;
       const el = _flowNodeElement(sid);
-      if (el) el.classList.add('linked-sibling-glow');
+      if (!el) continue;
+      el.classList.add('linked-sibling-glow');
+      _flowGlowing.add(el);
     }
   }
 }

@@ -58,13 +58,19 @@ function _flowRerouteCircle(key) {
 }
 
 // The selected look ("flow-reroute-selected") on exactly the waypoints of the selection.
+// The circles that have the look, so that taking it off does not search the whole graph.
+var _flowRerouteMarked = new Set();
+
 function _flowApplyRerouteSelect() {
   const e = _flowEditor;
   if (!e || !e.precanvas) return;
-  for (const c of e.precanvas.querySelectorAll('.flow-reroute-selected')) c.classList.remove('flow-reroute-selected');
+  for (const c of _flowRerouteMarked) c.classList.remove('flow-reroute-selected');
+  _flowRerouteMarked.clear();
   for (const key of _flowSelectedReroutes) {
     const circle = _flowRerouteCircle(key);
-    if (circle) circle.classList.add('flow-reroute-selected');
+    if (!circle) continue;
+    circle.classList.add('flow-reroute-selected');
+    _flowRerouteMarked.add(circle);
   }
 }
 

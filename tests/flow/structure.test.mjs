@@ -578,6 +578,36 @@ describe('sub-flows', () => {
   });
 });
 
+describe('selection looks', () => {
+  // The looks are taken off the elements that were given them, not found by a search of the graph: every way
+  // of giving one must leave nothing behind once the selection is cleared.
+  test('a selected cable, the library\'s selected cable, and selected waypoints all lose their look when the selection is cleared', () => {
+    const marked = () => call(`[...document.querySelectorAll('#flow-editor svg.connection.selected, #flow-editor .main-path.selected, ' +
+      '#flow-editor .flow-reroute-selected')].map((el) => (el.closest('svg.connection') || el).getAttribute('class').split(' ').slice(1, 3).join(' ') + ' ' + el.tagName)`);
+    load('structure-basic.json');
+    const CASES = [
+      ['one cable', '_flowApplyCableSelect({ out: "1", outPort: "output_1", in: "2", inPort: "input_1" })', 2],
+      ['a cable, then another', '_flowApplyCableSelect({ out: "1", outPort: "output_1", in: "2", inPort: "input_1" }); ' +
+        '_flowApplyCableSelect({ out: "3", outPort: "output_1", in: "2", inPort: "input_3" })', 2],
+      ['the library\'s own', 'const p = _flowCableElement({ out: "3", outPort: "output_1", in: "2", inPort: "input_3" }).querySelector(".main-path"); ' +
+        'p.classList.add("selected"); _flowEditor.connection_selected = p', 1],
+      ['a waypoint', '_flowSelectedReroutes.add(_flowRerouteKey("2", "output_1", "7", "input_1", 0)); _flowApplyRerouteSelect()', 1],
+      ['a waypoint and a cable', '_flowSelectedReroutes.add(_flowRerouteKey("2", "output_1", "7", "input_1", 0)); _flowApplyRerouteSelect(); ' +
+        '_flowApplyCableSelect({ out: "3", outPort: "output_1", in: "2", inPort: "input_3" })', 3],
+    ];
+    for (const [name, select, count] of CASES) {
+      page.run(select);
+      assert.equal(marked().length, count, name);
+      page.run('_flowClearSelection()');
+      assert.deepEqual(marked(), [], name);
+    }
+    // A waypoint selection made again marks only what it holds now.
+    page.run('_flowSelectedReroutes.add(_flowRerouteKey("2", "output_1", "7", "input_1", 0)); _flowApplyRerouteSelect(); ' +
+      '_flowSelectedReroutes.clear(); _flowApplyRerouteSelect()');
+    assert.deepEqual(marked(), []);
+  });
+});
+
 describe('waypoints', () => {
   test('a new point goes before the end of the nearest polyline segment; snapping per axis to the nearer neighbour', () => {
     const at = (points, p) => call(`_flowWaypointInsertIndex({ x: 0, y: 0 }, ${JSON.stringify(points)}, { x: 100, y: 0 }, ${JSON.stringify(p)})`);
