@@ -49,7 +49,7 @@ install_packages() {
   fi
 }
 
-# Line tables are all the debug information a crash report needs; the rest slows the build by a fifth.
+# Line tables are all the debug information a crash report needs; the rest only slows the build.
 build() {
   cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
@@ -236,7 +236,7 @@ run_tests() {
   return $status
 }
 
-# An undefined-behaviour report says where it was made from, as an address one does.
+# An undefined-behaviour report prints the stack it was made from, as an address report does.
 build_and_test_sanitized() {
   build_sanitized && UBSAN_OPTIONS=print_stacktrace=1 native_tests "$ASAN_BUILD_DIR"
 }
