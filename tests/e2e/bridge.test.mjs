@@ -155,9 +155,10 @@ test('page_ready shows the window and offers the last project only while its doc
   });
 
 // Watches the editor's window from the moment it is shown: stop() ends the watch and gives one
-// {ms, light, dark} per picture taken of it (shares of its pixels in thousandths).
+// {ms, light, dark} per picture taken of it (shares of its pixels in thousandths). The watch lasts as long as
+// the test may: a busy machine can take more than a minute from the window's showing to the page's paint.
 function watchShownWindow() {
-  const child = x11Input(['shown', 'Quorlin', '60000'], { background: true });
+  const child = x11Input(['shown', 'Quorlin', '600000'], { background: true });
   let out = '';
   child.stdout.on('data', (chunk) => { out += chunk; });
   // 'close', not 'exit': the pictures still in the pipe when the watcher ends are read before it.

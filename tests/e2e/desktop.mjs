@@ -70,7 +70,7 @@ export function desktop(display) {
   // Waits until the box of the screen shows a picture that has come to rest (alike for `stillMs` of looks,
   // drawn, not one colour) and, when `from` is given, one that differs from it by more than a text cursor:
   // what a key or a paste did is on the screen. The picture.
-  async function atRest(what, box, from = null, { timeoutMs = 20000, stillMs = 100 } = {}) {
+  async function atRest(what, box, from = null, { timeoutMs = 20000, stillMs = 100, retried = false } = {}) {
     let last = null;
     let since = 0;
     return until(`${what} to show ${from ? 'what was done in it' : 'itself, drawn and still'}`, () => {
@@ -79,37 +79,77 @@ export function desktop(display) {
       last = now;
       const drawn = now.some((v, i) => i >= 3 && v !== now[i % 3]);
       return Date.now() - since >= stillMs && drawn && (!from || changed(from, now) > SEEN) ? now : null;
-    }, { timeoutMs, everyMs: 100 });
+    }, { timeoutMs, everyMs: 100, retried });
   }
+
+  // Where keys go now and what the pointer is over, as the display says (x11_input focus).
+  const whereKeysGo = () => x11('focus').trim().replace(/\n/g, '; ');
 
   // Waits for the host's dialog titled `title` to be shown and drawn, then answers it with the keyboard as a
   // user would, the pointer over it; a path is pasted (typed, the dialog's completion would take letters of
-  // it for its own). Return is pressed once the dialog shows what the keys before it did.
+  // it for its own). Return is pressed once the dialog shows what the keys before it did. Keys that begin
+  // with ctrl+a replace the field's text whatever it held: when the dialog shows nothing of them, they are
+  // given once more, as a user whose keys went astray would. A dialog left unanswered is named with where
+  // the keys went, and a picture of the screen is kept.
   async function answerDialog(title, keys, shot) {
     // (A loaded machine can take a while to show a dialog and draw it.)
-    const box = await until(`the dialog "${title}"`, () => shownWindow(title), { timeoutMs: 60000 });
-    let before = await atRest(`the dialog "${title}"`, box, null, { timeoutMs: 60000 });
-    x11('move', String(box.x + Math.round(box.w / 2)), String(box.y + Math.round(box.h / 2)));
-    let typed = false;
-    for (const [how, what] of keys) {
-      if (how === 'key' && what === 'Return') {
-        // (A Return that comes first takes what the dialog offers: there is nothing before it to show.)
-        if (typed) await atRest(`the dialog "${title}"`, box, before, { timeoutMs: 60000 });
-        if (shot) screenshot(shot);
-      } else {
+    let box = await until(`the dialog "${title}"`, () => shownWindow(title), { timeoutMs: 60000 });
+    const seen = [];
+    // Keys go to the window under the pointer: it is put over the dialog where the dialog is now.
+    const pointAtDialog = () => until(`the pointer over the dialog "${title}"`, () => {
+      box = shownWindow(title) ?? box;
+      x11('move', String(box.x + Math.round(box.w / 2)), String(box.y + Math.round(box.h / 2)));
+      return whereKeysGo().includes(`pointer "${title}"`);
+    }, { timeoutMs: 30000 });
+    const returns = keys.length > 0 && keys.at(-1)[0] === 'key' && keys.at(-1)[1] === 'Return';
+    const typing = returns ? keys.slice(0, -1) : keys;
+    let before = null;
+    const type = async () => {
+      for (const [how, what] of typing) {
+        // What the dialog showed before the last key: what that key did must show.
         before = picture(box);
-        typed = true;
+        seen.push(`${how} ${how === 'paste' ? JSON.stringify(what) : what} (${whereKeysGo()})`);
+        if (how === 'paste') {
+          const stop = await offerClipboard(display, what);
+          x11('key', 'ctrl+v');
+          assert.ok(await stop.served(), 'the dialog took the pasted path');
+          stop();
+        } else {
+          x11(how, what);
+        }
       }
-      if (how === 'paste') {
-        const stop = await offerClipboard(display, what);
-        x11('key', 'ctrl+v');
-        assert.ok(await stop.served(), 'the dialog took the pasted path');
-        stop();
-      } else {
-        x11(how, what);
+    };
+    try {
+      await atRest(`the dialog "${title}"`, box, null, { timeoutMs: 60000 });
+      await pointAtDialog();
+      await type();
+      if (returns) {
+        // (A Return that comes first takes what the dialog offers: there is nothing before it to show.)
+        if (typing.length > 0) {
+          const first = before;
+          const replaces = typing[0][0] === 'key' && typing[0][1] === 'ctrl+a';
+          const shown = await atRest(`the dialog "${title}"`, box, first, { timeoutMs: replaces ? 20000 : 60000, retried: replaces })
+            .catch((e) => { if (!replaces) throw e; return null; });
+          if (!shown) {
+            seen.push(`nothing of the keys shows after 20 s: given once more (${whereKeysGo()})`);
+            process.stderr.write(`answering "${title}": ${seen.join('; ')}\n`);
+            await pointAtDialog();
+            await type();
+            await atRest(`the dialog "${title}"`, box, first, { timeoutMs: 60000 });
+          }
+        }
+        if (shot) screenshot(shot);
+        x11('key', 'Return');
+      } else if (shot) {
+        screenshot(shot);
       }
+    } catch (e) {
+      const name = `dialog-unanswered-${title.replace(/\W+/g, '-')}.png`;
+      try { screenshot(name); } catch { /* the picture is only a record */ }
+      e.message += `\n  the dialog was at ${JSON.stringify(box)}, now ${JSON.stringify(shownWindow(title))}` +
+        `\n  ${seen.join('\n  ')}\n  now: ${whereKeysGo()}\n  the screen: tests/artifacts/${name}`;
+      throw e;
     }
-    if (keys.length === 1 && shot) screenshot(shot);
   }
 
   return { windowTitles, screenshot, answerDialog, atRest, x11 };

@@ -92,6 +92,9 @@ test('the eyedropper picks FF0000 and 0A0B0C exactly; Esc and a right click send
       await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'screen-pick-webkit.png'));
       assert.doesNotMatch(ed.log(), /screen colour pick not available/);
+    } catch (e) {
+      e.message += `\n  the cursor: ${x(['cursor']).trim()}; ${x(['focus']).trim().replace(/\n/g, '; ')}\nhost log:\n${ed.log()}`;
+      throw e;
     } finally {
       stops.forEach((stop) => stop());
       await ed.stop();

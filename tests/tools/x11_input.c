@@ -8,6 +8,9 @@
  *                          pointer is (4 and 5: one wheel step), or clicks it twice as a double click;
  *                          "press N" and "release N" are short forms
  *   x11_input cursor       prints "hidden" when the cursor shown now is blank, else "shown"
+ *   x11_input focus        prints which window keys go to and which the pointer is over, as
+ *                          "focus <what>" and "pointer <what>": a window's title (its own or its nearest
+ *                          named ancestor's), "pointer-root" (keys follow the pointer) or "none"
  *   x11_input type TEXT    types TEXT (printable ASCII) as key presses on the focused window, with Shift
  *                          where the keyboard map needs it
  *   x11_input key COMBO    presses and releases a key with modifiers, as "Return", "Escape" or "alt+y"
@@ -25,7 +28,7 @@
  *   x11_input shape TITLE  prints the bounding shape of the shown window titled TITLE: "size W H", then
  *                          one "x y w h" line per rectangle of its shape (XShape), or "unshaped"
  *   x11_input resize TITLE W H   gives the shown window titled TITLE that size (no window manager needed)
- *   x11_input shown TITLE MS   waits (up to a minute) for the window titled TITLE to be shown, then for MS
+ *   x11_input shown TITLE MS   waits (up to MS milliseconds) for the window titled TITLE to be shown, then for MS
  *                          milliseconds takes what the screen shows of a band across its middle every few
  *                          milliseconds and prints one "<ms> <light> <dark>" line per picture: ms since it was
  *                          found shown, and the share in thousandths of the band's pixels that are light (every
@@ -481,6 +484,43 @@ static int ignore_errors(Display* d, XErrorEvent* e) {
 }
 
 /* The viewable window named `title` below `w`, or 0. */
+/* The title of w or of its nearest named ancestor, into out. */
+static void window_label(Display* d, Window w, char* out, size_t size) {
+  Window root = DefaultRootWindow(d);
+  while (w && w != root) {
+    char* name = NULL;
+    if (XFetchName(d, w, &name) && name) {
+      snprintf(out, size, "\"%s\" 0x%lx", name, (unsigned long)w);
+      XFree(name);
+      return;
+    }
+    Window r, parent, *children = NULL;
+    unsigned int count = 0;
+    if (!XQueryTree(d, w, &r, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    w = parent;
+  }
+  snprintf(out, size, w == root ? "root" : "unnamed");
+}
+
+static void print_focus(Display* d) {
+  Window focus;
+  int revert;
+  char label[512];
+  XGetInputFocus(d, &focus, &revert);
+  if (focus == PointerRoot) snprintf(label, sizeof label, "pointer-root");
+  else if (focus == None) snprintf(label, sizeof label, "none");
+  else window_label(d, focus, label, sizeof label);
+  printf("focus %s\n", label);
+  Window root, child, w = DefaultRootWindow(d);
+  int x, y, wx, wy;
+  unsigned int mask;
+  /* Down to the deepest window under the pointer, then up to its title. */
+  while (XQueryPointer(d, w, &root, &child, &x, &y, &wx, &wy, &mask) && child) w = child;
+  window_label(d, w, label, sizeof label);
+  printf("pointer %s\n", label);
+}
+
 static Window find_shown(Display* d, Window w, const char* title) {
   char* name = NULL;
   XWindowAttributes attrs;
@@ -564,7 +604,7 @@ static int watch_shown(Display* d, const char* title, long ms) {
   const long waited = now_ms();
   Window w = 0;
   while (!(w = find_shown(d, DefaultRootWindow(d), title))) {
-    if (now_ms() - waited > 60000) return 1;
+    if (now_ms() - waited > ms) return 1;
     usleep(1000);
   }
   const long start = now_ms();
@@ -794,6 +834,9 @@ int main(int argc, char** argv) {
     printf("%s\n", visible ? "shown" : "hidden");
     if (image) XFree(image);
     status = image ? 0 : 1;
+  } else if (argc == 2 && strcmp(argv[1], "focus") == 0) {
+    print_focus(d);
+    status = 0;
   } else if (argc == 2 && strcmp(argv[1], "position") == 0) {
     Window root, child;
     int x, y, wx, wy;
@@ -828,7 +871,7 @@ int main(int argc, char** argv) {
   } else {
     fprintf(stderr,
             "usage: x11_input warp X Y | move X Y | click X Y | button N press|release|click | press N | release N |\n"
-            "       type TEXT | key COMBO | down KEY | up KEY | repeat DELAY INTERVAL | position | cursor |\n"
+            "       type TEXT | key COMBO | down KEY | up KEY | repeat DELAY INTERVAL | position | cursor | focus |\n"
             "       watch X Y MS | grab X Y W H |\n"
             "       clipboard [html] | patch X Y W H RRGGBB | shape TITLE | resize TITLE W H | pixels TITLE X Y ... |\n"
             "       shown TITLE MS | session |\n"
