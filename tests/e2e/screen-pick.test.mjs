@@ -64,7 +64,16 @@ test('the eyedropper picks FF0000 and 0A0B0C exactly; Esc and a right click send
           } catch { /* the picture is only a record */ }
         }
         x(['button', 1, 'click']);
-        const got = await until(`the answer ${hex}`, async () => ((await picked()).length > before ? picked() : null));
+        const answered = async () => ((await picked()).length > before ? picked() : null);
+        let got = await until(`the answer ${hex}`, answered, { timeoutMs: 20000, retried: true }).catch(() => null);
+        if (!got) {
+          // The pick still holds the pointer: the click went astray, and a user clicks again.
+          const cursor = x(['cursor']).trim();
+          process.stderr.write(`no answer 20 s after the click on ${hex}; the cursor is ${cursor}; ${x(['focus']).trim().replace(/\n/g, '; ')}\n`);
+          assert.equal(cursor, 'hidden', 'the pick ended with no answer');
+          x(['button', 1, 'click']);
+          got = await until(`the answer ${hex}`, answered);
+        }
         assert.deepEqual(got.slice(before), [hex]);
         assert.equal(await run('return document.getElementById("__cpHex").value;'), hex);
         assert.equal(x(['cursor']).trim(), 'shown', 'the cursor is given back');

@@ -487,6 +487,7 @@ static int ignore_errors(Display* d, XErrorEvent* e) {
 /* The title of w or of its nearest named ancestor, into out. */
 static void window_label(Display* d, Window w, char* out, size_t size) {
   Window root = DefaultRootWindow(d);
+  const Window start = w;
   while (w && w != root) {
     char* name = NULL;
     if (XFetchName(d, w, &name) && name) {
@@ -500,7 +501,8 @@ static void window_label(Display* d, Window w, char* out, size_t size) {
     if (children) XFree(children);
     w = parent;
   }
-  snprintf(out, size, w == root ? "root" : "unnamed");
+  if (start == root) snprintf(out, size, "root");
+  else snprintf(out, size, "unnamed 0x%lx", (unsigned long)start);
 }
 
 static void print_focus(Display* d) {
