@@ -50,9 +50,10 @@ install_packages() {
 }
 
 # Line tables are all the debug information a crash report needs; the rest only slows the build.
+# Arguments go to cmake (the test run makes any compiler warning fail this build).
 build() {
   cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" >/dev/null
   cmake --build "$BUILD_DIR" -j"$(nproc)"
 }
 
@@ -61,7 +62,8 @@ build() {
 build_sanitized() {
   cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DQUORLIN_ASAN=ON -DQUORLIN_WARNINGS_AS_ERRORS=ON >/dev/null
-  cmake --build "$ASAN_BUILD_DIR" -j"$(nproc)"
+  # The test programs only: the programs themselves and their packed page are built, warning-free, above.
+  cmake --build "$ASAN_BUILD_DIR" --target native_tests -j"$(nproc)"
 }
 
 start_editor() {
@@ -243,7 +245,7 @@ build_and_test_sanitized() {
 
 case "${1:-}" in
   start) shift; install_packages; build; start_editor "$@" ;;
-  test) install_packages; build; run_tests ;;
+  test) install_packages; build -DQUORLIN_WARNINGS_AS_ERRORS=ON; run_tests ;;
   # The lint phase alone; it needs the build's compile database and generated sources.
   lint) build; echo "== lint (ESLint over the page, clang-tidy over the native code)"; timed lint ;;
   *) echo "usage: ./setup.sh start | test | lint" >&2; exit 2 ;;
