@@ -12,7 +12,7 @@ import { spawnSync } from 'node:child_process';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, painted, pressablePoint, startEditor } from './editor.mjs';
+import { artifacts, doubleClickOn, missingTools, painted, startEditor } from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -81,12 +81,10 @@ test('a heading double-clicked with the real pointer is edited in place; Enter s
         renderCanvas();
         historyStack.length = 0;
         return rec.id;`);
-      // The heading is shown in the design's own styles (the canvas stays hidden until they are in).
-      const at = await pressablePoint(ed, display, `#wrap-${id}`, { timeoutMs: 20000 });
-      x11('move', String(at[0]), String(at[1]));
-      x11('button', '1', 'double');
-      // Typed once the heading's text is open for typing and has the keyboard.
-      await ed.waitFor(`document.activeElement?.isContentEditable && document.activeElement.closest('#wrap-' + ${JSON.stringify(id)})`);
+      // The heading is shown in the design's own styles (the canvas stays hidden until they are in); typed once
+      // its text is open for typing and has the keyboard.
+      await doubleClickOn(ed, display, `#wrap-${id}`,
+        `document.activeElement?.isContentEditable && document.activeElement.closest('#wrap-' + ${JSON.stringify(id)})`);
       x11('type', 'Hello  there');
       x11('key', 'Return');
       await ed.waitFor(`!document.querySelector('#wrap-' + ${JSON.stringify(id)} + ' [contenteditable="true"]')`);

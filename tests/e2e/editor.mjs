@@ -9,7 +9,8 @@
 //   windowOrigin(display) -> [x, y] of the editor window on the display, for the X pointer
 //   await pressablePoint(ed, display, selector) -> [x, y] on the screen of an element the user can press
 //                   (shown, enabled, nothing over it); await clickOn(ed, display, selector) presses it there;
-//                   pressablePointOf(ed, display, expression) the same for the element a page expression gives
+//                   pressablePointOf(ed, display, expression) the same for the element a page expression gives;
+//                   await doubleClickOn(ed, display, selector, done) double-clicks it until `done` holds
 //   await uncoveredPoint(ed, display, [x, y], selector) -> the screen point of that page point once nothing
 //                   lies over the element there (a point of the canvas or the flow graph, a drop target)
 //   await painted(ed)                             // the page has painted what it was given (two frames)
@@ -194,6 +195,34 @@ export async function clickOn(ed, display, selector, options) {
   const [x, y] = await pressablePoint(ed, display, selector, options);
   x11Input(display, ['move', String(x), String(y)]);
   x11Input(display, ['button', '1', 'click']);
+}
+
+// A double click of the X pointer's first button on the element `selector` names, once a user could press it,
+// until the page expression `done` holds (what the double click opens). When it does not within 20 s, the
+// page is asked where its last presses went and the double click is given once more, as a user whose double
+// click read as two clicks would; that is said in the test's output.
+export async function doubleClickOn(ed, display, selector, done) {
+  await ed.session.executeScript(`if (!window.__qlPresses) {
+    window.__qlPresses = [];
+    for (const type of ['mousedown', 'mouseup', 'click', 'dblclick']) document.addEventListener(type, (e) => {
+      const t = e.target;
+      __qlPresses.push(type + ' ' + e.detail + ' ' + (t.id || t.nodeName) + ' ' + Math.round(e.timeStamp));
+      __qlPresses.splice(0, __qlPresses.length - 12);
+    }, true);
+  }`);
+  for (let attempt = 1; ; attempt++) {
+    const [x, y] = await pressablePoint(ed, display, selector);
+    x11Input(display, ['move', String(x), String(y)]);
+    x11Input(display, ['button', '1', 'double']);
+    const opened = await until(done, () => ed.session.executeScript(`return Boolean(${done});`),
+      { timeoutMs: attempt === 1 ? 20000 : MIN_BOUND_MS, retried: attempt === 1 }).catch((e) => {
+      if (attempt > 1) throw e;
+      return false;
+    });
+    if (opened) return;
+    const presses = await ed.session.executeScript('return window.__qlPresses.join("; ");');
+    process.stderr.write(`the double click on ${selector} opened nothing in 20 s (the page saw: ${presses}); given once more\n`);
+  }
 }
 
 // F5 in the editor whose canvas has the keyboard: the preview window opens; `work` runs with WebDriver in its

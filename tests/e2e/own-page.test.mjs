@@ -24,7 +24,7 @@ import { makeTempEnv } from '../tools/tmpenv.mjs';
 import { offerClipboard, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
-import { appBinary, artifacts, commandMessage, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until } from './editor.mjs';
+import { appBinary, artifacts, commandMessage, doubleClickOn, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until } from './editor.mjs';
 import { buildWithEditor, loaderBinary, startStandalone, windowPlace } from './standalone.mjs';
 
 const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
@@ -457,10 +457,6 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
       const served = '/ext:/' + onDisk.split('/').map(encodeURIComponent).join('/');
       await until('the editor window', () => windowPlace(display, 'Quorlin'), { timeoutMs: 20000 });
       const screenOf = (selector) => pressablePoint(ed, display, selector);
-      const doubleClick = async (selector) => {
-        x11('move', ...await screenOf(selector));
-        x11('button', 1, 'double');
-      };
       // Markup with the plain text a browser offers beside it, or plain text alone: offered until the text
       // being edited shows `shown` (what else arrived is checked after).
       const paste = async (text, markup, shown) => {
@@ -490,8 +486,7 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
         selectedIds = []; renderCanvas(); return rec.id;`);
       // The heading's text open for typing, with the keyboard.
       const editing = `document.activeElement?.isContentEditable && document.activeElement.closest('#wrap-${id}')`;
-      await doubleClick(`#wrap-${id}`);
-      await ed.waitFor(editing);
+      await doubleClickOn(ed, display, `#wrap-${id}`, editing);
       x11('key', 'End');
       await paste('Bold words link', hostileMarkup(marker, served, 'Paste'), 'Bold');
       await nothingLive('pasted into the heading');
@@ -504,8 +499,7 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
       assert.deepEqual(kept, ['Title<b>Bold</b> <i>words</i>link and plain', true]);
 
       // The same markup dragged from another program and dropped on the text being edited.
-      await doubleClick(`#wrap-${id}`);
-      await ed.waitFor(editing);
+      await doubleClickOn(ed, display, `#wrap-${id}`, editing);
       const dropped = hostileMarkup(marker, served, 'Paste drop').replace('Bold', 'Dropped');
       x11('drop', ...await screenOf(`#wrap-${id}`), 'html', dropped);
       await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).textContent.includes('Dropped')`);
@@ -517,8 +511,8 @@ test('markup pasted or dropped into editable text is cleaned as it arrives: in-p
       await ed.waitFor('Boolean(window._flowEditor)', { timeoutMs: 20000 });
       const group = await run(`const node = addFlowNode('Event_OnInit', 200, 160);
         return createFlowContainer([node], { title: 'Start' });`);
-      await doubleClick(`#node-${group} .container-title`);
-      await ed.waitFor(`document.querySelector('#node-${group} .container-title').isContentEditable`);
+      await doubleClickOn(ed, display, `#node-${group} .container-title`,
+        `document.querySelector('#node-${group} .container-title').isContentEditable`);
       x11('key', 'ctrl+a');
       await paste('Bold words link', hostileMarkup(marker, served, 'Paste title'), 'Bold');
       await nothingLive('pasted into the group title');
