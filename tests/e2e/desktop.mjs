@@ -13,8 +13,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { offerClipboard, x11Input } from '../tools/x11-input.mjs';
-import { artifacts, until } from './editor.mjs';
+import { offerClipboard, whereKeysGo, x11Input } from '../tools/x11-input.mjs';
+import { artifacts, FIRST_TRY_MS, until } from './editor.mjs';
 
 export function desktop(display) {
   const env = { ...process.env, DISPLAY: display.display };
@@ -82,9 +82,6 @@ export function desktop(display) {
     }, { timeoutMs, everyMs: 100, retried });
   }
 
-  // Where keys go now and what the pointer is over, as the display says (x11_input focus).
-  const whereKeysGo = () => x11('focus').trim().replace(/\n/g, '; ');
-
   // Waits for the host's dialog titled `title` to be shown and drawn, then answers it with the keyboard as a
   // user would, the pointer over it; a path is pasted (typed, the dialog's completion would take letters of
   // it for its own). Return is pressed once the dialog shows what the keys before it did. Keys that begin
@@ -99,7 +96,7 @@ export function desktop(display) {
     const pointAtDialog = () => until(`the pointer over the dialog "${title}"`, () => {
       box = shownWindow(title) ?? box;
       x11('move', String(box.x + Math.round(box.w / 2)), String(box.y + Math.round(box.h / 2)));
-      return whereKeysGo().includes(`pointer "${title}"`);
+      return whereKeysGo(display).includes(`pointer "${title}"`);
     }, { timeoutMs: 30000 });
     const returns = keys.length > 0 && keys.at(-1)[0] === 'key' && keys.at(-1)[1] === 'Return';
     const typing = returns ? keys.slice(0, -1) : keys;
@@ -108,7 +105,7 @@ export function desktop(display) {
       for (const [how, what] of typing) {
         // What the dialog showed before the last key: what that key did must show.
         before = picture(box);
-        seen.push(`${how} ${how === 'paste' ? JSON.stringify(what) : what} (${whereKeysGo()})`);
+        seen.push(`${how} ${how === 'paste' ? JSON.stringify(what) : what} (${whereKeysGo(display)})`);
         if (how === 'paste') {
           const stop = await offerClipboard(display, what);
           x11('key', 'ctrl+v');
@@ -128,10 +125,10 @@ export function desktop(display) {
         if (typing.length > 0) {
           const first = before;
           const replaces = typing[0][0] === 'key' && typing[0][1] === 'ctrl+a';
-          const shown = await atRest(`the dialog "${title}"`, box, first, { timeoutMs: replaces ? 20000 : 60000, retried: replaces })
+          const shown = await atRest(`the dialog "${title}"`, box, first, { timeoutMs: replaces ? FIRST_TRY_MS : 60000, retried: replaces })
             .catch((e) => { if (!replaces) throw e; return null; });
           if (!shown) {
-            seen.push(`nothing of the keys shows after 20 s: given once more (${whereKeysGo()})`);
+            seen.push(`nothing of the keys shows after 20 s: given once more (${whereKeysGo(display)})`);
             process.stderr.write(`answering "${title}": ${seen.join('; ')}\n`);
             await pointAtDialog();
             await type();
@@ -147,7 +144,7 @@ export function desktop(display) {
       const name = `dialog-unanswered-${title.replace(/\W+/g, '-')}.png`;
       try { screenshot(name); } catch { /* the picture is only a record */ }
       e.message += `\n  the dialog was at ${JSON.stringify(box)}, now ${JSON.stringify(shownWindow(title))}` +
-        `\n  ${seen.join('\n  ')}\n  now: ${whereKeysGo()}\n  the screen: tests/artifacts/${name}`;
+        `\n  ${seen.join('\n  ')}\n  now: ${whereKeysGo(display)}\n  the screen: tests/artifacts/${name}`;
       throw e;
     }
   }

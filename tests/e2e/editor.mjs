@@ -90,6 +90,9 @@ export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // probe its caller tries again (`retried: true`) keeps its own short bound.
 const MIN_BOUND_MS = 120000;
 
+// How long a first look waits for what an input should bring before the input is given once more (and said).
+export const FIRST_TRY_MS = 20000;
+
 export async function until(what, test, { timeoutMs = MIN_BOUND_MS, everyMs = 50, retried = false } = {}) {
   const deadline = Date.now() + (retried ? timeoutMs : Math.max(timeoutMs, MIN_BOUND_MS));
   for (;;) {
@@ -210,19 +213,18 @@ export async function doubleClickOn(ed, display, selector, done) {
       __qlPresses.splice(0, __qlPresses.length - 12);
     }, true);
   }`);
-  for (let attempt = 1; ; attempt++) {
+  const press = async () => {
     const [x, y] = await pressablePoint(ed, display, selector);
     x11Input(display, ['move', String(x), String(y)]);
     x11Input(display, ['button', '1', 'double']);
-    const opened = await until(done, () => ed.session.executeScript(`return Boolean(${done});`),
-      { timeoutMs: attempt === 1 ? 20000 : MIN_BOUND_MS, retried: attempt === 1 }).catch((e) => {
-      if (attempt > 1) throw e;
-      return false;
-    });
-    if (opened) return;
-    const presses = await ed.session.executeScript('return window.__qlPresses.join("; ");');
-    process.stderr.write(`the double click on ${selector} opened nothing in 20 s (the page saw: ${presses}); given once more\n`);
-  }
+  };
+  const opened = () => ed.session.executeScript(`return Boolean(${done});`);
+  await press();
+  if (await until(done, opened, { timeoutMs: FIRST_TRY_MS, retried: true }).catch(() => false)) return;
+  const presses = await ed.session.executeScript('return window.__qlPresses.join("; ");');
+  process.stderr.write(`the double click on ${selector} opened nothing in 20 s (the page saw: ${presses}); given once more\n`);
+  await press();
+  await until(done, opened);
 }
 
 // F5 in the editor whose canvas has the keyboard: the preview window opens; `work` runs with WebDriver in its

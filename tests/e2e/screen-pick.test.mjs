@@ -12,8 +12,8 @@ import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
 import { findProgram } from '../tools/which.mjs';
-import { showPatch, x11Input } from '../tools/x11-input.mjs';
-import { artifacts, missingTools, painted, sleep, startEditor, until } from './editor.mjs';
+import { showPatch, whereKeysGo, x11Input } from '../tools/x11-input.mjs';
+import { artifacts, FIRST_TRY_MS, missingTools, painted, sleep, startEditor, until } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -65,11 +65,11 @@ test('the eyedropper picks FF0000 and 0A0B0C exactly; Esc and a right click send
         }
         x(['button', 1, 'click']);
         const answered = async () => ((await picked()).length > before ? picked() : null);
-        let got = await until(`the answer ${hex}`, answered, { timeoutMs: 20000, retried: true }).catch(() => null);
+        let got = await until(`the answer ${hex}`, answered, { timeoutMs: FIRST_TRY_MS, retried: true }).catch(() => null);
         if (!got) {
           // The pick still holds the pointer: the click went astray, and a user clicks again.
           const cursor = x(['cursor']).trim();
-          process.stderr.write(`no answer 20 s after the click on ${hex}; the cursor is ${cursor}; ${x(['focus']).trim().replace(/\n/g, '; ')}\n`);
+          process.stderr.write(`no answer 20 s after the click on ${hex}; the cursor is ${cursor}; ${whereKeysGo(display)}\n`);
           assert.equal(cursor, 'hidden', 'the pick ended with no answer');
           x(['button', 1, 'click']);
           got = await until(`the answer ${hex}`, answered);
@@ -102,7 +102,7 @@ test('the eyedropper picks FF0000 and 0A0B0C exactly; Esc and a right click send
       await ed.session.screenshot(path.join(artifacts, 'screen-pick-webkit.png'));
       assert.doesNotMatch(ed.log(), /screen colour pick not available/);
     } catch (e) {
-      e.message += `\n  the cursor: ${x(['cursor']).trim()}; ${x(['focus']).trim().replace(/\n/g, '; ')}\nhost log:\n${ed.log()}`;
+      e.message += `\n  the cursor: ${x(['cursor']).trim()}; ${whereKeysGo(display)}\nhost log:\n${ed.log()}`;
       throw e;
     } finally {
       stops.forEach((stop) => stop());

@@ -8,6 +8,7 @@
 //                                                                        // page: markup and its plain text
 //   const stop = await showPatch(display, x, y, w, h, 'FF0000'); ...; stop()   // a window of that colour
 //   grabScreen(display, file, [x, y, w, h])                  // what the display shows, as a PNG file
+//   whereKeysGo(display)   // "focus <what>; pointer <what>": where keys go now and what the pointer is over
 //   const s = await inputSession(display)                   // timed input and what the server draws (below)
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -18,6 +19,11 @@ import { writePng } from './png.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const buildDir = process.env.QUORLIN_BUILD_DIR ?? path.join(repo, 'build');
+
+// Where keys go now and what the pointer is over, as the display says: one line, for a failure's report.
+export function whereKeysGo(display) {
+  return x11Input(display, ['focus']).trim().replace(/\n/g, '; ');
+}
 
 export function x11Input(display, args, options = {}) {
   const tool = ensureTool();
