@@ -69,7 +69,7 @@ build_sanitized() {
 start_editor() {
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display found: starting the editor inside a virtual X display (Xvfb), where it is not visible."
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$BUILD_DIR/quorlin_app" "$@"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$BUILD_DIR/quorlin_app" "$@"
   fi
   exec "$BUILD_DIR/quorlin_app" "$@"
 }
@@ -84,7 +84,7 @@ timed() {
 
 native_tests() {
   # Tests that need a window get a virtual display of their own.
-  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --test-dir "$1" --output-on-failure -j"$(nproc)"
+  xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir "$1" --output-on-failure -j"$(nproc)"
 }
 
 # The tests that start the real programs each start an X display of their own and take the first free

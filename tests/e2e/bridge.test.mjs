@@ -162,7 +162,8 @@ function watchShownWindow() {
   let out = '';
   child.stdout.on('data', (chunk) => { out += chunk; });
   // 'close', not 'exit': the pictures still in the pipe when the watcher ends are read before it.
-  const ended = new Promise((resolve) => child.once('close', resolve));
+  let exit = null;
+  const ended = new Promise((resolve) => child.once('close', (code, signal) => { exit = signal ?? code; resolve(); }));
   const stop = async () => {
     // A watcher that a busy machine has kept waiting gets its first picture before it is stopped.
     await until('a picture of the shown window', () => out.trim() !== '', { timeoutMs: 15000 }).catch(() => {});
@@ -176,7 +177,16 @@ function watchShownWindow() {
   // Waits until the watch has taken a picture after this call (so one of what the window shows now).
   stop.pictured = () => {
     const taken = out.split('\n').length;
-    return until('a picture of the window as it shows now', () => out.split('\n').length > taken + 1, { timeoutMs: 15000 });
+    return until('a picture of the window as it shows now', () => {
+      if (exit !== null) throw new Error('the window\'s watcher ended before a picture of the window as it shows now');
+      return out.split('\n').length > taken + 1;
+    }, { timeoutMs: 15000 })
+      .catch((e) => {
+        const tree = spawnSync('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });
+        e.message += `\nthe watcher ${exit === null ? 'still runs' : `ended (${exit})`}; its last pictures: ${out.trim().split('\n').slice(-3).join(' | ') || 'none'}` +
+          `\nwindows:\n${tree.stdout}`;
+        throw e;
+      });
   };
   return stop;
 }

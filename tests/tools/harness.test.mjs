@@ -7,7 +7,9 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { pathToFileURL, fileURLToPath } from 'node:url';
 import { findXvfb, startXvfb } from './xvfb.mjs';
 import { findWebDriver, startDriver, WebDriverError } from './webdriver.mjs';
@@ -136,5 +138,37 @@ test('displays started at the same moment are each their own, however the number
       }
     } finally {
       await Promise.all(displays.map((d) => d.stop()));
+    }
+  });
+
+test('a client still connecting when the last one leaves gets the display (a tool started as an editor ends)',
+  { skip: (!process.env.QUORLIN_TEST_DISPLAY && !findXvfb() && 'Xvfb is not installed (Debian package xvfb)') || false }, async () => {
+    if (process.env.QUORLIN_TEST_DISPLAY) return;
+    const display = await startXvfb();
+    const connect = () => new Promise((resolve, reject) => {
+      const socket = net.connect(`/tmp/.X11-unix/X${display.display.slice(1)}`, () => resolve(socket));
+      socket.once('error', reject);
+      socket.on('end', () => socket.destroy());
+    });
+    // The connection setup of X11: little-endian, version 11.0, no authorisation; the answer's first byte is 1
+    // when the server takes the client.
+    const setUp = (socket) => new Promise((resolve) => {
+      if (socket.destroyed || socket.readableEnded) return resolve('closed');
+      socket.once('data', (reply) => resolve(reply[0] === 1 ? 'taken' : 'refused'));
+      socket.once('close', () => resolve('closed'));
+      socket.once('error', () => resolve('closed'));
+      socket.write(Buffer.from([0x6c, 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0]));
+    });
+    try {
+      const last = await connect();
+      assert.equal(await setUp(last), 'taken');
+      const coming = await connect();
+      await sleep(200);
+      last.destroy();
+      await sleep(500);
+      assert.equal(await setUp(coming), 'taken');
+      coming.destroy();
+    } finally {
+      await display.stop();
     }
   });

@@ -1,5 +1,5 @@
-// A virtual X display for tests of the real programs: starts `Xvfb :N -screen 0 1920x1080x24 -nolisten tcp`
-// on a free display number and waits until its socket accepts clients. When QUORLIN_TEST_DISPLAY is set
+// A virtual X display for tests of the real programs: starts `Xvfb :N -screen 0 1920x1080x24 -nolisten tcp
+// -noreset` on a free display number and waits until its socket accepts clients. When QUORLIN_TEST_DISPLAY is set
 // (for example ":0" to watch a run), that display is used instead and nothing is started. Node built-ins only.
 //
 //   findXvfb() -> absolute path of Xvfb, or null
@@ -51,7 +51,9 @@ export async function startXvfb({ screen = '1920x1080x24', first = 110, last = 9
 // Starts Xvfb on :n. Another process may take the same number first; then Xvfb exits and the caller moves on.
 function tryDisplay(xvfb, n, screen, timeoutMs) {
   return new Promise((resolve) => {
-    const child = spawn(xvfb, [`:${n}`, '-screen', '0', screen, '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'pipe'] });
+    // -noreset: by default the server resets when its last client leaves, and drops a client still connecting
+    // then (a tool started as one editor ends finds no display).
+    const child = spawn(xvfb, [`:${n}`, '-screen', '0', screen, '-nolisten', 'tcp', '-noreset'], { stdio: ['ignore', 'ignore', 'pipe'] });
     let stderr = '';
     let settled = false;
     child.stderr.on('data', (d) => { stderr = (stderr + d).slice(-4000); });
