@@ -192,23 +192,27 @@ phase() {
   return $status
 }
 
-# The build and the native tests come first, at full priority; then the page and end-to-end tests. Beside them,
-# at a lower priority, two chains of the rest fill what they leave idle:
-# - the sanitized build with its tests, and fuzzing beside it (one processor for its whole run, which would
-#   otherwise be left running alone at the end); these need nothing of the build, so they start with it;
-# - the page's lint and clang-tidy, which read the build's compile database and generated sources.
-# Each chain keeps its report, which follows the tests' own; a failure is named at the end.
+# The native tests come first, on every core. Then the page and end-to-end tests run, and beside them, at a
+# lower priority, the rest: the page's lint, clang-tidy, the sanitized build with its tests, and fuzzing. One
+# chain, not several: the suite is bound by the processors, and more work at once only slows the tests of the
+# real window. Fuzzing alone runs beside the chain: it keeps one processor busy for its whole run, and left at
+# the chain's end it would run alone there. The chain keeps its report, which follows the tests' own; a
+# failure is named at the end.
 SIDE_NICE=10
 
-sanitized_checks() {
+side_checks() {
   local status=0 fuzz fuzz_pid
   fuzz=$(mktemp)
   (
-    echo "== fuzzing (the local server's connections, request parser and routes)"
+    echo "== fuzzing (the local server's connections, request parser and routes; beside the rest)"
     phase "fuzzing" timed fuzz/run.sh "${QUORLIN_FUZZ_SECONDS:-60}"
   ) >"$fuzz" 2>&1 &
   fuzz_pid=$!
-  echo "== native tests under the address and undefined-behaviour sanitizers (started with the build)"
+  echo "== lint (ESLint over the page, the code's layout)"
+  phase "page lint" timed page_lint || status=1
+  echo "== clang-tidy over the native code"
+  phase "native lint" timed native_lint || status=1
+  echo "== native tests under the address and undefined-behaviour sanitizers"
   phase "sanitized build and native tests" timed build_and_test_sanitized || status=1
   wait "$fuzz_pid" || status=1
   cat "$fuzz"
@@ -216,62 +220,25 @@ sanitized_checks() {
   return $status
 }
 
-lint_checks() {
-  local status=0
-  echo "== lint (ESLint over the page, the code's layout)"
-  phase "page lint" timed page_lint || status=1
-  echo "== clang-tidy over the native code"
-  phase "native lint" timed native_lint || status=1
-  return $status
-}
-
-# Runs "$@" at the side chains' priority, its output into the file $1 and its failures into $1.failures.
-beside() {
-  local report=$1
-  shift
-  (
-    renice -n "$SIDE_NICE" -p "$BASHPID" >/dev/null
-    FAILURES=$report.failures
-    "$@"
-  ) >"$report" 2>&1 &
-}
-
-# Ends the process $1 and every process it started.
-end_tree() {
-  local child
-  for child in $(pgrep -P "$1"); do end_tree "$child"; done
-  kill "$1" 2>/dev/null || true
-}
-
 run_tests() {
-  local status=0 sanitized lints sanitized_pid lints_pid report
-  FAILURES=$(mktemp)
-  sanitized=$(mktemp)
-  beside "$sanitized" sanitized_checks
-  sanitized_pid=$!
-  echo "== build (the sanitized build and fuzzing run beside it)"
-  if ! timed build -DQUORLIN_WARNINGS_AS_ERRORS=ON; then
-    end_tree "$sanitized_pid"
-    wait "$sanitized_pid" 2>/dev/null || true
-    rm -f "$sanitized" "$sanitized.failures" "$FAILURES"
-    echo "   the build failed"
-    return 1
-  fi
+  local status=0 side side_pid
   TESTS_STARTED=$SECONDS
+  FAILURES=$(mktemp)
   echo "== native tests"
   phase "native tests" timed native_tests "$BUILD_DIR" || status=1
-  lints=$(mktemp)
-  beside "$lints" lint_checks
-  lints_pid=$!
+  side=$(mktemp)
+  (
+    renice -n "$SIDE_NICE" -p "$BASHPID" >/dev/null
+    FAILURES=$side.failures
+    side_checks
+  ) >"$side" 2>&1 &
+  side_pid=$!
   echo "== page and end-to-end tests (the checks and the sanitized build run beside them; their report follows)"
   phase "page and end-to-end tests" timed page_tests || status=1
-  wait "$lints_pid" || status=1
-  wait "$sanitized_pid" || status=1
-  for report in "$lints" "$sanitized"; do
-    cat "$report"
-    cat "$report.failures" >>"$FAILURES" 2>/dev/null || true
-    rm -f "$report" "$report.failures"
-  done
+  wait "$side_pid" || status=1
+  cat "$side"
+  cat "$side.failures" >>"$FAILURES" 2>/dev/null || true
+  rm -f "$side" "$side.failures"
   echo "== summary"
   if [ "$status" -eq 0 ]; then echo "   every phase passed"; else cat "$FAILURES"; fi
   echo "   total: $SECONDS s, of which $((SECONDS - TESTS_STARTED)) s tests"
@@ -286,7 +253,7 @@ build_and_test_sanitized() {
 
 case "${1:-}" in
   start) shift; install_packages; build; start_editor "$@" ;;
-  test) install_packages; run_tests ;;
+  test) install_packages; build -DQUORLIN_WARNINGS_AS_ERRORS=ON; run_tests ;;
   # The lint phase alone; it needs the build's compile database and generated sources.
   lint) build; echo "== lint (ESLint over the page, clang-tidy over the native code)"; timed lint ;;
   *) echo "usage: ./setup.sh start | test | lint" >&2; exit 2 ;;
