@@ -87,6 +87,16 @@ native_tests() {
   xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" ctest --test-dir "$1" --output-on-failure -j"$(nproc)"
 }
 
+# Prints the files given after the array named $1 with those it lists first, in its order; the rest as they come.
+longest_first() {
+  local -n first=$1
+  shift
+  local file
+  for file in "${first[@]}"; do [[ " $* " == *" $file "* ]] && echo "$file"; done
+  for file in "$@"; do [[ " ${first[*]} " == *" $file "* ]] || echo "$file"; done
+  return 0
+}
+
 # The tests that start the real programs each start an X display of their own and take the first free
 # ports of the programs' range, so two files can run at once where there are cores for it (a program
 # under test with its web processes keeps about two busy). The page tests (jsdom, headless Chromium)
@@ -104,17 +114,16 @@ page_tests() {
     fi
   done
   pages+=("${plain[@]}")
-  # The programs' longest files start first too, so that the two lanes end together: those measured
-  # longest, then the rest largest first.
-  local longest=(tests/e2e/toolbars-fit.test.mjs tests/e2e/frame-fit.test.mjs tests/e2e/own-page.test.mjs
-    tests/e2e/zip-import.test.mjs tests/e2e/letting-go.test.mjs) ordered=()
-  for file in "${longest[@]}"; do
-    [[ " ${programs[*]} " == *" $file "* ]] && ordered+=("$file")
-  done
-  for file in $(ls -S "${programs[@]}"); do
-    [[ " ${longest[*]} " == *" $file "* ]] || ordered+=("$file")
-  done
-  programs=("${ordered[@]}")
+  # The longest files of each lane start first, so that none is left running alone at the end and the lanes
+  # end together: those measured longest, then for the programs the rest largest first.
+  local longest_pages=(tests/page/libraries.chromium.test.mjs tests/page/languages.chromium.test.mjs
+    tests/export/utilities.chromium.test.mjs tests/model/history-truth.test.mjs tests/export/controls.chromium.test.mjs
+    tests/page/page.chromium.test.mjs tests/export/export.chromium.test.mjs tests/page/start-page.chromium.test.mjs
+    tests/shell/accessible.chromium.test.mjs tests/canvas/patch.test.mjs)
+  local longest_programs=(tests/e2e/toolbars-fit.test.mjs tests/e2e/frame-fit.test.mjs tests/e2e/own-page.test.mjs
+    tests/e2e/zip-import.test.mjs tests/e2e/letting-go.test.mjs)
+  mapfile -t pages < <(longest_first longest_pages "${pages[@]}")
+  mapfile -t programs < <(longest_first longest_programs $(ls -S "${programs[@]}"))
   export QUORLIN_BUILD_DIR
   QUORLIN_BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
   local lanes=$(( $(nproc) / 4 ))
