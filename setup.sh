@@ -103,7 +103,7 @@ longest_first() {
 # run beside them when there are cores to spare; their report follows the programs' report.
 page_tests() {
   local programs=() pages=() plain=() file status=0
-  # The browser's files take longest: they start first, so that none is left running alone at the end.
+  # The browser's files take longest: they come before the plain ones.
   for file in $(find tests editor -name '*.test.mjs' -not -path '*/node_modules/*' | sort); do
     if [[ $file == tests/e2e/* ]] || grep -q "startEditor\|startXvfb\|quorlin_app\|quorlin_loader" "$file"; then
       programs+=("$file")

@@ -11,7 +11,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { pathToFileURL, fileURLToPath } from 'node:url';
-import { findXvfb, startXvfb } from './xvfb.mjs';
+import { displaySocket, findXvfb, startXvfb } from './xvfb.mjs';
 import { findWebDriver, startDriver, WebDriverError } from './webdriver.mjs';
 import { makeTempEnv } from './tmpenv.mjs';
 import { readPng } from './png.mjs';
@@ -146,7 +146,7 @@ test('a client still connecting when the last one leaves gets the display (a too
     if (process.env.QUORLIN_TEST_DISPLAY) return;
     const display = await startXvfb();
     const connect = () => new Promise((resolve, reject) => {
-      const socket = net.connect(`/tmp/.X11-unix/X${display.display.slice(1)}`, () => resolve(socket));
+      const socket = net.connect(displaySocket(display.display), () => resolve(socket));
       socket.once('error', reject);
       socket.on('end', () => socket.destroy());
     });

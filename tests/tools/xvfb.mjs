@@ -6,6 +6,7 @@
 //   const x = await startXvfb({ screen, timeoutMs });  // x.display ":N", x.env { DISPLAY }, x.pid (null when reused)
 //   x.alive() -> whether the server still runs; x.log() -> the last of what it wrote (both for failure reports)
 //   await x.stop();                                    // ends the Xvfb started here; safe to call twice
+//   displaySocket(':N') -> the path of the socket clients of :N connect to
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -13,6 +14,10 @@ import path from 'node:path';
 import { findProgram } from './which.mjs';
 
 const SOCKET_DIR = '/tmp/.X11-unix';
+
+export function displaySocket(display) {
+  return path.join(SOCKET_DIR, `X${String(display).replace(/^:/, '')}`);
+}
 
 export function findXvfb() {
   return findProgram('Xvfb');
@@ -28,7 +33,7 @@ function lockHolder(n) {
 }
 
 function displayInUse(n) {
-  return fs.existsSync(path.join(SOCKET_DIR, `X${n}`)) || fs.existsSync(`/tmp/.X${n}-lock`);
+  return fs.existsSync(displaySocket(n)) || fs.existsSync(`/tmp/.X${n}-lock`);
 }
 
 export async function startXvfb({ screen = '1920x1080x24', first = 110, last = 999, timeoutMs = 10000 } = {}) {
@@ -78,7 +83,7 @@ function tryDisplay(xvfb, n, screen, timeoutMs) {
       done({ ok: false, error: `the socket of :${n} did not appear within ${timeoutMs} ms` });
     }, timeoutMs);
     const poll = setInterval(() => {
-      if (child.exitCode !== null || !fs.existsSync(path.join(SOCKET_DIR, `X${n}`))) return;
+      if (child.exitCode !== null || !fs.existsSync(displaySocket(n))) return;
       // The socket may be another test's Xvfb that took the number first (ours then exits): the display is
       // ours only when the lock file names our server.
       if (lockHolder(n) !== child.pid) return;
