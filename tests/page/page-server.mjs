@@ -1,6 +1,8 @@
-// A small stand-in for the host's file serving, for browser tests of the editor page: "/" is the skeleton,
-// "/editor/<path>" the page's files (those made at build time from the build folder's generated/), "/Locale/" and "/Images/" come from the repository, "/Internal_lib/" and
-// "/Fonts/" from the build folder (as the host serves them beside the program). Only 127.0.0.1.
+// A small stand-in for the host's file serving, for browser tests of the editor page: "/" is the start page
+// the host serves (the skeleton with the page's own scripts inside it, made by the build), "/editor/<path>"
+// the page's files (those made at build time from the build folder's generated/), "/Locale/" and "/Images/"
+// come from the repository, "/Internal_lib/" and "/Fonts/" from the build folder (as the host serves them
+// beside the program). Only 127.0.0.1.
 //
 //   const server = await startPageServer({ buildDir, missing });   // paths in `missing` answer 404, as a tree without them
 //   server.origin ("http://127.0.0.1:PORT"), server.requests (every method + path asked for), await server.close()
@@ -22,7 +24,7 @@ const TYPES = {
 function resolve(pathname, buildDir) {
   const rel = decodeURIComponent(pathname).replace(/^\/+/, '');
   if (rel.split('/').includes('..')) return null;
-  if (rel === '') return path.join(repo, 'editor/shell/index.html');
+  if (rel === '') return startPage(buildDir);
   const [top] = rel.split('/');
   // Page files made at build time (the frame's utility-class style sheet) come from the build folder.
   if (top === 'editor' && !fs.existsSync(path.join(repo, rel))) return path.join(buildDir, 'generated', rel);
@@ -31,8 +33,11 @@ function resolve(pathname, buildDir) {
   return null;
 }
 
+// What the host serves at "/": one request for the page's scripts instead of one per file.
+export const startPage = (buildDir = defaultBuildDir) => path.join(buildDir, 'generated', 'start-page.html');
+
 export function buildHasLibraries(buildDir = defaultBuildDir) {
-  return fs.existsSync(path.join(buildDir, 'Internal_lib', 'tailwind.min.js'));
+  return fs.existsSync(path.join(buildDir, 'Internal_lib', 'tailwind.min.js')) && fs.existsSync(startPage(buildDir));
 }
 
 export async function startPageServer({ buildDir = defaultBuildDir, missing = [] } = {}) {

@@ -5,17 +5,16 @@
 // before they have arrived, and they run once.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
 import { test } from 'node:test';
 
 import { CASE_MS, until, useChromiumAndPageServer } from './browser.mjs';
 import { editorShown } from './editor-browser.mjs';
 import { declaredFunctions } from '../../cmake/start_page.mjs';
 import { pageScripts, readRepoFile } from './jsdom-page.mjs';
-import { defaultBuildDir } from './page-server.mjs';
+import { startPage } from './page-server.mjs';
 
 const chrome = useChromiumAndPageServer();
-const built = path.join(defaultBuildDir, 'generated', 'start-page.html');
+const built = startPage();
 const skip = chrome.skip ?? (fs.existsSync(built) ? null : `${built} is missing (build first)`);
 
 async function open(inlined) {
@@ -23,9 +22,10 @@ async function open(inlined) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('response', (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
-  if (inlined) {
+  // The server answers "/" with the built page; the skeleton is the page with its script files separate.
+  if (!inlined) {
     await page.route(chrome.server.origin + '/', (route) =>
-      route.fulfill({ contentType: 'text/html; charset=utf-8', body: fs.readFileSync(built, 'utf8') }));
+      route.fulfill({ contentType: 'text/html; charset=utf-8', body: readRepoFile('editor/shell/index.html') }));
   }
   return { page, messages, requests, context, errors };
 }
