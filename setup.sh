@@ -58,9 +58,12 @@ build() {
 }
 
 # Unoptimised: it builds in a third of the time and the sanitizers find the same faults. Line tables
-# are all the debug information their reports need. Any compiler warning fails this build.
+# are all the debug information their reports need. Built with clang: its instrumented code builds in a
+# sixth less time than GCC's, and its tests run faster; its warnings add to those of the GCC build above.
+# Any compiler warning fails this build.
 build_sanitized() {
-  cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  cmake -S . -B "$ASAN_BUILD_DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DQUORLIN_ASAN=ON -DQUORLIN_WARNINGS_AS_ERRORS=ON >/dev/null
   # The test programs only: the programs themselves and their packed page are built, warning-free, above.
   cmake --build "$ASAN_BUILD_DIR" --target native_tests -j"$(nproc)"
@@ -201,12 +204,12 @@ phase() {
   return $status
 }
 
-# The native tests come first, on every core. Then the page and end-to-end tests run, and beside them, at a
-# lower priority, the rest: the page's lint, clang-tidy, the sanitized build with its tests, and fuzzing. One
-# chain, not several: the suite is bound by the processors, and more work at once only slows the tests of the
-# real window. Fuzzing alone runs beside the chain: it keeps one processor busy for its whole run, and left at
-# the chain's end it would run alone there. The chain keeps its report, which follows the tests' own; a
-# failure is named at the end.
+# The native tests, the page and end-to-end tests and, at a lower priority, the rest (the page's lint,
+# clang-tidy, the sanitized build with its tests, and fuzzing) all start once the build is done. The rest is
+# one chain, not several: the suite is bound by the processors, and more work at once only slows the tests of
+# the real window. Fuzzing alone runs beside the chain: it keeps one processor busy for its whole run, and left
+# at the chain's end it would run alone there. The native tests and the chain keep their reports, which follow
+# the tests' own; a failure is named at the end.
 SIDE_NICE=10
 
 side_checks() {
@@ -230,11 +233,18 @@ side_checks() {
 }
 
 run_tests() {
-  local status=0 side side_pid
+  local status=0 native native_pid side side_pid
   TESTS_STARTED=$SECONDS
   FAILURES=$(mktemp)
-  echo "== native tests"
-  phase "native tests" timed native_tests "$BUILD_DIR" || status=1
+  # The native tests end long before the others: started beside them, their last slow tests leave no
+  # processor idle.
+  native=$(mktemp)
+  (
+    FAILURES=$native.failures
+    echo "== native tests"
+    phase "native tests" timed native_tests "$BUILD_DIR"
+  ) >"$native" 2>&1 &
+  native_pid=$!
   side=$(mktemp)
   (
     renice -n "$SIDE_NICE" -p "$BASHPID" >/dev/null
@@ -242,8 +252,13 @@ run_tests() {
     side_checks
   ) >"$side" 2>&1 &
   side_pid=$!
-  echo "== page and end-to-end tests (the checks and the sanitized build run beside them; their report follows)"
+  echo "== page and end-to-end tests (the native tests, the checks and the sanitized build run beside them; their"
+  echo "   reports follow)"
   phase "page and end-to-end tests" timed page_tests || status=1
+  wait "$native_pid" || status=1
+  cat "$native"
+  cat "$native.failures" >>"$FAILURES" 2>/dev/null || true
+  rm -f "$native" "$native.failures"
   wait "$side_pid" || status=1
   cat "$side"
   cat "$side.failures" >>"$FAILURES" 2>/dev/null || true
