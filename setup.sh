@@ -129,7 +129,9 @@ page_tests() {
   mapfile -t programs < <(longest_first longest_programs $(ls -S "${programs[@]}"))
   export QUORLIN_BUILD_DIR
   QUORLIN_BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
-  local lanes=$(( $(nproc) / 4 ))
+  # Three page files at a time on eight cores: with two, the two lanes of programs and the two of pages ended
+  # some two minutes after the checks beside them, on a machine a third idle.
+  local lanes=$(( $(nproc) >= 4 ? $(nproc) * 3 / 8 : 0 ))
   local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 2 : 1 ))}
   if [ "$lanes" -lt 1 ]; then
     node --test --test-concurrency=1 "${pages[@]}" "${programs[@]}" || status=1
@@ -212,6 +214,19 @@ phase() {
 # the tests' own; a failure is named at the end.
 SIDE_NICE=10
 
+# The page's lint needs no build: started at the chain's priority as soon as the packages are in, it runs in
+# what the build leaves idle. Its report comes before the chain's.
+start_page_lint() {
+  PAGE_LINT=$(mktemp)
+  (
+    renice -n "$SIDE_NICE" -p "$BASHPID" >/dev/null
+    FAILURES=$PAGE_LINT.failures
+    echo "== lint (ESLint over the page, the code's layout; during the build)"
+    phase "page lint" timed page_lint
+  ) >"$PAGE_LINT" 2>&1 &
+  PAGE_LINT_PID=$!
+}
+
 side_checks() {
   local status=0 fuzz fuzz_pid
   fuzz=$(mktemp)
@@ -220,8 +235,6 @@ side_checks() {
     phase "fuzzing" timed fuzz/run.sh "${QUORLIN_FUZZ_SECONDS:-60}"
   ) >"$fuzz" 2>&1 &
   fuzz_pid=$!
-  echo "== lint (ESLint over the page, the code's layout)"
-  phase "page lint" timed page_lint || status=1
   echo "== clang-tidy over the native code"
   phase "native lint" timed native_lint || status=1
   echo "== native tests under the address and undefined-behaviour sanitizers"
@@ -259,6 +272,10 @@ run_tests() {
   cat "$native"
   cat "$native.failures" >>"$FAILURES" 2>/dev/null || true
   rm -f "$native" "$native.failures"
+  wait "$PAGE_LINT_PID" || status=1
+  cat "$PAGE_LINT"
+  cat "$PAGE_LINT.failures" >>"$FAILURES" 2>/dev/null || true
+  rm -f "$PAGE_LINT" "$PAGE_LINT.failures"
   wait "$side_pid" || status=1
   cat "$side"
   cat "$side.failures" >>"$FAILURES" 2>/dev/null || true
@@ -277,7 +294,7 @@ build_and_test_sanitized() {
 
 case "${1:-}" in
   start) shift; install_packages; build; start_editor "$@" ;;
-  test) install_packages; build -DQUORLIN_WARNINGS_AS_ERRORS=ON; run_tests ;;
+  test) install_packages; start_page_lint; build -DQUORLIN_WARNINGS_AS_ERRORS=ON; run_tests ;;
   # The lint phase alone; it needs the build's compile database and generated sources.
   lint) build; echo "== lint (ESLint over the page, clang-tidy over the native code)"; timed lint ;;
   *) echo "usage: ./setup.sh start | test | lint" >&2; exit 2 ;;

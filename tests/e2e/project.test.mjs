@@ -40,10 +40,17 @@ async function newProject(ed, name) {
 // The process this test started: the one whose environment names this run's exit file.
 test('new project, add elements, save, close, reopen through the picker: the same design',
   { skip: skip || false, timeout: 600000 }, async () => {
-    const ed = await startReady();
-    // New and Load glow at start, New again whenever no project is open; neither beside an open project.
+    const ed = await startEditor({ display });
+    // New and Load glow at start, New again whenever no project is open; neither beside an open project. Under
+    // the welcome dialog their glow waits, and it plays once the dialog is gone.
     const glowing = () => ed.session.executeScript('return [...document.querySelectorAll(".wb-btn-glow")].map((b) => b.id);');
+    const glows = () => ed.session.executeScript(`return document.getAnimations()
+      .filter((a) => a.animationName === 'ql-glow').map((a) => a.effect.target.id + ' ' + a.playState);`);
     try {
+      await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"');
+      assert.deepEqual(await glows(), ['btn-new-project paused', 'btn-load-project paused'], 'under the welcome dialog');
+      await ed.session.executeScript('_dismissWelcomeModal(); return true;');
+      assert.deepEqual(await glows(), ['btn-new-project running', 'btn-load-project running'], 'once it is gone');
       assert.deepEqual(await glowing(), ['btn-new-project', 'btn-load-project'], 'at start');
       await newProject(ed, 'Round trip');
       assert.deepEqual(await glowing(), [], 'with a new project');
