@@ -101,8 +101,9 @@ longest_first() {
 }
 
 # The tests that start the real programs each start an X display of their own and take the first free
-# ports of the programs' range, so two files can run at once where there are cores for it (a program
-# under test with its web processes keeps about two busy). The page tests (jsdom, headless Chromium)
+# ports of the programs' range, so several files can run at once where there are cores for it (a program
+# under test with its web processes keeps about two busy, but much of a file's time goes in waiting for
+# what the window shows). The page tests (jsdom, headless Chromium)
 # run beside them when there are cores to spare; their report follows the programs' report.
 page_tests() {
   local programs=() pages=() plain=() file status=0
@@ -129,10 +130,10 @@ page_tests() {
   mapfile -t programs < <(longest_first longest_programs $(ls -S "${programs[@]}"))
   export QUORLIN_BUILD_DIR
   QUORLIN_BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
-  # Three page files at a time on eight cores: with two, the two lanes of programs and the two of pages ended
-  # some two minutes after the checks beside them, on a machine a third idle.
+  # Three files of each kind at a time on eight cores: with two of each, the lanes ended some two minutes after
+  # the checks beside them, on a machine a third idle.
   local lanes=$(( $(nproc) >= 4 ? $(nproc) * 3 / 8 : 0 ))
-  local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 2 : 1 ))}
+  local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 3 : 1 ))}
   if [ "$lanes" -lt 1 ]; then
     node --test --test-concurrency=1 "${pages[@]}" "${programs[@]}" || status=1
     return $status
