@@ -130,10 +130,10 @@ page_tests() {
   mapfile -t programs < <(longest_first longest_programs $(ls -S "${programs[@]}"))
   export QUORLIN_BUILD_DIR
   QUORLIN_BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
-  # Three files of each kind at a time on eight cores: with two of each, the lanes ended some two minutes after
-  # the checks beside them, on a machine a third idle.
-  local lanes=$(( $(nproc) >= 4 ? $(nproc) * 3 / 8 : 0 ))
-  local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 3 : 1 ))}
+  # Two files of each kind at a time on eight cores. Three of each ended no sooner: the suite is bound by the
+  # processors, and the more files run at once, the more processor time each of them takes.
+  local lanes=$(( $(nproc) / 4 ))
+  local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 2 : 1 ))}
   if [ "$lanes" -lt 1 ]; then
     node --test --test-concurrency=1 "${pages[@]}" "${programs[@]}" || status=1
     return $status
