@@ -207,13 +207,24 @@ phase() {
   return $status
 }
 
-# The native tests, the page and end-to-end tests and, at a lower priority, the rest (the page's lint,
-# clang-tidy, the sanitized build with its tests, and fuzzing) all start once the build is done. The rest is
+# The native tests, the page and end-to-end tests and, at a lower priority, the rest (clang-tidy, the
+# sanitized build with its tests, and fuzzing) all start once the build is done. The rest is
 # one chain, not several: the suite is bound by the processors, and more work at once only slows the tests of
 # the real window. Fuzzing alone runs beside the chain: it keeps one processor busy for its whole run, and left
 # at the chain's end it would run alone there. The native tests and the chain keep their reports, which follow
 # the tests' own; a failure is named at the end.
 SIDE_NICE=10
+
+# Waits for a job that keeps its report in the file $2 (and its failures in $2.failures), then prints the
+# report and adds the failures to the run's.
+collect() {
+  local status=0
+  wait "$1" || status=1
+  cat "$2"
+  cat "$2.failures" >>"$FAILURES" 2>/dev/null || true
+  rm -f "$2" "$2.failures"
+  return $status
+}
 
 # The page's lint needs no build: started at the chain's priority as soon as the packages are in, it runs in
 # what the build leaves idle. Its report comes before the chain's.
@@ -269,18 +280,9 @@ run_tests() {
   echo "== page and end-to-end tests (the native tests, the checks and the sanitized build run beside them; their"
   echo "   reports follow)"
   phase "page and end-to-end tests" timed page_tests || status=1
-  wait "$native_pid" || status=1
-  cat "$native"
-  cat "$native.failures" >>"$FAILURES" 2>/dev/null || true
-  rm -f "$native" "$native.failures"
-  wait "$PAGE_LINT_PID" || status=1
-  cat "$PAGE_LINT"
-  cat "$PAGE_LINT.failures" >>"$FAILURES" 2>/dev/null || true
-  rm -f "$PAGE_LINT" "$PAGE_LINT.failures"
-  wait "$side_pid" || status=1
-  cat "$side"
-  cat "$side.failures" >>"$FAILURES" 2>/dev/null || true
-  rm -f "$side" "$side.failures"
+  collect "$native_pid" "$native" || status=1
+  collect "$PAGE_LINT_PID" "$PAGE_LINT" || status=1
+  collect "$side_pid" "$side" || status=1
   echo "== summary"
   if [ "$status" -eq 0 ]; then echo "   every phase passed"; else cat "$FAILURES"; fi
   echo "   total: $SECONDS s, of which $((SECONDS - TESTS_STARTED)) s tests"

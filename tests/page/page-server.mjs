@@ -34,7 +34,7 @@ function resolve(pathname, buildDir) {
 }
 
 // What the host serves at "/": one request for the page's scripts instead of one per file.
-export const startPage = (buildDir = defaultBuildDir) => path.join(buildDir, 'generated', 'start-page.html');
+const startPage = (buildDir = defaultBuildDir) => path.join(buildDir, 'generated', 'start-page.html');
 
 export function buildHasLibraries(buildDir = defaultBuildDir) {
   return fs.existsSync(path.join(buildDir, 'Internal_lib', 'tailwind.min.js')) && fs.existsSync(startPage(buildDir));

@@ -4,18 +4,15 @@
 // same way. The scripts left for later: start-up runs none of them, each of their functions answers
 // before they have arrived, and they run once.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import { test } from 'node:test';
 
 import { CASE_MS, until, useChromiumAndPageServer } from './browser.mjs';
 import { editorShown } from './editor-browser.mjs';
 import { declaredFunctions } from '../../cmake/start_page.mjs';
 import { pageScripts, readRepoFile } from './jsdom-page.mjs';
-import { startPage } from './page-server.mjs';
 
 const chrome = useChromiumAndPageServer();
-const built = startPage();
-const skip = chrome.skip ?? (fs.existsSync(built) ? null : `${built} is missing (build first)`);
+const { skip } = chrome;
 
 async function open(inlined) {
   const { page, messages, requests, context } = await chrome.browser.newPage();
