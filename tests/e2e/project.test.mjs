@@ -47,7 +47,8 @@ test('new project, add elements, save, close, reopen through the picker: the sam
     const glows = () => ed.session.executeScript(`return document.getAnimations()
       .filter((a) => a.animationName === 'ql-glow').map((a) => a.effect.target.id + ' ' + a.playState);`);
     try {
-      await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"');
+      // The welcome dialog as the user sees it (it opens once the canvas is shown).
+      await ed.waitFor('!document.getElementById("welcome-modal").hidden && typeof _doNewWithName === "function"');
       assert.deepEqual(await glows(), ['btn-new-project paused', 'btn-load-project paused'], 'under the welcome dialog');
       await ed.session.executeScript('_dismissWelcomeModal(); return true;');
       assert.deepEqual(await glows(), ['btn-new-project running', 'btn-load-project running'], 'once it is gone');
