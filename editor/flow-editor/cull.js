@@ -16,7 +16,7 @@
 // Provides: _flowCullSoon, _flowCullNow, _flowKnownSize, _flowIsFarOff, _flowInstallCull, FLOW_FAR_OFF_CLASS
 // Needs: _flowEditor
 // Calls: _flowModuleData, _flowCableOf, _flowCableElement, _flowNodeElement, _flowIsGroup, _flowFrame,
-//   _flowRedrawCablesOf, _flowAreaSize
+//   _flowRedrawCablesOf, _flowAreaSize, _flowView
 (function () {
 var FLOW_FAR_OFF_CLASS = 'flow-far-off';
 // How far beyond the view things stay drawn, in views; the view is checked again after a quarter of a view.
@@ -71,10 +71,11 @@ function _flowCullSoon(anyway) {
 // The view in graph units, with the area's size.
 function _flowViewBox(e) {
   const size = _flowAreaSize(e);
-  const z = e.zoom || 1;
+  const v = _flowView(e);
+  const z = v.zoom || 1;
   // The drawing surface is scaled about its centre, which is the area's.
-  const gx = (sx) => (sx - e.canvas_x - size.w / 2) / z + size.w / 2;
-  const gy = (sy) => (sy - e.canvas_y - size.h / 2) / z + size.h / 2;
+  const gx = (sx) => (sx - v.x - size.w / 2) / z + size.w / 2;
+  const gy = (sy) => (sy - v.y - size.h / 2) / z + size.h / 2;
   return { x0: gx(0), y0: gy(0), x1: gx(size.w), y1: gy(size.h), zoom: z, w: size.w, h: size.h };
 }
 

@@ -88,16 +88,18 @@ function _flowGridSize(size) {
   return FLOW_GRID_SIZES.indexOf(Number(size)) !== -1 ? Number(size) : 32;
 }
 
-// The grid lines that cover the visible cells plus two cells on every side, in graph units; every
-// fourth line, counted from graph coordinate 0, is bold. {hidden, lines: [{x1, y1, x2, y2, bold}]}.
-function _flowGridLines(view, W, H, cell) {
+// The grid lines that cover the visible cells, and `margin` screen pixels more, plus two cells on every
+// side, in graph units; every fourth line, counted from graph coordinate 0, is bold.
+// {hidden, lines: [{x1, y1, x2, y2, bold}]}.
+function _flowGridLines(view, W, H, cell, margin) {
   const size = _flowGridSize(cell);
   if (!(view.zoom >= FLOW_GRID_MIN_ZOOM) || !(W > 0) || !(H > 0)) return { hidden: true, lines: [] };
   const r = _flowVisibleRect(view, W, H);
-  const i0 = Math.floor(r.x0 / size) - 2;
-  const i1 = Math.ceil(r.x1 / size) + 2;
-  const j0 = Math.floor(r.y0 / size) - 2;
-  const j1 = Math.ceil(r.y1 / size) + 2;
+  const m = (margin || 0) / view.zoom;
+  const i0 = Math.floor((r.x0 - m) / size) - 2;
+  const i1 = Math.ceil((r.x1 + m) / size) + 2;
+  const j0 = Math.floor((r.y0 - m) / size) - 2;
+  const j1 = Math.ceil((r.y1 + m) / size) + 2;
   const lines = [];
   for (let i = i0; i <= i1; i++) lines.push({ x1: i * size, y1: j0 * size, x2: i * size, y2: j1 * size, bold: i % 4 === 0 });
   for (let j = j0; j <= j1; j++) lines.push({ x1: i0 * size, y1: j * size, x2: i1 * size, y2: j * size, bold: j % 4 === 0 });

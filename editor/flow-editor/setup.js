@@ -460,7 +460,6 @@ function initDrawFlow() {
     _flowFrame(() => _syncFlowGridTransform());
   });
   editor.on('zoom', () => _flowOnZoom());
-  editor.on('translate', () => _syncFlowGridTransform());
   _flowInstallViewport(editor);
   _flowInstallSelection(editor);
   _flowInstallCables(editor);

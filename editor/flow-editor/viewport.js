@@ -26,8 +26,13 @@ var _flowAreaKept = null;
 var FLOW_FAR_ZOOM = 0.5;
 var FLOW_TINY_ZOOM = 0.35;
 
+// While the library pans, the view is the one its "translate" signal last carried: it writes its own
+// position only on the release.
+var _flowPanView = null;
+
 function _flowView(editor) {
   const e = editor || _flowEditor;
+  if (_flowPanView && e === _flowEditor && e.editor_selected) return { x: _flowPanView.x, y: _flowPanView.y, zoom: e.zoom };
   return { x: e.canvas_x, y: e.canvas_y, zoom: e.zoom };
 }
 
@@ -70,8 +75,6 @@ function _flowOnZoom() {
   const label = document.getElementById('flow-zoom-label');
   if (label) label.textContent = Math.round(e.zoom * 100) + '%';
   if (e.container) _flowZoomClasses(e.container, e.zoom);
-  const layer = document.getElementById('flow-grid-layer');
-  if (layer) layer.style.setProperty('--flow-grid-size', _flowGridSize(flowSettings.size) * e.zoom + 'px');
   _syncFlowGridTransform();
 }
 
@@ -159,8 +162,17 @@ function flowFocusNode(id) {
     e.precanvas.clientWidth, e.precanvas.clientHeight, sides.palette, sides.inspector), e);
 }
 
-// The grid: lines of the visible cells in graph units, drawn with a stroke that does not scale, in a
-// layer that takes the drawing surface's transform; hidden below the smallest zoom that shows it.
+// The grid: lines of the visible cells, stroked into a canvas that reaches FLOW_GRID_MARGIN beyond the
+// flow area on every side, at the places the view puts them, a thin and a bold stroke that keep their width
+// at every zoom; hidden below the smallest zoom that shows it. A pan by whole pixels within the margin moves
+// the picture instead of drawing it again. Stroked anew every frame (as an SVG path or into the canvas) the
+// lines took a third of a pan frame's time in software painting. Its colours are the layer's
+// "--flow-grid-thin" and "--flow-grid-bold" (the editor's theme sets them), read again when the theme changes.
+var FLOW_GRID_MARGIN = 160;
+var _flowGridColours = null;
+var _flowGridThemeWatched = false;
+// The view, area and cell the canvas was last drawn for.
+var _flowGridDrawn = null;
 function _syncFlowGridTransform() {
   const e = _flowEditor;
   const layer = document.getElementById('flow-grid-layer');
@@ -176,28 +188,75 @@ function _syncFlowGridTransform() {
   const area = _flowAreaSize(e);
   const W = area.w;
   const H = area.h;
-  const grid = _flowGridLines(view, W, H, flowSettings.size);
+  const M = FLOW_GRID_MARGIN;
+  const grid = _flowGridLines(view, W, H, flowSettings.size, M);
   layer.hidden = grid.hidden;
   if (grid.hidden) return;
-  layer.style.width = W + 'px';
-  layer.style.height = H + 'px';
-  layer.style.transform = 'translate(' + e.canvas_x + 'px, ' + e.canvas_y + 'px) scale(' + e.zoom + ')';
-  let bold = '';
-  let thin = '';
-  for (const l of grid.lines) {
-    const d = 'M' + l.x1 + ' ' + l.y1 + 'L' + l.x2 + ' ' + l.y2;
-    if (l.bold) bold += d;
-    else thin += d;
+  let canvas = layer.firstElementChild;
+  if (!canvas) {
+    canvas = document.createElement('canvas');
+    canvas.className = 'flow-grid-canvas';
+    canvas.setAttribute('aria-hidden', 'true');
+    layer.appendChild(canvas);
+    _flowGridDrawn = null;
   }
-  let svg = layer.firstElementChild;
-  if (!svg) {
-    layer.innerHTML = '<svg class="flow-grid-svg" width="1" height="1" aria-hidden="true">' +
-      '<path class="flow-grid-thin" vector-effect="non-scaling-stroke"></path>' +
-      '<path class="flow-grid-bold" vector-effect="non-scaling-stroke"></path></svg>';
-    svg = layer.firstElementChild;
+  const ratio = window.devicePixelRatio || 1;
+  const cell = _flowGridSize(flowSettings.size);
+  const was = _flowGridDrawn;
+  if (was && _flowGridColours && was.zoom === view.zoom && was.W === W && was.H === H && was.cell === cell && was.ratio === ratio) {
+    const dx = view.x - was.x;
+    const dy = view.y - was.y;
+    const whole = (v) => Math.abs(v * ratio - Math.round(v * ratio)) < 1e-6;
+    if (Math.abs(dx) <= M && Math.abs(dy) <= M && whole(dx) && whole(dy)) {
+      canvas.style.transform = dx || dy ? 'translate(' + dx + 'px, ' + dy + 'px)' : '';
+      return;
+    }
   }
-  svg.children[0].setAttribute('d', thin);
-  svg.children[1].setAttribute('d', bold);
+  const g = canvas.getContext('2d');
+  if (!g) return;
+  const cw = Math.round((W + 2 * M) * ratio);
+  const ch = Math.round((H + 2 * M) * ratio);
+  if (canvas.width !== cw || canvas.height !== ch) {
+    canvas.width = cw;
+    canvas.height = ch;
+    canvas.style.width = W + 2 * M + 'px';
+    canvas.style.height = H + 2 * M + 'px';
+  }
+  canvas.style.left = -M + 'px';
+  canvas.style.top = -M + 'px';
+  canvas.style.transform = '';
+  if (!_flowGridColours) {
+    const style = getComputedStyle(layer);
+    _flowGridColours = { thin: style.getPropertyValue('--flow-grid-thin').trim(), bold: style.getPropertyValue('--flow-grid-bold').trim() };
+  }
+  g.setTransform(ratio, 0, 0, ratio, 0, 0);
+  g.clearRect(0, 0, W + 2 * M, H + 2 * M);
+  // Canvas pixels from graph units: the drawing surface is scaled about the area's centre, and the canvas
+  // starts M before the area.
+  const cx = (x) => M + W / 2 + view.x + (x - W / 2) * view.zoom;
+  const cy = (y) => M + H / 2 + view.y + (y - H / 2) * view.zoom;
+  for (const [bold, colour, width] of [[false, _flowGridColours.thin, 1], [true, _flowGridColours.bold, 2]]) {
+    g.beginPath();
+    for (const l of grid.lines) {
+      if (l.bold !== bold) continue;
+      g.moveTo(cx(l.x1), cy(l.y1));
+      g.lineTo(cx(l.x2), cy(l.y2));
+    }
+    g.strokeStyle = colour || 'transparent';
+    g.lineWidth = width;
+    g.stroke();
+  }
+  _flowGridDrawn = { x: view.x, y: view.y, zoom: view.zoom, W, H, cell, ratio };
+}
+
+// The theme's grid colours are read again, and the grid drawn with them.
+function _flowWatchGridTheme() {
+  if (_flowGridThemeWatched || typeof MutationObserver !== 'function') return;
+  _flowGridThemeWatched = true;
+  new MutationObserver(() => {
+    _flowGridColours = null;
+    _syncFlowGridTransform();
+  }).observe(document.documentElement, { attributes: true, attributeFilter: ['class'] });
 }
 
 // The view of a pan, read back from the drawing surface's transform.
@@ -394,9 +453,21 @@ function _flowInstallViewport(editor) {
     if (!area.contains(ev.target)) {
       _flowReadViewFromTransform(editor);
       editor.editor_selected = false;
+      _flowPanView = null;
       _syncFlowGridTransform();
     }
   }, true);
+  // The grid and what is drawn near the view follow a pan as it goes, and the view it ends on.
+  editor.on('translate', (to) => {
+    _flowPanView = editor.editor_selected && to && isFinite(to.x) && isFinite(to.y) ? { x: to.x, y: to.y } : null;
+    _syncFlowGridTransform();
+  });
+  editor.on('mouseUp', () => {
+    if (!_flowPanView) return;
+    _flowPanView = null;
+    _syncFlowGridTransform();
+    _flowCullSoon();
+  });
   if (typeof ResizeObserver === 'function') {
     new ResizeObserver((entries) => {
       const r = entries[entries.length - 1].contentRect;
@@ -405,6 +476,7 @@ function _flowInstallViewport(editor) {
       _flowCullSoon(true);
     }).observe(area);
   }
+  _flowWatchGridTheme();
   _flowFrame(_syncFlowGridTransform);
 }
 

@@ -10,6 +10,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { repo } from '../page/jsdom-page.mjs';
 import { aim, settled, until } from '../page/browser.mjs';
+import { readPng } from '../tools/png.mjs';
 import { flowShown, openFlowBrowser, whyNoFlowBrowser } from './flow-browser.mjs';
 
 const artifacts = path.join(repo, 'tests', 'artifacts');
@@ -164,6 +165,55 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     await shown();
     assert.deepEqual(await page.evaluate(() => [_flowEditor.zoom, _flowEditor.canvas_x, _flowEditor.canvas_y]), [0.05, 10, 20]);
     assert.equal(await page.evaluate(() => document.getElementById('flow-grid-layer').hidden), true, 'no grid below 0.15');
+  });
+
+  test('the grid shows its bold lines where the view puts them, follows short and long right-button pans, and takes the theme\'s colours',
+    async () => {
+    await fresh(() => { flowSettings.size = 32; _flowApplyView({ x: 0, y: 0, zoom: 1 }); });
+    const area = await box('#flow-editor');
+    // A row of the screen inside a cell (graph y 112, between the lines at 96 and 128); at zoom 1 a graph
+    // point shows at itself plus the pan. The bold lines: the columns farthest from the background.
+    const row = async () => {
+      const y = await page.evaluate(() => _flowEditor.canvas_y);
+      const png = readPng(await page.screenshot({ clip: { x: area.x + 20, y: area.y + 112 + y, width: 500, height: 1 } }));
+      const lum = [];
+      for (let i = 0; i < png.width; i++) lum.push(png.pixel(i, 0).slice(0, 3).reduce((a, b) => a + b));
+      const background = [...lum].sort((a, b) => a - b)[lum.length >> 1];
+      const far = Math.max(...lum.map((l) => Math.abs(l - background)));
+      const bold = lum.map((l, i) => (Math.abs(l - background) > far * 0.8 ? i : -1)).filter((i) => i >= 0);
+      return { bold, colour: png.pixel(bold[0], 0).slice(0, 3) };
+    };
+    const expected = async () => {
+      const x = await page.evaluate(() => _flowEditor.canvas_x);
+      const out = [];
+      for (let gx = -1024; gx < 2048; gx += 128) if (gx + x - 20 >= 1 && gx + x - 20 < 499) out.push(gx + x - 20);
+      return out;
+    };
+    // Every bold line shows within a pixel of its place (2 pixels wide), and nothing else is as dark.
+    const check = async (what) => {
+      const { bold, colour } = await row();
+      const want = await expected();
+      assert.ok(want.length >= 3, what);
+      for (const b of bold) assert.ok(want.some((w) => Math.abs(b - w) <= 1.5), `${what}: a bold column at ${b}, expected near ${want}`);
+      for (const w of want) assert.ok(bold.some((b) => Math.abs(b - w) <= 1.5), `${what}: no bold line near ${w} (${bold})`);
+      return colour;
+    };
+    const dark = await check('at rest');
+    const spot = { x: area.x + area.width / 2, y: area.y + area.height - 40 };
+    // 70 px, then 300 more: the first within what the grid keeps drawn beyond the area, the second past it.
+    await drag(spot, { x: spot.x + 70, y: spot.y - 30 }, { button: 'right', target: EMPTY });
+    await check('after a short pan');
+    await drag(spot, { x: spot.x + 300, y: spot.y - 10 }, { button: 'right', target: EMPTY });
+    await check('after a long pan');
+    await page.evaluate(() => setEditorTheme('light'));
+    try {
+      const light = await until(async () => (await row()).colour, (c) => c.join() !== dark.join());
+      assert.notDeepEqual(light, dark, 'the light theme colours the grid');
+      await check('in the light theme');
+    } finally {
+      await page.evaluate(() => setEditorTheme('dark'));
+    }
+    assert.deepEqual(errors, []);
   });
 
   test('zoomed out past half by the wheel, nodes lose their blurred shadow and keep the selection and search rings, in both themes',

@@ -221,8 +221,10 @@ describe('nodes and cables far out of view', () => {
     }, id);
     assert.equal(await laidOut(ids[0]), true);
     assert.equal(await laidOut(ids[20]), false, 'a node 8,000 px away is not laid out');
-    assert.equal(await page.evaluate((i) => _flowIsFarOff(document.querySelector('svg.node_out_node-' + i)), ids[20]), true,
-      'nor are its cables');
+    assert.deepEqual(await page.evaluate((i) => {
+      const svg = document.querySelector('svg.node_out_node-' + i);
+      return [_flowIsFarOff(svg), getComputedStyle(svg).display];
+    }, ids[20]), [true, 'none'], 'nor are its cables');
     // The first and a far node selected, the first dragged: the far one moves with it while away.
     await page.evaluate((sel) => _flowApplyMultiSelect(sel), [ids[0], ids[20]]);
     const far0 = await page.evaluate((i) => _flowNodeRecord(i).pos_y, ids[20]);
