@@ -251,7 +251,7 @@ function _syncFlowGridTransform() {
 
 // The theme's grid colours are read again, and the grid drawn with them.
 function _flowWatchGridTheme() {
-  if (_flowGridThemeWatched || typeof MutationObserver !== 'function') return;
+  if (_flowGridThemeWatched) return;
   _flowGridThemeWatched = true;
   new MutationObserver(() => {
     _flowGridColours = null;
