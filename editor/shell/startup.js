@@ -27,6 +27,19 @@
 //               when the scripts have run, applyFlowSettings, initPBTooltips, initPbDetection and
 //               _flowPreloadLibrary (the flow panel's graph library)
 (function () {
+// While the splash or the welcome dialog covers the editor, the root has the class "ql-start-covered" (the
+// New and Open glow waits under it). A style rule asking the same through ":has()" on "hidden" made every
+// show or hide of any element on the page cost 10 ms with a 1,000-node flow.
+function _qlWatchStartCover() {
+  // The observer may run after its document is gone (a test's window closed): it uses only what it caught here.
+  const root = document.documentElement;
+  const covers = ['splash-overlay', 'welcome-modal'].map((id) => document.getElementById(id)).filter(Boolean);
+  const sync = () => root.classList.toggle('ql-start-covered', covers.some((el) => !el.hidden));
+  sync();
+  const observer = new MutationObserver(sync);
+  for (const el of covers) observer.observe(el, { attributes: true, attributeFilter: ['hidden'] });
+}
+
 var _canvasReady = false;
 
 var _qlStartupHooks = Object.create(null);
@@ -125,6 +138,7 @@ async function _qlStartup() {
   _qlStep('scroll', installSelectionScrollFollow);
   _qlStep('ready', () => {
     document.documentElement.classList.remove('ql-starting');
+    _qlWatchStartCover();
     const idle = !_qlProjectOpen();
     for (const id of ['btn-new-project', 'btn-load-project']) {
       document.getElementById(id)?.classList.toggle('wb-btn-glow', idle);
