@@ -153,7 +153,8 @@ test('French help shows the English page when the host has no French one; German
   // Escape inside the help page closes it.
   await page.frameLocator('#help-iframe').locator('h1').click();
   await page.keyboard.press('Escape');
-  assert.equal(await shown('help-overlay'), false);
+  // The help page tells the editor by a message, which arrives after the key's own task.
+  await page.waitForFunction(() => document.getElementById('help-overlay').hidden);
 });
 
 test('F1 opens and closes the reference; Escape closes whichever dialog is on top; a press on the backdrop closes', { skip: skip || false }, async () => {
