@@ -119,13 +119,16 @@ page_tests() {
   done
   pages+=("${plain[@]}")
   # The longest files of each lane start first, so that none is left running alone at the end and the lanes
-  # end together: those measured longest, then for the programs the rest largest first.
+  # end together: those measured longest, then for the pages the browser's before the plain ones, and for the
+  # programs the rest largest first. (`node --test` would sort them by name: tools/run-tests.mjs keeps this order.)
   local longest_pages=(tests/page/libraries.chromium.test.mjs tests/page/languages.chromium.test.mjs
-    tests/export/utilities.chromium.test.mjs tests/model/history-truth.test.mjs tests/export/controls.chromium.test.mjs
-    tests/page/page.chromium.test.mjs tests/export/export.chromium.test.mjs tests/page/start-page.chromium.test.mjs
-    tests/shell/accessible.chromium.test.mjs tests/canvas/patch.test.mjs)
-  local longest_programs=(tests/e2e/toolbars-fit.test.mjs tests/e2e/frame-fit.test.mjs tests/e2e/own-page.test.mjs
-    tests/e2e/zip-import.test.mjs tests/e2e/letting-go.test.mjs)
+    tests/export/utilities.chromium.test.mjs tests/shell/accessible.chromium.test.mjs tests/model/history-truth.test.mjs
+    tests/export/controls.chromium.test.mjs tests/page/start-page.chromium.test.mjs tests/canvas/patch.test.mjs
+    tests/export/export.chromium.test.mjs tests/export/runtime.chromium.test.mjs
+    tests/canvas/canvas-and-page.chromium.test.mjs tests/page/page.chromium.test.mjs tests/page/startup.test.mjs)
+  local longest_programs=(tests/e2e/frame-fit.test.mjs tests/e2e/own-page.test.mjs tests/e2e/letting-go.test.mjs
+    tests/e2e/toolbars-fit.test.mjs tests/e2e/shell-input.test.mjs tests/e2e/edits-noted.test.mjs
+    tests/e2e/second-project.test.mjs tests/e2e/media.test.mjs tests/e2e/zip-import.test.mjs)
   mapfile -t pages < <(longest_first longest_pages "${pages[@]}")
   mapfile -t programs < <(longest_first longest_programs $(ls -S "${programs[@]}"))
   export QUORLIN_BUILD_DIR
@@ -135,12 +138,12 @@ page_tests() {
   local lanes=$(( $(nproc) / 4 ))
   local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 2 : 1 ))}
   if [ "$lanes" -lt 1 ]; then
-    node --test --test-concurrency=1 "${pages[@]}" "${programs[@]}" || status=1
+    node tools/run-tests.mjs 1 "${pages[@]}" "${programs[@]}" || status=1
     return $status
   fi
   local report pid
   report=$(mktemp)
-  node --test --test-concurrency="$lanes" "${pages[@]}" >"$report" 2>&1 &
+  node tools/run-tests.mjs "$lanes" "${pages[@]}" >"$report" 2>&1 &
   pid=$!
   # QUORLIN_PROGRAM_CPUS=0,1 squeezes the programs under test onto those processors, to show that the
   # result does not depend on the machine's speed.
@@ -149,7 +152,7 @@ page_tests() {
     squeeze=(taskset -c "$QUORLIN_PROGRAM_CPUS")
     echo "   (the end-to-end lanes run on processors $QUORLIN_PROGRAM_CPUS only)"
   fi
-  "${squeeze[@]}" node --test --test-concurrency="$program_lanes" "${programs[@]}" || status=1
+  "${squeeze[@]}" node tools/run-tests.mjs "$program_lanes" "${programs[@]}" || status=1
   wait "$pid" || status=1
   echo "== page tests (run beside the ones above)"
   cat "$report"
