@@ -103,8 +103,8 @@ longest_first() {
 # The tests that start the real programs each start an X display of their own and take the first free
 # ports of the programs' range, so several files can run at once where there are cores for it (a program
 # under test with its web processes keeps about two busy, but much of a file's time goes in waiting for
-# what the window shows). The page tests (jsdom, headless Chromium)
-# run beside them when there are cores to spare; their report follows the programs' report.
+# what the window shows). The page tests (jsdom, headless Chromium) run beside them when there are cores to
+# spare. Each file's report is printed when it ends.
 page_tests() {
   local programs=() pages=() plain=() file status=0
   # The browser's files take longest: they come before the plain ones.
@@ -133,30 +133,22 @@ page_tests() {
   mapfile -t programs < <(longest_first longest_programs $(ls -S "${programs[@]}"))
   export QUORLIN_BUILD_DIR
   QUORLIN_BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
-  # Two files of each kind at a time on eight cores. Three of each ended no sooner: the suite is bound by the
-  # processors, and the more files run at once, the more processor time each of them takes.
+  # Two files of each kind at a time on eight cores, and the places of a kind whose files are all done go to
+  # the other. Three of each from the start ended no sooner: the suite is bound by the processors, and the more
+  # files run at once, the more processor time each of them takes.
   local lanes=$(( $(nproc) / 4 ))
   local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 2 : 1 ))}
+  local places=$(( lanes + program_lanes ))
   if [ "$lanes" -lt 1 ]; then
-    node tools/run-tests.mjs 1 "${pages[@]}" "${programs[@]}" || status=1
-    return $status
+    lanes=1
+    places=1
   fi
-  local report pid
-  report=$(mktemp)
-  node tools/run-tests.mjs "$lanes" "${pages[@]}" >"$report" 2>&1 &
-  pid=$!
   # QUORLIN_PROGRAM_CPUS=0,1 squeezes the programs under test onto those processors, to show that the
   # result does not depend on the machine's speed.
-  local squeeze=()
   if [ -n "${QUORLIN_PROGRAM_CPUS:-}" ]; then
-    squeeze=(taskset -c "$QUORLIN_PROGRAM_CPUS")
-    echo "   (the end-to-end lanes run on processors $QUORLIN_PROGRAM_CPUS only)"
+    echo "   (the end-to-end files run on processors $QUORLIN_PROGRAM_CPUS only)"
   fi
-  "${squeeze[@]}" node tools/run-tests.mjs "$program_lanes" "${programs[@]}" || status=1
-  wait "$pid" || status=1
-  echo "== page tests (run beside the ones above)"
-  cat "$report"
-  rm -f "$report"
+  node tools/run-tests.mjs "$places" "$lanes" "$program_lanes" "${pages[@]}" -- "${programs[@]}" || status=1
   return $status
 }
 
