@@ -37,7 +37,17 @@ export function makeTempEnv({ prefix = 'quorlin-test-' } = {}) {
     documents,
     env,
     cleanup() {
-      fs.rmSync(root, { recursive: true, force: true });
+      // A program just killed leaves its web processes to end a moment later, and they may still write their
+      // data here: a folder that fills again while it is removed is removed once more.
+      for (let attempt = 1; ; attempt++) {
+        try {
+          fs.rmSync(root, { recursive: true, force: true });
+          return;
+        } catch (e) {
+          if (e.code !== 'ENOTEMPTY' || attempt === 20) throw e;
+          Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 250);
+        }
+      }
     },
   };
 }
