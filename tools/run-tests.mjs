@@ -1,7 +1,8 @@
 // Runs the test files of two kinds side by side, each file in a `node --test` of its own, in the order given
 // (`node --test` would sort them by name, so a long file that sorts late would run alone at the end).
-// While both kinds have files waiting, each kind runs at most its own number at once; once one kind has none
-// left, the other takes the free places, so the run does not end with half the machine idle. Each file's TAP
+// While both kinds have files waiting, each kind fills at most its own number of places; once one kind has none
+// left, the other takes the free places, so the run does not end with half the machine idle. A program under
+// test or a browser keeps about two processors busy, a plain page test (jsdom) one: it takes half a place. Each file's TAP
 // report is printed whole when it ends, headed by its name and time; the exit status is 1 if any failed.
 //   node tools/run-tests.mjs <places> <pages at once> <programs at once> <pages...> -- <programs...>
 // QUORLIN_PROGRAM_CPUS (e.g. 0,1) keeps the programs' files on those processors.
@@ -22,6 +23,8 @@ const kinds = [
 const started = Date.now();
 let failed = 0;
 let ran = 0;
+
+const weight = (kind, file) => (kind.name === 'pages' && !file.endsWith('.chromium.test.mjs') ? 0.5 : 1);
 
 function runFile(kind, file) {
   const at = Date.now();
@@ -46,12 +49,13 @@ function runFile(kind, file) {
 
 // A kind may go past its own number only while the other has nothing waiting.
 function next() {
-  const free = places - kinds.reduce((n, k) => n + k.running, 0);
-  if (free <= 0) return null;
+  const taken = kinds.reduce((n, k) => n + k.running, 0);
   for (const kind of kinds) {
     if (!kind.files.length) continue;
+    const w = weight(kind, kind.files[0]);
+    if (taken + w > places) continue;
     const other = kinds.find((k) => k !== kind);
-    if (kind.running < kind.atOnce || !other.files.length) return kind;
+    if (kind.running + w <= kind.atOnce || !other.files.length) return kind;
   }
   return null;
 }
@@ -60,9 +64,10 @@ await new Promise((done) => {
   const fill = () => {
     for (let kind = next(); kind; kind = next()) {
       const file = kind.files.shift();
-      kind.running++;
+      const w = weight(kind, file);
+      kind.running += w;
       runFile(kind, file).then(() => {
-        kind.running--;
+        kind.running -= w;
         fill();
       });
     }
