@@ -185,6 +185,12 @@ describe('libraries load on first use', { skip: skip || false }, () => {
       });
       const said = [];
       page.on('console', (m) => { if (m.type() === 'error') said.push(m.text()); });
+      // Outside a debug build the editor quiets its console once the splash has gone, 3.5 s after start-up:
+      // on a busy machine that came before the panel's opening. The console's errors are kept here.
+      await page.addInitScript(() => {
+        const error = console.error;
+        Object.defineProperty(console, 'error', { get: () => error, set: () => {}, configurable: true });
+      });
       await page.goto(chrome.server.origin + '/');
       await page.waitForFunction(() => window._canvasReady && window._qlLaterLoaded);
       await page.waitForFunction(() => _flowLibraryPromise === null && !_flowEditorReady());
