@@ -134,8 +134,9 @@ page_tests() {
   export QUORLIN_BUILD_DIR
   QUORLIN_BUILD_DIR="$(cd "$BUILD_DIR" && pwd)"
   # Two files of each kind at a time on eight cores (a plain page test, one processor's work, counts half), and
-  # the places of a kind whose files are all done go to the other. Three of each from the start ended no sooner: the suite is bound by the processors, and the more
-  # files run at once, the more processor time each of them takes.
+  # the places of a kind whose files are all done go to the other. Three of each from the start ended no
+  # sooner: the suite is bound by the processors, and the more files run at once, the more processor time
+  # each of them takes.
   local lanes=$(( $(nproc) / 4 ))
   local program_lanes=${QUORLIN_PROGRAM_LANES:-$(( $(nproc) >= 8 ? 2 : 1 ))}
   local places=$(( lanes + program_lanes ))

@@ -39,9 +39,10 @@ function runFile(kind, file) {
       const ok = code === 0;
       if (!ok) failed++;
       ran++;
+      const report = Buffer.concat(out).toString();
       process.stdout.write(`# file: ${file} (${kind.name}, ${seconds} s, ended at ${Math.round((Date.now() - started) / 1000)} s)` +
-        `${ok ? '' : ` failed: ${signal || 'exit ' + code}`}\n${Buffer.concat(out).toString()}`);
-      if (!ok && !/^\s*not ok /m.test(Buffer.concat(out).toString())) process.stdout.write(`not ok - ${file} ended with ${signal || 'exit ' + code}\n`);
+        `${ok ? '' : ` failed: ${signal || 'exit ' + code}`}\n${report}`);
+      if (!ok && !/^\s*not ok /m.test(report)) process.stdout.write(`not ok - ${file} ended with ${signal || 'exit ' + code}\n`);
       resolve();
     });
   });
