@@ -6,8 +6,9 @@ import { test } from 'node:test';
 
 import { loadExporter } from './export-page.mjs';
 
-test('the title bar configuration of a design', async () => {
+test('the title bar configuration of a design', async (t) => {
   const page = await loadExporter();
+  t.after(() => page.close());
   const config = (elements, settings = {}) => {
     page.window.__args = [elements, settings];
     return page.json('_exportTitlebarConfig.apply(null, window.__args)');
@@ -26,8 +27,10 @@ test('the title bar configuration of a design', async () => {
   for (const [what, elements, settings, expected] of cases) assert.deepEqual(config(elements, settings), expected, what);
 });
 
-test('the scripts join the documents that need them', async () => {
+test('the scripts join the documents that need them', async (t) => {
   const page = await loadExporter();
+  // An open page keeps its timers, and with them the test's process, running.
+  t.after(() => page.close());
   const plain = await page.build('pb');
   assert.ok(!plain.includes('__qlTitlebar') && !plain.includes('_qlComputeTransparentRegion'));
   // A transparent background is kept only with a title bar that carries a picture.
