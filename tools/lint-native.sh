@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # clang-tidy over the native code, with the checks of .clang-tidy, on every project source the build's
-# compile database lists (generated sources live in the build folder and are left out) and on the
-# project headers they include. Prints each finding once and exits 1 when there is any.
+# compile database lists but the tests' (generated sources live in the build folder and are left out)
+# and on the project headers they include. Prints each finding once and exits 1 when there is any.
 #
 #   tools/lint-native.sh [BUILD_DIR]      (default: $QUORLIN_BUILD_DIR, else build)
 #
@@ -19,12 +19,14 @@ fi
 REPO=$(pwd)
 BUILD_ABS=$(cd "$BUILD_DIR" && pwd)
 
-# The database's C and C++ sources that lie in this checkout and outside the build folder.
+# The database's C and C++ sources that lie in this checkout and outside the build folder. The tests'
+# own sources are left out: they took half of clang-tidy's time, and both compilers' warnings (which fail
+# the test run's builds) and the sanitized run of the tests check them.
 mapfile -t SOURCES < <(node -e '
   const [database, repo, build] = process.argv.slice(1);
   const files = new Set(require(database).map((entry) => require("path").resolve(entry.directory, entry.file)));
   for (const file of [...files].sort()) {
-    if (file.startsWith(repo + "/") && !file.startsWith(build + "/") && /\.(c|cc|cpp)$/.test(file)) console.log(file);
+    if (file.startsWith(repo + "/") && !file.startsWith(build + "/") && !file.includes("/tests/") && /\.(c|cc|cpp)$/.test(file)) console.log(file);
   }' "$REPO/$DATABASE" "$REPO" "$BUILD_ABS")
 if [ ${#SOURCES[@]} -eq 0 ]; then
   echo "lint-native: $DATABASE lists no project source" >&2
@@ -37,7 +39,7 @@ started=$SECONDS
 status=0
 printf '%s\0' "${SOURCES[@]}" |
   xargs -0 -n 1 -P "$(nproc)" clang-tidy -p "$BUILD_DIR" --quiet \
-    --header-filter="^$REPO/(host|Loader|runtime|common|bench|fuzz|tests)/" >"$OUT" 2>&1 || status=$?
+    --header-filter="^$REPO/(host|Loader|runtime|common|bench|fuzz)/" >"$OUT" 2>&1 || status=$?
 
 # A header's finding comes once per source that includes it: each is printed once, relative to here.
 FINDINGS=$(grep -E '^/.*:[0-9]+:[0-9]+: (warning|error): ' "$OUT" | sed "s|^$REPO/||" | sort -u || true)
