@@ -109,8 +109,15 @@ function functionsByFile() {
 // libraries' loader in the head, the timeline from the canvas...). The names of page functions that the
 // listed scripts call, that no listed script declares and that none of them tests for first: a test page
 // gives them stand-ins that do nothing, so it runs its part alone. A misspelt name is no page function
-// and still fails.
+// and still fails. Worked out once per list of scripts in a process: a file loads the same page many times.
+const absentByList = new Map();
 export function absentFunctions(scripts) {
+  const key = scripts.join('\n');
+  if (!absentByList.has(key)) absentByList.set(key, findAbsentFunctions(scripts));
+  return absentByList.get(key);
+}
+
+function findAbsentFunctions(scripts) {
   const listed = new Set(scripts);
   const own = new Set();
   const others = new Set();
