@@ -19,7 +19,7 @@ import { after, before, test } from 'node:test';
 import { chromium } from 'playwright-core';
 
 import { checkPb } from '../codegen/pb-lexer.mjs';
-import { CHROMIUM, whyNoBrowser } from '../page/browser.mjs';
+import { CHROMIUM, CHROMIUM_ARGS, whyNoBrowser } from '../page/browser.mjs';
 import { openFromDisk } from '../export/export-browser.mjs';
 import { writePng } from '../tools/png.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
@@ -245,7 +245,7 @@ test('one design exported as a page, two programs and source: every picture and 
       await ed.session.screenshot(path.join(artifacts, 'roundtrip-editor.png'));
 
       // The page from disk in Chromium.
-      browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
+      browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
       const { page: tab, problems } = await openFromDisk(browser, page, { width: 1000, height: 800 });
       sameFrame(await tab.evaluate(`(${frameOf})()`), canvasFrames[0], 'page, first frame');
       checkLoads(await tab.evaluate(`(${pageLoads})()`), 'page');

@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 
 import { chromium } from 'playwright-core';
 
-import { CHROMIUM, whyNoBrowser } from '../page/browser.mjs';
+import { CHROMIUM, CHROMIUM_ARGS, whyNoBrowser } from '../page/browser.mjs';
 import { openFromDisk } from '../export/export-browser.mjs';
 import { closeCompiler, flow, portsOf } from '../flow/flow-run.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
@@ -90,7 +90,7 @@ test('the Web button writes a page that runs from disk with its compiled flow', 
     assert.equal(fs.statSync(path.join(folder, 'Libraries', 'gridjs.min.js')).size,
       fs.statSync(path.join(path.dirname(ed.env.QUORLIN_APP), 'Libraries', 'gridjs.min.js')).size);
 
-    browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
+    browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
     const { page: tab, problems } = await openFromDisk(browser, page);
     assert.equal(await tab.evaluate(() => typeof window.tailwind), 'undefined');
     assert.equal(await tab.evaluate(() => getComputedStyle(document.getElementById('wrap-go').parentElement).flexDirection), 'row',

@@ -7,10 +7,10 @@ import http from 'node:http';
 import path from 'node:path';
 import { describe, test, before, after } from 'node:test';
 
+import { CHROMIUM, CHROMIUM_ARGS } from '../page/browser.mjs';
 import { absentFunctions, repo } from '../page/jsdom-page.mjs';
 import { FIXTURE, PAGE_SCRIPTS } from './model-page.mjs';
 
-const CHROMIUM = '/usr/bin/chromium';
 const ARTIFACTS = path.join(repo, 'tests', 'artifacts');
 
 const PAGE = FIXTURE
@@ -59,8 +59,7 @@ describe('canvas in Chromium', { skip: fs.existsSync(CHROMIUM) ? false : `${CHRO
     const { chromium } = await import('playwright-core');
     browser = await chromium.launch({
       executablePath: CHROMIUM,
-      args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-        '--disable-component-update', '--no-first-run', '--disable-sync'],
+      args: CHROMIUM_ARGS,
     });
     page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
     const errors = [];

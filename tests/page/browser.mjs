@@ -40,8 +40,11 @@ export const WAIT_MS = 600000;
 export const CASE_MS = 3600000;
 // How long the polls below look for a state to show before they give up and let the case fail.
 const SHOW_MS = 120000;
-const ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--no-first-run', '--disable-sync'];
+// Every test browser starts with these. Each context opens a window of its own, and the window's address bar
+// popup, drawn as a web page, took a fifth of the processor time of every editor page loaded: nothing here
+// types into it.
+export const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--no-first-run', '--disable-sync', '--disable-features=WebUIOmniboxPopup'];
 
 // A browser context whose waits end when what they wait for shows, bounded by WAIT_MS only.
 export function patient(context) {
@@ -56,7 +59,7 @@ export function whyNoBrowser() {
 
 export async function openBrowser() {
   if (whyNoBrowser()) return null;
-  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
+  const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
   return {
     browser,
     async newPage({ viewport = { width: 1440, height: 900 } } = {}) {
