@@ -404,6 +404,9 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: CASE_
       await page.mouse.move(grip.x, grip.y);
       await page.mouse.down();
       await page.mouse.move(grip.x + 6, grip.y + 6, { steps: 2 });
+      // The throw goes on once the item has come off under the pointer: a release before the drag has
+      // started (the page's next task on a busy machine) lets go of nothing, as it would for a user.
+      await page.waitForSelector('.sortable-fallback');
       await page.mouse.move(box.x + box.width + 150, box.y + box.height + 120, { steps: 3 });
       await page.mouse.up();
       await page.waitForSelector('#ql-list-delete-popup');
