@@ -103,11 +103,15 @@ test('40 keys typed at 50 a second into a text\'s content of a 300-element desig
       await session.send('press 1');
       await session.send('release 1');
       await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(other)}`);
+      // On a busy machine the keys behind the press land one by one for seconds, with pauses between their
+      // drawings: the canvas shows the whole text once the last has landed (if one never does, the record tells).
+      await ed.waitFor(`document.getElementById('wrap-' + ${JSON.stringify(text)}).textContent.includes(${JSON.stringify(typed)})`)
+        .catch(() => {});
       await session.quiet(500);
       const out = await ed.session.executeScript(`return { text: _findElement(arguments[0]).text, other: _findElement(arguments[1]).text,
         errors: window.__qlErrors };`, [text, other]);
-      assert.equal(out.text, before + typed, 'every typed key is in the record, in order');
-      assert.equal(out.other, otherBefore, 'the element pressed gets none of them');
+      // Every typed key is in the record, in order; the element pressed gets none of them.
+      assert.deepEqual({ text: out.text, other: out.other }, { text: before + typed, other: otherBefore });
       assert.deepEqual(out.errors, []);
       // The canvas shows what the record holds.
       assert.equal(await ed.session.executeScript('return document.getElementById("wrap-" + arguments[0]).textContent.includes(arguments[1]);',
