@@ -110,15 +110,15 @@ test('the light theme recolours the frame and leaves every colour inside the can
 });
 
 test('French help shows the English page when the host has no French one; German shows its own', { skip: skip || false }, async () => {
-  const frameLang = () => page.frameLocator('#help-iframe').locator('html').getAttribute('lang');
+  const shownLang = (lang) => page.frameLocator('#help-iframe').locator(`html[lang="${lang}"]`).waitFor();
   // The viewer's frame is made when help first opens (a frame is a document more at start-up).
   assert.equal(await page.evaluate(() => document.getElementById('help-iframe')), null);
   await page.evaluate(() => I18n.setLang('fr'));
   await page.click('#btn-help');
   await page.waitForFunction(() => !document.getElementById('help-overlay').hidden);
   assert.equal(await page.getAttribute('#help-iframe', 'data-page'), '/Locale/Quorlin-docs-en.html');
-  await page.waitForFunction(() => /lang="en"/.test(document.getElementById('help-iframe').srcdoc));
-  assert.equal(await frameLang(), 'en');
+  // The frame shows its page once that page has replaced the frame's first, empty document.
+  await shownLang('en');
   // The page is given to its frame whole, in an origin of its own: the frame loads nothing and reaches nothing.
   assert.equal(await page.getAttribute('#help-iframe', 'sandbox'), 'allow-scripts');
   assert.equal(await page.getAttribute('#help-iframe', 'src'), null);
@@ -128,9 +128,8 @@ test('French help shows the English page when the host has no French one; German
   ['null', true, 'data:image/svg+xml;', 'no reach']);
   // The language changes while the page is loaded: the viewer follows, with the same fallback.
   await page.evaluate(() => I18n.setLang('de'));
-  await page.waitForFunction(() => /lang="de"/.test(document.getElementById('help-iframe').srcdoc));
+  await shownLang('de');
   assert.equal(await page.getAttribute('#help-iframe', 'data-page'), '/Locale/Quorlin-docs-de.html');
-  assert.equal(await frameLang(), 'de');
   // The first application's picture is given to the page with it, and drawn at most the page's width.
   const helpFrame = page.frames().find((f) => f.parentFrame() === page.mainFrame());
   await helpFrame.waitForFunction(() => document.querySelector('img.shot')?.complete);
