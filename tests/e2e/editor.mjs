@@ -1,7 +1,8 @@
 // Starts the real quorlin_app under a virtual display and drives its web view through WebKitWebDriver.
 //
 //   const display = await startXvfb();
-//   const ed = await startEditor({ display, args: [file], env: {...}, before(tmp) {...}, guard = true });
+//   const ed = await startEditor({ display, args: [file], env: {...}, before(tmp) {...}, guard = true,
+//                                  reducedMotion = true });   // false: GTK's default of animations on
 //   ed.session (WebDriver session), ed.tmp (temporary home), ed.port, ed.logPath, ed.settingsPath
 //   await ed.waitFor('window._canvasReady')      // polls a page expression until it is truthy
 //   await ed.exitCode()                           // waits for the program to end; its exit code
@@ -298,10 +299,17 @@ function guardSession(session) {
   return { faults, on: () => run(GUARD_ON) };
 }
 
-export async function startEditor({ display, args = [], env = {}, before, guard = true } = {}) {
+export async function startEditor({ display, args = [], env = {}, before, guard = true, reducedMotion = true } = {}) {
   const tmp = makeTempEnv({ prefix: 'quorlin-e2e-' });
   const exitFile = path.join(tmp.root, 'exit-code');
   const settingsPath = path.join(tmp.env.XDG_CONFIG_HOME, 'quorlin', 'settings.txt');
+  if (reducedMotion) {
+    // As a user who asked for less motion (the page sees prefers-reduced-motion): the start buttons' pulse,
+    // 13 s of frames after every start-up, kept half a processor busy.
+    const gtk = path.join(tmp.env.XDG_CONFIG_HOME, 'gtk-3.0');
+    fs.mkdirSync(gtk, { recursive: true });
+    fs.writeFileSync(path.join(gtk, 'settings.ini'), '[Settings]\ngtk-enable-animations=false\n');
+  }
   const logPath = path.join(tmp.env.XDG_RUNTIME_DIR, 'quorlin', 'quorlin_host.log');
   const extraEnv = { ...env };
   if (before) await before({ tmp, settingsPath, env: extraEnv });

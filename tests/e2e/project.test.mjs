@@ -40,7 +40,8 @@ async function newProject(ed, name) {
 // The process this test started: the one whose environment names this run's exit file.
 test('new project, add elements, save, close, reopen through the picker: the same design',
   { skip: skip || false, timeout: 600000 }, async () => {
-    const ed = await startEditor({ display });
+    // GTK's default, animations on: the page is not asked for less motion.
+    const ed = await startEditor({ display, reducedMotion: false });
     // New and Load glow at start, New again whenever no project is open; neither beside an open project. Under
     // the welcome dialog their glow waits, and it plays once the dialog is gone.
     const glowing = () => ed.session.executeScript('return [...document.querySelectorAll(".wb-btn-glow")].map((b) => b.id);');

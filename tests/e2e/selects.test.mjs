@@ -89,6 +89,7 @@ const ON_SCREEN = `
 async function checkTheme(gtkTheme, shotName) {
   const ed = await startEditor({
     display,
+    reducedMotion: false,
     env: gtkTheme ? { GTK_THEME: gtkTheme } : {},
     before({ settingsPath }) {
       fs.mkdirSync(path.dirname(settingsPath), { recursive: true });

@@ -3,7 +3,8 @@
 // runs strict (window._qlStrict): a failing hook call or start-up step throws, a page error.
 //
 //   const b = await openBrowser();               // null when Chromium is missing (see whyNoBrowser())
-//   const { page, messages, requests } = await b.newPage();  // messages: [{id, type, value}], requests: URLs
+//   const { page, messages, requests } = await b.newPage();  // messages: [{id, type, value}], requests: URLs;
+//                                                // as a user who asked for less motion (reducedMotion)
 //   await b.close();
 //
 //   const chrome = useChromiumAndPageServer();   // in a test file: starts both before its tests, ends them after
@@ -62,8 +63,10 @@ export async function openBrowser() {
   const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
   return {
     browser,
-    async newPage({ viewport = { width: 1440, height: 900 } } = {}) {
-      const context = patient(await browser.newContext({ viewport }));
+    async newPage({ viewport = { width: 1440, height: 900 }, reducedMotion = 'reduce' } = {}) {
+      // As a user who asked for less motion: the start buttons' pulse, 13 s of frames after every start-up,
+      // took a third of a processor.
+      const context = patient(await browser.newContext({ viewport, reducedMotion }));
       const messages = [];
       const requests = [];
       context.on('request', (r) => requests.push(r.url()));

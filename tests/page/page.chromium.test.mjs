@@ -52,6 +52,16 @@ test('the page loads its start-up libraries from the host, sends page_ready once
       assert.equal(readyCount(messages), 1);
       assert.deepEqual(messages.find((m) => m.type === 'page_ready'), { id: 'quorlin', type: 'page_ready', value: '' });
       assert.ok(messages.some((m) => m.type === 'get_zoom'), 'the splash asks for the zoom when it goes');
+      // Once the dialog is gone New and Open pulse, unless the user asked the system for less motion (as
+      // the test browsers do).
+      const glows = () => page.evaluate(() => document.getAnimations().filter((a) => a.animationName === 'ql-glow')
+        .map((a) => `${a.effect.target.id} ${a.playState}`));
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.getElementById('welcome-modal').hidden);
+      assert.deepEqual(await glows(), []);
+      await page.emulateMedia({ reducedMotion: 'no-preference' });
+      assert.deepEqual(await settled(glows, ['btn-new-project running', 'btn-load-project running']),
+        ['btn-new-project running', 'btn-load-project running']);
       const outside = requests.filter((u) => !u.startsWith(chrome.server.origin + '/'));
       assert.deepEqual(outside, [], 'no request leaves 127.0.0.1');
       assert.deepEqual(errors, []);
