@@ -257,6 +257,7 @@ describe('native requests', () => {
     answer(page, 1, { content: b64(Buffer.from('second')), size: 6 });
     page.custom('other', '');
     answer(page, 0, { content: b64(Buffer.from('first')), size: 5 });
+    assert.ok(await until(() => page.vars().ok));
     await settle(20);
     assert.deepEqual(page.vars().ok, [['second']]);
     answer(page, 1, { content: b64(Buffer.from('again')), size: 5 });
@@ -300,20 +301,22 @@ describe('native requests', () => {
     }, [[1, 'flow_out', 2, 'flow_in'], [2, 'flow_out', 3, 'flow_in'], [4, 'flow_out', 5, 'flow_in'], [5, 'flow_out', 6, 'flow_in'],
       [7, 'flow_out', 8, 'flow_in'], [9, 'flow_out', 10, 'flow_in'], [10, 'flow_out', 11, 'flow_in'], [11, 'flow_out', 12, 'flow_in'],
       [10, 'error_out', 13, 'flow_in']]), { before: BRIDGE });
-    // Each answer is let in before the node is reached again (a repeated request drops the earlier one).
-    const step = async (event, payload, i, reply) => {
+    // Each answer is let in, and its result seen, before the node is reached again (a repeated request drops
+    // the earlier one).
+    const step = async (event, payload, i, reply, [name, count] = []) => {
       page.custom(event, payload);
+      assert.ok(await until(() => page.window.__requests.length > i), `request ${i} sent`);
       if (reply) answer(page, i, reply);
-      await settle(10);
+      if (name) assert.ok(await until(() => page.vars()[name]?.length === count), `${name} seen`);
     };
-    await step('open', '', 0, { path: '/home/u/a.png' });
-    await step('open', '', 1, { path: '' });
-    await step('write', 'año', 2, { bytesWritten: 4 });
+    await step('open', '', 0, { path: '/home/u/a.png' }, ['paths', 1]);
+    await step('open', '', 1, { path: '' }, ['paths', 2]);
+    await step('write', 'año', 2, { bytesWritten: 4 }, ['written', 1]);
     await step('raw', '', 3, null);
-    await step('relay', '', 4, { port: 8080 });
+    await step('relay', '', 4, { port: 8080 }, ['relay', 1]);
     await step('relay', '', 6, null);
     refuse(page, 6, 'the relay runs only in a standalone application');
-    await settle(20);
+    assert.ok(await until(() => page.vars().relayRefused));
     assert.deepEqual(sent(page), [
       ['native_open_file_dialog', { filter: 'Images|*.png;*.jpg', defaultName: '' }],
       ['native_open_file_dialog', { filter: 'Images|*.png;*.jpg', defaultName: '' }],
@@ -357,7 +360,7 @@ describe('native requests', () => {
     assert.deepEqual(page.vars().ok, [[]]);
     assert.deepEqual(sent(page), [['native_run_command', { command: 'sleep 5', waitForResult: 'false' }]]);
     refuse(page, 0, 'cannot start the command');
-    await settle(10);
+    assert.ok(await until(() => page.reported.length));
     assert.deepEqual(page.reported, ['cannot start the command']);
     page.close();
   });
