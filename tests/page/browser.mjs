@@ -65,7 +65,7 @@ export async function openBrowser() {
     browser,
     async newPage({ viewport = { width: 1440, height: 900 }, reducedMotion = 'reduce' } = {}) {
       // As a user who asked for less motion: the start buttons' pulse, 13 s of frames after every start-up,
-      // took a third of a processor.
+      // took a seventh of a processor.
       const context = patient(await browser.newContext({ viewport, reducedMotion }));
       const messages = [];
       const requests = [];
