@@ -18,7 +18,7 @@ import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
 import {
-  artifacts, missingTools, pressCloseButton, sleep, startEditor, until, WATCH_PAGE_ERRORS, windowOrigin,
+  artifacts, missingTools, painted, pressCloseButton, sleep, startEditor, until, WATCH_PAGE_ERRORS, windowOrigin,
 } from './editor.mjs';
 
 const skip = missingTools();
@@ -192,6 +192,10 @@ const pagesShown = () => run(`return elements.filter((el) => el.pageMode === tru
   return [el.pageId, !!w && w.getClientRects().length > 0];
 });`);
 const stripButtons = () => run('return [...document.querySelectorAll("#page-mode-buttons button")].map((b) => b.textContent.trim());');
+// Waits until the canvas and the strip show the pages as expected (they are drawn a frame or more after the
+// record changes); the caller then asserts each, so that a failure names what is shown instead.
+const pagesDrawn = (shown, buttons) => until(`the pages ${JSON.stringify(shown)} to be drawn`, async () =>
+  JSON.stringify([await pagesShown(), await stripButtons()]) === JSON.stringify([shown, buttons]), { timeoutMs: 10000 });
 
 // The pointer over the canvas area's margin, outside the design; `press` clicks there (which clears the selection).
 async function pointerOverCanvas(press = false) {
@@ -228,7 +232,7 @@ test('a page carried into another project by paste or as a custom component is n
     await pointerOverCanvas();
     x11('key', 'ctrl+v');
     await ed.waitFor('elements.some((el) => el.pageMode === true)', { timeoutMs: 10000 });
-    await sleep(500);
+    await pagesDrawn([['Pag-1', true]], ['Pag-1']);
     assert.deepEqual(await pagesShown(), [['Pag-1', true]], 'the pasted page shows');
     assert.deepEqual(await stripButtons(), ['Pag-1']);
 
@@ -245,7 +249,7 @@ test('a page carried into another project by paste or as a custom component is n
     await pointerOverCanvas(true);
     await click(`#custom-toolbox .ql-tool-tile[data-ql-custom="${component}"]`);
     await ed.waitFor('elements.filter((el) => el.pageMode === true).length === 2', { timeoutMs: 10000 });
-    await sleep(500);
+    await pagesDrawn([['Pag-1', false], ['Pag-2', true]], ['Pag-1', 'Pag-2']);
     assert.deepEqual(await stripButtons(), ['Pag-1', 'Pag-2'], 'the inserted page is numbered as a page of its own');
     assert.deepEqual(await pagesShown(), [['Pag-1', false], ['Pag-2', true]], 'the inserted page shows, one page at a time');
     desk.screenshot('second-project-pages.png');
@@ -258,7 +262,7 @@ test('a page carried into another project by paste or as a custom component is n
     await click('#btn-load-project');
     await click('#_pb_picker_modal ._proj-item[data-project="Pages pasted"] .ql-picker-open');
     await ed.waitFor('currentProjectName === "Pages pasted" && !_isDirty', { timeoutMs: 20000 });
-    await sleep(500);
+    await pagesDrawn([['Pag-1', false], ['Pag-2', true]], ['Pag-1', 'Pag-2']);
     assert.deepEqual(await stripButtons(), ['Pag-1', 'Pag-2']);
     assert.deepEqual(await pagesShown(), [['Pag-1', false], ['Pag-2', true]], 'after reopening');
     assert.deepEqual(await run('return window.__qlPageErrors;'), []);
@@ -330,7 +334,7 @@ test('the "Language" tooltip does not cover the language list', { skip: skip || 
     return readPng(fs.readFileSync(file));
   };
   fs.mkdirSync(artifacts, { recursive: true });
-  await sleep(200);
+  await painted(ed);
   const open = shot('second-project-languages-open.png');
   // The pointer rests on the button, as it does once the list has opened, long enough for a tooltip.
   const [bx, by] = await screenPoint('#lang-dropdown-btn');
