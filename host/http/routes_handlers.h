@@ -34,5 +34,8 @@ SaveExeQuery ParseSaveExeQuery(std::string_view query);
 // folder). `rest` is the target after "save/".
 std::string SaveTarget(std::string_view rest, const ProjectsPlace& place);
 
+// A file's size in bytes as text, for a reply; "-<code>" when it cannot be read.
+std::string SizeText(const std::string& path);
+
 // The reply of patchloadericon for an icon-patch error code: status, reason and message.
 void ReplyIconPatchError(HttpExchange& exchange, int code);

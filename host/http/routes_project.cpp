@@ -46,11 +46,6 @@ void AnswerExists(HttpExchange& exchange, const ProjectsPlace& place, const std:
   else exchange.reply(negative_status, "false");
 }
 
-std::string SizeText(const std::string& path) {
-  const int64_t size = rt_fs_file_size(path);
-  return size < 0 ? "-" + DecimalText(static_cast<uint64_t>(-size)) : DecimalText(static_cast<uint64_t>(size));
-}
-
 }  // namespace
 
 void HandleRename(HttpExchange& exchange, RouteContext& context) {

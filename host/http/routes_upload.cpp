@@ -74,11 +74,6 @@ bool WithinLimit(HttpExchange& exchange, uint64_t limit) {
   return false;
 }
 
-std::string SizeText(const std::string& path) {
-  const int64_t size = rt_fs_file_size(path);
-  return size < 0 ? "-" + DecimalText(static_cast<uint64_t>(-size)) : DecimalText(static_cast<uint64_t>(size));
-}
-
 // Whether a running process of this user executes the file at `path` (the program being replaced
 // is still open): its window would keep showing the old program while the new one is started.
 bool IsRunningProgram(const std::string& path) {
@@ -108,6 +103,11 @@ void StartWrittenProgram(RouteContext& context, const std::string& program, cons
 }
 
 }  // namespace
+
+std::string SizeText(const std::string& path) {
+  const int64_t size = rt_fs_file_size(path);
+  return size < 0 ? "-" + DecimalText(static_cast<uint64_t>(-size)) : DecimalText(static_cast<uint64_t>(size));
+}
 
 SaveExeQuery ParseSaveExeQuery(std::string_view query) {
   SaveExeQuery parsed;
