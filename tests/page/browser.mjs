@@ -42,10 +42,17 @@ export const CASE_MS = 3600000;
 // How long the polls below look for a state to show before they give up and let the case fail.
 const SHOW_MS = 120000;
 // Every test browser starts with these. Each context opens a window of its own, and the window's address bar
-// popup, drawn as a web page, took a fifth of the processor time of every editor page loaded: nothing here
-// types into it.
+// popups, each drawn as a web page in a process of its own, took a third of the processor time of every editor
+// page loaded: nothing here types into them. Nor does any test want the spare process kept ready for the next
+// site. Chromium takes only the last --disable-features, so Playwright's own list (what its launcher passes)
+// is repeated before ours.
+const PLAYWRIGHT_DISABLED = ['AvoidUnnecessaryBeforeUnloadCheckSync', 'DestroyProfileOnBrowserClose', 'HttpsUpgrades',
+  'HttpsFirstBalancedModeAutoEnable', 'LensOverlay', 'MediaRouter', 'PaintHolding', 'ThirdPartyStoragePartitioning',
+  'AvoidCorsURLLoaderRestartOnRedirect', 'OptimizationHints', 'NetworkTimeServiceQuerying', 'AimEnabled',
+  'PreconnectToSearch'];
 export const CHROMIUM_ARGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-  '--disable-component-update', '--no-first-run', '--disable-sync', '--disable-features=WebUIOmniboxPopup'];
+  '--disable-component-update', '--no-first-run', '--disable-sync',
+  `--disable-features=${[...PLAYWRIGHT_DISABLED, 'WebUIOmniboxPopup', 'WebUIOmniboxAimPopup', 'SpareRendererForSitePerProcess'].join(',')}`];
 
 // A browser context whose waits end when what they wait for shows, bounded by WAIT_MS only.
 export function patient(context) {
