@@ -44,8 +44,8 @@ const SHOW_MS = 120000;
 // Every test browser starts with these. Each context opens a window of its own, and the window's address bar
 // popups, each drawn as a web page in a process of its own, took a third of the processor time of every editor
 // page loaded: nothing here types into them. Nor does any test want the spare process kept ready for the next
-// site. Chromium takes only the last --disable-features, so Playwright's own list (what its launcher passes)
-// is repeated before ours.
+// site. Chromium takes only the last --disable-features, so Playwright's own list (what the launcher of the
+// pinned playwright-core 1.65 passes; to be read again when the pin moves) is repeated before ours.
 const PLAYWRIGHT_DISABLED = ['AvoidUnnecessaryBeforeUnloadCheckSync', 'DestroyProfileOnBrowserClose', 'HttpsUpgrades',
   'HttpsFirstBalancedModeAutoEnable', 'LensOverlay', 'MediaRouter', 'PaintHolding', 'ThirdPartyStoragePartitioning',
   'AvoidCorsURLLoaderRestartOnRedirect', 'OptimizationHints', 'NetworkTimeServiceQuerying', 'AimEnabled',
