@@ -90,7 +90,13 @@ export function desktop(display) {
   // the keys went, and a picture of the screen is kept.
   async function answerDialog(title, keys, shot) {
     // (A loaded machine can take a while to show a dialog and draw it.)
-    let box = await until(`the dialog "${title}"`, () => shownWindow(title), { timeoutMs: 60000 });
+    let box = await until(`the dialog "${title}"`, () => shownWindow(title), { timeoutMs: 60000 }).catch((e) => {
+      // What showed instead: the windows there are, and a picture of the screen.
+      const name = `dialog-never-shown-${title.replace(/\W+/g, '-')}.png`;
+      try { screenshot(name); } catch { /* the picture is only a record */ }
+      e.message += `\n  the windows: ${JSON.stringify([...new Set(windowTitles())])}\n  the screen: tests/artifacts/${name}`;
+      throw e;
+    });
     const seen = [];
     // Keys go to the window under the pointer: it is put over the dialog where the dialog is now.
     const pointAtDialog = () => until(`the pointer over the dialog "${title}"`, () => {
