@@ -43,7 +43,9 @@ export async function startXvfb({ screen = '1920x1080x24', first = 110, last = 9
   const xvfb = findXvfb();
   if (!xvfb) throw new Error('Xvfb is not installed (Debian package xvfb)');
   let lastError = 'no free display number';
-  for (let n = first, tries = 0; n <= last && tries < 5; n++) {
+  // Files started at the same moment race for the same free numbers; each loser tries the next (six at once
+  // lost five races in a row).
+  for (let n = first, tries = 0; n <= last && tries < 20; n++) {
     if (displayInUse(n)) continue;
     tries++;
     const started = await tryDisplay(xvfb, n, screen, timeoutMs);
