@@ -86,11 +86,25 @@ export function longestSilence(answers, from, to) {
   return Math.max(longest, to - last);
 }
 
+// Whether no window titled `title` is left within `ms`.
+async function goneWithin(desk, title, ms) {
+  for (const end = Date.now() + ms; Date.now() < end; await new Promise((r) => setTimeout(r, 100))) {
+    if (!desk.windowTitles().includes(title)) return true;
+  }
+  return false;
+}
+
 // Starts an import from the page and answers the open dialog (and the overwrite question when
 // `replace`); returns the time the last key was pressed.
 export async function importThroughDialogs(desk, session, file, { replace = false } = {}) {
   await session.executeScript('importProjectZip(); return true;');
-  await desk.answerDialog('Import project', [['key', 'ctrl+l'], ['paste', file], ['key', 'Return']]);
+  const answer = () => desk.answerDialog('Import project', [['key', 'ctrl+l'], ['paste', file], ['key', 'Return']]);
+  await answer();
+  // A path whose keys went astray leaves the dialog open in some folder: as a user would, it is given again.
+  for (let tries = 0; tries < 2 && !(await goneWithin(desk, 'Import project', 15000)); tries++) {
+    process.stderr.write('the import dialog stayed open after its path: the path is given again\n');
+    await answer();
+  }
   let pressed = Date.now();
   if (replace) {
     await desk.answerDialog('Replace project', [['key', 'alt+y']]);
