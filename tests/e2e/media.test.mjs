@@ -16,6 +16,7 @@ import { after, before, test } from 'node:test';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
 import { artifacts, clickOn, missingTools, painted, startEditor, until } from './editor.mjs';
+import { importThroughDialogs } from './zip-import.mjs';
 
 const skip = missingTools();
 let display;
@@ -32,7 +33,8 @@ test('a picked picture, a saved component and the project as a zip, in the real 
   { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     const s = ed.session;
-    const { answerDialog, screenshot } = desktop(display);
+    const desk = desktop(display);
+    const { answerDialog, screenshot } = desk;
     try {
       await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"');
       await s.executeScript('_dismissWelcomeModal(); return true;');
@@ -81,9 +83,7 @@ test('a picked picture, a saved component and the project as a zip, in the real 
       fs.rmSync(path.join(project, 'images', 'red dot.png'));
       await s.executeScript('closeProject(); return true;');
       await ed.waitFor('!currentProjectName');
-      await s.executeScript('importProjectZip(); return true;');
-      await answerDialog('Import project', [['key', 'ctrl+l'], ['paste', zip], ['key', 'Return']]);
-      await answerDialog('Replace project', [['key', 'alt+y']], 'media-import-question.png');
+      await importThroughDialogs(desk, s, zip, { replace: true, shot: 'media-import-question.png' });
       await ed.waitFor('currentProjectName === "Zip me" && !_isDirty', { timeoutMs: 20000 });
       assert.deepEqual(fs.readFileSync(path.join(project, 'images', 'red dot.png')), PNG);
       assert.equal(await s.executeScript('return elements.filter((e) => e.type === "image").length;'), 2);

@@ -7,7 +7,7 @@
 //   manyEntriesZip(file, 'N', 100000)                           // N.qui and that many empty files
 //   zerosZip(file, 'N', bytes)                                  // N.qui and one file of zeros, deflated
 //   const rec = await startRecorder(ed.session)                 // get_zoom every 100 ms, answers timed
-//   const pressed = await importThroughDialogs(desk, ed.session, file, { replace: true })
+//   const pressed = await importThroughDialogs(desk, ed.session, file, { replace: true, shot: 'q.png' })
 //   const events = await rec.stop()                             // { answers: [ms...], notices: [[ms, what]...] }
 import { execFileSync } from 'node:child_process';
 
@@ -95,19 +95,22 @@ async function goneWithin(desk, title, ms) {
 }
 
 // Starts an import from the page and answers the open dialog (and the overwrite question when
-// `replace`); returns the time the last key was pressed.
-export async function importThroughDialogs(desk, session, file, { replace = false } = {}) {
+// `replace`, its picture kept as `shot`); returns the time the last key was pressed.
+export async function importThroughDialogs(desk, session, file, { replace = false, shot } = {}) {
   await session.executeScript('importProjectZip(); return true;');
   const answer = () => desk.answerDialog('Import project', [['key', 'ctrl+l'], ['paste', file], ['key', 'Return']]);
   await answer();
-  // A path whose keys went astray leaves the dialog open in some folder: as a user would, it is given again.
+  // The chooser opens in the projects folder and fills its location field with the selected row's name
+  // ("Demo/"). On a loaded machine the pasted path has been seen not to take its place: Return then opens
+  // that folder, not the zip, and the dialog stays open further down. As a user would, the path is given
+  // again there (where no row is selected).
   for (let tries = 0; tries < 2 && !(await goneWithin(desk, 'Import project', 15000)); tries++) {
     process.stderr.write('the import dialog stayed open after its path: the path is given again\n');
     await answer();
   }
   let pressed = Date.now();
   if (replace) {
-    await desk.answerDialog('Replace project', [['key', 'alt+y']]);
+    await desk.answerDialog('Replace project', [['key', 'alt+y']], shot);
     pressed = Date.now();
   }
   return pressed;
