@@ -89,6 +89,7 @@ struct EditorCommands::ZipImport {
   ZipScan scan;           // written by a scanning worker before finished
   ZipUnpack unpacked;     // written by an unpacking worker before finished
   std::string error;
+  uint64_t remembered = 0;  // the number of the worker's write of the last project (0: none)
   std::thread worker;
 
   void run_scan();
@@ -133,10 +134,10 @@ void EditorCommands::ZipImport::run() {
     // The page's copy of the document, and below the last project: both written and flushed here, so
     // that the UI thread, which takes them up, never waits for the disk.
     why = "the project was imported but cannot be handed to the editor: " + handed;
-  } else {
-    RememberLastProject(name);
   }
+  const uint64_t written = why.empty() ? RememberLastProject(name) : 0;
   const std::lock_guard<std::mutex> lock(mutex);
+  remembered = written;
   unpacked = std::move(result);
   error = std::move(why);
   finished = true;
@@ -269,8 +270,10 @@ void EditorCommands::zip_import_step() {
     return fail("the project was imported but cannot be handed to the editor: " + ProjectStagingPath());
   }
   // Only now: the open project stays the current one until the page can load the imported one (the
-  // worker has remembered it as the last project).
+  // worker has remembered it as the last project). A project opened after that write is remembered
+  // after it: the imported one, which opens now, is remembered again.
   HostState().set_current_project(name);
+  if (LastProjectWrites() != done->remembered) RememberLastProject(name);
   current_document_ = done->place.document_of(name);
   ui_.eval_script(0, common::JsCallIfDefined("_onImportProjectZipDone", {name, std::to_string(skipped)}));
 }

@@ -1,5 +1,7 @@
 #include "host/core/shared_state.h"
 
+#include <mutex>
+
 #include "common/user_folders.h"
 #include "host/core/paths.h"
 #include "host/core/registry.h"
@@ -73,7 +75,22 @@ void SetCurrentProject(const std::string& name) {
   if (!name.empty()) RememberLastProject(name);
 }
 
-void RememberLastProject(const std::string& name) { RegistryWriteString(kHostRegistryKey, kLastProjectValue, name); }
+namespace {
+// The write and its number go together: the number tells which write the store holds now.
+std::mutex g_last_project_mutex;
+uint64_t g_last_project_writes = 0;
+}  // namespace
+
+uint64_t RememberLastProject(const std::string& name) {
+  std::lock_guard lock(g_last_project_mutex);
+  RegistryWriteString(kHostRegistryKey, kLastProjectValue, name);
+  return ++g_last_project_writes;
+}
+
+uint64_t LastProjectWrites() {
+  std::lock_guard lock(g_last_project_mutex);
+  return g_last_project_writes;
+}
 
 std::string LastProject() { return RegistryReadValue(RegistryRoot::kCurrentUser, kHostRegistryKey, kLastProjectValue); }
 

@@ -58,8 +58,12 @@ void SetProjectsFolder(const std::string& folder);
 // is not empty, remembers it as the last project in the per-user store.
 void SetCurrentProject(const std::string& name);
 // Only the second half: `name` remembered as the last project, with the store's write flushed to the
-// disk; for a thread other than the UI's, which then records the open project alone.
-void RememberLastProject(const std::string& name);
+// disk; for a thread other than the UI's, which then records the open project alone. Returns the number
+// of this write among all the writes of the last project (see LastProjectWrites).
+uint64_t RememberLastProject(const std::string& name);
+// How many times a last project has been remembered in this run: a thread that remembered one can tell
+// whether another write came after its own.
+uint64_t LastProjectWrites();
 // The project that was open last, as remembered across runs in the per-user store; "" when none.
 std::string LastProject();
 

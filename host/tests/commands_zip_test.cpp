@@ -322,25 +322,40 @@ TEST_F(ZipCommands, StoppingDuringAnImportKeepsTheOldProject) {
 // A project opened while a zip is unpacked is staged for the page at once; the import, once done,
 // stages its own document in its place and becomes the current and the last project.
 TEST_F(ZipCommands, AProjectOpenedDuringAnImportIsStagedAndTheImportStagesItsOwnAfter) {
-  SetCurrentProject("Demo");
-  std::vector<zipfix::Item> items = {{"Big.qui", 'f', kDocument}};
-  for (int i = 0; i < 3000; ++i) items.push_back({"Big/f" + std::to_string(i), 'f', zipfix::Noise(64)});
-  const std::string zip = home_.path("Big.pqui");
-  zipfix::Write(zip, items);
-  ui_.dialog_answers = {zip};
-  commands_.handle("quorlin", "import_project_zip", "");
-  for (int i = 0; i < 60000 && ui_.scripts.empty(); ++i) {
-    commands_.zip_import_step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The other project is opened while the zip unpacks, or once the unpacking has remembered the imported
+  // project as the last one but before the editor took it up: either way the imported project, which
+  // opens last, is the one remembered.
+  for (const bool after_the_worker_wrote : {false, true}) {
+    SCOPED_TRACE(after_the_worker_wrote ? "opened after the unpacking remembered its project"
+                                        : "opened while it unpacks");
+    const std::string name = after_the_worker_wrote ? "Later" : "Big";
+    SetCurrentProject("Demo");
+    ui_.scripts.clear();
+    std::vector<zipfix::Item> items = {{name + ".qui", 'f', kDocument}};
+    for (int i = 0; i < 3000; ++i) items.push_back({name + "/f" + std::to_string(i), 'f', zipfix::Noise(64)});
+    const std::string zip = home_.path(name + ".pqui");
+    zipfix::Write(zip, items);
+    ui_.dialog_answers = {zip};
+    commands_.handle("quorlin", "import_project_zip", "");
+    for (int i = 0; i < 60000 && ui_.scripts.empty(); ++i) {
+      commands_.zip_import_step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(commands_.zip_import_running());
+    if (after_the_worker_wrote) {
+      // The import is not stepped meanwhile: the editor has not taken it up.
+      for (int i = 0; i < 60000 && LastProject() != name; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ASSERT_EQ(LastProject(), name);
+    }
+    commands_.handle("quorlin", "load_project", "Other");
+    EXPECT_EQ(TempHome::read(ProjectStagingPath()), "{}");
+    EXPECT_EQ(GetCurrentProject(), "Other");
+    finish_import();
+    EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("_onImportProjectZipDone", {name, "0"}));
+    EXPECT_EQ(TempHome::read(ProjectStagingPath()), kDocument);
+    EXPECT_EQ(rt_fs_file_size(ProjectStagingPath() + ".import"), -1);
+    EXPECT_EQ(GetCurrentProject(), name);
+    EXPECT_EQ(LastProject(), name);
   }
-  ASSERT_TRUE(commands_.zip_import_running());
-  commands_.handle("quorlin", "load_project", "Other");
-  EXPECT_EQ(TempHome::read(ProjectStagingPath()), "{}");
-  EXPECT_EQ(GetCurrentProject(), "Other");
-  finish_import();
-  EXPECT_EQ(ui_.scripts.back(), common::JsCallIfDefined("_onImportProjectZipDone", {"Big", "0"}));
-  EXPECT_EQ(TempHome::read(ProjectStagingPath()), kDocument);
-  EXPECT_EQ(rt_fs_file_size(ProjectStagingPath() + ".import"), -1);
-  EXPECT_EQ(GetCurrentProject(), "Big");
-  EXPECT_EQ(LastProject(), "Big");
 }
