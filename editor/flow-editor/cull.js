@@ -22,6 +22,10 @@ var FLOW_FAR_OFF_CLASS = 'flow-far-off';
 // How far beyond the view things stay drawn, in views; the view is checked again after a quarter of a view.
 var FLOW_CULL_MARGIN = 0.5;
 var FLOW_CULL_RECHECK = 0.25;
+// An edit that touched more nodes than this is checked as the whole graph is: each touched node and cable is
+// looked up in the drawing, which costs more than a check of all (a thousand pasted or restored nodes took
+// 300 ms that way, 25 ms the other).
+var FLOW_CULL_FEW = 50;
 // Node element -> {w, h, rows}: its size when it was last measured, and how many rows showed then.
 var _flowSizes = new WeakMap();
 // The view at the last check: {x0, y0, x1, y1, zoom} in graph units, or null.
@@ -56,16 +60,19 @@ function _flowIsFarOff(el) {
 }
 
 // A check on the next frame; `anyway`: the graph changed, so it is made even where the view did not move.
-function _flowCullSoon(anyway) {
+// `later`: it (and any asked for meanwhile) waits a frame more, for a view that shows all that is drawn,
+// whose first frame a check would only delay.
+function _flowCullSoon(anyway, later) {
   if (anyway) _flowCullAnyway = true;
   if (_flowCullAsked || !_flowEditor) return;
   _flowCullAsked = true;
-  _flowFrame(() => {
+  const check = () => {
     _flowCullAsked = false;
     const viewOnly = !_flowCullAnyway;
     _flowCullAnyway = false;
     _flowCullNow(viewOnly);
-  });
+  };
+  _flowFrame(later ? () => _flowFrame(check) : check);
 }
 
 // The view in graph units, with the area's size.
@@ -150,7 +157,7 @@ function _flowCullNow(viewOnly) {
   const near = { x0: view.x0 - vw * FLOW_CULL_MARGIN, y0: view.y0 - vh * FLOW_CULL_MARGIN,
     x1: view.x1 + vw * FLOW_CULL_MARGIN, y1: view.y1 + vh * FLOW_CULL_MARGIN };
   if (viewOnly && last && last.zoom === view.zoom && Math.abs(last.x0 - view.x0) < vw * FLOW_CULL_RECHECK &&
-    Math.abs(last.y0 - view.y0) < vh * FLOW_CULL_RECHECK) {
+    Math.abs(last.y0 - view.y0) < vh * FLOW_CULL_RECHECK && _flowCullTouched.size <= FLOW_CULL_FEW) {
     const touched = [..._flowCullTouched];
     _flowCullTouched.clear();
     if (touched.length) _flowCullNodes(e, touched, near);

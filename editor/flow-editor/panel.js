@@ -16,8 +16,11 @@
 (function () {
 var _flowSearchBound = false;
 // The editor holds a graph drawn ahead while the panel was hidden: never shown, so its view is not fitted yet
-// and its cables were laid out without sizes.
+// and its cables were laid out without sizes (until it is laid out ahead too).
 var _flowDrawnAhead = false;
+// The graph drawn ahead was also styled, measured and its cables laid out, hidden, for the headers of
+// _flowDrawnStamp.
+var _flowLaidOutAhead = false;
 // A drawing ahead waits for the editor to idle (one at a time).
 var _flowDrawAheadAsked = false;
 // What the headers of the graph drawn ahead were drawn from (_flowHeaderStamp), and the language the
@@ -80,6 +83,7 @@ function toggleFlowMode() {
   flowState.active = !flowState.active;
   if (!flowState.active) {
     panel.hidden = true;
+    _flowKeepHidden(panel, Boolean(_flowEditor));
     if (splitter) splitter.hidden = true;
     _flowSetPressed(_flowEl('btn-flow-mode'), false);
     return;
@@ -89,6 +93,7 @@ function toggleFlowMode() {
   const height = flowState.panelHeight || Math.round(window.innerHeight * 0.7);
   panel.style.height = Math.max(limits.min, Math.min(limits.max, height)) + 'px';
   panel.hidden = false;
+  _flowShowKept(panel);
   if (splitter) splitter.hidden = false;
   _flowSetPressed(_flowEl('btn-flow-mode'), true);
   _flowApplyChrome();
@@ -106,6 +111,26 @@ function toggleFlowMode() {
     }
     if (flowState.active) _flowAfterOpen(false);
   });
+}
+
+// The hidden panel keeps its graph styled and laid out when `kept` (see flow.css), so that a second opening
+// costs no more than the first; what it shows is then kept from assistive technologies as the hidden
+// attribute would.
+function _flowKeepHidden(panel, kept) {
+  panel.classList.toggle('ql-flow-kept', kept);
+  if (!kept) return;
+  panel.setAttribute('aria-hidden', 'true');
+  // The graph's area is a stop of Tab (the library gives it tabindex 0), and no style can take it out of
+  // the order without styling the whole graph again when it shows.
+  const area = _flowEl('flow-editor');
+  if (area && area.getAttribute('tabindex') === '0') area.setAttribute('tabindex', '-1');
+}
+
+// What a kept panel took from Tab and assistive technologies, given back as it shows.
+function _flowShowKept(panel) {
+  panel.removeAttribute('aria-hidden');
+  const area = _flowEl('flow-editor');
+  if (area && area.getAttribute('tabindex') === '-1') area.setAttribute('tabindex', '0');
 }
 
 // Draws the waiting graph into the hidden panel once the editor idles (no input for a moment) and the
@@ -127,12 +152,27 @@ function _flowDrawAhead() {
   const editor = _initFlowOnLoad();
   if (!editor) return;
   _pendingFlowImport = null;
+  _flowLaidOutAhead = false;
+  // Drawn unstyled, and styled and laid out in a later free moment: each half alone keeps input waiting.
+  const panel = _flowEl('flow-panel');
+  _flowKeepHidden(panel, false);
   _flowExpectFittedZoom(editor, _flowShownData(editor, graph));
   _flowRestoreFromData(graph);
   // A graph the library could not draw waits again, for the opening, which says so.
   _flowDrawnAhead = _pendingFlowImport === null;
   _flowDrawnStamp = _flowDrawnAhead ? _flowHeaderStamp() : null;
   _flowBuildPalette();
+  if (!_flowDrawnAhead) return;
+  _qlWhenIdle().then(() => {
+    if (flowState.active || !_flowDrawnAhead || !_flowEditor) return;
+    _flowKeepHidden(panel, true);
+    // Its cables laid out too, now that the nodes are. (Group boxes, which are part of the graph's record,
+    // are measured only when it shows: a project opened and saved keeps its graph as it was.)
+    if (_flowDrawnStamp !== _flowHeaderStamp()) updateAllFlowNodeTitles();
+    _flowDrawnStamp = _flowHeaderStamp();
+    _flowRedrawCablesOf(Object.keys(_flowModuleData(_flowEditor)));
+    _flowLaidOutAhead = true;
+  });
 }
 
 // The palette, built once per language (a change of language builds it again itself).
@@ -152,13 +192,14 @@ function _flowShownData(editor, graph) {
 
 // What was drawn while the panel was hidden, laid out now that it shows: headers brought up to date (unless
 // nothing they show changed since they were drawn ahead), then the group boxes (kept while hidden), the view
-// fitted to the nodes when `fit`, and the cables (laid out with zero sizes) from the drawn nodes. What is
-// measured is measured before the cables are written, so the page is laid out once for all of it.
-function _flowLayOutDrawnHidden(editor, stamp, fit) {
+// fitted to the nodes when `fit`, and the cables (laid out with zero sizes) from the drawn nodes, unless
+// `cablesLaidOut` while the hidden panel kept the graph laid out. What is measured is measured before the
+// cables are written, so the page is laid out once for all of it.
+function _flowLayOutDrawnHidden(editor, stamp, fit, cablesLaidOut) {
   if (!stamp || stamp !== _flowHeaderStamp()) updateAllFlowNodeTitles();
   _flowRecalculateAllBoxes();
   if (fit) flowZoomCenter();
-  _flowRedrawCablesOf(Object.keys(_flowModuleData(editor)));
+  if (!cablesLaidOut) _flowRedrawCablesOf(Object.keys(_flowModuleData(editor)));
 }
 
 // Everything an opening does once the library is there.
@@ -173,7 +214,9 @@ function _flowAfterOpen(existed) {
   renderFlowInspector(null);
   const graph = _pendingFlowImport;
   const drawnAhead = _flowDrawnAhead;
+  const laidOut = _flowLaidOutAhead && _flowDrawnStamp === _flowHeaderStamp();
   _flowDrawnAhead = false;
+  _flowLaidOutAhead = false;
   if (graph) {
     // Drawn in this task, so the panel's first drawing already shows it: nodes, headers and cables
     // laid out together once, at the fitted view (a drawing of the empty panel first would cost a
@@ -189,8 +232,10 @@ function _flowAfterOpen(existed) {
     _flowFlushCableQueue();
     applyFlowSettings();
   } else if (drawnAhead) {
-    // Shown for the first time: laid out and fitted in this task, as above.
-    _flowLayOutDrawnHidden(editor, _flowDrawnStamp, true);
+    // Shown for the first time: laid out and fitted in this task, as above. The fitted view shows the whole
+    // graph, none of which was ever kept out of the layout: the check against it waits for the first frame.
+    _flowCullSoon(true, true);
+    _flowLayOutDrawnHidden(editor, _flowDrawnStamp, true, laidOut);
     applyFlowSettings();
   } else {
     applyFlowSettings();

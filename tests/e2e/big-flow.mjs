@@ -8,6 +8,7 @@
 //                                  editor is not idle): true when the graph still waits for the panel
 //   await timeFlowOpen(ed)     -> ms from opening the flow panel until every node, header and cable is drawn
 //   await cablesAsLaidOutAfresh(ed) -> the cables whose drawing differs from a fresh layout of them ([] when none)
+//   await groupsAsMeasuredAfresh(ed) -> the groups whose box differs from a fresh measuring of their members ([] when none)
 //   flowOfSize(count)          -> a flow document of `count` nodes (even, at least 2) in groups of ten here and there,
 //                                  about 4 cables to every 3 nodes (bench/flow-editing)
 //   await saveFlowProject(ed, name, graph), await reopenFlowProject(ed, name, count) as the two above, for any graph
@@ -153,4 +154,13 @@ export async function cablesAsLaidOutAfresh(ed) {
     const points = (d) => (d || '').match(/-?[0-9.]+/g) || [];
     const same = (a, b) => points(a).length === points(b).length && points(a).every((n, i) => Math.abs(n - points(b)[i]) < 0.5);
     return shown.filter(([cls, d]) => !same(d, fresh.get(cls))).map(([cls, d]) => [cls, d, fresh.get(cls)]).slice(0, 3);`);
+}
+
+export async function groupsAsMeasuredAfresh(ed) {
+  return ed.session.executeScript(`const boxes = () => [...document.querySelectorAll('#flow-editor .drawflow-node.container')]
+      .map((g) => [g.id, [g.style.left, g.style.top, g.style.width, g.style.height].join(' ')]);
+    const shown = boxes();
+    _flowRecalculateAllBoxes();
+    const fresh = new Map(boxes());
+    return shown.filter(([id, box]) => box !== fresh.get(id)).map(([id, box]) => [id, box, fresh.get(id)]);`);
 }

@@ -9,9 +9,13 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, missingTools, painted, pressablePoint, settled, sleep, startEditor, uncoveredPoint, until } from './editor.mjs';
-import { cablesAsLaidOutAfresh, reopenBigFlowProject, saveBigFlowProject, timeFlowOpen } from './big-flow.mjs';
+import { artifacts, clickOn as clickOnElement, missingTools, painted, pressablePoint, settled, sleep, startEditor, uncoveredPoint, until } from './editor.mjs';
+import {
+  cablesAsLaidOutAfresh, flowOfSize, groupsAsMeasuredAfresh, reopenBigFlowProject, reopenFlowProject, saveBigFlowProject, saveFlowProject,
+  timeFlowOpen,
+} from './big-flow.mjs';
 import { openFlowWindow } from './flow-window.mjs';
 
 const skip = missingTools();
@@ -46,6 +50,37 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
       assert.deepEqual(fitted.slice(0, 2), [true, 'none'], 'the fitted view is far out and shows no words');
       await ed.session.executeScript('_flowApplyView({ x: 0, y: 0, zoom: 1 }); return true;');
       assert.deepEqual(await look(), [false, 'block', ...fitted.slice(2)], 'at 100 %: the words, in boxes of the same size');
+
+      // A graph with groups, drawn and then laid out ahead while the editor idles. The hidden panel takes no
+      // room and no focus; a click on the Flow button shows every group round its members, every cable at its
+      // ports and the whole graph fitted, as a fresh layout would.
+      await ed.session.executeScript('toggleFlowMode(); return true;');
+      const grouped = flowOfSize(120);
+      const count = Object.keys(grouped.drawflow.Home.data).length;
+      await saveFlowProject(ed, 'Grouped', grouped);
+      await reopenFlowProject(ed, 'Grouped', count);
+      await ed.waitFor('!_pendingFlowImport && document.getElementById("flow-panel").classList.contains("ql-flow-kept")', { timeoutMs: 30000 });
+      const last = await ed.session.executeScript(`const panel = document.getElementById('flow-panel');
+        const bottom = document.querySelector('.ql-center').getBoundingClientRect().bottom - 2;
+        const under = document.elementFromPoint(innerWidth / 2, bottom);
+        const before = [...document.querySelectorAll('button, input, select, textarea, a[href], [tabindex]')].filter((el) =>
+          (el.compareDocumentPosition(panel) & Node.DOCUMENT_POSITION_FOLLOWING) && el.tabIndex >= 0 && !el.disabled &&
+          el.getClientRects().length && getComputedStyle(el).visibility === 'visible').pop();
+        before.focus();
+        window.__before = before;
+        return [panel.offsetHeight, Boolean(under && panel.contains(under)), document.activeElement === before];`);
+      assert.deepEqual(last, [0, false, true], 'hidden, the panel has no height and nothing of it is under the pointer');
+      x11Input(display, ['key', 'Tab']);
+      await until('Tab to move the focus', () => ed.session.executeScript('return document.activeElement !== window.__before;'));
+      assert.equal(await ed.session.executeScript(`return document.getElementById('flow-panel').contains(document.activeElement);`), false,
+        'Tab passes the hidden panel by');
+      await clickOnElement(ed, display, '#btn-flow-mode');
+      await ed.waitFor(`flowState.active && document.querySelectorAll('#flow-editor .drawflow-node').length === ${count}`);
+      await painted(ed);
+      assert.deepEqual(await groupsAsMeasuredAfresh(ed), [], 'laid out ahead: every group round its members');
+      assert.deepEqual(await cablesAsLaidOutAfresh(ed), [], 'laid out ahead: every cable meets its ports');
+      const zooms = await ed.session.executeScript('const shown = _flowEditor.zoom; flowZoomCenter(); return [shown, _flowEditor.zoom];');
+      assert.equal(zooms[0], zooms[1], 'laid out ahead: the whole graph fitted');
 
       // A small graph for the pointer: two actions in a chain after an event.
       // The helper opens the panel again, once the welcome dialog (put away above) counts as shown.
