@@ -155,7 +155,12 @@ function _flowDrawAhead() {
   _flowLaidOutAhead = false;
   // Drawn unstyled, and styled and laid out in a later free moment: each half alone keeps input waiting.
   const panel = _flowEl('flow-panel');
-  _flowKeepHidden(panel, false);
+  if (panel.classList.contains('ql-flow-kept')) {
+    _flowKeepHidden(panel, false);
+    // Out of the rendering before the graph is drawn into it: a graph drawn into a panel the page still
+    // renders made the frame after it 150-220 ms longer at 1,000 nodes.
+    getComputedStyle(panel).display;
+  }
   _flowExpectFittedZoom(editor, _flowShownData(editor, graph));
   _flowRestoreFromData(graph);
   // A graph the library could not draw waits again, for the opening, which says so.
@@ -163,7 +168,8 @@ function _flowDrawAhead() {
   _flowDrawnStamp = _flowDrawnAhead ? _flowHeaderStamp() : null;
   _flowBuildPalette();
   if (!_flowDrawnAhead) return;
-  _qlWhenIdle().then(() => {
+  // After a frame at least, so that the two never run as one long task.
+  _flowFrame(() => _qlWhenIdle().then(() => {
     if (flowState.active || !_flowDrawnAhead || !_flowEditor) return;
     _flowKeepHidden(panel, true);
     // Its cables laid out too, now that the nodes are. (Group boxes, which are part of the graph's record,
@@ -172,7 +178,7 @@ function _flowDrawAhead() {
     _flowDrawnStamp = _flowHeaderStamp();
     _flowRedrawCablesOf(Object.keys(_flowModuleData(_flowEditor)));
     _flowLaidOutAhead = true;
-  });
+  }));
 }
 
 // The palette, built once per language (a change of language builds it again itself).
