@@ -80,15 +80,17 @@ function _qlRunEngine(win, code, config, classes, timeoutMs) {
   }
   return new Promise(function (resolve, reject) {
     const started = Date.now();
-    const poll = win.setInterval(function () {
+    // This script's own timers, not the frame's: a frame taken away mid-run stops its timers, and the run
+    // must still end (in time, or with the engine's answer).
+    const poll = setInterval(function () {
       const style = Array.prototype.find.call(doc.head.querySelectorAll('style'), function (s) {
         return s !== probe && done.test(s.textContent);
       });
       if (style) {
-        win.clearInterval(poll);
+        clearInterval(poll);
         resolve(style.textContent.replace(done, ''));
       } else if (Date.now() - started > (timeoutMs || 20000)) {
-        win.clearInterval(poll);
+        clearInterval(poll);
         _qlStopEngine(win);
         reject(new Error('the utility-class engine wrote no styles in time'));
       }
@@ -134,6 +136,8 @@ var _exportEngineFrame = null;
 var _exportEngineTimer = null;
 var _EXPORT_ENGINE_KEEP_MS = 60000;
 var _exportEngineQueue = Promise.resolve();
+// Runs asked for and not yet ended.
+var _exportEngineWaiting = 0;
 
 function _exportDropEngine() {
   clearTimeout(_exportEngineTimer);
@@ -163,13 +167,17 @@ function _exportEngineRun(code, classes) {
 // Resolves with the page's utility-class styles for `classes`, or rejects (the engine could not be had).
 // Exports take the engine one at a time.
 function _exportUtilityCss(classes) {
+  // The frame is let go a while after the last run, never during one: a run whose frame went would
+  // wait for an answer that cannot come, and every later export behind it.
+  clearTimeout(_exportEngineTimer);
+  _exportEngineTimer = null;
+  _exportEngineWaiting++;
   const run = _exportEngineQueue.then(function () {
     return _exportEngineText().then(function (code) { return _exportEngineRun(code, classes); });
   });
   _exportEngineQueue = run.then(function () {}, function () {});
   return run.finally(function () {
-    clearTimeout(_exportEngineTimer);
-    _exportEngineTimer = setTimeout(_exportDropEngine, _EXPORT_ENGINE_KEEP_MS);
+    if (--_exportEngineWaiting === 0) _exportEngineTimer = setTimeout(_exportDropEngine, _EXPORT_ENGINE_KEEP_MS);
   });
 }
 

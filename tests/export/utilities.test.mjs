@@ -74,4 +74,45 @@ describe('utility styles made at export time', () => {
     }
     assert.match(await page.build('pb'), /tailwindcss v/, 'made again once the engine is there');
   });
+
+  test('the engine\'s frame is let go a minute after the last run, never during one, and a run whose frame went still ends', async () => {
+    const w = page.window;
+    const expected = await sheet(['p-4', 'text-[13px]']);
+    // The timers that would let the frame go, as the page sets and clears them.
+    const setTimer = w.setTimeout;
+    const clearTimer = w.clearTimeout;
+    const drops = new Set();
+    w.setTimeout = (fn, ms) => {
+      const id = setTimer(fn, ms);
+      if (fn === w._exportDropEngine) drops.add(id);
+      return id;
+    };
+    w.clearTimeout = (id) => { drops.delete(id); clearTimer(id); };
+    try {
+      await sheet(['m-2']);
+      assert.equal(drops.size, 1, 'let go after the run');
+      const during = [];
+      const frameDoc = () => w.document.querySelector('iframe[aria-hidden="true"]').contentDocument;
+      // The moment the next run gives the engine its classes.
+      const watch = new w.MutationObserver(() => { during.push(drops.size); });
+      watch.observe(frameDoc().getElementById('ql-engine-classes'), { attributes: true });
+      const [a, b] = await Promise.all([sheet(['ring']), sheet(['p-4', 'text-[13px]'])]);
+      watch.disconnect();
+      assert.deepEqual(during, [0, 0], 'no timer runs out during either run');
+      assert.match(a, /\.ring\{/);
+      assert.equal(b, expected);
+      assert.equal(drops.size, 1, 'one timer after both');
+
+      // A frame taken away while the engine works: the run still ends, with the engine's answer or
+      // without, and the next run has a frame again.
+      const gone = new w.MutationObserver(() => { gone.disconnect(); w._exportDropEngine(); });
+      gone.observe(frameDoc().getElementById('ql-engine-probe'), { childList: true, characterData: true, subtree: true });
+      const outcome = await sheet(['m-2']).then((css) => (/\.m-2\{/.test(css) ? 'sheet' : 'no rule'), (e) => `failed: ${e.message}`);
+      assert.ok(['sheet', 'failed: the utility-class engine wrote no styles in time'].includes(outcome), outcome);
+      assert.equal(await sheet(['p-4', 'text-[13px]']), expected, 'a new frame afterwards');
+    } finally {
+      w.setTimeout = setTimer;
+      w.clearTimeout = clearTimer;
+    }
+  });
 });
