@@ -170,7 +170,8 @@ function _flowDrawAhead() {
   if (!_flowDrawnAhead) return;
   // After a frame at least, so that the two never run as one long task.
   _flowFrame(() => _qlWhenIdle().then(() => {
-    if (flowState.active || !_flowDrawnAhead || !_flowEditor) return;
+    // (Once for the graph drawn last: a project opened before an earlier one was laid out asks twice.)
+    if (flowState.active || !_flowDrawnAhead || _flowLaidOutAhead || !_flowEditor) return;
     _flowKeepHidden(panel, true);
     // Its cables laid out too, now that the nodes are. (Group boxes, which are part of the graph's record,
     // are measured only when it shows: a project opened and saved keeps its graph as it was.)
