@@ -61,7 +61,8 @@ export function grabScreen(display, file, rect = [0, 0, 1920, 1080]) {
 
 // Takes the display's clipboard with `text` until the returned stop() is called. await stop.served()
 // waits until a program has read the text (false after `timeoutMs` without a reader): a paste under a
-// busy machine is taken in later than the key press.
+// busy machine is taken in later than the key press, and a dialog of a loaded machine took more than 10 s
+// (the bound only decides how long a paste that is never read takes to fail).
 export async function offerClipboard(display, text, { html = null } = {}) {
   const child = x11Input(display, html === null ? ['clipboard'] : ['clipboard', 'html'], { background: true });
   let served = false;
@@ -78,9 +79,9 @@ export async function offerClipboard(display, text, { html = null } = {}) {
   child.stdin.end(html === null ? text : `${text}\0${html}`);
   await ready;
   const stop = () => child.kill();
-  stop.served = (timeoutMs = 10000) => served ? Promise.resolve(true) : new Promise((resolve) => {
-    waiting.push(resolve);
-    setTimeout(() => resolve(served), timeoutMs);
+  stop.served = (timeoutMs = 120000) => served ? Promise.resolve(true) : new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(served), timeoutMs);
+    waiting.push((value) => { clearTimeout(timer); resolve(value); });
   });
   return stop;
 }
