@@ -17,7 +17,7 @@
 //   _flowPortIsFlow, _flowEditor, _flowModuleData, _flowNodeElement, _flowNodeRecord, _flowRunCommand,
 //   _flowClientToInternal, _flowClientToGraphAnywhere, _flowView, _flowSelectedCables, _flowGesture,
 //   _flowPanState, _flowFrame, _flowSnapState, _flowIsFarOff, FLOW_FAR_OFF_CLASS, _flowCablesLaidOutLater
-// Calls: _flowDropCableOnReroute, _flowRerouteAt
+// Calls: _flowDropCableOnReroute, _flowRerouteAt, _flowNodeLayer
 (function () {
 // Port dots: header 30, rows 22, dots 12 high, centred on their row.
 var FLOW_ROW_TOP = 30;
@@ -266,7 +266,9 @@ function _flowRedrawCablesOf(ids, cache) {
     paths.push([svg.firstElementChild, e.createCurvature(shown(c.out, 'pos_x') + a[0], shown(c.out, 'pos_y') + a[1],
       shown(c.in, 'pos_x') + b[0], shown(c.in, 'pos_y') + b[1], e.curvature, 'openclose')]);
   }
-  for (const [path, d] of paths) if (path) path.setAttributeNS(null, 'd', d);
+  // A cable whose line is the same is not written: written, it was painted again (the cables of a node whose
+  // header changed, often long, made a cable drawn between two near nodes repaint most of the area).
+  for (const [path, d] of paths) if (path && path.getAttribute('d') !== d) path.setAttributeNS(null, 'd', d);
   _flowRedrawBent(e, bent);
 }
 
@@ -447,7 +449,8 @@ function _flowDrawGhost(px, py) {
     d.svg.setAttribute('class', 'flow-ghost');
     const path = document.createElementNS('http://www.w3.org/2000/svg', 'path');
     d.svg.appendChild(path);
-    e.precanvas.appendChild(d.svg);
+    // Placed by the nodes' box: taken out at the drop, it repaints its own place, not the whole area.
+    _flowNodeLayer(e).appendChild(d.svg);
   }
   const g = _flowClientToGraphAnywhere(px, py);
   d.svg.firstChild.setAttribute('d', _flowGhostPath(d.start.x, d.start.y, g.x, g.y, d.fromOutput));

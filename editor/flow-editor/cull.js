@@ -16,7 +16,7 @@
 // Provides: _flowCullSoon, _flowCullNow, _flowKnownSize, _flowIsFarOff, _flowInstallCull, FLOW_FAR_OFF_CLASS
 // Needs: _flowEditor
 // Calls: _flowModuleData, _flowCableOf, _flowCableElement, _flowNodeElement, _flowIsGroup, _flowFrame,
-//   _flowRedrawCablesOf, _flowAreaSize, _flowView
+//   _flowRedrawCablesOf, _flowAreaSize, _flowView, _flowNodeLayer
 (function () {
 var FLOW_FAR_OFF_CLASS = 'flow-far-off';
 // How far beyond the view things stay drawn, in views; the view is checked again after a quarter of a view.
@@ -167,7 +167,7 @@ function _flowCullNow(viewOnly) {
   _flowCulledView = view;
   const data = _flowModuleData(e);
   const drawn = new Map();
-  for (const child of e.precanvas.children) {
+  for (const child of _flowNodeLayer(e).children) {
     const el = child.classList.contains('parent-node') ? child.firstElementChild : null;
     if (el && el.id && el.id.startsWith('node-')) drawn.set(el.id.slice(5), [child, el]);
   }
@@ -304,8 +304,9 @@ function _flowInstallCull(editor) {
     observer.observe(editor.precanvas, options);
     _flowCullObservers.push(observer);
   };
-  // The nodes' and cables' drawings, and the places of the nodes (their own style).
-  watch({ childList: true });
+  // The nodes' and cables' drawings (the nodes' in the box that places them), and the places of the nodes
+  // (their own style).
+  watch({ childList: true, subtree: true });
   watch({ attributes: true, attributeFilter: ['style'], subtree: true });
 }
 

@@ -133,7 +133,7 @@ function _flowDrawNodes(editor, data, ids) {
     for (let i = at.get(id) + 1; i < keys.length && !after; i++) after = _flowWrapperOf(keys[i]);
     editor.addNodeImport(bare, editor.precanvas);
     const wrapper = _flowWrapperOf(id);
-    if (wrapper && after) editor.precanvas.insertBefore(wrapper, after);
+    if (wrapper && after) after.parentNode.insertBefore(wrapper, after);
   }
 }
 
@@ -168,7 +168,7 @@ function _flowApplyDiff(editor, graph, module, diff) {
   editor.drawflow = graph;
   const drawn = [...diff.redrawn, ...diff.added];
   _flowDrawNodes(editor, data, drawn);
-  for (const c of diff.cablesNew) editor.precanvas.insertBefore(_flowCableDrawing(editor, c), _flowWrapperOf(c.in));
+  for (const c of diff.cablesNew) editor.precanvas.appendChild(_flowCableDrawing(editor, c));
   for (const id of diff.moved) {
     const el = _flowNodeElement(id);
     if (!el) continue;

@@ -14,7 +14,7 @@
 //   _FLOW_SUPER_NODES_ENABLED, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData, _flowNodeRecord,
 //   _flowNodeElement, _flowEnsureTemplates,
 //   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
-//   _flowFallbackTemplate, _flowLibraryPromise, _flowCablesLaidOutLater
+//   _flowFallbackTemplate, _flowLibraryPromise, _flowCablesLaidOutLater, _flowNodeLayer
 // Needs: _flowNodeTypeKnown, _flowRepairGraph, _flowGraphTexts, _flowGraphFromTexts, _flowGraphHasNodes,
 //   _restoringFlow, historyStack, saveHistoryState, updateHistoryButtons, _flowEditor,
 //   _historyVersion, _pendingFlowImport, FLOW_ZOOM_MIN, FLOW_ZOOM_MAX, FLOW_ZOOM_STEP, _flowRebuildContainerIndex,
@@ -337,9 +337,34 @@ function _flowRunCommand(fn, options) {
     return undefined;
   } finally {
     _flowBatchOp = false;
+    _qlChangedInPlace();
     // What the command moved or drew may come into the view: the check follows its drawing's changes.
     _flowCullSoon();
   }
+}
+
+// The nodes' wrappers lie in a box of no size in the drawing surface's corner ("ql-flow-nodes", its first
+// child), which places them: a node taken out then repaints its own place. Placed by the surface itself, one
+// node taken out repainted the whole flow area (50-60 ms at 1,000 nodes, against 20 for the node alone). The
+// box makes no stacking context, so nodes, groups and cables are painted in the same order as before. Every
+// wrapper the library adds to the surface goes into the box, made again after the library empties the
+// surface (a load, a sub-flow).
+function _flowNodeLayer(editor) {
+  const pre = (editor || _flowEditor).precanvas;
+  const first = pre.firstElementChild;
+  if (first && first.classList.contains('ql-flow-nodes')) return first;
+  const layer = document.createElement('div');
+  layer.className = 'ql-flow-nodes';
+  Node.prototype.insertBefore.call(pre, layer, pre.firstChild);
+  return layer;
+}
+
+function _flowGatherNodes(editor) {
+  const pre = editor.precanvas;
+  pre.appendChild = function (child) {
+    if (child && child.classList && child.classList.contains('parent-node')) return _flowNodeLayer(editor).appendChild(child);
+    return Node.prototype.appendChild.call(this, child);
+  };
 }
 
 // Starts the flow editor: the graph editor on "flow-editor", then its node types. The flow editor's
@@ -448,6 +473,7 @@ function initDrawFlow() {
   grid.className = 'flow-grid-layer';
   container.appendChild(grid);
   editor.start();
+  _flowGatherNodes(editor);
   _flowEditor = editor;
   editor.on('import', () => {
     _flowClearSelection();
@@ -477,7 +503,7 @@ Object.assign(window, { _flowEditorReady, _flowLoadLibrary, _flowPreloadLibrary,
   _flowRestoreFromData, _flowSavedElementOutputs, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData,
   _flowNodeRecord, _flowNodeElement, _flowEnsureTemplates,
   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
-  _flowFallbackTemplate, _flowCablesLaidOutLater });
+  _flowFallbackTemplate, _flowCablesLaidOutLater, _flowNodeLayer });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _flowBatchOp: { get: () => _flowBatchOp, set: (v) => { _flowBatchOp = v; }, enumerable: true, configurable: true },

@@ -13,7 +13,7 @@
 //   _flowRoundToGrid, _flowGridSnapMoves, _flowWheelView, _flowEditor, flowSettings, FLOW_HOME_MODULE, _flowFindNode,
 //   _flowModuleData, _flowNodeElement, _flowRenderedSize, _flowContainers, _flowGroupMembersDeep, _flowIsGroup,
 //   _flowChildToContainer, _flowFrame, _flowRunCommand
-// Calls: _flowRecalculateContainerBbox, _flowRecalculateAllBoxes, _flowCullSoon
+// Calls: _flowRecalculateContainerBbox, _flowRecalculateAllBoxes, _flowCullSoon, _flowNodeLayer
 (function () {
 // A right-button pan in progress: {x, y} of the press, or null.
 var _flowPanState = null;
@@ -300,7 +300,7 @@ function _flowSnapMove(freeX, freeY) {
   if (!s.outline) {
     s.outline = document.createElement('div');
     s.outline.className = 'flow-snap-preview';
-    e.precanvas.appendChild(s.outline);
+    _flowNodeLayer(e).appendChild(s.outline);
   }
   s.outline.style.left = s.cellX + 'px';
   s.outline.style.top = s.cellY + 'px';

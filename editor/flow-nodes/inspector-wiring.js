@@ -82,6 +82,7 @@ function _flowWiredRestore(node, inputClass) {
 
 function _flowOnCable(c, created) {
   if (_restoringFlow || !_flowEditor) return;
+  _qlChangedInPlace();
   const ends = _flowCableEndNodes(c);
   if (created) _flowWiredBackup(ends.inn, c.input_class);
   else {

@@ -19,7 +19,7 @@
 // Provides: _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
 //   _qlNoteViews, _qlNoteAnimations, _qlNoteFlow, _qlWatchChanges, _qlWatchRecordWrites, _qlWatchNotes,
 //   _qlDrawApart, _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews, _qlClaimFrame,
-//   QL_REGION_MAX_WAIT_MS
+//   _qlChangedInPlace, QL_REGION_MAX_WAIT_MS
 // Calls: _qlCheckWrites
 (function () {
 // A note: what changed since the views last caught up.
@@ -290,6 +290,17 @@ function _flush(now, regions, checked) {
 var _drawnSinceFrame = false;
 var _restAfterTree = false;
 
+// The page changed what it shows itself in this task, outside the views (the flow graph edited in place): the
+// next frame paints that alone, as after a region drawn at once. Drawn with it, the undo button and the
+// unsaved mark made the web view repaint the box from the header down to the node, the whole centre column.
+var _changedInPlace = false;
+
+function _qlChangedInPlace() {
+  _changedInPlace = true;
+  _drawnSinceFrame = true;
+  if (!_frame && !_flushing) _scheduleFrame();
+}
+
 // While a drag draws the page itself, once a frame, the views wait: a change drawn beside it in the same
 // frame (the undo button lit by the drag's step) made the web view repaint the box around both, as much
 // as the whole centre column. Until `ms` from now; 0 lets them draw at the next frame.
@@ -347,6 +358,7 @@ function _regionsToTry(held) {
 // turn comes in the next frame.
 function _flushFrame(time) {
   const held = _heldUntil && Date.now() < _heldUntil;
+  _changedInPlace = false;
   if (_drawnSinceFrame) {
     _drawnSinceFrame = false;
     _scheduleFrame();
@@ -376,7 +388,8 @@ function _flushFrame(time) {
 }
 
 // Brings every view up to date now, with what it reads of sizes too; with `region` (the canvas under a
-// press, the tree under its keys), only the views of that region, the others in the frames after.
+// press, the tree under its keys), only the views of that region, the others in the frames after (all of
+// them, that region too, when the page changed in place since the last frame).
 function _qlFlushChanges(region) {
   if (_frame) {
     if (_frameByTimer) clearTimeout(_frame);
@@ -385,6 +398,11 @@ function _qlFlushChanges(region) {
   }
   if (_REGIONS.indexOf(region) !== -1) {
     _drawnSinceFrame = true;
+    // After a change in place the region waits for a frame of its own.
+    if (_changedInPlace) {
+      _scheduleFrame();
+      return;
+    }
     _flush(true, [region]);
   } else {
     _flush(true, _REGIONS);
@@ -393,5 +411,5 @@ function _qlFlushChanges(region) {
 
 Object.assign(window, { _qlNoteRecords, _qlNoteTree, _qlNoteSelection, _qlNoteCanvas, _qlNotePanel, _qlNoteEverything,
   _qlNoteViews, _qlNoteAnimations, _qlNoteFlow, _qlWatchChanges, _qlWatchRecordWrites, _qlWatchNotes, _qlDrawApart,
-  _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews, _qlClaimFrame, QL_REGION_MAX_WAIT_MS });
+  _qlFlushChanges, _qlChangesPending, _qlAfterLayout, _qlHoldViews, _qlClaimFrame, _qlChangedInPlace, QL_REGION_MAX_WAIT_MS });
 })();

@@ -147,7 +147,10 @@ function _historyRestoreFlow(flow, module, changed) {
 _qlWatchNotes(function (kind, step) {
   if (kind !== 'flow' || !step) return;
   _historyRestoreFlowSettings(step.settings);
-  if ('flow' in step) _historyRestoreFlow(step.flow, step.module, step.changed);
+  if ('flow' in step) {
+    _historyRestoreFlow(step.flow, step.module, step.changed);
+    _qlChangedInPlace();
+  }
 });
 
 _qlWatchChanges('timeline-restore', function (note) {

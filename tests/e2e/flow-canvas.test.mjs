@@ -83,7 +83,7 @@ test('in WebKitGTK the flow panel opens, the wheel zooms about the pointer and a
 const DRAWING = `const pre = _flowEditor.precanvas;
   const round = (d) => (d || '').replace(/-?\\d+(\\.\\d+)?(e-?\\d+)?/g, (n) => String(Math.round(Number(n) * 2) / 2));
   return JSON.stringify({
-    nodes: [...pre.querySelectorAll(':scope > .parent-node > .drawflow-node')].map((el) =>
+    nodes: [...pre.querySelectorAll(':scope > .ql-flow-nodes > .parent-node > .drawflow-node')].map((el) =>
       [el.id, [...el.classList].filter((c) => c !== 'selected').sort().join(' '), el.style.cssText, el.innerHTML]),
     cables: [...pre.querySelectorAll(':scope > svg.connection')].map((svg) =>
       svg.getAttribute('class').split(' ').filter((c) => c !== 'selected' && c !== 'flow-far-off').sort().join(' ') + ' ' +

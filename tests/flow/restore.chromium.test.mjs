@@ -33,7 +33,7 @@ const settle = () => page.evaluate(() => new Promise((r) => requestAnimationFram
 const DRAWING = () => {
   const pre = _flowEditor.precanvas;
   const round = (d) => (d || '').replace(/-?\d+(\.\d+)?(e-?\d+)?/g, (n) => String(Math.round(Number(n) * 2) / 2));
-  const nodes = [...pre.querySelectorAll(':scope > .parent-node > .drawflow-node')].map((el) =>
+  const nodes = [...pre.querySelectorAll(':scope > .ql-flow-nodes > .parent-node > .drawflow-node')].map((el) =>
     [el.id, [...el.classList].filter((c) => c !== 'selected').sort().join(' '), el.style.cssText, el.innerHTML]);
   const cables = [...pre.querySelectorAll(':scope > svg.connection')].map((svg) => JSON.stringify([
     [...svg.classList].filter((c) => c !== 'selected').sort().join(' '),

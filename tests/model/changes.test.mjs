@@ -66,6 +66,19 @@ test('a flush at once brings every region up to date; a flush of one region leav
     frames.push(page.json('__runs.splice(0).map((r) => r[0])'));
   }
   assert.deepEqual(frames, [[], ['canvas'], ['inspector'], ['header'], ['panels']]);
+  // The page changed in place (the flow graph): the next frame paints that alone, also when a region was
+  // asked for at once in the same task; the regions follow, each in a frame of its own.
+  page.run('_qlNoteSelection(); _qlChangedInPlace(); _qlFlushChanges("canvas");');
+  assert.deepEqual(page.json('__runs.splice(0)'), []);
+  const after = [];
+  for (let i = 0; i < 7; i++) {
+    clock.tick(16);
+    after.push(page.json('__runs.splice(0).map((r) => r[0])'));
+  }
+  assert.deepEqual(after, [[], ['canvas'], ['inspector'], ['tree'], [], ['header'], ['panels']]);
+  // In a later frame's task a region asked for at once is drawn at once again.
+  page.run('_qlNoteSelection(); _qlFlushChanges("canvas");');
+  assert.deepEqual(page.json('__runs.splice(0).map((r) => r[0])'), ['canvas']);
 });
 
 test('an edit noted just after the tree\'s frame is drawn in the next frame; the header still waits one', async () => {
