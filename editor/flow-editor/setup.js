@@ -14,7 +14,7 @@
 //   _FLOW_SUPER_NODES_ENABLED, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData, _flowNodeRecord,
 //   _flowNodeElement, _flowEnsureTemplates,
 //   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
-//   _flowFallbackTemplate, _flowLibraryPromise, _flowCablesLaidOutLater, _flowNodeLayer
+//   _flowFallbackTemplate, _flowLibraryPromise, _flowCablesLaidOutLater, _flowNodeLayer, _flowPaintedInPlace
 // Needs: _flowNodeTypeKnown, _flowRepairGraph, _flowGraphTexts, _flowGraphFromTexts, _flowGraphHasNodes,
 //   _restoringFlow, historyStack, saveHistoryState, updateHistoryButtons, _flowEditor,
 //   _historyVersion, _pendingFlowImport, FLOW_ZOOM_MIN, FLOW_ZOOM_MAX, FLOW_ZOOM_STEP, _flowRebuildContainerIndex,
@@ -22,7 +22,7 @@
 // Calls: _flowQueueCableRedraw, _flowRegisterElementType, _syncFunctionJSPorts, _flowRebuildJunctionAttrs,
 //   _flowRegisterNodes, _flowPrepareNodeTemplates, _flowInstallViewport, _flowInstallSelection,
 //   _flowInstallCables, _flowInstallKeys, _flowInstallSubflows, _flowInstallWaypoints, _wireFlowInspectorEvents, _flowApplyPortVisibility, _flowClearSelection, updateFlowNodeCount,
-//   _syncFlowGridTransform, _flowOnZoom, _flowDrawAheadSoon, _flowInstallCull, _flowCullSoon
+//   _syncFlowGridTransform, _flowOnZoom, _flowDrawAheadSoon, _flowInstallCull, _flowCullSoon, _qlChangedInPlace
 (function () {
 var _flowBatchOp = false;
 // Until then (a time in ms) snapshots are refused: what a paste leaves settling adds no steps of its own.
@@ -337,10 +337,16 @@ function _flowRunCommand(fn, options) {
     return undefined;
   } finally {
     _flowBatchOp = false;
-    _qlChangedInPlace();
+    _flowPaintedInPlace();
     // What the command moved or drew may come into the view: the check follows its drawing's changes.
     _flowCullSoon();
   }
+}
+
+// A change of the graph drawn in the shown panel is painted in a frame of its own (see _qlChangedInPlace); a
+// graph kept in the hidden panel paints nothing, and the canvas's frame is not put off for it.
+function _flowPaintedInPlace() {
+  if (flowState.active) _qlChangedInPlace();
 }
 
 // The nodes' wrappers lie in a box of no size in the drawing surface's corner ("ql-flow-nodes", its first
@@ -503,7 +509,7 @@ Object.assign(window, { _flowEditorReady, _flowLoadLibrary, _flowPreloadLibrary,
   _flowRestoreFromData, _flowSavedElementOutputs, _FLOW_DRAG_FIX_ENABLED, _flowRunCommand, _flowModuleData,
   _flowNodeRecord, _flowNodeElement, _flowEnsureTemplates,
   _flowApplyMutedClass, _flowApplyBreakpointClass, _flowLoadGraph, _flowAfterGraphChange, _flowFrame,
-  _flowFallbackTemplate, _flowCablesLaidOutLater, _flowNodeLayer });
+  _flowFallbackTemplate, _flowCablesLaidOutLater, _flowNodeLayer, _flowPaintedInPlace });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _flowBatchOp: { get: () => _flowBatchOp, set: (v) => { _flowBatchOp = v; }, enumerable: true, configurable: true },

@@ -14,7 +14,7 @@
 //   _flowSelectedNodes, _flowFrame, _restoringFlow, _flowBatchOp, elements, selectedIds,
 //   FLOW_HOME_MODULE, _flowInspectorHost
 // Calls: updateFlowNodeTitle, _flowApplyPortVisibility, flowFocusNode, _flowGridCommit,
-//   renderCanvas, renderProperties, _flowFocusOnSelect
+//   renderCanvas, renderProperties, _flowFocusOnSelect, _flowPaintedInPlace
 (function () {
 var _FLOW_INSPECTOR_DELAY_MS = 200;
 var _flowInspectorTimer = null;
@@ -82,7 +82,7 @@ function _flowWiredRestore(node, inputClass) {
 
 function _flowOnCable(c, created) {
   if (_restoringFlow || !_flowEditor) return;
-  _qlChangedInPlace();
+  _flowPaintedInPlace();
   const ends = _flowCableEndNodes(c);
   if (created) _flowWiredBackup(ends.inn, c.input_class);
   else {

@@ -6,7 +6,7 @@
 // Provides: _restoringFlow, _historyFlowModule, _historyRestoreFlowSettings,
 //   _historyRestoreTimeline, _historyRestoreFlow, _historyFlowSettings
 // Needs: _deepCopy, _qlWatchChanges, _qlWatchNotes
-// Calls: _flowApplyGraph, _flowConstsRegistry, _flowEditor,
+// Calls: _flowApplyGraph, _flowConstsRegistry, _flowEditor, _flowPaintedInPlace,
 //   _flowResetContainerIndex, _flowVarsRegistry, _pendingFlowImport,
 //   _populateAnimationSelect, _syncTimelineToolbar, _tlSelectedKf, _tlSelectedKfs,
 //   _tlSolo, activeAnimationId, animations, applyFlowSettings, flowSettings, _initFlowOnLoad,
@@ -149,7 +149,7 @@ _qlWatchNotes(function (kind, step) {
   _historyRestoreFlowSettings(step.settings);
   if ('flow' in step) {
     _historyRestoreFlow(step.flow, step.module, step.changed);
-    _qlChangedInPlace();
+    if (_historyFlowEditor()) _flowPaintedInPlace();
   }
 });
 
