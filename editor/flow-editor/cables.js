@@ -10,7 +10,7 @@
 //   _flowCommitConnect, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractPortChain,
 //   _flowExtractSameNameChains, _flowExtractNodeChains, _flowApplyPortVisibility, _flowToggleUnconnectedPorts,
 //   _flowInstallCables, FLOW_ROW_TOP, FLOW_ROW_HEIGHT, FLOW_CABLE_HIT, _flowPortDotTop, _flowPlaceDot,
-//   _flowRedrawCablesOf, _flowQueueCableRedraw,
+//   _flowRedrawCablesOf, _flowQueueCableRedraw, _flowLetCablesGo,
 //   _flowFlushCableQueue
 // Needs: _flowPointSegmentDistance, _flowAutoPanStep, _flowGhostPath, _flowInsertCandidate, _flowPlanner, _flowPlanSplice,
 //   _flowPlanSpliceData, _flowPlanExtractPortChain, _flowPlanExtractSameNameChains, _flowPlanExtractNodeChains,
@@ -202,11 +202,45 @@ function _flowInsertTargetAt(id, cx, cy) {
   return null;
 }
 
+// A cable at rest lies in the drawing surface's corner, a box of no size, so that it takes no room and no
+// layer; a change of its line repaints all from that corner to the line. A drag rewrites its nodes' cables
+// on every frame: for the drag each of them is held in a box of its own around its line, with a view box
+// that keeps the line where it was, so that a frame repaints the lines alone (at 1,000 nodes a drag's frames
+// repainted half the flow area, 37 frames a second instead of 55). They go back to the corner at the drop.
+var FLOW_HELD_PAD = 8;
+var _flowHeldCables = new Set();
+
+function _flowHoldCable(svg, path) {
+  const box = _flowPathSamples(path).box;
+  if (!box) return;
+  const x = Math.floor(box.x0 - FLOW_HELD_PAD);
+  const y = Math.floor(box.y0 - FLOW_HELD_PAD);
+  const w = Math.ceil(box.x1 + FLOW_HELD_PAD) - x;
+  const h = Math.ceil(box.y1 + FLOW_HELD_PAD) - y;
+  svg.setAttribute('viewBox', x + ' ' + y + ' ' + w + ' ' + h);
+  Object.assign(svg.style, { left: x + 'px', top: y + 'px', width: w + 'px', height: h + 'px' });
+  if (!_flowHeldCables.has(svg)) {
+    _flowHeldCables.add(svg);
+    svg.classList.add('flow-cable-held');
+  }
+}
+
+// Every held cable back to the surface's corner.
+function _flowLetCablesGo() {
+  for (const svg of _flowHeldCables) {
+    svg.classList.remove('flow-cable-held');
+    svg.removeAttribute('viewBox');
+    for (const side of ['left', 'top', 'width', 'height']) svg.style.removeProperty(side);
+    if (!svg.getAttribute('style')) svg.removeAttribute('style');
+  }
+  _flowHeldCables.clear();
+}
+
 // Redraws every cable of the given nodes without laying the page out once per cable: a port's place
 // relative to its node is measured once and kept in `cache` (a Map, one per drag: ports do not move inside
 // their nodes while nodes are dragged), the cable then follows its nodes' stored positions. Cables with
-// waypoints are left to the library's own redraw.
-function _flowRedrawCablesOf(ids, cache) {
+// waypoints are left to the library's own redraw. `hold`: the cables written are held for a drag (above).
+function _flowRedrawCablesOf(ids, cache, hold) {
   const e = _flowEditor;
   if (!e) return;
   const memo = cache || new Map();
@@ -268,7 +302,11 @@ function _flowRedrawCablesOf(ids, cache) {
   }
   // A cable whose line is the same is not written: written, it was painted again (the cables of a node whose
   // header changed, often long, made a cable drawn between two near nodes repaint most of the area).
-  for (const [path, d] of paths) if (path && path.getAttribute('d') !== d) path.setAttributeNS(null, 'd', d);
+  for (const [path, d] of paths) {
+    if (!path || path.getAttribute('d') === d) continue;
+    path.setAttributeNS(null, 'd', d);
+    if (hold) _flowHoldCable(path.parentNode, path);
+  }
   _flowRedrawBent(e, bent);
 }
 
@@ -633,5 +671,5 @@ Object.assign(window, { _flowGhostDrag, _flowCableElements, _flowCableOf, _flowC
   _flowCommitConnect, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractPortChain,
   _flowExtractSameNameChains, _flowExtractNodeChains, _flowApplyPortVisibility, _flowToggleUnconnectedPorts,
   _flowInstallCables, FLOW_ROW_TOP, FLOW_ROW_HEIGHT, FLOW_CABLE_HIT, _flowPortDotTop, _flowPlaceDot,
-  _flowRedrawCablesOf, _flowQueueCableRedraw, _flowFlushCableQueue });
+  _flowRedrawCablesOf, _flowQueueCableRedraw, _flowLetCablesGo, _flowFlushCableQueue });
 })();

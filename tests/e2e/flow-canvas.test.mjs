@@ -7,6 +7,8 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { FLOW_TEST_HELPERS } from '../flow/canvas-nodes.mjs';
+import { readPng } from '../tools/png.mjs';
+import { grabScreen } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { artifacts, missingTools, painted, pressablePoint, sleep, startEditor, uncoveredPoint, until } from './editor.mjs';
 import { openFlowWindow } from './flow-window.mjs';
@@ -156,6 +158,86 @@ test('in WebKitGTK a node far out of view is not laid out and comes back with it
       return shown.length === 2 && JSON.stringify(shown) === JSON.stringify(paths());`), true, 'its two cables are drawn where a fresh layout puts them');
     fs.mkdirSync(artifacts, { recursive: true });
     await ed.session.screenshot(path.join(artifacts, 'flow-far-node-webkit.png'));
+  } finally {
+    await ed.stop();
+  }
+});
+
+test('in WebKitGTK a node dragged by its header carries its cables, each held for the drag in a box around its line and ' +
+  'shown exactly as at rest; at the drop they lie in the surface\'s corner again, where a fresh layout draws them',
+{ skip: skip || false, timeout: 600000 }, async () => {
+  const ed = await startEditor({ display });
+  try {
+    const { x, run, screen } = await openFlowWindow(ed, display);
+    await run(`${FLOW_TEST_HELPERS}; return true;`);
+    const ids = await run(`
+      if (flowState.chromeVisible !== false) toggleFlowChrome();
+      __flow.reset();
+      _flowApplyView({ x: 0, y: 0, zoom: 1 });
+      const a = __flow.node('Event_OnInit', 60, 60, [], ['flow_out']);
+      const b = __flow.node('Action_ConsoleLog', 380, 140, ['flow_in', 'text'], ['flow_out']);
+      const c = __flow.node('Action_ConsoleLog', 720, 40, ['flow_in', 'text'], ['flow_out']);
+      __flow.cable(a, 'output_1', b, 'input_1');
+      __flow.cable(b, 'output_1', c, 'input_1');
+      return { a, b, c };`);
+    // The pointer rests on the header while the screen is read: its tooltip would show over the drawing.
+    await run(`for (const el of document.querySelectorAll('#node-${ids.b}, #node-${ids.b} [title]')) el.removeAttribute('title'); return true;`);
+    const cables = `[...document.querySelectorAll('svg.connection.node_in_node-${ids.b}, svg.connection.node_out_node-${ids.b}')]`;
+    const from = await pressablePoint(ed, display, `#node-${ids.b} .flow-node-header`, { dx: 40, dy: 12 });
+    x(['move', ...from]);
+    x(['button', 1, 'press']);
+    for (let i = 1; i <= 10; i++) {
+      x(['move', from[0] + 6 * i, from[1] + 4 * i]);
+      await sleep(30);
+    }
+    await until('both cables held for the drag', () => run(`return ${cables}.filter((svg) => svg.classList.contains('flow-cable-held')).length === 2;`));
+    await painted(ed);
+    // Each box holds its line, which the view box leaves where it was.
+    const boxes = await run(`return ${cables}.map((svg) => [svg.getBoundingClientRect(), svg.querySelector('path.main-path').getBoundingClientRect()]
+      .map((r) => [r.left, r.top, r.right, r.bottom]));`);
+    for (const [svg, line] of boxes) {
+      assert.ok(svg[0] <= line[0] && svg[1] <= line[1] && svg[2] >= line[2] && svg[3] >= line[3], `${svg} holds ${line}`);
+      assert.ok((svg[2] - svg[0]) * (svg[3] - svg[1]) < 2 * (line[2] - line[0] + 20) * (line[3] - line[1] + 20), `${svg} is near ${line}`);
+    }
+    // What the screen shows with the cables held is what it shows with them at rest.
+    const area = await run('const r = document.getElementById("flow-editor").getBoundingClientRect(); return [r.left, r.top, r.width, r.height];');
+    const [sx, sy] = screen(area[0], area[1]);
+    // The part of the area on the screen (1920 x 1080).
+    const rect = [sx, sy, Math.min(Math.round(area[2]), 1920 - sx), Math.min(Math.round(area[3]), 1080 - sy)];
+    fs.mkdirSync(artifacts, { recursive: true });
+    // Drawn whole each time: what a frame repaints in parts can differ in the last bit of a soft edge.
+    const grab = async (name) => {
+      await run('document.getElementById("flow-editor").style.visibility = "hidden"; return true;');
+      await painted(ed);
+      await run('document.getElementById("flow-editor").style.visibility = ""; return true;');
+      await painted(ed);
+      const file = path.join(artifacts, `flow-drag-${name}.png`);
+      grabScreen(display, file, rect);
+      return readPng(fs.readFileSync(file));
+    };
+    const held = await grab('held');
+    await run('_flowLetCablesGo(); return true;');
+    const rest = await grab('rest');
+    let differ = 0;
+    for (let py = 0; py < held.height; py++) {
+      for (let px = 0; px < held.width; px++) if (held.pixel(px, py).join() !== rest.pixel(px, py).join()) differ++;
+    }
+    assert.equal(differ, 0, 'pixels that differ between the held cables and the cables at rest');
+
+    // The drag goes on, and the drop puts every cable back in the corner, drawn as a fresh layout draws it.
+    for (let i = 11; i <= 16; i++) {
+      x(['move', from[0] + 6 * i, from[1] + 4 * i]);
+      await sleep(30);
+    }
+    await until('the cables held again', () => run(`return ${cables}.some((svg) => svg.classList.contains('flow-cable-held'));`));
+    x(['button', 1, 'release']);
+    await until('the drop', () => run('return !_flowGesture && !document.querySelector("svg.flow-cable-held");'));
+    assert.deepEqual(await run(`return ${cables}.map((svg) => [svg.getAttribute('style'), svg.getAttribute('viewBox')]);`), [[null, null], [null, null]]);
+    assert.equal(await run(`const paths = () => ${cables}.map((svg) => svg.querySelector('path.main-path').getAttribute('d'));
+      const shown = JSON.stringify(paths());
+      _flowRedrawCablesOf(Object.keys(_flowModuleData()));
+      return shown === JSON.stringify(paths());`), true);
+    assert.ok(await run(`return _flowNodeRecord(arguments[0]).pos_x > 380 + 60;`, [ids.b]), 'the node followed the pointer');
   } finally {
     await ed.stop();
   }
