@@ -10,7 +10,7 @@
 //   _flowCommitConnect, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractPortChain,
 //   _flowExtractSameNameChains, _flowExtractNodeChains, _flowApplyPortVisibility, _flowToggleUnconnectedPorts,
 //   _flowInstallCables, FLOW_ROW_TOP, FLOW_ROW_HEIGHT, FLOW_CABLE_HIT, _flowPortDotTop, _flowPlaceDot,
-//   _flowRedrawCablesOf, _flowQueueCableRedraw, _flowLetCablesGo,
+//   _flowRedrawCablesOf, _flowQueueCableRedraw, _flowBoxCablesForZoom,
 //   _flowFlushCableQueue
 // Needs: _flowPointSegmentDistance, _flowAutoPanStep, _flowGhostPath, _flowInsertCandidate, _flowPlanner, _flowPlanSplice,
 //   _flowPlanSpliceData, _flowPlanExtractPortChain, _flowPlanExtractSameNameChains, _flowPlanExtractNodeChains,
@@ -202,45 +202,93 @@ function _flowInsertTargetAt(id, cx, cy) {
   return null;
 }
 
-// A cable at rest lies in the drawing surface's corner, a box of no size, so that it takes no room and no
-// layer; a change of its line repaints all from that corner to the line. A drag rewrites its nodes' cables
-// on every frame: for the drag each of them is held in a box of its own around its line, with a view box
-// that keeps the line where it was, so that a frame repaints the lines alone (at 1,000 nodes a drag's frames
-// repainted half the flow area, 37 frames a second instead of 55). They go back to the corner at the drop.
-var FLOW_HELD_PAD = 8;
-var _flowHeldCables = new Set();
+// A cable's drawing is a box of no size in the drawing surface's corner, so that it takes no room; any change
+// of its line then repaints all from that corner to the line (at 1,000 nodes half the flow area for every
+// frame of a drag, every Delete and every cable drawn). So each cable is placed in a box of its own around
+// its line, its pieces and its waypoints, with a view box that keeps them where they were, and the box
+// follows every change of them, whoever writes it. Zoomed far out ("ql-flow-far") the cables stay in the
+// corner: there all of them are laid out at once, and a box of its own is a layer each frame goes through.
+var FLOW_CABLE_BOX_PAD = 8;
+var _flowCablesBoxed = true;
 
-function _flowHoldCable(svg, path) {
-  const box = _flowPathSamples(path).box;
-  if (!box) return;
-  const x = Math.floor(box.x0 - FLOW_HELD_PAD);
-  const y = Math.floor(box.y0 - FLOW_HELD_PAD);
-  const w = Math.ceil(box.x1 + FLOW_HELD_PAD) - x;
-  const h = Math.ceil(box.y1 + FLOW_HELD_PAD) - y;
+function _flowBoxCable(svg) {
+  let box = null;
+  const take = (x0, y0, x1, y1) => {
+    box = box ? { x0: Math.min(box.x0, x0), y0: Math.min(box.y0, y0), x1: Math.max(box.x1, x1), y1: Math.max(box.y1, y1) } : { x0, y0, x1, y1 };
+  };
+  for (const path of svg.getElementsByTagName('path')) {
+    const b = _flowPathSamples(path).box;
+    if (b) take(b.x0, b.y0, b.x1, b.y1);
+  }
+  for (const pt of svg.getElementsByTagName('circle')) {
+    const cx = Number(pt.getAttribute('cx'));
+    const cy = Number(pt.getAttribute('cy'));
+    const r = Number(pt.getAttribute('r')) || 0;
+    if (Number.isFinite(cx) && Number.isFinite(cy)) take(cx - r, cy - r, cx + r, cy + r);
+  }
+  if (!box || ![box.x0, box.y0, box.x1, box.y1].every(Number.isFinite)) {
+    _flowUnboxCable(svg);
+    return;
+  }
+  const x = Math.floor(box.x0 - FLOW_CABLE_BOX_PAD);
+  const y = Math.floor(box.y0 - FLOW_CABLE_BOX_PAD);
+  const w = Math.ceil(box.x1 + FLOW_CABLE_BOX_PAD) - x;
+  const h = Math.ceil(box.y1 + FLOW_CABLE_BOX_PAD) - y;
   svg.setAttribute('viewBox', x + ' ' + y + ' ' + w + ' ' + h);
   Object.assign(svg.style, { left: x + 'px', top: y + 'px', width: w + 'px', height: h + 'px' });
-  if (!_flowHeldCables.has(svg)) {
-    _flowHeldCables.add(svg);
-    svg.classList.add('flow-cable-held');
+  svg.classList.add('flow-cable-boxed');
+}
+
+function _flowUnboxCable(svg) {
+  if (!svg.classList.contains('flow-cable-boxed')) return;
+  svg.classList.remove('flow-cable-boxed');
+  svg.removeAttribute('viewBox');
+  for (const side of ['left', 'top', 'width', 'height']) svg.style.removeProperty(side);
+  if (!svg.getAttribute('style')) svg.removeAttribute('style');
+}
+
+// Boxes follow the zoom: in the corner when zoomed far out, each in its own box otherwise.
+function _flowBoxCablesForZoom(far) {
+  if (_flowCablesBoxed === !far) return;
+  _flowCablesBoxed = !far;
+  if (!_flowEditor) return;
+  // Those far out of view too: they come back as the others are.
+  for (const svg of _flowEditor.precanvas.querySelectorAll(':scope > svg.connection')) {
+    if (_flowCablesBoxed) _flowBoxCable(svg);
+    else _flowUnboxCable(svg);
   }
 }
 
-// Every held cable back to the surface's corner.
-function _flowLetCablesGo() {
-  for (const svg of _flowHeldCables) {
-    svg.classList.remove('flow-cable-held');
-    svg.removeAttribute('viewBox');
-    for (const side of ['left', 'top', 'width', 'height']) svg.style.removeProperty(side);
-    if (!svg.getAttribute('style')) svg.removeAttribute('style');
-  }
-  _flowHeldCables.clear();
+// Every line, piece or waypoint written, and every cable put on the surface (an undo step puts back the
+// drawings it took), gets its box before the frame is drawn.
+function _flowWatchCableBoxes(editor) {
+  const pre = editor.precanvas;
+  const box = (svgs) => {
+    if (!_flowCablesBoxed) return;
+    for (const svg of svgs) if (svg.parentNode === pre) _flowBoxCable(svg);
+  };
+  new MutationObserver((records) => {
+    const svgs = new Set();
+    for (const r of records) {
+      const svg = r.target.parentNode;
+      if (svg && svg.classList && svg.classList.contains('connection')) svgs.add(svg);
+    }
+    box(svgs);
+  }).observe(pre, { subtree: true, attributes: true, attributeFilter: ['d', 'cx', 'cy'] });
+  new MutationObserver((records) => {
+    const svgs = new Set();
+    for (const r of records) {
+      for (const n of r.addedNodes) if (n.classList && n.classList.contains('connection')) svgs.add(n);
+    }
+    box(svgs);
+  }).observe(pre, { childList: true });
 }
 
 // Redraws every cable of the given nodes without laying the page out once per cable: a port's place
 // relative to its node is measured once and kept in `cache` (a Map, one per drag: ports do not move inside
 // their nodes while nodes are dragged), the cable then follows its nodes' stored positions. Cables with
-// waypoints are left to the library's own redraw. `hold`: the cables written are held for a drag (above).
-function _flowRedrawCablesOf(ids, cache, hold) {
+// waypoints are left to the library's own redraw.
+function _flowRedrawCablesOf(ids, cache) {
   const e = _flowEditor;
   if (!e) return;
   const memo = cache || new Map();
@@ -302,11 +350,7 @@ function _flowRedrawCablesOf(ids, cache, hold) {
   }
   // A cable whose line is the same is not written: written, it was painted again (the cables of a node whose
   // header changed, often long, made a cable drawn between two near nodes repaint most of the area).
-  for (const [path, d] of paths) {
-    if (!path || path.getAttribute('d') === d) continue;
-    path.setAttributeNS(null, 'd', d);
-    if (hold) _flowHoldCable(path.parentNode, path);
-  }
+  for (const [path, d] of paths) if (path && path.getAttribute('d') !== d) path.setAttributeNS(null, 'd', d);
   _flowRedrawBent(e, bent);
 }
 
@@ -487,11 +531,13 @@ function _flowDrawGhost(px, py) {
     d.svg.setAttribute('class', 'flow-ghost');
     const path = document.createElementNS('http://www.w3.org/2000/svg', 'path');
     d.svg.appendChild(path);
-    // Placed by the nodes' box: taken out at the drop, it repaints its own place, not the whole area.
+    // Placed by the nodes' box, above them.
     _flowNodeLayer(e).appendChild(d.svg);
   }
   const g = _flowClientToGraphAnywhere(px, py);
   d.svg.firstChild.setAttribute('d', _flowGhostPath(d.start.x, d.start.y, g.x, g.y, d.fromOutput));
+  // In a box around its line, as the cables are: a frame, and the drop, repaint the line alone.
+  _flowBoxCable(d.svg);
 }
 
 // The flow area's edges less the side columns that show over it.
@@ -659,6 +705,7 @@ function _flowClearHover(e) {
 }
 
 function _flowInstallCables(editor) {
+  _flowWatchCableBoxes(editor);
   document.addEventListener('mousedown', (ev) => _flowOnPortPress(ev, editor), true);
   document.addEventListener('mousemove', (ev) => _flowOnGhostMove(ev), true);
   document.addEventListener('mouseup', (ev) => _flowOnGhostRelease(ev, editor), true);
@@ -671,5 +718,5 @@ Object.assign(window, { _flowGhostDrag, _flowCableElements, _flowCableOf, _flowC
   _flowCommitConnect, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractPortChain,
   _flowExtractSameNameChains, _flowExtractNodeChains, _flowApplyPortVisibility, _flowToggleUnconnectedPorts,
   _flowInstallCables, FLOW_ROW_TOP, FLOW_ROW_HEIGHT, FLOW_CABLE_HIT, _flowPortDotTop, _flowPlaceDot,
-  _flowRedrawCablesOf, _flowQueueCableRedraw, _flowLetCablesGo, _flowFlushCableQueue });
+  _flowRedrawCablesOf, _flowQueueCableRedraw, _flowBoxCablesForZoom, _flowFlushCableQueue });
 })();

@@ -15,7 +15,7 @@
 //   _flowGroupMembersDeep, _flowRenderedSize, _flowRecalculateAllBoxes, _flowInnermostContainerAtPointXY,
 //   addToFlowContainer, removeFromFlowContainer, _flowSnapBegin, _flowSnapMove, _flowGridCommit, _flowSnapClear,
 //   _flowPanState, saveHistoryState, _flowDeferCableRedraw, _flowPasteCooldownUntil
-// Calls: _flowRedrawCablesOf, _flowLetCablesGo, _flowApplyCableSelect, _flowApplyRerouteSelect, _flowReroutePtIdx, _flowClearCableSelection,
+// Calls: _flowRedrawCablesOf, _flowApplyCableSelect, _flowApplyRerouteSelect, _flowReroutePtIdx, _flowClearCableSelection,
 //   _flowCableNear, _flowCableElements, _flowCableOf, _flowInsertTargetAt, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractNodeChains,
 //   toggleFlowChrome, updateFlowAlignButtonsVisibility, _flowApplyLinkedGlow, _syncCanvasFromFlow, _flowFollowBegin,
 //   _flowFollowFrame, _flowFollowCommit, _flowIsFarOff, _flowCullSoon
@@ -311,7 +311,7 @@ function _flowOnMoveAfter(ev, e) {
   if (g.redraw) {
     g.redraw = false;
     if (!g.ports) g.ports = new Map();
-    _flowRedrawCablesOf(g.ids.filter((id) => (id !== g.primary || _flowDeferCableRedraw) && data[id]), g.ports, true);
+    _flowRedrawCablesOf(g.ids.filter((id) => (id !== g.primary || _flowDeferCableRedraw) && data[id]), g.ports);
     _flowDeferCableRedraw = false;
   }
   const alt = ev.altKey;
@@ -411,7 +411,6 @@ function _flowOnRelease(ev, e) {
     return;
   }
   _flowDrop(g, ev, e);
-  _flowLetCablesGo();
   if (!inside) {
     // The library never sees this release: its drag ends here.
     e.drag = false;

@@ -80,6 +80,7 @@ function _flowOnZoom() {
 
 function _flowZoomClasses(container, zoom) {
   container.classList.toggle('ql-flow-far', zoom < FLOW_FAR_ZOOM);
+  if (_flowEditor && container === _flowEditor.container) _flowBoxCablesForZoom(zoom < FLOW_FAR_ZOOM);
   container.classList.toggle('ql-flow-tiny', zoom < FLOW_TINY_ZOOM);
 }
 

@@ -163,8 +163,8 @@ test('in WebKitGTK a node far out of view is not laid out and comes back with it
   }
 });
 
-test('in WebKitGTK a node dragged by its header carries its cables, each held for the drag in a box around its line and ' +
-  'shown exactly as at rest; at the drop they lie in the surface\'s corner again, where a fresh layout draws them',
+test('in WebKitGTK each cable lies in a box around its line, its pieces and its waypoints, which follows the line as a dragged ' +
+  'node carries it and shows it exactly as the surface\'s corner does; zoomed far out the cables lie in the corner',
 { skip: skip || false, timeout: 600000 }, async () => {
   const ed = await startEditor({ display });
   try {
@@ -183,6 +183,29 @@ test('in WebKitGTK a node dragged by its header carries its cables, each held fo
     // The pointer rests on the header while the screen is read: its tooltip would show over the drawing.
     await run(`for (const el of document.querySelectorAll('#node-${ids.b}, #node-${ids.b} [title]')) el.removeAttribute('title'); return true;`);
     const cables = `[...document.querySelectorAll('svg.connection.node_in_node-${ids.b}, svg.connection.node_out_node-${ids.b}')]`;
+    // Every cable's box holds all it draws, and is not much bigger.
+    const boxesHoldLines = async () => {
+      const boxes = await run(`return ${cables}.map((svg) => [svg.classList.contains('flow-cable-boxed'), svg.getBoundingClientRect(),
+        ...[...svg.querySelectorAll('path, circle')].map((p) => p.getBoundingClientRect())].map((r) => r.left === undefined ? r : [r.left, r.top, r.right, r.bottom]));`);
+      assert.equal(boxes.length, 2);
+      for (const [boxed, svg, ...parts] of boxes) {
+        assert.ok(boxed, 'the cable has a box of its own');
+        const all = parts.reduce((u, r) => [Math.min(u[0], r[0]), Math.min(u[1], r[1]), Math.max(u[2], r[2]), Math.max(u[3], r[3])]);
+        assert.ok(svg[0] <= all[0] && svg[1] <= all[1] && svg[2] >= all[2] && svg[3] >= all[3], `${svg} holds ${all}`);
+        assert.ok(svg[2] - svg[0] <= all[2] - all[0] + 20 && svg[3] - svg[1] <= all[3] - all[1] + 20, `${svg} is near ${all}`);
+      }
+    };
+    await boxesHoldLines();
+
+    // A waypoint, double-clicked onto the first cable, is in its box with both pieces.
+    const mid = await run(`const p = document.querySelector('svg.connection.node_out_node-${ids.a} path.main-path');
+      const at = p.getPointAtLength(p.getTotalLength() / 2).matrixTransform(p.getScreenCTM());
+      return [at.x, at.y];`);
+    x(['move', ...screen(mid[0], mid[1])]);
+    x(['button', 1, 'double']);
+    await until('the waypoint', () => run(`return document.querySelectorAll('svg.connection.node_out_node-${ids.a} circle.point').length === 1;`));
+    await boxesHoldLines();
+
     const from = await pressablePoint(ed, display, `#node-${ids.b} .flow-node-header`, { dx: 40, dy: 12 });
     x(['move', ...from]);
     x(['button', 1, 'press']);
@@ -190,16 +213,10 @@ test('in WebKitGTK a node dragged by its header carries its cables, each held fo
       x(['move', from[0] + 6 * i, from[1] + 4 * i]);
       await sleep(30);
     }
-    await until('both cables held for the drag', () => run(`return ${cables}.filter((svg) => svg.classList.contains('flow-cable-held')).length === 2;`));
+    await until('the node to follow the pointer', () => run('return _flowNodeRecord(arguments[0]).pos_x >= 380 + 55;', [ids.b]));
     await painted(ed);
-    // Each box holds its line, which the view box leaves where it was.
-    const boxes = await run(`return ${cables}.map((svg) => [svg.getBoundingClientRect(), svg.querySelector('path.main-path').getBoundingClientRect()]
-      .map((r) => [r.left, r.top, r.right, r.bottom]));`);
-    for (const [svg, line] of boxes) {
-      assert.ok(svg[0] <= line[0] && svg[1] <= line[1] && svg[2] >= line[2] && svg[3] >= line[3], `${svg} holds ${line}`);
-      assert.ok((svg[2] - svg[0]) * (svg[3] - svg[1]) < 2 * (line[2] - line[0] + 20) * (line[3] - line[1] + 20), `${svg} is near ${line}`);
-    }
-    // What the screen shows with the cables held is what it shows with them at rest.
+    await boxesHoldLines();
+    // What the screen shows with the cables in their boxes is what it shows with them in the corner.
     const area = await run('const r = document.getElementById("flow-editor").getBoundingClientRect(); return [r.left, r.top, r.width, r.height];');
     const [sx, sy] = screen(area[0], area[1]);
     // The part of the area on the screen (1920 x 1080).
@@ -211,33 +228,51 @@ test('in WebKitGTK a node dragged by its header carries its cables, each held fo
       await painted(ed);
       await run('document.getElementById("flow-editor").style.visibility = ""; return true;');
       await painted(ed);
-      const file = path.join(artifacts, `flow-drag-${name}.png`);
+      const file = path.join(artifacts, `flow-cable-${name}.png`);
       grabScreen(display, file, rect);
       return readPng(fs.readFileSync(file));
     };
-    const held = await grab('held');
-    await run('_flowLetCablesGo(); return true;');
-    const rest = await grab('rest');
+    const boxed = await grab('boxed');
+    await run('_flowBoxCablesForZoom(true); return true;');
+    assert.equal(await run('return document.querySelectorAll("svg.flow-cable-boxed").length;'), 0);
+    const corner = await grab('corner');
+    await run('_flowBoxCablesForZoom(false); return true;');
     let differ = 0;
-    for (let py = 0; py < held.height; py++) {
-      for (let px = 0; px < held.width; px++) if (held.pixel(px, py).join() !== rest.pixel(px, py).join()) differ++;
+    for (let py = 0; py < boxed.height; py++) {
+      for (let px = 0; px < boxed.width; px++) if (boxed.pixel(px, py).join() !== corner.pixel(px, py).join()) differ++;
     }
-    assert.equal(differ, 0, 'pixels that differ between the held cables and the cables at rest');
+    assert.equal(differ, 0, 'pixels that differ between the cables in their boxes and in the corner');
 
-    // The drag goes on, and the drop puts every cable back in the corner, drawn as a fresh layout draws it.
+    // The drag goes on; after the drop the boxes hold the lines a fresh layout draws.
     for (let i = 11; i <= 16; i++) {
       x(['move', from[0] + 6 * i, from[1] + 4 * i]);
       await sleep(30);
     }
-    await until('the cables held again', () => run(`return ${cables}.some((svg) => svg.classList.contains('flow-cable-held'));`));
     x(['button', 1, 'release']);
-    await until('the drop', () => run('return !_flowGesture && !document.querySelector("svg.flow-cable-held");'));
-    assert.deepEqual(await run(`return ${cables}.map((svg) => [svg.getAttribute('style'), svg.getAttribute('viewBox')]);`), [[null, null], [null, null]]);
-    assert.equal(await run(`const paths = () => ${cables}.map((svg) => svg.querySelector('path.main-path').getAttribute('d'));
+    await until('the drop', () => run('return !_flowGesture && _flowNodeRecord(arguments[0]).pos_x >= 380 + 90;', [ids.b]));
+    await boxesHoldLines();
+    assert.equal(await run(`const paths = () => ${cables}.map((svg) => [...svg.querySelectorAll('path')].map((p) => p.getAttribute('d')).join());
       const shown = JSON.stringify(paths());
+      _flowEditor.updateConnectionNodes('node-' + arguments[0]);
       _flowRedrawCablesOf(Object.keys(_flowModuleData()));
-      return shown === JSON.stringify(paths());`), true);
-    assert.ok(await run(`return _flowNodeRecord(arguments[0]).pos_x > 380 + 60;`, [ids.b]), 'the node followed the pointer');
+      return shown === JSON.stringify(paths());`, [ids.b]), true);
+
+    // Zoomed far out with the wheel the cables lie in the corner; back in, each is in its box again.
+    const over = await uncoveredPoint(ed, display, [area[0] + 600, area[1] + 500], '#flow-editor');
+    x(['move', ...over]);
+    const far = () => run('return document.getElementById("flow-editor").classList.contains("ql-flow-far");');
+    for (let i = 0; i < 40 && !await far(); i++) {
+      x(['button', 5, 'click']);
+      await sleep(20);
+    }
+    await until('the far zoom', far);
+    assert.equal(await run('return document.querySelectorAll("svg.flow-cable-boxed, svg.connection[viewBox], svg.connection[style]").length;'), 0);
+    for (let i = 0; i < 40 && await far(); i++) {
+      x(['button', 4, 'click']);
+      await sleep(20);
+    }
+    await until('the near zoom', async () => !await far());
+    await boxesHoldLines();
   } finally {
     await ed.stop();
   }
