@@ -209,7 +209,6 @@ function _flowInsertTargetAt(id, cx, cy) {
 // follows every change of them, whoever writes it. Zoomed far out ("ql-flow-far") the cables stay in the
 // corner: there all of them are laid out at once, and a box of its own is a layer each frame goes through.
 var FLOW_CABLE_BOX_PAD = 8;
-var _flowCablesBoxed = true;
 
 function _flowBoxCable(svg) {
   let box = null;
@@ -247,25 +246,27 @@ function _flowUnboxCable(svg) {
   if (!svg.getAttribute('style')) svg.removeAttribute('style');
 }
 
-// Boxes follow the zoom: in the corner when zoomed far out, each in its own box otherwise.
+// The view went far out (`far`) or came back: every cable to the corner, or each to its box (those far out of
+// view too, which come back as the others are).
 function _flowBoxCablesForZoom(far) {
-  if (_flowCablesBoxed === !far) return;
-  _flowCablesBoxed = !far;
   if (!_flowEditor) return;
-  // Those far out of view too: they come back as the others are.
   for (const svg of _flowEditor.precanvas.querySelectorAll(':scope > svg.connection')) {
-    if (_flowCablesBoxed) _flowBoxCable(svg);
-    else _flowUnboxCable(svg);
+    if (far) _flowUnboxCable(svg);
+    else _flowBoxCable(svg);
   }
 }
 
 // Every line, piece or waypoint written, and every cable put on the surface (an undo step puts back the
-// drawings it took), gets its box before the frame is drawn.
+// drawings it took), is boxed or not as the zoom says before the frame is drawn.
 function _flowWatchCableBoxes(editor) {
   const pre = editor.precanvas;
   const box = (svgs) => {
-    if (!_flowCablesBoxed) return;
-    for (const svg of svgs) if (svg.parentNode === pre) _flowBoxCable(svg);
+    const far = editor.container.classList.contains('ql-flow-far');
+    for (const svg of svgs) {
+      if (svg.parentNode !== pre) continue;
+      if (far) _flowUnboxCable(svg);
+      else _flowBoxCable(svg);
+    }
   };
   new MutationObserver((records) => {
     const svgs = new Set();

@@ -79,8 +79,11 @@ function _flowOnZoom() {
 }
 
 function _flowZoomClasses(container, zoom) {
-  container.classList.toggle('ql-flow-far', zoom < FLOW_FAR_ZOOM);
-  if (_flowEditor && container === _flowEditor.container) _flowBoxCablesForZoom(zoom < FLOW_FAR_ZOOM);
+  const far = zoom < FLOW_FAR_ZOOM;
+  if (container.classList.contains('ql-flow-far') !== far) {
+    container.classList.toggle('ql-flow-far', far);
+    if (_flowEditor && container === _flowEditor.container) _flowBoxCablesForZoom(far);
+  }
   container.classList.toggle('ql-flow-tiny', zoom < FLOW_TINY_ZOOM);
 }
 

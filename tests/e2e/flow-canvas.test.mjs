@@ -257,7 +257,13 @@ test('in WebKitGTK each cable lies in a box around its line, its pieces and its 
       _flowRedrawCablesOf(Object.keys(_flowModuleData()));
       return shown === JSON.stringify(paths());`, [ids.b]), true);
 
-    // Zoomed far out with the wheel the cables lie in the corner; back in, each is in its box again.
+    // The node deleted, the view zoomed far out with the wheel: the cables lie in the corner, also those the
+    // undo puts back; back in, each is in its box again.
+    x(['move', ...await pressablePoint(ed, display, `#node-${ids.b} .flow-node-header`, { dx: 40, dy: 12 })]);
+    x(['button', 1, 'click']);
+    await until('the node selected', () => run('return _flowSelectedNodes.has(arguments[0]);', [ids.b]));
+    x(['key', 'Delete']);
+    await until('the node deleted', () => run(`return !_flowNodeRecord(arguments[0]) && ${cables}.length === 0;`, [ids.b]));
     const over = await uncoveredPoint(ed, display, [area[0] + 600, area[1] + 500], '#flow-editor');
     x(['move', ...over]);
     const far = () => run('return document.getElementById("flow-editor").classList.contains("ql-flow-far");');
@@ -266,7 +272,11 @@ test('in WebKitGTK each cable lies in a box around its line, its pieces and its 
       await sleep(20);
     }
     await until('the far zoom', far);
-    assert.equal(await run('return document.querySelectorAll("svg.flow-cable-boxed, svg.connection[viewBox], svg.connection[style]").length;'), 0);
+    const inCorner = 'return document.querySelectorAll("svg.flow-cable-boxed, svg.connection[viewBox], svg.connection[style]").length;';
+    assert.equal(await run(inCorner), 0);
+    x(['key', 'ctrl+z']);
+    await until('the node back with its cables', () => run(`return Boolean(_flowNodeRecord(arguments[0])) && ${cables}.length === 2;`, [ids.b]));
+    assert.equal(await run(inCorner), 0);
     for (let i = 0; i < 40 && await far(); i++) {
       x(['button', 4, 'click']);
       await sleep(20);
