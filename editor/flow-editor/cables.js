@@ -246,28 +246,25 @@ function _flowUnboxCable(svg) {
   if (!svg.getAttribute('style')) svg.removeAttribute('style');
 }
 
-// The view went far out (`far`) or came back: every cable to the corner, or each to its box (those far out of
-// view too, which come back as the others are).
-function _flowBoxCablesForZoom(far) {
-  if (!_flowEditor) return;
-  for (const svg of _flowEditor.precanvas.querySelectorAll(':scope > svg.connection')) {
+// Cables to the corner when the view is zoomed far out (`far`), else each to its box.
+function _flowBoxCables(svgs, far) {
+  for (const svg of svgs) {
     if (far) _flowUnboxCable(svg);
     else _flowBoxCable(svg);
   }
+}
+
+// The view went far out or came back: every cable follows, those far out of view too (they come back as the
+// others are).
+function _flowBoxCablesForZoom(far) {
+  if (_flowEditor) _flowBoxCables(_flowEditor.precanvas.querySelectorAll(':scope > svg.connection'), far);
 }
 
 // Every line, piece or waypoint written, and every cable put on the surface (an undo step puts back the
 // drawings it took), is boxed or not as the zoom says before the frame is drawn.
 function _flowWatchCableBoxes(editor) {
   const pre = editor.precanvas;
-  const box = (svgs) => {
-    const far = editor.container.classList.contains('ql-flow-far');
-    for (const svg of svgs) {
-      if (svg.parentNode !== pre) continue;
-      if (far) _flowUnboxCable(svg);
-      else _flowBoxCable(svg);
-    }
-  };
+  const box = (svgs) => _flowBoxCables([...svgs].filter((svg) => svg.parentNode === pre), editor.container.classList.contains('ql-flow-far'));
   new MutationObserver((records) => {
     const svgs = new Set();
     for (const r of records) {
