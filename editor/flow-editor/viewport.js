@@ -22,9 +22,11 @@ var _flowSnapState = null;
 // The flow area's size as its resize observer last reported it, {w, h}, or null before that (or while
 // hidden): a pan's grid and the check of what is in view read no layout.
 var _flowAreaKept = null;
-// Below this zoom nodes drop no shadow, and below the next their words are not drawn (see flow.css).
+// Below this zoom nodes drop no shadow, below the next their words are not drawn, and below the last, where
+// their rounding is under a pixel, they and their dots are drawn square (see flow.css).
 var FLOW_FAR_ZOOM = 0.5;
 var FLOW_TINY_ZOOM = 0.35;
+var FLOW_DOTS_ZOOM = 0.125;
 
 // While the library pans, the view is the one its "translate" signal last carried: it writes its own
 // position only on the release.
@@ -85,10 +87,11 @@ function _flowZoomClasses(container, zoom) {
     if (_flowEditor && container === _flowEditor.container) _flowBoxCablesForZoom(far);
   }
   container.classList.toggle('ql-flow-tiny', zoom < FLOW_TINY_ZOOM);
+  container.classList.toggle('ql-flow-dots', zoom < FLOW_DOTS_ZOOM);
 }
 
 // Before a graph is drawn and then fitted into the view: where the fitted view will be far out for sure (the
-// graph's smallest extent against the whole window), its zoom classes are set first, so that the first layout
+// graph's smallest extent against the room the area can have), its zoom classes are set first, so that the first layout
 // of the nodes is already the far one. The fitting sets them again from the zoom it chose.
 function _flowExpectFittedZoom(editor, data) {
   if (!editor || !editor.container || !data) return;
@@ -96,7 +99,16 @@ function _flowExpectFittedZoom(editor, data) {
   const least = (v, fallback) => (Number(v) > 0 ? Number(v) : fallback);
   const box = _flowNodesBox(data, (id, n) => ({ w: least(n.width, 180), h: least(n.height, 56) }));
   if (!box) return;
-  const most = Math.min((window.innerWidth * 0.9) / box.w, (window.innerHeight * 0.9) / box.h);
+  // The area is at most as wide as the column the panel lies in, less the side columns, and as high as the
+  // panel: their styles where the panel is not laid out yet (the column is, whether the panel shows or not).
+  const panel = editor.container.closest('.ql-flow-panel');
+  let room = (panel && panel.parentElement && panel.parentElement.clientWidth) || window.innerWidth;
+  for (const id of ['flow-palette', 'flow-inspector']) {
+    const el = document.getElementById(id);
+    if (el && !el.hidden) room -= parseFloat(getComputedStyle(el).width) || 0;
+  }
+  const high = (panel && !panel.classList.contains('ql-flow-kept') && parseFloat(getComputedStyle(panel).height)) || window.innerHeight;
+  const most = Math.min((Math.max(1, room) * 0.9) / box.w, (high * 0.9) / box.h);
   if (most < FLOW_FAR_ZOOM) _flowZoomClasses(editor.container, most);
 }
 

@@ -56,6 +56,11 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
       // ports and the whole graph fitted, as a fresh layout would.
       await ed.session.executeScript('toggleFlowMode(); return true;');
       const grouped = flowOfSize(120);
+      // Spread a third wider and higher: its fitted view is then the farthest, where nodes are drawn square.
+      for (const n of Object.values(grouped.drawflow.Home.data)) {
+        n.pos_x *= 1.3;
+        n.pos_y *= 1.3;
+      }
       const count = Object.keys(grouped.drawflow.Home.data).length;
       await saveFlowProject(ed, 'Grouped', grouped);
       await reopenFlowProject(ed, 'Grouped', count);
@@ -70,6 +75,9 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
         window.__before = before;
         return [panel.offsetHeight, Boolean(under && panel.contains(under)), document.activeElement === before];`);
       assert.deepEqual(last, [0, false, true], 'hidden, the panel has no height and nothing of it is under the pointer');
+      // The zoom's classes the graph was laid out with, ahead: those of the view it is fitted into when it shows.
+      const tiers = () => ed.session.executeScript(`return [..._flowEditor.container.classList].filter((c) => /^ql-flow-(far|tiny|dots)$/.test(c));`);
+      const ahead = await tiers();
       x11Input(display, ['key', 'Tab']);
       await until('Tab to move the focus', () => ed.session.executeScript('return document.activeElement !== window.__before;'));
       assert.equal(await ed.session.executeScript(`return document.getElementById('flow-panel').contains(document.activeElement);`), false,
@@ -81,6 +89,7 @@ test('a 300-node project opens its flow panel whole; X pointer and keys group, p
       assert.deepEqual(await cablesAsLaidOutAfresh(ed), [], 'laid out ahead: every cable meets its ports');
       const zooms = await ed.session.executeScript('const shown = _flowEditor.zoom; flowZoomCenter(); return [shown, _flowEditor.zoom];');
       assert.equal(zooms[0], zooms[1], 'laid out ahead: the whole graph fitted');
+      assert.deepEqual(await tiers(), ahead, `laid out ahead at the fitted view's zoom (${zooms[0]})`);
 
       // A small graph for the pointer: two actions in a chain after an event.
       // The helper opens the panel again, once the welcome dialog (put away above) counts as shown.

@@ -292,6 +292,74 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     assert.deepEqual(errors, []);
   });
 
+  test('zoomed out below 1/8 by the wheel, nodes and dots are drawn square and look as they did, in both themes; zooming in rounds them',
+    async () => {
+    const ids = await fresh(THREE);
+    await page.evaluate((n) => __flow.cable(n.b, 'output_1', n.c, 'input_1'), ids);
+    await shown();
+    const look = () => page.evaluate((id) => {
+      const node = document.getElementById('node-' + id);
+      const dot = node.querySelector('.input');
+      const s = getComputedStyle(dot);
+      return [getComputedStyle(node).borderTopLeftRadius, getComputedStyle(node.querySelector('.flow-node-header')).borderTopLeftRadius,
+        s.borderTopLeftRadius, s.borderTopWidth];
+    }, ids.b);
+    const area = await box('#flow-editor');
+    // Zoomed about the middle of the four nodes.
+    const middle = await page.evaluate((list) => {
+      const r = list.map((id) => document.getElementById('node-' + id).getBoundingClientRect());
+      return { x: (Math.min(...r.map((b) => b.left)) + Math.max(...r.map((b) => b.right))) / 2,
+        y: (Math.min(...r.map((b) => b.top)) + Math.max(...r.map((b) => b.bottom))) / 2 };
+    }, [ids.a, ids.b, ids.c, ids.d]);
+    await page.mouse.move(middle.x, middle.y);
+    for (let i = 0; i < 40 && (await page.evaluate(() => _flowEditor.zoom)) >= 0.125; i++) {
+      await page.mouse.wheel(0, 100);
+      await shown();
+    }
+    assert.ok(await page.evaluate(() => _flowEditor.zoom < 0.125));
+    assert.deepEqual(await settled(look, ['0px', '0px', '0px', '0px']), ['0px', '0px', '0px', '0px']);
+    // The same view drawn square and drawn round: a shade apart in a few pixels, nothing gone or moved.
+    const clip = { x: middle.x - 60, y: middle.y - 40, width: 120, height: 80 };
+    assert.ok(clip.x > area.x && clip.y > area.y && clip.x + clip.width < area.x + area.width);
+    const picture = async (square) => {
+      await page.evaluate((on) => document.getElementById('flow-editor').classList.toggle('ql-flow-dots', on), square);
+      await settled(async () => (await look())[0], square ? '0px' : '8px');
+      return readPng(await page.screenshot({ clip }));
+    };
+    try {
+      for (const light of [false, true]) {
+        await page.evaluate((on) => document.documentElement.classList.toggle('theme-light', on), light);
+        const round = await picture(false);
+        const square = await picture(true);
+        let changed = 0;
+        let worst = 0;
+        let visible = 0;
+        const backdrop = round.pixel(1, 1);
+        for (let y = 0; y < round.height; y++) {
+          for (let x = 0; x < round.width; x++) {
+            const p = round.pixel(x, y);
+            const q = square.pixel(x, y);
+            const d = Math.max(...[0, 1, 2].map((k) => Math.abs(p[k] - q[k])));
+            worst = Math.max(worst, d);
+            if (d > 40) changed++;
+            if ([0, 1, 2].some((k) => Math.abs(p[k] - backdrop[k]) > 40)) visible++;
+          }
+        }
+        const theme = light ? 'light' : 'dark';
+        assert.ok(visible > 40, `the nodes show (${visible} pixels, ${theme})`);
+        assert.ok(changed <= visible / 40 && worst < 80, `${changed} of ${visible} pixels changed, by up to ${worst} (${theme})`);
+      }
+    } finally {
+      await page.evaluate(() => document.documentElement.classList.remove('theme-light'));
+    }
+    for (let i = 0; i < 10 && (await page.evaluate(() => _flowEditor.zoom)) < 0.125; i++) {
+      await page.mouse.wheel(0, -100);
+      await shown();
+    }
+    assert.deepEqual(await settled(look, ['8px', '7px', '50%', '2px']), ['8px', '7px', '50%', '2px']);
+    assert.deepEqual(errors, []);
+  });
+
   test('a rectangle drawn in a group\'s body selects the members under it, not the group', async () => {
     const ids = await fresh(() => {
       const m1 = __flow.node('Action_ConsoleLog', 200, 120, ['flow_in'], ['flow_out']);
