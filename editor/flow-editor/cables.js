@@ -42,9 +42,9 @@ var FLOW_DOT_RULED_ROWS = 16;
 function _flowPlaceDot(dot, side, index, row) {
   const ruled = row === index && index < FLOW_DOT_RULED_ROWS && dot.classList.contains(side + '_' + (index + 1));
   if (!ruled) {
-    dot.style.top = _flowPortDotTop(row) + 'px';
+    dot.style.setProperty('--flow-dot-top', _flowPortDotTop(row) + 'px');
   } else if (dot.hasAttribute('style')) {
-    dot.style.removeProperty('top');
+    dot.style.removeProperty('--flow-dot-top');
     if (!dot.style.length) dot.removeAttribute('style');
   }
 }

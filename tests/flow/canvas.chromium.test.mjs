@@ -331,6 +331,23 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
         await page.evaluate((on) => document.documentElement.classList.toggle('theme-light', on), light);
         const round = await picture(false);
         const square = await picture(true);
+        // Laid out in their nodes there, the dots are drawn as positioned boxes would be (Chromium blends a few
+        // edges of other boxes a level or three apart when the layers change).
+        await page.addStyleTag({ content: `#flow-editor.ql-flow-dots .drawflow .drawflow-node:not(.container) { display: block !important; }
+          #flow-editor.ql-flow-dots .drawflow .drawflow-node:not(.container) > :is(.inputs, .outputs) { display: block !important; }
+          #flow-editor.ql-flow-dots .drawflow .drawflow-node .input, #flow-editor.ql-flow-dots .drawflow .drawflow-node .output {
+            position: absolute !important; z-index: 3 !important; margin: 0 !important; }` });
+        const positioned = readPng(await page.screenshot({ clip }));
+        await page.evaluate(() => document.head.lastElementChild.remove());
+        let apart = 0;
+        for (let y = 0; y < square.height; y++) {
+          for (let x = 0; x < square.width; x++) {
+            const p = square.pixel(x, y);
+            const q = positioned.pixel(x, y);
+            apart = Math.max(apart, ...[0, 1, 2].map((k) => Math.abs(p[k] - q[k])));
+          }
+        }
+        assert.ok(apart <= 4, `a pixel ${apart} levels unlike positioned dots (${light ? 'light' : 'dark'})`);
         let changed = 0;
         let worst = 0;
         let visible = 0;

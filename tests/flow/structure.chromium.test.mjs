@@ -611,3 +611,53 @@ test('port dots sit centred on their rows: on a fresh node, past the rows the st
   assert.deepEqual(await dots(), before, 'shown again, as at first');
   assert.deepEqual(flow.errors, []);
 });
+
+test('zoomed out below 1/8, the dots are laid out in their node on the places they had, over its content, and not positioned', { skip: skip || false }, async () => {
+  const names = Array.from({ length: 20 }, (_, i) => (i ? 'in' + i : 'flow_in'));
+  const id = await page.evaluate((inputs) => {
+    __flow.reset();
+    _flowApplyView({ x: 0, y: 0, zoom: 1 });
+    if (flowState.chromeVisible !== false) toggleFlowChrome();
+    const fn = addFlowNode('FunctionJS', 300, 40, { _inputNames: inputs, _outputNames: ['flow_out', 'out1'] });
+    const feed = addFlowNode('Data_Value', 40, 40, { type: 'string', value: 'x' });
+    const log = addFlowNode('Action_ConsoleLog', 600, 40, {});
+    _flowCommitConnect(feed, 'output_1', fn, 'input_18');
+    _flowCommitConnect(fn, 'output_2', log, 'input_2');
+    return fn;
+  }, names);
+  await shown();
+  // Every dot's box on its node (graph units: the zoom does not enter them), its position, whether a press on its
+  // inner half (over the node's content) reaches it, and the node's size. The class is set at 100 % to compare.
+  const layout = (far) => page.evaluate(([nid, on]) => {
+    document.getElementById('flow-editor').classList.toggle('ql-flow-dots', on);
+    const el = document.getElementById('node-' + nid);
+    return { node: [el.offsetWidth, el.offsetHeight], dots: [...el.querySelectorAll('.input, .output')].map((d) => {
+      if (d.offsetParent === null) return d.className;
+      const r = d.getBoundingClientRect();
+      const inner = d.classList.contains('input') ? r.right - 3 : r.left + 3;
+      return [d.className, d.offsetParent === el, d.offsetLeft, d.offsetTop, d.offsetWidth, d.offsetHeight,
+        document.elementFromPoint(inner, r.top + r.height / 2) === d];
+    }), positioned: [...el.querySelectorAll('.input, .output')].filter((d) => getComputedStyle(d).position !== 'static').length };
+  }, [id, far]);
+  const cables = () => page.evaluate((nid) => { _flowRedrawCablesOf([nid]); return [...document.querySelectorAll('#flow-editor svg.connection path')].map((p) => p.getAttribute("d")); }, id);
+  try {
+    for (const fold of [false, true]) {
+      if (fold) {
+        await dblclick(await centre(`#node-${id} .flow-row:nth-child(5)`));
+        await shown();
+      }
+      const near = await layout(false);
+      const lines = await cables();
+      const far = await layout(true);
+      assert.equal(near.positioned, 22);
+      assert.equal(far.positioned, 0, 'no dot is a positioned box');
+      assert.deepEqual(far.node, near.node);
+      assert.deepEqual(far.dots, near.dots, fold ? 'folded' : 'unfolded');
+      assert.ok(near.dots.filter((d) => Array.isArray(d) && d[6]).length >= 2, 'the dots shown are over the content');
+      assert.deepEqual(await cables(), lines, 'the cables end where they did');
+    }
+  } finally {
+    await page.evaluate(() => document.getElementById('flow-editor').classList.remove('ql-flow-dots'));
+  }
+  assert.deepEqual(flow.errors, []);
+});
