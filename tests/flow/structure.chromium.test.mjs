@@ -567,7 +567,9 @@ test('junctions: a cable drawn backwards from a free input onto a waypoint chang
   assert.deepEqual(flow.errors, []);
 });
 
-test('port dots sit centred on their rows: on a fresh node, past the rows the style sheet places, and below rows a double click folds away', { skip: skip || false }, async () => {
+// A script node with 20 inputs (four past the rows the style sheet places) and two outputs, in view at 100 %,
+// its input 18 and output 2 wired; its id.
+async function tallNode() {
   const names = Array.from({ length: 20 }, (_, i) => (i ? 'in' + i : 'flow_in'));
   const id = await page.evaluate((inputs) => {
     __flow.reset();
@@ -581,6 +583,11 @@ test('port dots sit centred on their rows: on a fresh node, past the rows the st
     return fn;
   }, names);
   await shown();
+  return id;
+}
+
+test('port dots sit centred on their rows: on a fresh node, past the rows the style sheet places, and below rows a double click folds away', { skip: skip || false }, async () => {
+  const id = await tallNode();
   // Each shown dot (port n of its side) against the middle of row n, and whether it carries its own place.
   const dots = () => page.evaluate((nid) => {
     const el = document.getElementById('node-' + nid);
@@ -613,19 +620,7 @@ test('port dots sit centred on their rows: on a fresh node, past the rows the st
 });
 
 test('zoomed out below 1/8, the dots are laid out in their node on the places they had, over its content, and not positioned', { skip: skip || false }, async () => {
-  const names = Array.from({ length: 20 }, (_, i) => (i ? 'in' + i : 'flow_in'));
-  const id = await page.evaluate((inputs) => {
-    __flow.reset();
-    _flowApplyView({ x: 0, y: 0, zoom: 1 });
-    if (flowState.chromeVisible !== false) toggleFlowChrome();
-    const fn = addFlowNode('FunctionJS', 300, 40, { _inputNames: inputs, _outputNames: ['flow_out', 'out1'] });
-    const feed = addFlowNode('Data_Value', 40, 40, { type: 'string', value: 'x' });
-    const log = addFlowNode('Action_ConsoleLog', 600, 40, {});
-    _flowCommitConnect(feed, 'output_1', fn, 'input_18');
-    _flowCommitConnect(fn, 'output_2', log, 'input_2');
-    return fn;
-  }, names);
-  await shown();
+  const id = await tallNode();
   // Every dot's box on its node (graph units: the zoom does not enter them), its position, whether a press on its
   // inner half (over the node's content) reaches it, and the node's size. The class is set at 100 % to compare.
   const layout = (far) => page.evaluate(([nid, on]) => {
