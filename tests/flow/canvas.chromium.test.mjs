@@ -321,6 +321,23 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
     // The same view drawn square and drawn round: a shade apart in a few pixels, nothing gone or moved.
     const clip = { x: middle.x - 60, y: middle.y - 40, width: 120, height: 80 };
     assert.ok(clip.x > area.x && clip.y > area.y && clip.x + clip.width < area.x + area.width);
+    // How far two pictures are apart: the largest difference of a channel, the pixels more than 40 apart, and
+    // the pixels of the first that stand out of its backdrop (its corner) by more than 40.
+    const unlike = (a, b) => {
+      const out = { worst: 0, changed: 0, visible: 0 };
+      const backdrop = a.pixel(1, 1);
+      for (let y = 0; y < a.height; y++) {
+        for (let x = 0; x < a.width; x++) {
+          const p = a.pixel(x, y);
+          const q = b.pixel(x, y);
+          const d = Math.max(...[0, 1, 2].map((k) => Math.abs(p[k] - q[k])));
+          out.worst = Math.max(out.worst, d);
+          if (d > 40) out.changed++;
+          if ([0, 1, 2].some((k) => Math.abs(p[k] - backdrop[k]) > 40)) out.visible++;
+        }
+      }
+      return out;
+    };
     const picture = async (square) => {
       await page.evaluate((on) => document.getElementById('flow-editor').classList.toggle('ql-flow-dots', on), square);
       await settled(async () => (await look())[0], square ? '0px' : '8px');
@@ -339,30 +356,9 @@ describe('flow panel in Chromium', { skip: skip ?? false }, () => {
             position: absolute !important; z-index: 3 !important; margin: 0 !important; }` });
         const positioned = readPng(await page.screenshot({ clip }));
         await page.evaluate(() => document.head.lastElementChild.remove());
-        let apart = 0;
-        for (let y = 0; y < square.height; y++) {
-          for (let x = 0; x < square.width; x++) {
-            const p = square.pixel(x, y);
-            const q = positioned.pixel(x, y);
-            apart = Math.max(apart, ...[0, 1, 2].map((k) => Math.abs(p[k] - q[k])));
-          }
-        }
-        assert.ok(apart <= 4, `a pixel ${apart} levels unlike positioned dots (${light ? 'light' : 'dark'})`);
-        let changed = 0;
-        let worst = 0;
-        let visible = 0;
-        const backdrop = round.pixel(1, 1);
-        for (let y = 0; y < round.height; y++) {
-          for (let x = 0; x < round.width; x++) {
-            const p = round.pixel(x, y);
-            const q = square.pixel(x, y);
-            const d = Math.max(...[0, 1, 2].map((k) => Math.abs(p[k] - q[k])));
-            worst = Math.max(worst, d);
-            if (d > 40) changed++;
-            if ([0, 1, 2].some((k) => Math.abs(p[k] - backdrop[k]) > 40)) visible++;
-          }
-        }
         const theme = light ? 'light' : 'dark';
+        assert.ok(unlike(square, positioned).worst <= 4, `a pixel ${unlike(square, positioned).worst} levels unlike positioned dots (${theme})`);
+        const { worst, changed, visible } = unlike(round, square);
         assert.ok(visible > 40, `the nodes show (${visible} pixels, ${theme})`);
         assert.ok(changed <= visible / 40 && worst < 80, `${changed} of ${visible} pixels changed, by up to ${worst} (${theme})`);
       }
