@@ -155,10 +155,10 @@ function _splitterWrapperStyle(el, w) {
   return st;
 }
 
-extendElementRenderer('container', { frame: _containerFrame });
-extendElementRenderer('nineslice', { frame: _containerFrame });
-extendElementRenderer('accordion', { frame: _accordionFrame });
-extendElementRenderer('contentscroll', { frame: _scrollFrame });
+extendElementRenderer('container', { frame: _containerFrame, plainChildren: true });
+extendElementRenderer('nineslice', { frame: _containerFrame, plainChildren: true });
+extendElementRenderer('accordion', { frame: _accordionFrame, plainChildren: true });
+extendElementRenderer('contentscroll', { frame: _scrollFrame, plainChildren: true });
 extendElementRenderer('list', { frame: _listFrame });
 extendElementRenderer('splitter', { wrapperStyle: _splitterWrapperStyle });
 

@@ -13,7 +13,7 @@
 // _qlCanvasTouched, so the next drawing draws it again even when its record ends as it was.
 // Provides: _qlDrawCanvas, _qlDrawNoted, _qlForgetCanvas, _qlCanvasTouched, _qlPatchRenders, _qlCanvasState, _qlLastDraw,
 //   _qlTrackedFields, RENDER_EXTRA_FIELDS, DRAWN_TEXT_KEYS
-// Needs: _inspectorSolo, _inspectorSoloVisible, _qlLookupKept, _renderElementWrapper, baseProps, buildHtmlTree,
+// Needs: _inspectorSolo, _inspectorSoloVisible, _qlLookupKept, _renderElementWrapper, _rendererOf, baseProps, buildHtmlTree,
 //   canvasSettings, getActiveTheme, I18n, REQUEST_FIELDS, selectedIds, t, TOOLBOX_ITEMS
 // Calls: _blobSrcMap, _timelineHiddenIds, hasAnimTracks, timelineState
 (function () {
@@ -270,14 +270,15 @@ function _qlDrawCanvas(content, list) {
   return null;
 }
 
-// The top-level wrappers put in the order of the design's top level: those no longer at the top go, new
-// ones are drawn and put in, the others are moved where they belong. `redraw`: ids at the top level to
-// draw again as well. Returns the nodes drawn, or null when the content holds something unexpected.
-function _qlPlaceTopLevel(content, lookup, redraw, gone) {
-  const want = lookup.children(null);
+// The wrappers of `parentId`'s children (null: the top level) put in `box` in the design's order: those no
+// longer there go, new ones are drawn and put in, the others are moved where they belong. `redraw`: ids
+// among them to draw again as well. Returns the nodes drawn.
+function _qlPlaceChildren(box, parentId, lookup, redraw, gone) {
+  const want = lookup.children(parentId);
+  const parent = parentId === null ? null : lookup.get(parentId);
   const wanted = new Set(want.map(function (el) { return el.id; }));
   const have = new Map();
-  Array.prototype.slice.call(content.children).forEach(function (node) {
+  Array.prototype.slice.call(box.children).forEach(function (node) {
     if (node.id.indexOf('wrap-') !== 0) return;
     const id = node.id.slice(5);
     if (wanted.has(id) && !redraw.has(id) && !have.has(id)) have.set(id, node);
@@ -285,19 +286,37 @@ function _qlPlaceTopLevel(content, lookup, redraw, gone) {
   });
   const drawn = [];
   const template = document.createElement('template');
-  let next = content.firstElementChild;
+  let next = box.firstElementChild;
   want.forEach(function (el) {
     let node = have.get(el.id);
     if (!node) {
-      template.innerHTML = _renderElementWrapper(el, null, lookup);
+      template.innerHTML = _renderElementWrapper(el, parent, lookup);
       node = template.content.firstElementChild;
       if (!node) return;
       drawn.push(node);
     }
     if (node === next) next = next.nextElementSibling;
-    else content.insertBefore(node, next);
+    else box.insertBefore(node, next);
   });
   return drawn;
+}
+
+// The box in which `parentId`'s wrapper holds its children's wrappers, when its renderer draws them there one
+// after another and nothing else of its drawing depends on them, and it has some before and after the change
+// (the box holds nothing but their wrappers). Null when the parent must be drawn again with them.
+function _qlChildBox(content, parentId, lookup) {
+  const parent = lookup.get(parentId);
+  const wrapper = parent && _rendererOf(parent.type).plainChildren ? document.getElementById('wrap-' + parentId) : null;
+  const want = wrapper && content.contains(wrapper) ? lookup.children(parentId) : [];
+  let box = null;
+  for (let i = 0; !box && i < want.length; i++) {
+    const node = document.getElementById('wrap-' + want[i].id);
+    const holder = node && wrapper.contains(node) ? node.parentElement : null;
+    if (holder && holder.closest('.element-wrapper') === wrapper) box = holder;
+  }
+  if (!box) return null;
+  for (let i = 0; i < box.children.length; i++) if (box.children[i].id.indexOf('wrap-') !== 0) return null;
+  return box;
 }
 
 // Draws what `note` (a note of the model's changes) names. Returns { drawn: the nodes drawn again, each
@@ -321,8 +340,16 @@ function _qlDrawNoted(content, list, note) {
       if (p === undefined) return;
       reshaped.add(p);
       if (p === null) topLevel = true;
-      else if (lookup.get(p)) dirty.add(p);
     });
+  });
+  // A parent whose children are drawn in a box of their own gets them put in, taken out or ordered there; one
+  // that cannot is drawn again with them. Adding a text to a box of hundreds drew them all.
+  const boxes = new Map();
+  reshaped.forEach(function (p) {
+    if (p === null || !lookup.get(p)) return;
+    const box = _qlChildBox(content, p, lookup);
+    if (box) boxes.set(p, box);
+    else dirty.add(p);
   });
   note.records.forEach(function (fields, id) {
     const el = lookup.get(id);
@@ -341,7 +368,7 @@ function _qlDrawNoted(content, list, note) {
     if (lookup.get(id) && kept && kept.outer !== outer(id)) dirty.add(id);
   });
   _qlTouchedIds.forEach(function (id) { if (lookup.get(id)) dirty.add(id); });
-  if (!dirty.size && !topLevel) {
+  if (!dirty.size && !topLevel && !boxes.size) {
     _qlCanvasState.selected = sel;
     _qlCanvasState.solo = solo;
     _qlLastDraw = [];
@@ -349,7 +376,28 @@ function _qlDrawNoted(content, list, note) {
   }
   state.always.forEach(function (id) { if (lookup.get(id)) dirty.add(id); });
   _qlGripsFollow(dirty, sel, lookup, reshaped);
-  const roots = _qlDirtyRoots(dirty, lookup);
+  // Whether `id` or one of its parents is drawn again anyway, or was drawn just now.
+  const within = function (id, set) {
+    const seen = new Set();
+    for (let at = id; at !== null && at !== undefined && !seen.has(at); at = lookup.get(at) && lookup.get(at).parentId) {
+      if (set.has(at)) return true;
+      seen.add(at);
+    }
+    return false;
+  };
+  const gone = [];
+  let drawn = [];
+  const placed = new Set();
+  const drawnIds = [];
+  boxes.forEach(function (box, p) {
+    if (within(p, dirty)) return;
+    _qlPlaceChildren(box, p, lookup, new Set(), gone).forEach(function (node) {
+      drawn.push(node);
+      placed.add(node.id.slice(5));
+      drawnIds.push(node.id.slice(5));
+    });
+  });
+  const roots = _qlDirtyRoots(dirty, lookup).filter(function (id) { return !within(id, placed); });
   const top = new Set();
   const inner = roots.filter(function (id) {
     const el = lookup.get(id);
@@ -357,8 +405,6 @@ function _qlDrawNoted(content, list, note) {
     top.add(id);
     return false;
   });
-  const gone = [];
-  let drawn = [];
   // Draws the wrappers of `ids` again in place; false when they could not be.
   const replace = function (ids) {
     const old = _qlReplaceWrappers(content, ids, lookup);
@@ -368,11 +414,11 @@ function _qlDrawNoted(content, list, note) {
     return true;
   };
   if (inner.length && !replace(inner)) return _qlDrawCanvas(content, list);
-  if (topLevel) drawn = drawn.concat(_qlPlaceTopLevel(content, lookup, top, gone));
+  if (topLevel) drawn = drawn.concat(_qlPlaceChildren(content, null, lookup, top, gone));
   else if (top.size && !replace(Array.from(top))) return _qlDrawCanvas(content, list);
   note.removed.forEach(function (id) { if (!lookup.get(id)) { state.records.delete(id); state.always.delete(id); } });
   const shape = topLevel || moves.length ? _qlShapeOf(list) : state.shape;
-  const drawnIds = inner.concat(Array.from(top));
+  inner.concat(Array.from(top)).forEach(function (id) { drawnIds.push(id); });
   if (topLevel) lookup.children(null).forEach(function (el) { if (!state.records.has(el.id)) drawnIds.push(el.id); });
   _qlRemember(list, lookup, state.shared, shape, sel, new Set(drawnIds));
   _qlLastDraw = drawnIds;

@@ -170,7 +170,7 @@ function _renderCanvasInner(note) {
   }
   if (result) _forgetNodes(result.gone);
   const moved = !result || note && (note.added.size || note.removed.size || note.moved.size);
-  if (result && !scope.length && !(note && note.selection) && _canvasFocusRestore === null) return null;
+  if (result && !scope.length && !result.gone.length && !(note && note.selection) && _canvasFocusRestore === null) return null;
   _sizeAutoGrow(scope);
   _within(scope, '[data-ql-scroll-x], [data-ql-scroll-y]').forEach(function (node) {
     const x = parseInt(node.getAttribute('data-ql-scroll-x'), 10);

@@ -13,6 +13,9 @@
 //   export        (el, r) -> the markup in an exported page, where it differs from content
 //   frame         (el, w) -> box types on the canvas: the inner part with the children, and what moves
 //                 onto the wrapper (frames.js adds these)
+//   plainChildren true when that inner part holds the children's wrappers one after another in one box and
+//                 nothing else of it depends on them: a child comes, goes or moves there without the box
+//                 being drawn again (patch.js)
 //   wrapperStyle  (el, w) -> the wrapper's style declarations, where the type sizes its wrapper itself
 //                 (the splitter's, in frames.js)
 //   ownTransform  true when the content turns and zooms itself (an image), not its rotation container

@@ -193,6 +193,57 @@ describe('drawing only what changed', () => {
     });
   }
 
+  // A child that comes, goes or moves is put in its box alone, when the box's renderer holds its children in one
+  // box of their own; otherwise (the first child, the last one gone, a list's items) the box is drawn again.
+  // Either way the canvas is the one a whole drawing gives.
+  test('a child that comes, goes or moves in a box is put there alone; the box is drawn again only where it must be', async () => {
+    const SETUP = `{ elements = [];
+      const box = createElement('container', null); box.id = 'box';
+      ['text', 'button', 'image'].forEach((type, i) => { createElement(type, 'box').id = 'k' + i; });
+      const inner = createElement('container', 'box'); inner.id = 'inner';
+      createElement('text', 'inner').id = 'deep'; createElement('button', 'inner').id = 'deep2';
+      const other = createElement('accordion', null); other.id = 'acc'; createElement('text', 'acc').id = 'a0';
+      createElement('container', null).id = 'empty';
+      const list = createElement('list', null); list.id = 'list';
+      selectedIds = []; }`;
+    // [the edit, the wrappers that must stay the nodes they were]
+    const CASES = [
+      ['a text added last', `createElement('text', 'box');`, ['box', 'k0', 'k1', 'k2', 'inner']],
+      ['a text added first', `const added = createElement('text', 'box'); moveElementTo(added.id, 'box', 0);`, ['box', 'k0', 'k1', 'k2', 'inner']],
+      ['a child deleted', `selectedIds = ['k1']; deleteSelected();`, ['box', 'k0', 'k2', 'inner']],
+      ['a child moved up', `moveElementTo('k2', 'box', 0);`, ['box', 'k0', 'k1', 'k2', 'inner']],
+      ['a child moved into another box', `moveElementTo('k0', 'acc', 0);`, ['box', 'acc', 'a0', 'k1', 'k2']],
+      ['a child moved out of a box inside', `moveElementTo('deep', 'box', 1);`, ['box', 'k0', 'k1', 'k2', 'inner', 'deep2']],
+      ['the first child of an empty box', `createElement('button', 'empty');`, ['box', 'acc', 'list']],
+      ['the last child gone', `selectedIds = ['a0']; deleteSelected();`, ['box', 'empty', 'list']],
+      ['an item added to a list', `createElement('text', 'list');`, ['box', 'acc', 'empty']],
+    ];
+    for (const [name, edit, kept] of CASES) {
+      const pages = [await pageWith(3, true), await pageWith(3, false)];
+      for (const p of pages) p.run(`${SETUP} renderCanvas();`);
+      const [noted, whole] = pages;
+      noted.run(`document.querySelectorAll('.element-wrapper').forEach((n) => { n.__was = true; });`);
+      noted.run(`{ ${edit} } _qlFlushChanges();`);
+      whole.run(`{ ${edit} } renderCanvas();`);
+      const [a, b] = pages.map((p) => p.document.getElementById('canvas-content').innerHTML);
+      assert.equal(a, b, `${name}: the canvas differs from a whole drawing`);
+      assert.deepEqual(noted.json(`${JSON.stringify(kept)}.filter((id) => !document.getElementById('wrap-' + id).__was)`), [],
+        `${name}: drawn again`);
+      for (const p of pages) p.window.close();
+    }
+    // Drawn again where it must be: the box that had no child, had its last one, or is a list.
+    const redrawn = async (edit) => {
+      const page = await pageWith(3, true);
+      page.run(`${SETUP} renderCanvas(); { ${edit} } _qlFlushChanges();`);
+      const out = page.json('_qlLastDraw');
+      page.window.close();
+      return out;
+    };
+    assert.ok((await redrawn(`createElement('button', 'empty');`)).includes('empty'));
+    assert.ok((await redrawn(`selectedIds = ['a0']; deleteSelected();`)).includes('acc'));
+    assert.ok((await redrawn(`createElement('text', 'list');`)).includes('list'));
+  });
+
   test('the lookup kept between drawings holds only while the design keeps its records in their places and parents', async () => {
     const page = await loadCanvas();
     page.run(`elements = []; const box = createElement('container', null); createElement('text', box.id); createElement('button', null);

@@ -1,8 +1,9 @@
 // Live canvas content in the real editor window under a virtual display (WebKitGTK): a table and a chart
 // added to the design load Grid.js and Chart.js from the host on first use and appear on the canvas, the
 // table with its designed rows, the chart drawn with a size; a heading edited in place with the real X
-// pointer and keyboard stores what was typed (spaces as spaces) as one undo step. Screenshots go to
-// tests/artifacts/.
+// pointer and keyboard stores what was typed (spaces as spaces) as one undo step; a text added by the
+// toolbox tile into a box of the design, and taken out by Ctrl+Z, is put in and taken out alone: the box
+// and the children already drawn in it stay the nodes they were. Screenshots go to tests/artifacts/.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -12,7 +13,7 @@ import { spawnSync } from 'node:child_process';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, doubleClickOn, missingTools, painted, startEditor } from './editor.mjs';
+import { artifacts, clickOn, doubleClickOn, missingTools, painted, startEditor } from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -95,6 +96,61 @@ test('a heading double-clicked with the real pointer is edited in place; Enter s
       fs.mkdirSync(artifacts, { recursive: true });
       await painted(ed);
       await ed.session.screenshot(path.join(artifacts, 'canvas-inline-edit-webkit.png'));
+    } finally {
+      await ed.stop();
+    }
+  });
+
+test('a text added by the toolbox tile into a box is put in alone, and Ctrl+Z takes it out alone',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const ed = await openEditor();
+    try {
+      // The toolbox's tiles answer in a project, once the scripts start-up leaves for later are in.
+      await ed.waitFor('window._qlLaterLoaded', { timeoutMs: 20000 });
+      assert.equal(await ed.session.executeScript('return _doNewWithName("Boxes");'), true);
+      await ed.waitFor('currentProjectName === "Boxes"');
+      const ids = await ed.session.executeScript(`
+        const box = createElement('container', null);
+        const kids = ['text', 'button', 'image', 'text'].map((type) => createElement(type, box.id).id);
+        const after = createElement('button', null);
+        selectedIds = [];
+        renderCanvas();
+        return { box: box.id, kids, after: after.id };`);
+      // What is drawn now is marked; a node drawn again would come without the mark.
+      const mark = `[arguments[0].box, ...arguments[0].kids, arguments[0].after].forEach((id) => { document.getElementById('wrap-' + id).__kept = true; }); return true;`;
+      const state = `const boxNode = document.getElementById('wrap-' + arguments[0].box);
+        const inBox = [...document.querySelectorAll('.element-wrapper')].filter((n) => n.parentElement.closest('.element-wrapper') === boxNode);
+        return { kept: [arguments[0].box, ...arguments[0].kids, arguments[0].after].filter((id) => !document.getElementById('wrap-' + id).__kept),
+          drawn: inBox.map((n) => n.id.slice(5)), model: _qlChildren(arguments[0].box).map((el) => el.id), count: elements.length };`;
+      await ed.session.executeScript(mark, [ids]);
+      await clickOn(ed, display, `#wrap-${ids.kids[1]}`, { dx: 12 });
+      await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(ids.kids[1])}`);
+      await clickOn(ed, display, '#toolbox [data-ql-type="text"]');
+      await ed.waitFor('elements.length === 7');
+      await painted(ed);
+      const added = await ed.session.executeScript(state, [ids]);
+      const fresh = added.model.find((id) => !ids.kids.includes(id));
+      // Redrawn: only the button whose selection went to the new text (it loses its grips).
+      assert.deepEqual(added.kept, [ids.kids[1]], 'only the button that lost the selection is drawn again');
+      assert.deepEqual(added.drawn, added.model, 'the box shows its children in the design\'s order');
+      assert.equal(added.model.length, 5);
+      assert.equal(await ed.session.executeScript('return selectedIds[0];'), fresh);
+      const shown = await ed.session.executeScript(`const r = document.getElementById('wrap-' + arguments[0]).getBoundingClientRect();
+        const last = document.getElementById('wrap-' + arguments[1]).getBoundingClientRect();
+        return r.width > 0 && r.height > 0 && r.top >= last.bottom - 1;`, [fresh, ids.kids[3]]);
+      assert.ok(shown, 'the new text is drawn below the last child it follows');
+      fs.mkdirSync(artifacts, { recursive: true });
+      await ed.session.screenshot(path.join(artifacts, 'canvas-box-add-webkit.png'));
+
+      await ed.session.executeScript(mark, [ids]);
+      x11Input(display, ['key', 'ctrl+z']);
+      await ed.waitFor('elements.length === 6');
+      await painted(ed);
+      const undone = await ed.session.executeScript(state, [ids]);
+      assert.deepEqual(undone.drawn, ids.kids);
+      assert.deepEqual(undone.model, ids.kids);
+      assert.equal(await ed.session.executeScript('return document.getElementById("wrap-" + arguments[0]);', [fresh]), null);
+      assert.ok(undone.kept.every((id) => id === ids.kids[1]), `drawn again by the undo: ${undone.kept}`);
     } finally {
       await ed.stop();
     }
