@@ -64,6 +64,8 @@ function _qlKeepCharts(scope) {
       const drawn = box.outerHTML;
       const live = QuorlinChart.get(node.id);
       const old = live && live.canvas ? live.canvas.parentElement : null;
+      // The live box itself, still in its place (its parent was drawn again around it): kept as it was drawn.
+      if (old === box) return;
       if (old && old !== box && !old.isConnected && old._qlDrawn === drawn && _qlChartCanvasStyle(live.canvas) === _qlChartCanvasStyle(node)) {
         box.replaceWith(old);
         return;

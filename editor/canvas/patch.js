@@ -12,7 +12,7 @@
 // Code that changes a wrapper on the page outside a render (a drag's live preview) names it with
 // _qlCanvasTouched, so the next drawing draws it again even when its record ends as it was.
 // Provides: _qlDrawCanvas, _qlDrawNoted, _qlForgetCanvas, _qlCanvasTouched, _qlPatchRenders, _qlCanvasState, _qlLastDraw,
-//   _qlTrackedFields, RENDER_EXTRA_FIELDS, DRAWN_TEXT_KEYS
+//   _qlTrackedFields, RENDER_EXTRA_FIELDS, RENDER_INHERITED_FIELDS, DRAWN_TEXT_KEYS
 // Needs: _inspectorSolo, _inspectorSoloVisible, _qlLookupKept, _renderElementWrapper, _rendererOf, baseProps, buildHtmlTree,
 //   canvasSettings, getActiveTheme, I18n, REQUEST_FIELDS, selectedIds, t, TOOLBOX_ITEMS
 // Calls: _blobSrcMap, _timelineHiddenIds, hasAnimTracks, timelineState
@@ -35,6 +35,12 @@ var RENDER_EXTRA_FIELDS = Object.freeze(['alignContent', 'bgImagePosition', 'bgI
   'minParentWidthThreshold', 'muted', 'noToggle', 'noTransition', 'playsinline', 'posAnim', 'posAnimDuration', 'posAnimTiming',
   'scrollPosX', 'scrollPosY', 'seekTime', 'showXAxis', 'showYAxis', 'tableHeaderFontFamily',
   'tableHeaderFontSize', 'tooltip', 'wrap']);
+
+// The fields of a record that the drawing of its descendants reads (their packing, their floating context, the
+// transparency they are drawn at; a check in the tests keeps the list whole). A change of no other reaches
+// them: the record's wrapper is drawn again around its children, which stay as they are drawn.
+var RENDER_INHERITED_FIELDS = Object.freeze(['floating', 'id', 'items', 'justify', 'layout', 'opacity', 'opacityEnabled',
+  'parentId', 'type', 'wrap']);
 
 var _qlFieldLists = new Map();
 
@@ -192,9 +198,10 @@ function _qlSoloNow() {
   return window._inspectorSolo && window._inspectorSoloVisible ? new Set(window._inspectorSoloVisible) : null;
 }
 
-// Keeps what was drawn: every record's drawn fields (only those of `only` and their subtrees when given),
-// the tree's shape, the selection and solo set shown, and the wrappers drawn by every drawing.
-function _qlRemember(list, lookup, shared, shape, sel, only) {
+// Keeps what was drawn: every record's drawn fields (only those of `only` and their subtrees, and of `alone`
+// without theirs, when given), the tree's shape, the selection and solo set shown, and the wrappers drawn by
+// every drawing.
+function _qlRemember(list, lookup, shared, shape, sel, only, alone) {
   const outer = _qlOuterInputs(sel);
   const partial = only && _qlCanvasState;
   const records = partial ? _qlCanvasState.records : new Map();
@@ -214,6 +221,7 @@ function _qlRemember(list, lookup, shared, shape, sel, only) {
       lookup.children(el.id).forEach(walk);
     };
     only.forEach(function (id) { walk(lookup.get(id)); });
+    (alone || []).forEach(function (id) { if (lookup.get(id)) keep(lookup.get(id)); });
     // Records gone from the design are forgotten.
     if (records.size !== list.length) records.forEach(function (v, id) { if (!lookup.get(id)) { records.delete(id); always.delete(id); } });
   } else {
@@ -319,6 +327,65 @@ function _qlChildBox(content, parentId, lookup) {
   return box;
 }
 
+// Whether a field that the drawing of `el`'s descendants reads differs from what was drawn (`kept`).
+function _qlReachesChildren(el, kept) {
+  for (let i = 0; i < kept.fields.length; i++) {
+    if (RENDER_INHERITED_FIELDS.indexOf(kept.fields[i]) !== -1 && !_qlSameValues(el, [kept.fields[i]], [kept.values[i]])) return true;
+  }
+  return false;
+}
+
+function _qlCopyAttributes(from, to) {
+  for (let i = to.attributes.length - 1; i >= 0; i--) {
+    if (!from.hasAttribute(to.attributes[i].name)) to.removeAttribute(to.attributes[i].name);
+  }
+  for (let i = 0; i < from.attributes.length; i++) {
+    const a = from.attributes[i];
+    if (to.getAttribute(a.name) !== a.value) to.setAttribute(a.name, a.value);
+  }
+}
+
+// Draws `id`'s wrapper again around its children, which stay the nodes they are: the new drawing's nodes on
+// the way from the wrapper to the children's box are written onto the old ones, and what stands beside that
+// way (the grips, a badge, a style, a header) is put in anew; the old nodes taken out go to `gone`. False, with
+// nothing changed, where the children have no box of their own or the two drawings differ in shape.
+function _qlRedrawAround(content, id, lookup, gone) {
+  const box = _qlChildBox(content, id, lookup);
+  const wrapper = box && document.getElementById('wrap-' + id);
+  if (!wrapper) return false;
+  const el = lookup.get(id);
+  const template = document.createElement('template');
+  template.innerHTML = _renderElementWrapper(el, lookup.get(el.parentId) || null, lookup, true);
+  const fresh = template.content.firstElementChild;
+  const mark = fresh && fresh.querySelector('template[data-ql-children]');
+  if (!mark || mark.parentNode.childNodes.length !== 1) return false;
+  const was = [];
+  for (let n = box; n !== wrapper; n = n.parentNode) {
+    if (!n || n === content) return false;
+    was.unshift(n);
+  }
+  was.unshift(wrapper);
+  const now = [];
+  for (let n = mark.parentNode; n !== fresh; n = n.parentNode) now.unshift(n);
+  now.unshift(fresh);
+  if (was.length !== now.length || was.some(function (n, i) { return n.tagName !== now[i].tagName; })) return false;
+  was.forEach(function (old, i) {
+    _qlCopyAttributes(now[i], old);
+    if (i === was.length - 1) return;
+    const oldNext = was[i + 1];
+    const newNext = now[i + 1];
+    const drop = function (n) {
+      if (n.nodeType === 1) gone.push(n);
+      old.removeChild(n);
+    };
+    while (old.firstChild !== oldNext) drop(old.firstChild);
+    while (oldNext.nextSibling) drop(oldNext.nextSibling);
+    while (now[i].firstChild !== newNext) old.insertBefore(now[i].firstChild, oldNext);
+    while (newNext.nextSibling) old.appendChild(newNext.nextSibling);
+  });
+  return true;
+}
+
 // Draws what `note` (a note of the model's changes) names. Returns { drawn: the nodes drawn again, each
 // with its subtree, gone: the nodes taken out }, or null when the content was drawn whole or compared
 // as a whole.
@@ -376,6 +443,17 @@ function _qlDrawNoted(content, list, note) {
   }
   state.always.forEach(function (id) { if (lookup.get(id)) dirty.add(id); });
   _qlGripsFollow(dirty, sel, lookup, reshaped);
+  // Boxes whose change reaches none of their descendants (a colour, a padding, the selection) are drawn again
+  // around their children; the others with them. A click on a box that holds the whole design drew all of it.
+  const around = new Set();
+  const full = new Set();
+  dirty.forEach(function (id) {
+    const el = lookup.get(id);
+    const kept = state.records.get(id);
+    const alone = el && kept && _rendererOf(el.type).plainChildren && !_qlTouchedIds.has(id) && !_qlAlwaysDrawn(el) &&
+      !_qlReachesChildren(el, kept);
+    (alone ? around : full).add(id);
+  });
   // Whether `id` or one of its parents is drawn again anyway, or was drawn just now.
   const within = function (id, set) {
     const seen = new Set();
@@ -390,14 +468,24 @@ function _qlDrawNoted(content, list, note) {
   const placed = new Set();
   const drawnIds = [];
   boxes.forEach(function (box, p) {
-    if (within(p, dirty)) return;
+    if (within(p, full)) return;
     _qlPlaceChildren(box, p, lookup, new Set(), gone).forEach(function (node) {
       drawn.push(node);
       placed.add(node.id.slice(5));
       drawnIds.push(node.id.slice(5));
     });
   });
-  const roots = _qlDirtyRoots(dirty, lookup).filter(function (id) { return !within(id, placed); });
+  const alone = [];
+  around.forEach(function (id) {
+    if (within(id, full) || within(id, placed)) return;
+    if (!_qlRedrawAround(content, id, lookup, gone)) {
+      full.add(id);
+      return;
+    }
+    drawn.push(document.getElementById('wrap-' + id));
+    alone.push(id);
+  });
+  const roots = _qlDirtyRoots(full, lookup).filter(function (id) { return !within(id, placed); });
   const top = new Set();
   const inner = roots.filter(function (id) {
     const el = lookup.get(id);
@@ -420,12 +508,13 @@ function _qlDrawNoted(content, list, note) {
   const shape = topLevel || moves.length ? _qlShapeOf(list) : state.shape;
   inner.concat(Array.from(top)).forEach(function (id) { drawnIds.push(id); });
   if (topLevel) lookup.children(null).forEach(function (el) { if (!state.records.has(el.id)) drawnIds.push(el.id); });
-  _qlRemember(list, lookup, state.shared, shape, sel, new Set(drawnIds));
-  _qlLastDraw = drawnIds;
+  _qlRemember(list, lookup, state.shared, shape, sel, new Set(drawnIds), alone);
+  _qlLastDraw = drawnIds.concat(alone);
   return { drawn: drawn.filter(Boolean), gone: gone };
 }
 
-Object.assign(window, { _qlDrawCanvas, _qlDrawNoted, _qlForgetCanvas, _qlTrackedFields, RENDER_EXTRA_FIELDS, DRAWN_TEXT_KEYS });
+Object.assign(window, { _qlDrawCanvas, _qlDrawNoted, _qlForgetCanvas, _qlTrackedFields, RENDER_EXTRA_FIELDS, RENDER_INHERITED_FIELDS,
+  DRAWN_TEXT_KEYS });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _qlCanvasTouched: { get: () => _qlCanvasTouched, set: (v) => { _qlCanvasTouched = v; }, enumerable: true, configurable: true },

@@ -83,17 +83,24 @@ function buildHtmlTree(parentId, lookup) {
 
 // Ids whose wrappers are being drawn, so a parentId cycle draws each element once and stops.
 var _qlDrawing = null;
+// The id whose children are left out of the wrapper being drawn (a mark stands in their place), or null.
+var _qlChildrenLeftOut = null;
+// What stands in the place of the children left out (patch.js finds it).
+var QL_CHILDREN_MARK = '<template data-ql-children></template>';
 
 // The wrapper of one element with, for the container family, its whole subtree. `parent` is the
 // record it is packed in (null: the top level, or its parentId's record); `lookup` the records to draw
-// from (the design when there is none).
-function _renderElementWrapper(el, parent, lookup) {
+// from (the design when there is none). `childrenLeftOut`: a box's children are not drawn; the mark
+// QL_CHILDREN_MARK stands where they go, when it has some.
+function _renderElementWrapper(el, parent, lookup, childrenLeftOut) {
   return _qlWithLookup(lookup || _qlActiveLookup || _qlLookupOf(elements), function () {
     const outer = _qlDrawing;
     if (outer && outer.has(el.id)) return '';
     const drawing = outer || new Set();
     drawing.add(el.id);
     _qlDrawing = drawing;
+    const leftOut = _qlChildrenLeftOut;
+    _qlChildrenLeftOut = childrenLeftOut ? el.id : null;
     try {
       return _wrapperMarkup(el, parent || _qlElById(el.parentId) || null);
     } catch (err) {
@@ -104,6 +111,7 @@ function _renderElementWrapper(el, parent, lookup) {
     } finally {
       drawing.delete(el.id);
       _qlDrawing = outer;
+      _qlChildrenLeftOut = leftOut;
     }
   });
 }
@@ -332,6 +340,7 @@ function _wrapperMarkup(el, parent) {
 
 // The children of a container-family element, or the drop placeholder when it has none.
 function _childrenOrPlaceholder(el) {
+  if (_qlChildrenLeftOut === el.id && _qlChildren(el.id).length) return QL_CHILDREN_MARK;
   const kids = buildHtmlTree(el.id);
   if (kids) return kids;
   const theme = getActiveTheme();

@@ -13,7 +13,11 @@ import { seeded } from '../tools/seeded.mjs';
 import { ALL_TYPES, loadCanvas } from './canvas-page.mjs';
 
 async function pageWith(seed, patch) {
-  const page = await loadCanvas({ before: (window) => { window.Math.random = seeded(seed ^ 0x5bd1e995); } });
+  // Ids made of the time and a random part (a list's first items) come out the same in every page.
+  const page = await loadCanvas({ before: (window) => {
+    window.Math.random = seeded(seed ^ 0x5bd1e995);
+    window.Date.now = () => 1.8e12;
+  } });
   page.run(`_qlPatchRenders = ${patch};`);
   return page;
 }
@@ -87,6 +91,18 @@ function randomEdit(rnd) {
     `if (elements.length) _qlNoteRecords(${el}.id, ['linkGroupId', 'linkNodeId']);`];
 }
 
+// Where the canvas of `page` differs from that of `whole`, as markup around the first difference; null when
+// they are the same nodes (attributes in any order: a wrapper drawn again around its children gets the new
+// drawing's attributes written onto it).
+function canvasDiff(page, whole) {
+  const [a, b] = [page, whole].map((p) => p.document.getElementById('canvas-content'));
+  if (a.isEqualNode(b)) return null;
+  const [x, y] = [a.innerHTML, b.innerHTML];
+  let i = 0;
+  while (x[i] === y[i]) i++;
+  return `at ${i}\ndrawn: ...${x.slice(Math.max(0, i - 200), i + 200)}\nwhole: ...${y.slice(Math.max(0, i - 200), i + 200)}`;
+}
+
 // Designs start with a few containers and leaves, so edits have a tree to work on.
 const START = `(() => {
   const row = createElement('container', null); Object.assign(row, { layout: 'flex-row' });
@@ -118,14 +134,9 @@ async function runSequence(seed, steps) {
     patched.run(`${edit}\n${note}\nrenderCanvas();`);
     whole.run(`${edit}\n${note}\nrenderCanvas();`);
     noted.run(`${edit}\n${note}\n_qlFlushChanges();`);
-    const [a, n, b] = pages.map((p) => p.document.getElementById('canvas-content').innerHTML);
-    for (const [label, got] of [['patched', a], ['noted', n]]) {
-      if (got === b) continue;
-      let i = 0;
-      while (got[i] === b[i]) i++;
-      assert.fail(`seed ${seed}, step ${step}: the ${label} canvas differs from the whole one at ${i}\n` +
-        `${label}: ...${got.slice(Math.max(0, i - 200), i + 200)}\nwhole:   ...${b.slice(Math.max(0, i - 200), i + 200)}\n` +
-        `last edits:\n${done.slice(-5).join('\n')}`);
+    for (const [label, page] of [['patched', patched], ['noted', noted]]) {
+      const diff = canvasDiff(page, whole);
+      if (diff) assert.fail(`seed ${seed}, step ${step}: the ${label} canvas differs from the whole one ${diff}\nlast edits:\n${done.slice(-5).join('\n')}`);
     }
     if (patched.run('_qlCanvasState !== null && _qlLastDraw !== null')) drawnOnly++;
     if (noted.run('_qlCanvasState !== null && _qlLastDraw !== null')) notedOnly++;
@@ -187,8 +198,7 @@ describe('drawing only what changed', () => {
       const pages = [await pageWith(7, true), await pageWith(7, false)];
       for (const p of pages) p.run(`elements = []; (() => { ${setup} })(); renderCanvas();`);
       for (const p of pages) p.run(`${edit} renderCanvas();`);
-      const [a, b] = pages.map((p) => p.document.getElementById('canvas-content').innerHTML);
-      assert.equal(a, b);
+      assert.equal(canvasDiff(...pages), null);
       for (const p of pages) p.window.close();
     });
   }
@@ -206,7 +216,7 @@ describe('drawing only what changed', () => {
       createElement('container', null).id = 'empty';
       const list = createElement('list', null); list.id = 'list';
       selectedIds = []; }`;
-    // [the edit, the wrappers that must stay the nodes they were]
+    // [the edit, the wrappers that must stay the nodes they were, what was made before]
     const CASES = [
       ['a text added last', `createElement('text', 'box');`, ['box', 'k0', 'k1', 'k2', 'inner']],
       ['a text added first', `const added = createElement('text', 'box'); moveElementTo(added.id, 'box', 0);`, ['box', 'k0', 'k1', 'k2', 'inner']],
@@ -217,16 +227,26 @@ describe('drawing only what changed', () => {
       ['the first child of an empty box', `createElement('button', 'empty');`, ['box', 'acc', 'list']],
       ['the last child gone', `selectedIds = ['a0']; deleteSelected();`, ['box', 'empty', 'list']],
       ['an item added to a list', `createElement('text', 'list');`, ['box', 'acc', 'empty']],
+      // The box's own change, drawn around its children.
+      ['the box\'s colour', `setElementProp(_findElement('box'), 'bgColor', '#123456');`, ['box', 'k0', 'k1', 'k2', 'inner', 'deep']],
+      ['the box selected', `selectedIds = ['box']; _qlNoteSelection();`, ['box', 'k0', 'k1', 'k2', 'inner', 'deep']],
+      ['the box selected, its children in a box of their own inside it (a shadow outside its clipping)', `selectedIds = ['box']; _qlNoteSelection();`,
+        ['box', 'k0', 'k1', 'k2', 'inner'], `_qlSetFields(_findElement('box'), { overflow: 'overflow-hidden', boxShadowEnabled: true });`],
+      ['the box and a child selected', `selectedIds = ['box', 'inner']; _qlNoteSelection();`, ['box', 'k0', 'k1', 'k2', 'inner', 'deep']],
+      ['an accordion\'s title', `setElementProp(_findElement('acc'), 'text', 'Other');`, ['acc', 'a0']],
+      ['the box\'s colour and a child added', `setElementProp(_findElement('box'), 'bgColor', '#123456'); createElement('text', 'box');`, ['box', 'k0', 'k1', 'k2']],
+      // What its children are drawn from: drawn again with them.
+      ['the box\'s layout', `setElementProp(_findElement('box'), 'layout', 'flex-row');`, ['acc', 'a0']],
+      ['the box made see-through', `_qlSetFields(_findElement('box'), { opacityEnabled: true, opacity: '40' });`, ['acc', 'a0']],
     ];
-    for (const [name, edit, kept] of CASES) {
+    for (const [name, edit, kept, before = ''] of CASES) {
       const pages = [await pageWith(3, true), await pageWith(3, false)];
-      for (const p of pages) p.run(`${SETUP} renderCanvas();`);
+      for (const p of pages) p.run(`${SETUP} renderCanvas(); { ${before} } renderCanvas();`);
       const [noted, whole] = pages;
       noted.run(`document.querySelectorAll('.element-wrapper').forEach((n) => { n.__was = true; });`);
       noted.run(`{ ${edit} } _qlFlushChanges();`);
       whole.run(`{ ${edit} } renderCanvas();`);
-      const [a, b] = pages.map((p) => p.document.getElementById('canvas-content').innerHTML);
-      assert.equal(a, b, `${name}: the canvas differs from a whole drawing`);
+      assert.equal(canvasDiff(noted, whole), null, `${name}: the canvas differs from a whole drawing`);
       assert.deepEqual(noted.json(`${JSON.stringify(kept)}.filter((id) => !document.getElementById('wrap-' + id).__was)`), [],
         `${name}: drawn again`);
       for (const p of pages) p.window.close();
@@ -242,6 +262,38 @@ describe('drawing only what changed', () => {
     assert.ok((await redrawn(`createElement('button', 'empty');`)).includes('empty'));
     assert.ok((await redrawn(`selectedIds = ['a0']; deleteSelected();`)).includes('acc'));
     assert.ok((await redrawn(`createElement('text', 'list');`)).includes('list'));
+    assert.ok(!(await redrawn(`setElementProp(_findElement('box'), 'bgColor', '#123456');`)).includes('k0'));
+  });
+
+  test('every field of a box that its descendants\' drawing reads is one that draws them again', async () => {
+    const page = await loadCanvas();
+    const read = page.json(`(function (types) {
+      const read = new Set();
+      const BOXES = ['container', 'accordion', 'contentscroll', 'nineslice', 'list'];
+      const VARIANTS = [{}, { floating: true }, { opacityEnabled: true, opacity: '30' }, { hidden: true, disabled: true, locked: true },
+        { layout: 'flex-row', justify: 'justify-stretch-children', items: 'items-end', wrap: 'flex-wrap' },
+        { layout: 'flex-col', justify: 'justify-between', wrap: 'flex-nowrap' }, { layout: 'flex-row', justify: 'justify-between' },
+        { overflow: 'overflow-auto', boxShadowEnabled: true, className: 'shadow-lg', rotation: '90', scale: 2 }];
+      for (const outer of BOXES) for (const inner of BOXES) for (const v of VARIANTS) {
+        elements = [];
+        const g = Object.assign(createElement(outer, null), v);
+        const p = Object.assign(createElement(inner, g.id), v);
+        for (const kid of types) Object.assign(createElement(kid, p.id), { floating: !!v.floating, width: '50%', height: '20%' });
+        // Read while the box's children are drawn: fields of the box and of the box around it.
+        let on = false;
+        const spy = (el) => new Proxy(el, { get(t, k, r) { if (on && typeof k === 'string' && (t.id === g.id || t.id === p.id)) read.add(k); return Reflect.get(t, k, r); } });
+        elements = elements.map(spy);
+        const kids = _qlChildren(p.id).map((el) => el.id);
+        for (const sel of [[], [kids[0]], [kids[0], kids[1]], [kids[kids.length - 1]], [kids[kids.length - 2]]]) {
+          selectedIds = sel;
+          on = true;
+          buildHtmlTree(p.id);
+          on = false;
+        }
+      }
+      return [...read].filter((k) => RENDER_INHERITED_FIELDS.indexOf(k) === -1);
+    })(${JSON.stringify(ALL_TYPES)})`);
+    assert.deepEqual(read, [], 'add these fields to RENDER_INHERITED_FIELDS in editor/canvas/patch.js');
   });
 
   test('the lookup kept between drawings holds only while the design keeps its records in their places and parents', async () => {

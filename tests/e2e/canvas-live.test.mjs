@@ -3,7 +3,8 @@
 // table with its designed rows, the chart drawn with a size; a heading edited in place with the real X
 // pointer and keyboard stores what was typed (spaces as spaces) as one undo step; a text added by the
 // toolbox tile into a box of the design, and taken out by Ctrl+Z, is put in and taken out alone: the box
-// and the children already drawn in it stay the nodes they were. Screenshots go to tests/artifacts/.
+// and the children already drawn in it stay the nodes they were; so do the children when the box is chosen
+// and its width typed. Screenshots go to tests/artifacts/.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -151,6 +152,26 @@ test('a text added by the toolbox tile into a box is put in alone, and Ctrl+Z ta
       assert.deepEqual(undone.model, ids.kids);
       assert.equal(await ed.session.executeScript('return document.getElementById("wrap-" + arguments[0]);', [fresh]), null);
       assert.ok(undone.kept.every((id) => id === ids.kids[1]), `drawn again by the undo: ${undone.kept}`);
+
+      // The box chosen by a press on its own edge, then its width typed in the inspector: it is drawn again
+      // around its children, with its grips.
+      await ed.session.executeScript(mark, [ids]);
+      await clickOn(ed, display, `#wrap-${ids.box}`, { dx: 6 });
+      await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(ids.box)}`);
+      await clickOn(ed, display, '#input-width');
+      x11Input(display, ['key', 'ctrl+a']);
+      x11Input(display, ['type', '300']);
+      x11Input(display, ['key', 'Return']);
+      await ed.waitFor(`/^300/.test(String(_findElement(${JSON.stringify(ids.box)}).width))`);
+      await painted(ed);
+      const styled = await ed.session.executeScript(state, [ids]);
+      assert.ok(styled.kept.every((id) => id === ids.kids[1]), `drawn again with the box: ${styled.kept}`);
+      assert.deepEqual(styled.drawn, ids.kids);
+      const box = await ed.session.executeScript(`const w = document.getElementById('wrap-' + arguments[0]);
+        return { width: Math.round(w.getBoundingClientRect().width), selected: w.classList.contains('selected'),
+          grips: [...w.children].some((n) => n.classList.contains('resize-handles-container')) };`, [ids.box]);
+      assert.deepEqual(box, { width: 300, selected: true, grips: true });
+      await ed.session.screenshot(path.join(artifacts, 'canvas-box-width-webkit.png'));
     } finally {
       await ed.stop();
     }
