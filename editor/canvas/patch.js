@@ -387,8 +387,8 @@ function _qlRedrawAround(content, id, lookup, gone) {
 }
 
 // Draws what `note` (a note of the model's changes) names. Returns { drawn: the nodes drawn again, each
-// with its subtree, gone: the nodes taken out }, or null when the content was drawn whole or compared
-// as a whole.
+// with its subtree (a box drawn around its children, with the children it kept), gone: the nodes taken
+// out }, or null when the content was drawn whole or compared as a whole.
 function _qlDrawNoted(content, list, note) {
   const state = _qlCanvasState;
   const restructured = note.added.size || note.removed.size || note.moved.size || note.checksAll('canvas');

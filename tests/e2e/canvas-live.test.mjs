@@ -102,7 +102,7 @@ test('a heading double-clicked with the real pointer is edited in place; Enter s
     }
   });
 
-test('a text added by the toolbox tile into a box is put in alone, and Ctrl+Z takes it out alone',
+test('a text added by the toolbox tile into a box is put in alone, Ctrl+Z takes it out alone, and the box chosen and resized is drawn around its children',
   { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await openEditor();
     try {
@@ -122,7 +122,7 @@ test('a text added by the toolbox tile into a box is put in alone, and Ctrl+Z ta
       const state = `const boxNode = document.getElementById('wrap-' + arguments[0].box);
         const inBox = [...document.querySelectorAll('.element-wrapper')].filter((n) => n.parentElement.closest('.element-wrapper') === boxNode);
         return { kept: [arguments[0].box, ...arguments[0].kids, arguments[0].after].filter((id) => !document.getElementById('wrap-' + id).__kept),
-          drawn: inBox.map((n) => n.id.slice(5)), model: _qlChildren(arguments[0].box).map((el) => el.id), count: elements.length };`;
+          drawn: inBox.map((n) => n.id.slice(5)), model: _qlChildren(arguments[0].box).map((el) => el.id) };`;
       await ed.session.executeScript(mark, [ids]);
       await clickOn(ed, display, `#wrap-${ids.kids[1]}`, { dx: 12 });
       await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(ids.kids[1])}`);
