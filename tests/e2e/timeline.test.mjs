@@ -1,14 +1,16 @@
 // The timeline in the real program under a virtual display: a project with two animations is saved,
 // closed and reopened through the picker with its animations, and the timeline panel, opened with its
 // button, shows the tracks; the real window is captured while a frame is applied. A keyframe dragged with
-// the X pointer draws its own row again while it moves, and no other.
+// the X pointer draws its own row again while it moves, and no other. Playing and scrubbing draw the design
+// and the timeline, not the header strip above them.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
-import { x11Input } from '../tools/x11-input.mjs';
+import { inputSession, x11Input } from '../tools/x11-input.mjs';
 import { WATCH_ROWS } from '../timeline/timeline-page.mjs';
+import { screenBox } from './big-design.mjs';
 import { artifacts, clickOn, missingTools, painted, pressablePointOf, settled, sleep, startEditor, until, windowOrigin } from './editor.mjs';
 
 const skip = missingTools();
@@ -137,6 +139,68 @@ test('a keyframe dragged with the X pointer is drawn where the pointer is on its
       assert.deepEqual(during, ['a.width'], 'only the dragged row was drawn again');
       assert.equal(await run('return getActiveAnim().tracks.a.width.length + ":" + getActiveAnim().tracks.b.height[0].t;'), '2:0.1');
     } finally {
+      await ed.stop();
+    }
+  });
+
+test('playing and scrubbing with the X pointer draw the design and the timeline; the header strip above them is not drawn again',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const ed = await startEditor({ display });
+    const session = await inputSession(display);
+    const run = (code, args = []) => ed.session.executeScript(code, args);
+    const centre = ([x, y, w, h]) => [Math.round(x + w / 2), Math.round(y + h / 2)];
+    try {
+      await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"', { timeoutMs: 20000 });
+      await run('_dismissWelcomeModal(); return true;');
+      assert.equal(await run('return _doNewWithName("Sliding");'), true);
+      await run(`
+        saveHistoryState();
+        const a = createElement('button', null); a.id = 'a';
+        const b = createElement('heading', null); b.id = 'b';
+        selectedIds = [];
+        const kf = (t, v) => ({ t, v, ease: 'linear' });
+        animations = [{ id: 'anim_1', name: 'Slide', duration: 2, loop: true, autoRun: false, muted: {},
+          tracks: { a: { marginLeft: [kf(0, 0), kf(1, 200)] }, b: { opacity: [kf(0, 100), kf(1, 20)] } } }];
+        activeAnimationId = 'anim_1';
+        _qlNoteAnimations();
+        renderCanvas();
+        return true;`);
+      await clickOn(ed, display, '#btn-timeline');
+      await ed.waitFor('!document.getElementById("timeline-panel").hidden && document.querySelectorAll("#timeline-tracks .tl-row").length === 2');
+      await settled(ed, '#timeline-panel');
+      // Everything above the canvas: the header strip over the design and the window's top.
+      const canvasTop = (await screenBox(ed, display, '#canvas-container'))[1];
+      const above = (from, to) => session.draws(from, to).filter((d) => d.y < canvasTop).map((d) => `${d.x},${d.y} ${d.w}x${d.h}`);
+      const play = await screenBox(ed, display, '#tl-play');
+      await session.send(`move ${centre(play).join(' ')}`);
+      await session.quiet(300);
+      await session.send('press 1');
+      const playing = await session.send('release 1');
+      await until('the animation playing', () => run('return timelineState.playing && timelineState.t > 0.2;'));
+      await sleep(600);
+      await session.send('press 1');
+      const paused = await session.send('release 1');
+      await until('the animation paused', () => run('return !timelineState.playing && timelineState.paused;'));
+      const moved = await run('return [timelineState.t, document.getElementById("wrap-a").style.marginLeft, document.getElementById("tl-time").textContent];');
+      assert.ok(moved[0] > 0.2, 'it played');
+      assert.ok(Math.abs(parseFloat(moved[1]) - moved[0] * 200) < 0.01, `the canvas shows the moment played to (${moved[1]} at ${moved[0]})`);
+      assert.equal(moved[2], `${(moved[0] * 2).toFixed(2)}s`, 'the time shows it too');
+      const whilePlaying = above(playing + 100, paused);
+
+      // The playhead dragged along the ruler.
+      const lane = await screenBox(ed, display, '#tl-ruler-lane');
+      const y = Math.round(lane[1] + lane[3] / 2);
+      await session.send(`move ${Math.round(lane[0] + lane[2] * 0.1)} ${y}`);
+      await session.quiet(300);
+      await session.send('press 1');
+      const scrubbing = await session.send(`glide ${Math.round(lane[0] + lane[2] * 0.7)} ${y} 40 15`);
+      await until('the playhead under the pointer', () => run('return timelineState.t > 0.65 && timelineState.t < 0.75;'));
+      await session.send('release 1');
+      const end = await session.quiet(300);
+      assert.match(await run('return document.getElementById("wrap-a").style.marginLeft;'), /^1[34]\d(\.\d+)?px$/);
+      assert.deepEqual({ whilePlaying, whileScrubbing: above(scrubbing + 50, end) }, { whilePlaying: [], whileScrubbing: [] });
+    } finally {
+      session.stop();
       await ed.stop();
     }
   });
