@@ -175,8 +175,10 @@ test('playing and scrubbing with the X pointer draw the design and the timeline;
       await session.send(`move ${centre(play).join(' ')}`);
       await session.quiet(300);
       await session.send('press 1');
-      const playing = await session.send('release 1');
+      await session.send('release 1');
       await until('the animation playing', () => run('return timelineState.playing && timelineState.t > 0.2;'));
+      // The click's own frame (the play button's icon, the toolbar) is drawn by now; from here on, play alone.
+      const steady = session.draws().at(-1).at;
       await sleep(600);
       await session.send('press 1');
       const paused = await session.send('release 1');
@@ -185,7 +187,7 @@ test('playing and scrubbing with the X pointer draw the design and the timeline;
       assert.ok(moved[0] > 0.2, 'it played');
       assert.ok(Math.abs(parseFloat(moved[1]) - moved[0] * 200) < 0.01, `the canvas shows the moment played to (${moved[1]} at ${moved[0]})`);
       assert.equal(moved[2], `${(moved[0] * 2).toFixed(2)}s`, 'the time shows it too');
-      const whilePlaying = above(playing + 100, paused);
+      const whilePlaying = above(steady + 1, paused);
 
       // The playhead dragged along the ruler.
       const lane = await screenBox(ed, display, '#tl-ruler-lane');
@@ -193,6 +195,8 @@ test('playing and scrubbing with the X pointer draw the design and the timeline;
       await session.send(`move ${Math.round(lane[0] + lane[2] * 0.1)} ${y}`);
       await session.quiet(300);
       await session.send('press 1');
+      await until('the playhead on the press', () => run('return timelineState.t > 0.05 && timelineState.t < 0.15;'));
+      await session.quiet(200);
       const scrubbing = await session.send(`glide ${Math.round(lane[0] + lane[2] * 0.7)} ${y} 40 15`);
       await until('the playhead under the pointer', () => run('return timelineState.t > 0.65 && timelineState.t < 0.75;'));
       await session.send('release 1');
