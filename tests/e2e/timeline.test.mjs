@@ -18,6 +18,30 @@ let display;
 before(async () => { if (!skip) display = await startXvfb(); });
 after(async () => { await display?.stop(); });
 
+const kf = (t, v) => ({ t, v, ease: 'linear' });
+
+// A new project `name` with a button "a" and a `second` "b" beside it, and one looping animation of `tracks`
+// that does not start by itself; the timeline panel opened by its button, its rows drawn.
+async function animatedProject(ed, name, second, tracks) {
+  const run = (code, args = []) => ed.session.executeScript(code, args);
+  await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"', { timeoutMs: 20000 });
+  await run('_dismissWelcomeModal(); return true;');
+  assert.equal(await run('return _doNewWithName(arguments[0]);', [name]), true);
+  await run(`saveHistoryState();
+    const a = createElement('button', null); a.id = 'a';
+    const b = createElement(arguments[0], null); b.id = 'b';
+    selectedIds = [];
+    animations = [{ id: 'anim_1', name: 'Intro', duration: 2, loop: true, autoRun: false, muted: {}, tracks: arguments[1] }];
+    activeAnimationId = 'anim_1';
+    _qlNoteAnimations();
+    renderCanvas();
+    return true;`, [second, tracks]);
+  const rows = Object.values(tracks).reduce((n, props) => n + Object.keys(props).length, 0);
+  await clickOn(ed, display, '#btn-timeline');
+  await ed.waitFor(`!document.getElementById("timeline-panel").hidden && document.querySelectorAll("#timeline-tracks .tl-row").length === ${rows}`);
+  await settled(ed, '#timeline-panel');
+}
+
 test('a saved project reopens with its animations; the timeline panel shows them in the real window',
   { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
@@ -92,24 +116,8 @@ test('a keyframe dragged with the X pointer is drawn where the pointer is on its
     const run = (code, args = []) => ed.session.executeScript(code, args);
     const x = (args) => x11Input(display, args.map(String));
     try {
-      await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"', { timeoutMs: 20000 });
-      await run('_dismissWelcomeModal(); return true;');
-      assert.equal(await run('return _doNewWithName("Dragging");'), true);
-      await run(`
-        saveHistoryState();
-        const a = createElement('button', null); a.id = 'a';
-        const b = createElement('button', null); b.id = 'b';
-        selectedIds = [];
-        const kf = (t, v) => ({ t, v, ease: 'linear' });
-        animations = [{ id: 'anim_1', name: 'Intro', duration: 2, loop: true, autoRun: false, muted: {},
-          tracks: { a: { width: [kf(0.2, 10), kf(0.9, 90)], opacity: [kf(0, 100), kf(1, 0)] }, b: { height: [kf(0.1, 5), kf(0.6, 50)] } } }];
-        activeAnimationId = 'anim_1';
-        _qlNoteAnimations();
-        renderCanvas();
-        return true;`);
-      await clickOn(ed, display, '#btn-timeline');
-      await ed.waitFor('!document.getElementById("timeline-panel").hidden && document.querySelectorAll("#timeline-tracks .tl-row").length === 3');
-      await settled(ed, '#timeline-panel');
+      await animatedProject(ed, 'Dragging', 'button',
+        { a: { width: [kf(0.2, 10), kf(0.9, 90)], opacity: [kf(0, 100), kf(1, 0)] }, b: { height: [kf(0.1, 5), kf(0.6, 50)] } });
       const row = (el, prop) => `[...document.querySelectorAll('#timeline-tracks .tl-row')].find((r) => r.dataset.el === '${el}' && r.dataset.prop === '${prop}')`;
       const from = await pressablePointOf(ed, display, `[...${row('a', 'width')}.querySelectorAll('.tl-kf')].find((k) => k.dataset.t === '0.2')`);
       // Time 0.5 on that row's lane, on the screen.
@@ -150,24 +158,7 @@ test('playing and scrubbing with the X pointer draw the design and the timeline;
     const run = (code, args = []) => ed.session.executeScript(code, args);
     const centre = ([x, y, w, h]) => [Math.round(x + w / 2), Math.round(y + h / 2)];
     try {
-      await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"', { timeoutMs: 20000 });
-      await run('_dismissWelcomeModal(); return true;');
-      assert.equal(await run('return _doNewWithName("Sliding");'), true);
-      await run(`
-        saveHistoryState();
-        const a = createElement('button', null); a.id = 'a';
-        const b = createElement('heading', null); b.id = 'b';
-        selectedIds = [];
-        const kf = (t, v) => ({ t, v, ease: 'linear' });
-        animations = [{ id: 'anim_1', name: 'Slide', duration: 2, loop: true, autoRun: false, muted: {},
-          tracks: { a: { marginLeft: [kf(0, 0), kf(1, 200)] }, b: { opacity: [kf(0, 100), kf(1, 20)] } } }];
-        activeAnimationId = 'anim_1';
-        _qlNoteAnimations();
-        renderCanvas();
-        return true;`);
-      await clickOn(ed, display, '#btn-timeline');
-      await ed.waitFor('!document.getElementById("timeline-panel").hidden && document.querySelectorAll("#timeline-tracks .tl-row").length === 2');
-      await settled(ed, '#timeline-panel');
+      await animatedProject(ed, 'Sliding', 'heading', { a: { marginLeft: [kf(0, 0), kf(1, 200)] }, b: { opacity: [kf(0, 100), kf(1, 20)] } });
       // Everything above the canvas: the header strip over the design and the window's top.
       const canvasTop = (await screenBox(ed, display, '#canvas-container'))[1];
       const above = (from, to) => session.draws(from, to).filter((d) => d.y < canvasTop).map((d) => `${d.x},${d.y} ${d.w}x${d.h}`);
