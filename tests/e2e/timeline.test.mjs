@@ -10,8 +10,8 @@ import { after, before, test } from 'node:test';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { inputSession, x11Input } from '../tools/x11-input.mjs';
 import { WATCH_ROWS } from '../timeline/timeline-page.mjs';
-import { screenBox } from './big-design.mjs';
-import { artifacts, clickOn, missingTools, painted, pressablePointOf, settled, sleep, startEditor, until, windowOrigin } from './editor.mjs';
+import { onScreen, screenBox } from './big-design.mjs';
+import { artifacts, clickOn, missingTools, painted, pressablePoint, pressablePointOf, settled, sleep, startEditor, until, windowOrigin } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -156,24 +156,25 @@ test('playing and scrubbing with the X pointer draw the design and the timeline;
     const ed = await startEditor({ display });
     const session = await inputSession(display);
     const run = (code, args = []) => ed.session.executeScript(code, args);
-    const centre = ([x, y, w, h]) => [Math.round(x + w / 2), Math.round(y + h / 2)];
+    // The time the timeline shows, in seconds, and whether its play button shows the pause sign.
+    const shown = () => run('return [parseFloat(document.getElementById("tl-time").textContent), Boolean(document.querySelector("#tl-play .ph-pause"))];');
     try {
       await animatedProject(ed, 'Sliding', 'heading', { a: { marginLeft: [kf(0, 0), kf(1, 200)] }, b: { opacity: [kf(0, 100), kf(1, 20)] } });
       // Everything above the canvas: the header strip over the design and the window's top.
       const canvasTop = (await screenBox(ed, display, '#canvas-container'))[1];
       const above = (from, to) => session.draws(from, to).filter((d) => d.y < canvasTop).map((d) => `${d.x},${d.y} ${d.w}x${d.h}`);
-      const play = await screenBox(ed, display, '#tl-play');
-      await session.send(`move ${centre(play).join(' ')}`);
+      const play = await pressablePoint(ed, display, '#tl-play');
+      await session.send(`move ${play.join(' ')}`);
       await session.quiet(300);
       await session.send('press 1');
       await session.send('release 1');
-      await until('the animation playing', () => run('return timelineState.playing && timelineState.t > 0.2;'));
+      await until('the animation playing', async () => { const [time, pause] = await shown(); return pause && time > 0.4; });
       // The click's own frame (the play button's icon, the toolbar) is drawn by now; from here on, play alone.
       const steady = session.draws().at(-1).at;
-      await sleep(600);
+      await until('the time past a second', async () => (await shown())[0] > 1);
       await session.send('press 1');
       const paused = await session.send('release 1');
-      await until('the animation paused', () => run('return !timelineState.playing && timelineState.paused;'));
+      await until('the play sign back on the button', async () => !(await shown())[1]);
       const moved = await run('return [timelineState.t, document.getElementById("wrap-a").style.marginLeft, document.getElementById("tl-time").textContent];');
       assert.ok(moved[0] > 0.2, 'it played');
       assert.ok(Math.abs(parseFloat(moved[1]) - moved[0] * 200) < 0.01, `the canvas shows the moment played to (${moved[1]} at ${moved[0]})`);
@@ -181,15 +182,15 @@ test('playing and scrubbing with the X pointer draw the design and the timeline;
       const whilePlaying = above(steady + 1, paused);
 
       // The playhead dragged along the ruler.
-      const lane = await screenBox(ed, display, '#tl-ruler-lane');
-      const y = Math.round(lane[1] + lane[3] / 2);
-      await session.send(`move ${Math.round(lane[0] + lane[2] * 0.1)} ${y}`);
+      const from = await pressablePoint(ed, display, '#tl-ruler-lane', { fx: 0.1 });
+      const to = await onScreen(ed, display, '#tl-ruler-lane', 0.7);
+      await session.send(`move ${from.join(' ')}`);
       await session.quiet(300);
       await session.send('press 1');
-      await until('the playhead on the press', () => run('return timelineState.t > 0.05 && timelineState.t < 0.15;'));
+      await until('the time of the press', async () => { const [time] = await shown(); return time > 0.1 && time < 0.3; });
       await session.quiet(200);
-      const scrubbing = await session.send(`glide ${Math.round(lane[0] + lane[2] * 0.7)} ${y} 40 15`);
-      await until('the playhead under the pointer', () => run('return timelineState.t > 0.65 && timelineState.t < 0.75;'));
+      const scrubbing = await session.send(`glide ${to[0]} ${from[1]} 40 15`);
+      await until('the time under the pointer', async () => { const [time] = await shown(); return time > 1.3 && time < 1.5; });
       await session.send('release 1');
       const end = await session.quiet(300);
       assert.match(await run('return document.getElementById("wrap-a").style.marginLeft;'), /^1[34]\d(\.\d+)?px$/);
