@@ -6,7 +6,7 @@
 //   _tlSyncEaseSelect, setSelectedKeyframesEase, prevKeyframe, nextKeyframe, copySelectedKeyframes, pasteKeyframes,
 //   _tlSelectedKeyframeObjects, _tlSetPlayhead, _tlInstallValueField, _TL_SNAP_PX
 // Needs: getActiveAnim, timelineState, _tlView, _tlSnap, _tlSelectedKfs, _tlSelectedKf, _tlSelectedTracks, _tlClip,
-//   _tlSameKf, _ensureAnimTrack, _getAnimTrackKfs, _tlInsertKeyframe (model.js), _tlClampMoveDelta, _tlScaleFactor,
+//   _tlSameKf, _ensureAnimTrack, _getAnimTrackKfs, _tlInsertKeyframe (model.js), _TL_SAME_MOMENT (evaluate.js), _tlClampMoveDelta, _tlScaleFactor,
 //   _tlClampScaleFactor, _tlSnapTime, _tlPasteTime, _tlPasteTargets (edit-ops.js), _tlValueAt, _tlSortKeyframes
 //   (evaluate.js), applyTimelineAt, clearTimelineAppliedProp, _tlReapply, _tlReapplyElements, _tlClock (playback.js), _tlDragPointer
 //   (panel.js), renderTimelineTracks, updatePlayheadUI, _tlLaneRect, _tlTimeAtX, _tlIsTrackActive,
@@ -89,7 +89,6 @@ function startKeyframeDrag(e, elId, prop, t) {
   if (!(Array.isArray(selectedIds) && selectedIds.length === 1 && selectedIds[0] === elId)) selectElement(elId);
   if (!ctrl && !wasSelected) _tlSetSelection([{ elId: elId, prop: prop, t: t }]);
   else if (ctrl && !wasSelected) _tlSetSelection(_tlSelectedKfs.concat([{ elId: elId, prop: prop, t: t }]));
-  saveHistoryState();
   renderTimelineTracks();
   _syncValueField();
 
@@ -98,7 +97,10 @@ function startKeyframeDrag(e, elId, prop, t) {
   const shift = e.shiftKey;
   let moving = null;
   let grabbed = null;
+  // The step is taken once the drag moves: a click only selects, and must neither take an empty step (which
+  // the next Ctrl+Z would spend and which clears what could be redone) nor mark the project changed.
   const begin = function () {
+    saveHistoryState();
     let items = _tlSelectedKeyframeObjects();
     if (ctrl) {
       // Ctrl+drag leaves the originals in place and moves copies.
@@ -146,6 +148,7 @@ function startKeyframeDrag(e, elId, prop, t) {
     _tlRedrawSoon(moving);
   }, function () {
     if (moving) {
+      _tlMergeDropped(moving, grabbed);
       renderTimelineTracks();
       _syncValueField();
       return;
@@ -160,6 +163,38 @@ function startKeyframeDrag(e, elId, prop, t) {
     renderTimelineTracks();
     _syncValueField();
   });
+}
+
+// Dropped keyframes take the place of any other keyframe of their track at the same moment, as a keyframe
+// put there does: two keyframes at one moment could not be told apart by the selection, the value field or
+// Delete. Among dropped ones at one moment the grabbed one stays, else the last.
+function _tlMergeDropped(moving, grabbed) {
+  const dropped = new Set(moving.map(function (m) { return m.kf; }));
+  // Of two keyframes at one moment, the one that stays.
+  const stays = function (a, b, kfs) {
+    if (dropped.has(a) !== dropped.has(b)) return dropped.has(a) ? a : b;
+    if (a === grabbed.kf || b === grabbed.kf) return grabbed.kf;
+    return kfs.indexOf(a) > kfs.indexOf(b) ? a : b;
+  };
+  let merged = false;
+  new Set(moving.map(function (m) { return m.kfs; })).forEach(function (kfs) {
+    const gone = new Set();
+    kfs.forEach(function (k) {
+      if (!dropped.has(k)) return;
+      kfs.forEach(function (o) {
+        if (o === k || gone.has(o) || gone.has(k) || Math.abs(o.t - k.t) >= _TL_SAME_MOMENT) return;
+        gone.add(stays(k, o, kfs) === k ? o : k);
+      });
+    });
+    if (!gone.size) return;
+    merged = true;
+    for (let i = kfs.length - 1; i >= 0; i--) if (gone.has(kfs[i])) kfs.splice(i, 1);
+  });
+  if (!merged) return;
+  _qlNoteAnimations();
+  const kept = moving.filter(function (m) { return m.kfs.indexOf(m.kf) !== -1; });
+  _tlSetSelection(kept.map(function (m) { return { elId: m.elId, prop: m.prop, t: m.kf.t }; }));
+  _tlReapplyElements(kept.map(function (m) { return m.elId; }));
 }
 
 // A press on empty lane space: a marquee when the pointer moves, otherwise a click that selects the row's

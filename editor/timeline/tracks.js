@@ -327,10 +327,10 @@ function toggleTrackMute(elId, prop) {
 }
 
 // Solo is view state: the animation's mute map stays as the user set it, so un-soloing gives it back exactly.
+// It takes no undo step and leaves the project as saved: a step would hold nothing to undo.
 function toggleTrackSolo(elId, prop) {
   const anim = getActiveAnim();
   if (!_tlTrackEntry(anim, elId, prop)) return;
-  saveHistoryState();
   if (isTrackSoloed(anim, elId, prop)) clearSoloState(anim);
   else setSoloState(anim, _tlTrackKey(elId, prop), anim.muted);
   _tlForgetApplied(anim);

@@ -60,6 +60,7 @@ struct View {
   std::string own_page;           // the address the program gave the view
   bool showing_own_page = false;  // the page the top frame committed last is the own page
   std::optional<HeldNavigation> held;
+  guint pressed_button = 0;  // a button the view saw pressed and not yet released, or 0
 
   View() = default;
   View(const View&) = delete;
@@ -184,6 +185,35 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
   webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
   open_if_followed(view, "");
   return TRUE;
+}
+
+// A drop-down's list is a menu that takes the pointer while it shows, so the release of the press that
+// opened it went to the menu and the page's pointer stayed pressed: its next press came as a move, with
+// no "pointerdown" (after a window size was chosen, a press on the timeline's ruler did nothing). The
+// view is given that release where the press was, before the list shows, unless it had it already.
+gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+  static_cast<View*>(data)->pressed_button = event->button;
+  return FALSE;
+}
+
+gboolean on_button_release(GtkWidget*, GdkEventButton* event, gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (view->pressed_button == event->button) view->pressed_button = 0;
+  return FALSE;
+}
+
+gboolean on_show_option_menu(WebKitWebView* web_view, WebKitOptionMenu*, GdkEvent* event, GdkRectangle*,
+                             gpointer data) {
+  auto* view = static_cast<View*>(data);
+  if (!event || event->type != GDK_BUTTON_PRESS || !view->pressed_button || event->button.button < 1 ||
+      event->button.button > 5)
+    return FALSE;
+  GdkEvent* release = gdk_event_copy(event);
+  release->type = GDK_BUTTON_RELEASE;
+  release->button.state |= GDK_BUTTON1_MASK << (release->button.button - 1);
+  gtk_widget_event(GTK_WIDGET(web_view), release);
+  gdk_event_free(release);
+  return FALSE;  // the view shows its list as ever
 }
 
 // A page that cannot be shown in the top frame leaves no error page in its place.
@@ -408,6 +438,9 @@ bool rt_webview_create(int gadget, int window, RtWebViewPages pages) {
   g_signal_connect(view->view, "load-changed", G_CALLBACK(on_load_changed), view.get());
   g_signal_connect(view->view, "load-failed", G_CALLBACK(on_load_failed), view.get());
   g_signal_connect(view->view, "script-dialog", G_CALLBACK(on_script_dialog), view.get());
+  g_signal_connect(view->view, "button-press-event", G_CALLBACK(on_button_press), view.get());
+  g_signal_connect(view->view, "button-release-event", G_CALLBACK(on_button_release), view.get());
+  g_signal_connect(view->view, "show-option-menu", G_CALLBACK(on_show_option_menu), view.get());
   rt_gtk::guard_drops(GTK_WIDGET(view->view));
   if (!view->web_pages) {
     add_top_frame_script(view->content, with_event_name(kWorldScript), rt_gtk::kPageWorld);

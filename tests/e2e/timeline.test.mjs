@@ -200,3 +200,107 @@ test('playing and scrubbing with the X pointer draw the design and the timeline;
       await ed.stop();
     }
   });
+
+test('a click that only selects a keyframe, or solos a track, takes no undo step; a keyframe dropped on the moment of another takes its place',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const ed = await startEditor({ display });
+    const session = await inputSession(display);
+    const run = (code, args = []) => ed.session.executeScript(code, args);
+    const times = () => run('return getActiveAnim().tracks.a.marginLeft.map((k) => k.t + "=" + k.v).join(" ");');
+    const history = () => run('return [historyStack.length, redoStack.length, _isDirty];');
+    const marker = (t) => `[...document.querySelectorAll('#timeline-tracks .tl-row[data-el="a"] .tl-kf')].find((k) => k.dataset.t === '${t}')`;
+    const press = async (point, moves = []) => {
+      await session.send(`move ${point.join(' ')}`);
+      await session.quiet(200);
+      await session.send('press 1');
+      for (const [x, y] of moves) {
+        await session.send(`move ${x} ${y}`);
+        await sleep(30);
+      }
+      await session.send('release 1');
+    };
+    // A hand's drag of a keyframe to screen x `toX`, in steps.
+    const drag = async (t, toX) => {
+      const from = await pressablePointOf(ed, display, marker(t));
+      await press(from, Array.from({ length: 8 }, (_, i) => [Math.round(from[0] + ((toX - from[0]) * (i + 1)) / 8), from[1]]));
+    };
+    const laneX = async (t) => (await onScreen(ed, display, '#tl-ruler-lane', t))[0];
+    try {
+      await animatedProject(ed, 'Steps', 'button', { a: { marginLeft: [kf(0, 0), kf(0.5, 100), kf(1, 200)] } });
+      await drag('1', await laneX(0.7));
+      await until('the keyframe dropped', async () => /^0=0 0\.5=100 0\.(69|7)\d*=200$/.test(await times()));
+      assert.equal(await run('return saveProject();'), true);
+      await until('the project saved', () => run('return !_isDirty;'));
+      const saved = await history();
+
+      // A click on a keyframe selects it and brings the playhead: nothing to undo, nothing to save.
+      await press(await pressablePointOf(ed, display, marker('0')));
+      await until('the keyframe selected', () => run('return _tlSelectedKfs.length === 1 && _tlSelectedKfs[0].t === 0;'));
+      assert.deepEqual(await history(), saved);
+      await session.send('key ctrl+z');
+      await until('the drag undone by one Ctrl+Z', async () => (await times()) === '0=0 0.5=100 1=200');
+      await press(await pressablePointOf(ed, display, marker('0.5')));
+      await until('the playhead on the keyframe', () => run('return document.getElementById("tl-time").textContent === "1.00s";'));
+      assert.equal((await history())[1], 1, 'what could be redone still can');
+      await session.send('key ctrl+y');
+      await until('the drag redone', async () => /^0=0 0\.5=100 0\.(69|7)\d*=200$/.test(await times()));
+
+      // Solo is how the tracks are looked at, not a change of the design.
+      const before = await history();
+      await press(await pressablePoint(ed, display, '#timeline-tracks .tl-row[data-el="a"] .tl-row-solo'));
+      await until('the track soloed', () => run('return Boolean(_tlSolo.anim_1);'));
+      assert.deepEqual(await history(), before);
+
+      // With the playhead on 0.5 the last keyframe snaps to it and takes the place of the one there, so the
+      // value shown and Delete are the dropped keyframe's.
+      await press(await pressablePointOf(ed, display, marker('0.5')));
+      await until('the playhead on the keyframe', () => run('return document.getElementById("tl-time").textContent === "1.00s";'));
+      const after = (await times()).split(' ').at(-1).split('=')[0];
+      await drag(after, await laneX(0.5));
+      await until('one keyframe at 0.5, the dropped one', async () => (await times()) === '0=0 0.5=200');
+      assert.equal(await run('return document.getElementById("tl-kf-value").value;'), '200');
+      const lane = await pressablePointOf(ed, display, `${marker('0')}.closest('.tl-row')`, { fx: 0.8 });
+      await session.send(`move ${lane.join(' ')}`);
+      await session.quiet(200);
+      await session.send('key Delete');
+      await until('the dropped keyframe deleted', async () => (await times()) === '0=0');
+      await session.send('key ctrl+z');
+      await session.send('key ctrl+z');
+      await until('both undone: the drop gives back the keyframe it replaced', async () => /^0=0 0\.5=100 0\.(69|7)\d*=200$/.test(await times()));
+    } finally {
+      session.stop();
+      await ed.stop();
+    }
+  });
+
+test('right after a choice in a drop-down\'s list, a press on the timeline\'s ruler moves the playhead',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const ed = await startEditor({ display });
+    const session = await inputSession(display);
+    const run = (code, args = []) => ed.session.executeScript(code, args);
+    try {
+      await animatedProject(ed, 'Lists', 'button', { a: { marginLeft: [kf(0, 0), kf(1, 200)] } });
+      for (const [choose, value] of [[['key Down', 'key Return'], '20'], [['key Up', 'key Return'], '10']]) {
+        // The list opens on the press of a hand's click, over the page, and takes the release; its choice is
+        // made with keys.
+        const list = await pressablePoint(ed, display, '#select-snap-step');
+        await session.send(`move ${list.join(' ')}`);
+        await session.quiet(200);
+        await session.send('press 1');
+        await sleep(120);
+        await session.send('release 1');
+        await session.quiet(500);
+        for (const key of choose) await session.send(key);
+        await until(`snap step ${value} chosen`, () => run('return document.getElementById("select-snap-step").value === arguments[0];', [value]));
+        const at = value === '20' ? 0.25 : 0.75;
+        await session.send(`move ${(await onScreen(ed, display, '#tl-ruler-lane', at)).join(' ')}`);
+        await session.quiet(200);
+        await session.send('press 1');
+        await session.send('release 1');
+        await until(`the playhead at ${at * 2}s`, () => run('return document.getElementById("tl-time").textContent === arguments[0];', [`${(at * 2).toFixed(2)}s`]));
+      }
+    } finally {
+      session.stop();
+      await ed.stop();
+    }
+  });
