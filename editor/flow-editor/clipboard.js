@@ -10,7 +10,7 @@
 // Needs: _flowEditor, _flowModuleData, _flowRunCommand, _flowRaiseIdCounter, _getFlowSelectedIds,
 //   _flowApplyMultiSelect, _flowClearSelection, _flowClientToGraphAnywhere, _flowApplyPortVisibility, _flowFrame,
 //   _flowNodeElement, _flowRedrawCablesOf, _flowPasteCooldownUntil, addFlowNode, _flowRefusesHere, FLOW_GROUP_KEY,
-//   FLOW_SUPERNODE_PREFIX, showToast, t
+//   FLOW_SUPERNODE_PREFIX, showToast, t, dropUnchangedHistoryStep
 // Calls: updateFlowNodeCount
 (function () {
 var _flowClipboard = null;
@@ -201,6 +201,7 @@ function pasteFlowSelected(clientX, clientY) {
         _flowApplyPortVisibility(id);
       }
     }
+    if (!map.size) return 0;
     _flowRedrawCablesOf([...touched]);
     _flowFrame(() => _flowRedrawCablesOf([...touched].filter((id) => _flowNodeElement(id))));
     _flowClearSelection();
@@ -208,7 +209,14 @@ function pasteFlowSelected(clientX, clientY) {
     return map.size;
   });
   updateFlowNodeCount();
-  if (pasted) showToast(t('flow.pasted', _flowPlural(pasted)), 'success', 1000);
+  if (pasted) {
+    showToast(t('flow.pasted', _flowPlural(pasted)), 'success', 1000);
+    return;
+  }
+  // Nothing could be pasted (each node was refused and said why): no step is left behind, what could be
+  // redone still can, and the next command takes a step of its own.
+  _flowPasteCooldownUntil = 0;
+  dropUnchangedHistoryStep();
 }
 
 // Ctrl+D: copy, then paste at the pointer (one undo step). With nothing to copy nothing is pasted: the

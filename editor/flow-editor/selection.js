@@ -6,7 +6,8 @@
 // selected nodes and group members with the dragged one; the drop rules (insert into a cable with Alt,
 // join the group under the pointer, leave groups or the chain with Alt); the rectangle's release; the
 // right button (pan, or a still click that toggles the side columns and clears or picks a selection).
-// A node drag records its undo step at its first movement, so a click records nothing.
+// A node drag records its undo step at its first movement, so a click records nothing; a step taken or
+// applied before its release (Ctrl+Z, Ctrl+D) ends it there first.
 // Provides: _flowSelectedNodes, _flowSelectedCables, _flowSelectedReroutes, _flowApplyMultiSelect, _flowClearRerouteSelection,
 //   _flowClearSelection, _getFlowSelectedIds, _flowRerouteKey, _flowIsBackgroundTarget, _flowInstallSelection,
 //   _flowGesture, _flowPointerOverPanel, _flowNodeIdAt
@@ -14,7 +15,7 @@
 //   _flowNodeElement, _flowNodeRecord, _flowRunCommand, _flowContainers, _flowChildToContainer, _flowIsGroup,
 //   _flowGroupMembersDeep, _flowRenderedSize, _flowRecalculateAllBoxes, _flowInnermostContainerAtPointXY,
 //   addToFlowContainer, removeFromFlowContainer, _flowSnapBegin, _flowSnapMove, _flowGridCommit, _flowSnapClear,
-//   _flowPanState, saveHistoryState, _flowDeferCableRedraw, _flowPasteCooldownUntil
+//   _flowPanState, saveHistoryState, _historyOpenDrag, _historyDragEnded, _flowDeferCableRedraw, _flowPasteCooldownUntil
 // Calls: _flowRedrawCablesOf, _flowApplyCableSelect, _flowApplyRerouteSelect, _flowReroutePtIdx, _flowClearCableSelection,
 //   _flowCableNear, _flowCableElements, _flowCableOf, _flowInsertTargetAt, _flowSpliceNodeIntoCable, _flowSpliceNodeIntoDataCable, _flowExtractNodeChains,
 //   toggleFlowChrome, updateFlowAlignButtonsVisibility, _flowApplyLinkedGlow, _syncCanvasFromFlow, _flowFollowBegin,
@@ -266,6 +267,10 @@ function _flowOnMoveBefore(ev, e) {
     g.started = true;
     _flowPasteCooldownUntil = 0;
     saveHistoryState();
+    // A step taken or applied while the button is still held (Ctrl+Z, Ctrl+D) ends the drag first, where it
+    // stands; the pointer moves nothing after it.
+    g.end = () => _flowEndDrag(g, { altKey: false, clientX: g.lastX, clientY: g.lastY }, e);
+    _historyOpenDrag(g.end);
     const set = _flowDraggedSet(g.primary, g.keep);
     g.ids = set.ids;
     g.roots = set.roots;
@@ -410,9 +415,16 @@ function _flowOnRelease(ev, e) {
     }
     return;
   }
+  _flowEndDrag(g, ev, e, inside);
+}
+
+// Drops the nodes of drag `g` at `ev`. `heard`: the library hears this release and ends its own drag;
+// otherwise (a release outside the area, a step taken meanwhile) it is ended here.
+function _flowEndDrag(g, ev, e, heard) {
+  _historyDragEnded(g.end);
+  if (_flowGesture === g) _flowGesture = null;
   _flowDrop(g, ev, e);
-  if (!inside) {
-    // The library never sees this release: its drag ends here.
+  if (!heard) {
     e.drag = false;
     e.ele_selected = null;
     e.dispatch('nodeMoved', g.primary);

@@ -10,7 +10,7 @@
 // Needs: _flowEditor, _flowModuleData, _flowCableElement, _flowCableOf, _flowCableNear, _flowClientToInternal,
 //   _flowInnermostContainerAtPointXY, _flowRecalculateAllBoxes, _flowPlanner, _flowApplySteps, _flowFrame,
 //   _flowPointSegmentDistance, _flowSelectedReroutes, _flowSelectedNodes, _flowRerouteKey, _flowIsGroup, FLOW_CABLE_HIT,
-//   _flowClearRerouteSelection, _flowIsBackgroundTarget
+//   _flowClearRerouteSelection, _flowIsBackgroundTarget, saveHistoryState, dropUnchangedHistoryStep
 // Calls: _flowCarrySelection
 (function () {
 // A dragged point lines up with a neighbour within this many screen pixels.
@@ -229,7 +229,7 @@ function _flowRebuildJunctionAttrs() {
 }
 
 // Double click: on a waypoint removes it; near a cable adds one there (the library appends it), which
-// then moves to its place along the cable and takes the membership of where it is. A group's body is
+// then moves to its place along the cable and takes the membership of where it is. Either is an undo step. A group's body is
 // background here too: the cables of its members run over it.
 function _flowOnWaypointDoubleClick(ev, e) {
   if (!e.container.contains(ev.target)) return;
@@ -237,6 +237,7 @@ function _flowOnWaypointDoubleClick(ev, e) {
   const hit = _flowRerouteAt(ev.clientX, ev.clientY, ev.target.closest && ev.target.closest('.point'));
   if (hit) {
     ev.stopPropagation();
+    saveHistoryState();
     e.removeReroutePoint(hit.circle);
     e.dispatch('rerouteRemoved', hit.cable.out);
     return;
@@ -251,14 +252,18 @@ function _flowOnWaypointDoubleClick(ev, e) {
   const before = _flowCablePoints(near.out, near.outPort, near.in, near.inPort).length;
   const cx = ev.clientX;
   const cy = ev.clientY;
-  // The library adds the point in its own handler, after this one.
+  // The library adds the point in its own handler, after this one: the step is taken before it.
+  saveHistoryState();
   setTimeout(() => _flowPlaceNewWaypoint(near, before, cx, cy), 0);
 }
 
 function _flowPlaceNewWaypoint(cable, before, cx, cy) {
   const e = _flowEditor;
   const record = _flowConnectionRecord(cable.out, cable.outPort, cable.in, cable.inPort);
-  if (!e || !record || !Array.isArray(record.points) || record.points.length !== before + 1) return;
+  if (!e || !record || !Array.isArray(record.points) || record.points.length !== before + 1) {
+    dropUnchangedHistoryStep();
+    return;
+  }
   const svg = _flowCableElement(cable);
   const point = record.points[before];
   _flowSetMembership(point, cx, cy);

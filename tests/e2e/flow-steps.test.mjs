@@ -1,0 +1,123 @@
+// The flow editor's undo steps in the real host's window, with the X pointer and keys, on a saved flow of
+// 20 nodes: Ctrl+Z pressed while a node is still dragged ends the drag where it stands first; a waypoint
+// added by a double click on a cable is a step of its own and marks the project changed; a paste
+// that can paste nothing (a copied group) leaves the steps alone, so what could be redone still can.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { inputSession } from '../tools/x11-input.mjs';
+import { startXvfb } from '../tools/xvfb.mjs';
+import { flowOfSize, reopenFlowProject, saveFlowProject } from './big-flow.mjs';
+import { clickOn, missingTools, pressablePoint, sleep, startEditor, until, WATCH_PAGE_ERRORS } from './editor.mjs';
+import { openFlowWindow } from './flow-window.mjs';
+
+const skip = missingTools();
+let display;
+before(async () => { if (!skip) display = await startXvfb(); });
+after(async () => { await display?.stop(); });
+
+const GRAPH = 'return JSON.stringify(_flowGraphForPersistence());';
+const STEPS = 'return [historyStack.length, redoStack.length];';
+
+test('a step taken during a node drag ends the drag; a waypoint is a step; a paste of nothing takes none',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const ed = await startEditor({ display });
+    const session = await inputSession(display);
+    try {
+      const w = await openFlowWindow(ed, display);
+      await w.run(WATCH_PAGE_ERRORS + ' return true;');
+      const graph = flowOfSize(20);
+      await saveFlowProject(ed, 'Steps', graph);
+      await reopenFlowProject(ed, 'Steps', Object.keys(graph.drawflow.Home.data).length);
+      await clickOn(ed, display, '#flow-zoom-reset');
+      await until('the view at 100 %', () => w.run('return _flowEditor.zoom === 1 && !_qlChangesPending();'));
+      const run = w.run;
+      const key = async (k) => { await session.send(`key ${k}`); };
+      // Two nodes joined by a cable, both whole in the free part of the area (between the side columns).
+      const [from, to] = await run(`const a = document.getElementById('flow-editor').getBoundingClientRect();
+        const p = document.getElementById('flow-palette').getBoundingClientRect();
+        const i = document.getElementById('flow-inspector').getBoundingClientRect();
+        const free = [p.width ? p.right : a.left, a.top, i.width ? i.left : a.right, a.bottom];
+        const data = _flowModuleData();
+        const whole = (id) => { const r = document.getElementById('node-' + id).getBoundingClientRect();
+          return r.width > 0 && r.left > free[0] + 20 && r.right < free[2] - 160 && r.top > free[1] + 20 && r.bottom < free[3] - 100; };
+        for (const [id, n] of Object.entries(data)) {
+          if (n.name === 'Container' || !whole(id)) continue;
+          for (const port of Object.values(n.outputs || {})) for (const c of port.connections) if (whole(String(c.node)) && data[c.node].name !== 'Container') return [id, String(c.node)];
+        }
+        return [null, null];`);
+      assert.ok(from && to, 'two joined nodes are in view');
+      const at = (id) => run(`const n = _flowModuleData()[arguments[0]]; return [n.pos_x, n.pos_y];`, [id]);
+      const start = await at(to);
+      const g0 = await run(GRAPH);
+      const [undoable] = await run(STEPS);
+
+      // Ctrl+Z with the button still held: the node goes back and stays there while the pointer moves on.
+      const header = await pressablePoint(ed, display, `#node-${to} .flow-node-header`);
+      await session.send(`move ${header.join(' ')}`);
+      await session.quiet(200);
+      await session.send('press 1');
+      for (let i = 1; i <= 8; i++) {
+        await session.send(`move ${header[0] + 15 * i} ${header[1] + 8 * i}`);
+        await sleep(30);
+      }
+      await until('the node dragged', async () => (await at(to))[0] > start[0] + 60);
+      const dragged = await at(to);
+      await key('ctrl+z');
+      await until('the node back where the drag began', async () => (await at(to))[0] === start[0]);
+      for (let i = 1; i <= 8; i++) {
+        await session.send(`move ${header[0] + 120 + 10 * i} ${header[1] + 64 + 5 * i}`);
+        await sleep(30);
+      }
+      await session.send('release 1');
+      await session.quiet(300);
+      assert.deepEqual(await at(to), start, 'the pointer moved nothing after Ctrl+Z');
+      assert.equal(await run(GRAPH), g0);
+      assert.deepEqual(await run(STEPS), [undoable, 1]);
+      await key('ctrl+y');
+      await until('the drag redone to where Ctrl+Z ended it', async () => JSON.stringify(await at(to)) === JSON.stringify(dragged));
+      await key('ctrl+z');
+      await until('the graph as it was', async () => (await run(GRAPH)) === g0);
+
+      // A double click on the cable's middle adds a waypoint there.
+      const points = () => run(`const c = _flowModuleData()[arguments[0]].outputs;
+        return Object.values(c).flatMap((p) => p.connections).filter((k) => String(k.node) === arguments[1]).reduce((n, k) => n + (k.points || []).length, 0);`, [from, to]);
+      const middle = await run(`const p = document.querySelector('svg.connection.node_in_node-${to}.node_out_node-${from} path.main-path');
+        const m = p.getScreenCTM(); const pt = p.getPointAtLength(p.getTotalLength() / 2); return [pt.x * m.a + m.e, pt.y * m.d + m.f];`);
+      await session.send(`move ${w.screen(...middle).join(' ')}`);
+      await session.quiet(200);
+      w.x(['button', 1, 'double']);
+      await until('a waypoint on the cable', async () => (await points()) === 1);
+      assert.deepEqual(await run('return [historyStack.length, redoStack.length, _isDirty];'), [undoable + 1, 0, true]);
+      await key('ctrl+z');
+      await until('the waypoint undone', async () => (await points()) === 0 && (await run(GRAPH)) === g0);
+      await key('ctrl+y');
+      await until('the waypoint redone', async () => (await points()) === 1);
+      await key('ctrl+z');
+      await until('the graph as it was', async () => (await run(GRAPH)) === g0);
+
+      // A group copied and pasted: nothing can be pasted, which the editor says; the steps stay as they were.
+      const steps = await run(STEPS);
+      assert.ok(steps[1] > 0, 'something to redo');
+      await clickOn(ed, display, '#flow-zoom-center');
+      await until('the whole graph in view', () => w.run('return _flowEditor.zoom < 1 && !_qlChangesPending();'));
+      const group = await run('return Object.keys(_flowModuleData()).find((k) => _flowModuleData()[k].name === "Container");');
+      const title = await pressablePoint(ed, display, `#node-${group} .container-title`);
+      await session.send(`move ${title.join(' ')}`);
+      await session.quiet(200);
+      await session.send('press 1');
+      await session.send('release 1');
+      await until('the group selected', () => run('return _flowSelectedNodes.size === 1 && _flowSelectedNodes.has(arguments[0]);', [group]));
+      await key('ctrl+c');
+      await run('window.__toasts = []; new MutationObserver((m) => m.forEach((r) => r.addedNodes.forEach((n) => n.textContent && __toasts.push(n.textContent.trim())))).observe(document.body, { childList: true, subtree: true }); return true;');
+      await key('ctrl+v');
+      await until('the paste refused', () => run('return __toasts.some((t) => /Container/.test(t));'));
+      await sleep(300);
+      assert.deepEqual(await run(STEPS), steps, 'no step taken, the redo kept');
+      assert.equal(await run(GRAPH), g0);
+      assert.deepEqual(await run('return window.__qlPageErrors;'), []);
+    } finally {
+      session.stop();
+      await ed.stop();
+    }
+  });
