@@ -250,8 +250,35 @@ function _qlReplaceWrappers(content, roots, lookup) {
     const el = lookup.get(id);
     return _renderElementWrapper(el, lookup.get(el.parentId) || null, lookup);
   });
+  _qlUnpaintTurned(nodes);
   nodes.forEach(function (node, i) { node.outerHTML = html[i]; });
   return nodes;
+}
+
+// A node taken out is painted over in its laid-out box only, not where it reached past that box turned or
+// scaled by the design: a text dragged round by the rotation slider left the glyphs of angles it passed on the
+// canvas. The wrappers drawn so, the taken-out ones among them, are hidden first, with the style applied:
+// that paints over the whole place they covered.
+function _qlUnpaintTurned(nodes) {
+  const records = _qlCanvasState ? _qlCanvasState.records : null;
+  if (!records) return;
+  const drawn = function (kept, field) {
+    const at = kept.fields.indexOf(field);
+    return at === -1 ? undefined : kept.values[at];
+  };
+  const turned = [];
+  nodes.forEach(function (node) {
+    [node].concat(Array.prototype.slice.call(node.querySelectorAll('.element-wrapper'))).forEach(function (n) {
+      const kept = records.get(n.id.slice(5));
+      if (!kept) return;
+      const rotation = parseFloat(drawn(kept, 'rotation'));
+      const scale = drawn(kept, 'scale');
+      if ((rotation && rotation % 360) || (scale !== undefined && scale !== null && scale !== '' && Number(scale) !== 1)) turned.push(n);
+    });
+  });
+  if (!turned.length) return;
+  turned.forEach(function (n) { n.style.visibility = 'hidden'; });
+  getComputedStyle(turned[0]).visibility;
 }
 
 // Draws the content of `content` from `list` (the design), comparing every record with what was drawn.
@@ -290,7 +317,11 @@ function _qlPlaceChildren(box, parentId, lookup, redraw, gone) {
     if (node.id.indexOf('wrap-') !== 0) return;
     const id = node.id.slice(5);
     if (wanted.has(id) && !redraw.has(id) && !have.has(id)) have.set(id, node);
-    else { gone.push(node); node.remove(); }
+    else {
+      _qlUnpaintTurned([node]);
+      gone.push(node);
+      node.remove();
+    }
   });
   const drawn = [];
   const template = document.createElement('template');

@@ -12,9 +12,9 @@ import { after, before, test } from 'node:test';
 
 import { spawnSync } from 'node:child_process';
 
-import { x11Input } from '../tools/x11-input.mjs';
+import { inputSession, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, clickOn, doubleClickOn, missingTools, painted, startEditor } from './editor.mjs';
+import { artifacts, clickOn, doubleClickOn, missingTools, painted, pressablePoint, sleep, startEditor, windowOrigin } from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -172,6 +172,79 @@ test('a text added by the toolbox tile into a box is put in alone, Ctrl+Z takes 
           grips: [...w.children].some((n) => n.classList.contains('resize-handles-container')) };`, [ids.box]);
       assert.deepEqual(box, { width: 300, selected: true, grips: true });
       await ed.session.screenshot(path.join(artifacts, 'canvas-box-width-webkit.png'));
+    } finally {
+      await ed.stop();
+    }
+  });
+
+test('a text dragged round by the rotation slider with the real pointer leaves nothing of the angles it passed on the canvas',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const ed = await openEditor();
+    const run = (code, args = []) => ed.session.executeScript(code, args);
+    const x = (...args) => x11Input(display, args.map(String));
+    try {
+      await ed.waitFor('window._qlLaterLoaded && typeof _doNewWithName === "function"', { timeoutMs: 20000 });
+      assert.equal(await run('return _doNewWithName("Turning");'), true);
+      // Built as a user does: four tiles, then the text's content, alignment and width set in the inspector.
+      for (const type of ['container', 'text', 'button', 'heading']) {
+        await clickOn(ed, display, `#toolbox [data-ql-type="${type}"]`);
+        await ed.waitFor(`elements.some((e) => e.type === ${JSON.stringify(type)})`);
+      }
+      const text = await run('return elements.find((e) => e.type === "text").id;');
+      const chooseText = async () => {
+        await clickOn(ed, display, '#wrap-' + text, { fx: 0.1 });
+        await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(text)} && !_qlChangesPending()`);
+      };
+      await chooseText();
+      await clickOn(ed, display, '#input-text');
+      x('key', 'ctrl+a');
+      x('type', 'Changed text');
+      await chooseText();
+      await clickOn(ed, display, '#input-textAlign');
+      await sleep(500);
+      for (const key of ['Down', 'Down', 'Return']) x('key', key);
+      await ed.waitFor(`Boolean(_findElement(${JSON.stringify(text)}).textAlign)`);
+      await chooseText();
+      await clickOn(ed, display, '#input-width');
+      x('key', 'ctrl+a');
+      x('type', '321px');
+      x('key', 'Return');
+      await ed.waitFor(`_findElement(${JSON.stringify(text)}).width === '321px'`);
+      await chooseText();
+      // From the slider's start to about 200 degrees, at a hand's pace.
+      const [left, y] = await pressablePoint(ed, display, '#input-rotation', { fx: 0.01 });
+      const [right] = await pressablePoint(ed, display, '#input-rotation', { fx: 0.3 });
+      const session = await inputSession(display);
+      try {
+        await session.send(`move ${left} ${y}`);
+        await session.quiet(150);
+        await session.send('press 1');
+        await session.send(`glide ${right} ${y} 12 20`);
+        await sleep(700);
+        await session.send('release 1');
+      } finally {
+        session.stop();
+      }
+      await ed.waitFor(`Number(_findElement(${JSON.stringify(text)}).rotation) > 150`);
+      // The pointer away from the page; the canvas as the editor drew it, then as a whole drawing shows it.
+      x('move', 5, 5);
+      const design = async () => {
+        await ed.waitFor('!_qlChangesPending()');
+        await painted(ed);
+        await sleep(300);
+        const [ox, oy] = windowOrigin(display);
+        const r = await run('const r = document.getElementById("canvas").getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round);');
+        return x11Input(display, ['grab', ox + r[0], oy + r[1], r[2], r[3]].map(String), { encoding: 'buffer' });
+      };
+      const drawn = await design();
+      await run('_qlForgetCanvas(); _qlNoteViews(["canvas"]); _qlFlushChanges(); return true;');
+      const whole = await design();
+      assert.equal(drawn.length, whole.length);
+      let differ = 0;
+      for (let i = 0; i < drawn.length; i += 3) {
+        if ([0, 1, 2].some((c) => Math.abs(drawn[i + c] - whole[i + c]) > 24)) differ++;
+      }
+      assert.equal(differ, 0, 'pixels of the canvas that differ from a whole drawing');
     } finally {
       await ed.stop();
     }
