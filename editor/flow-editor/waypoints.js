@@ -229,8 +229,8 @@ function _flowRebuildJunctionAttrs() {
 }
 
 // Double click: on a waypoint removes it; near a cable adds one there (the library appends it), which
-// then moves to its place along the cable and takes the membership of where it is. Either is an undo step. A group's body is
-// background here too: the cables of its members run over it.
+// then moves to its place along the cable and takes the membership of where it is. Either is an undo step.
+// A group's body is background here too: the cables of its members run over it.
 function _flowOnWaypointDoubleClick(ev, e) {
   if (!e.container.contains(ev.target)) return;
   if (ev.target.closest && ev.target.closest('.drawflow-node') && !_flowIsBackgroundTarget(ev.target, e)) return;
