@@ -13,7 +13,7 @@
 //   _flowNewModuleName, _flowCopyModuleNodes, _syncFunctionJSPorts, _flowAfterAddNode, _flowRebuildContainerIndex,
 //   _flowRebuildJunctionAttrs, _flowRedrawCablesOf, _flowFrame, _flowView, _flowApplyView, flowZoomCenter, _syncFlowGridTransform,
 //   addFlowNode, updateFlowNodeTitle, _FLOW_SUPER_NODES_ENABLED, _FLOW_VARIABLE_PORT_TYPES, FLOW_HOME_MODULE,
-//   FLOW_SUPERNODE_PREFIX, showToast, t
+//   FLOW_SUPERNODE_PREFIX, FLOW_GROUP_KEY, showToast, t
 // Calls: updateFlowNodeCount, renderFlowInspector
 (function () {
 // The main graph's view while a sub-flow is open: {x, y, zoom} or null.
@@ -173,6 +173,9 @@ function _createSuperNodeFromSelection() {
     const inner = {};
     const moved = new Set(ids);
     for (const [id, node] of Object.entries(copies)) {
+      // Nor do the moved nodes keep a membership of a group left behind (the saved graph kept it, and only
+      // entering the sub-flow dropped it, with no step).
+      if (node.data && node.data[FLOW_GROUP_KEY] !== undefined && !moved.has(String(node.data[FLOW_GROUP_KEY]))) delete node.data[FLOW_GROUP_KEY];
       for (const side of ['inputs', 'outputs']) {
         for (const port of Object.values(node[side] || {})) port.connections = (port.connections || []).filter((c) => moved.has(String(c.node)));
       }

@@ -1,14 +1,15 @@
 // The flow editor's undo steps in the real host's window, with the X pointer and keys, on a saved flow of
 // 20 nodes: Ctrl+Z pressed while a node is still dragged ends the drag where it stands first; a waypoint
 // added by a double click on a cable is a step of its own and marks the project changed; a paste
-// that can paste nothing (a copied group) leaves the steps alone, so what could be redone still can.
+// that can paste nothing (a copied group) leaves the steps alone, so what could be redone still can; nodes of
+// a group packed into a sub-flow leave the group in the saved graph, and entering the sub-flow changes nothing.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { inputSession } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { flowOfSize, reopenFlowProject, saveFlowProject } from './big-flow.mjs';
-import { clickOn, missingTools, pressablePoint, sleep, startEditor, until, WATCH_PAGE_ERRORS } from './editor.mjs';
+import { clickOn, doubleClickOn, missingTools, pressablePoint, sleep, startEditor, until, WATCH_PAGE_ERRORS } from './editor.mjs';
 import { openFlowWindow } from './flow-window.mjs';
 
 const skip = missingTools();
@@ -19,7 +20,7 @@ after(async () => { await display?.stop(); });
 const GRAPH = 'return JSON.stringify(_flowGraphForPersistence());';
 const STEPS = 'return [historyStack.length, redoStack.length];';
 
-test('a step taken during a node drag ends the drag; a waypoint is a step; a paste of nothing takes none',
+test('a step taken during a node drag ends the drag; a waypoint is a step; a paste of nothing takes none; packed nodes leave their group',
   { skip: skip || false, timeout: 600000 }, async () => {
     const ed = await startEditor({ display });
     const session = await inputSession(display);
@@ -115,6 +116,28 @@ test('a step taken during a node drag ends the drag; a waypoint is a step; a pas
       await sleep(300);
       assert.deepEqual(await run(STEPS), steps, 'no step taken, the redo kept');
       assert.equal(await run(GRAPH), g0);
+
+      // Two members of the group packed into a sub-flow (a click, a Ctrl+click, Ctrl+N) leave the group
+      // behind in the saved graph too; entering the sub-flow and leaving it with Esc then changes nothing.
+      const members = await run('return [..._flowContainers.get(arguments[0])].filter((m) => _flowModuleData()[m].name !== "Container").slice(0, 2);', [group]);
+      for (const [i, id] of members.entries()) {
+        w.x(['move', ...await pressablePoint(ed, display, `#node-${id} .flow-node-header`)]);
+        if (i) w.x(['down', 'Control_L']);
+        w.x(['button', 1, 'click']);
+        if (i) w.x(['up', 'Control_L']);
+        await until(`${i + 1} selected`, () => run('return _flowSelectedNodes.size === arguments[0] && _flowSelectedNodes.has(arguments[1]);', [i + 1, id]));
+      }
+      await key('ctrl+n');
+      const sub = await until('a sub-flow node', () => run('return Object.keys(_flowModuleData()).find((k) => _flowModuleData()[k].name === "SuperNode") || null;'));
+      const inside = await run(`const g = _flowGraphForPersistence(); const m = g.drawflow[_flowModuleData()[arguments[0]].data.module].data;
+        return arguments[1].map((id) => m[id] && m[id].data._groupId);`, [sub, members]);
+      assert.deepEqual(inside, [null, null], 'the packed nodes belong to no group of the main graph');
+      const packed = [await run(GRAPH), await run(STEPS)];
+      await until('the sub-flow node drawn', () => run('return Boolean(document.querySelector(`#node-${arguments[0]} .flow-node-header`));', [sub]));
+      await doubleClickOn(ed, display, `#node-${sub} .flow-node-header`, 'String(_flowEditor.module).startsWith("supernode-")');
+      await key('Escape');
+      await until('back in the main graph', () => run('return _flowEditor.module === "Home";'));
+      assert.deepEqual([await run(GRAPH), await run(STEPS)], packed);
       assert.deepEqual(await run('return window.__qlPageErrors;'), []);
     } finally {
       session.stop();
