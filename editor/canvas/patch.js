@@ -14,7 +14,7 @@
 // Provides: _qlDrawCanvas, _qlDrawNoted, _qlForgetCanvas, _qlCanvasTouched, _qlPatchRenders, _qlCanvasState, _qlLastDraw,
 //   _qlTrackedFields, RENDER_EXTRA_FIELDS, RENDER_INHERITED_FIELDS, DRAWN_TEXT_KEYS
 // Needs: _inspectorSolo, _inspectorSoloVisible, _qlLookupKept, _renderElementWrapper, _rendererOf, baseProps, buildHtmlTree,
-//   canvasSettings, getActiveTheme, I18n, REQUEST_FIELDS, selectedIds, t, TOOLBOX_ITEMS
+//   canvasSettings, getActiveTheme, I18n, REQUEST_FIELDS, selectedIds, t, TOOLBOX_ITEMS, _rotationKind, _zoomOf
 // Calls: _blobSrcMap, _timelineHiddenIds, hasAnimTracks, timelineState
 (function () {
 // false: every drawing is whole (the render benchmark compares the two ways).
@@ -271,9 +271,7 @@ function _qlUnpaintTurned(nodes) {
     [node].concat(Array.prototype.slice.call(node.querySelectorAll('.element-wrapper'))).forEach(function (n) {
       const kept = records.get(n.id.slice(5));
       if (!kept) return;
-      const rotation = parseFloat(drawn(kept, 'rotation'));
-      const scale = drawn(kept, 'scale');
-      if ((rotation && rotation % 360) || (scale !== undefined && scale !== null && scale !== '' && Number(scale) !== 1)) turned.push(n);
+      if (_rotationKind(drawn(kept, 'rotation')) !== 'none' || _zoomOf({ scale: drawn(kept, 'scale') }) !== 1) turned.push(n);
     });
   });
   if (!turned.length) return;

@@ -163,7 +163,6 @@ function pasteFlowSelected(clientX, clientY) {
   const ax = g.x - 20;
   const ay = g.y - 20;
   const pasted = _flowRunCommand((e) => {
-    _flowPasteCooldownUntil = Date.now() + _FLOW_PASTE_COOLDOWN_MS;
     const map = new Map();
     for (const entry of clip.nodes) {
       const data = _flowCopyJson(entry.data || {});
@@ -202,6 +201,7 @@ function pasteFlowSelected(clientX, clientY) {
       }
     }
     if (!map.size) return 0;
+    _flowPasteCooldownUntil = Date.now() + _FLOW_PASTE_COOLDOWN_MS;
     _flowRedrawCablesOf([...touched]);
     _flowFrame(() => _flowRedrawCablesOf([...touched].filter((id) => _flowNodeElement(id))));
     _flowClearSelection();
@@ -213,9 +213,8 @@ function pasteFlowSelected(clientX, clientY) {
     showToast(t('flow.pasted', _flowPlural(pasted)), 'success', 1000);
     return;
   }
-  // Nothing could be pasted (each node was refused and said why): no step is left behind, what could be
-  // redone still can, and the next command takes a step of its own.
-  _flowPasteCooldownUntil = 0;
+  // Nothing could be pasted (each node was refused and said why): no step is left behind and what could be
+  // redone still can.
   dropUnchangedHistoryStep();
 }
 

@@ -14,7 +14,7 @@ import { spawnSync } from 'node:child_process';
 
 import { inputSession, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, clickOn, doubleClickOn, missingTools, painted, pressablePoint, sleep, startEditor, windowOrigin } from './editor.mjs';
+import { artifacts, clickOn, doubleClickOn, missingTools, painted, pressablePoint, startEditor, windowOrigin } from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -182,6 +182,7 @@ test('a text dragged round by the rotation slider with the real pointer leaves n
     const ed = await openEditor();
     const run = (code, args = []) => ed.session.executeScript(code, args);
     const x = (...args) => x11Input(display, args.map(String));
+    const session = await inputSession(display);
     try {
       await ed.waitFor('window._qlLaterLoaded && typeof _doNewWithName === "function"', { timeoutMs: 20000 });
       assert.equal(await run('return _doNewWithName("Turning");'), true);
@@ -201,7 +202,8 @@ test('a text dragged round by the rotation slider with the real pointer leaves n
       x('type', 'Changed text');
       await chooseText();
       await clickOn(ed, display, '#input-textAlign');
-      await sleep(500);
+      // The list shown.
+      await session.quiet(500);
       for (const key of ['Down', 'Down', 'Return']) x('key', key);
       await ed.waitFor(`Boolean(_findElement(${JSON.stringify(text)}).textAlign)`);
       await chooseText();
@@ -214,24 +216,20 @@ test('a text dragged round by the rotation slider with the real pointer leaves n
       // From the slider's start to about 200 degrees, at a hand's pace.
       const [left, y] = await pressablePoint(ed, display, '#input-rotation', { fx: 0.01 });
       const [right] = await pressablePoint(ed, display, '#input-rotation', { fx: 0.3 });
-      const session = await inputSession(display);
-      try {
-        await session.send(`move ${left} ${y}`);
-        await session.quiet(150);
-        await session.send('press 1');
-        await session.send(`glide ${right} ${y} 12 20`);
-        await sleep(700);
-        await session.send('release 1');
-      } finally {
-        session.stop();
-      }
+      await session.send(`move ${left} ${y}`);
+      await session.quiet(150);
+      await session.send('press 1');
+      await session.send(`glide ${right} ${y} 12 20`);
+      // The glide's last frame drawn.
+      await session.quiet(300);
+      await session.send('release 1');
       await ed.waitFor(`Number(_findElement(${JSON.stringify(text)}).rotation) > 150`);
       // The pointer away from the page; the canvas as the editor drew it, then as a whole drawing shows it.
       x('move', 5, 5);
       const design = async () => {
         await ed.waitFor('!_qlChangesPending()');
         await painted(ed);
-        await sleep(300);
+        await session.quiet(300);
         const [ox, oy] = windowOrigin(display);
         const r = await run('const r = document.getElementById("canvas").getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round);');
         return x11Input(display, ['grab', ox + r[0], oy + r[1], r[2], r[3]].map(String), { encoding: 'buffer' });
@@ -246,6 +244,7 @@ test('a text dragged round by the rotation slider with the real pointer leaves n
       }
       assert.equal(differ, 0, 'pixels of the canvas that differ from a whole drawing');
     } finally {
+      session.stop();
       await ed.stop();
     }
   });

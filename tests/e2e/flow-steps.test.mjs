@@ -113,7 +113,6 @@ test('a step taken during a node drag ends the drag; a waypoint is a step; a pas
       await run('window.__toasts = []; new MutationObserver((m) => m.forEach((r) => r.addedNodes.forEach((n) => n.textContent && __toasts.push(n.textContent.trim())))).observe(document.body, { childList: true, subtree: true }); return true;');
       await key('ctrl+v');
       await until('the paste refused', () => run('return __toasts.some((t) => /Container/.test(t));'));
-      await sleep(300);
       assert.deepEqual(await run(STEPS), steps, 'no step taken, the redo kept');
       assert.equal(await run(GRAPH), g0);
 
