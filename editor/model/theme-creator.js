@@ -4,8 +4,8 @@
 // Built-in themes are never changed in place: the store refreshes built-ins to their current colours
 // at the next start, so a colour edit goes to a copy of the built-in instead and the user is told.
 // Provides: setActiveTheme, createTheme, deleteTheme, renameTheme, updateThemeColorLive, updateThemeColor,
-//   saveEphemeralTheme, renderThemeEditor, syncThemeColorButtons, _themeDisplayName
-// Needs: _deepCopy, _ephemeralThemeIdx, _historyVersion, _qlChangeCanvas, _qlNoteCanvas, applyThemeCSSVars, canvasSettings,
+//   saveEphemeralTheme, deleteOrKeepTheme, renderThemeEditor, syncThemeColorButtons, _themeDisplayName
+// Needs: _deepCopy, _ephemeralThemeIdx, _qlChangeCanvas, _qlNoteCanvas, applyThemeCSSVars, canvasSettings,
 //   DEFAULT_THEMES, escapeHtml, getActiveTheme, saveHistoryState, saveThemesToStorage, showToast, t,
 //   THEME_COLOR_KEYS, _relativeLuminance
 // Calls: populateThemeSelects
@@ -14,7 +14,6 @@ var _themeLiveRenderTimer = null;
 // An open colour edit: {theme, key, origin, snapped}. The live preview changes the theme before
 // the commit; the commit puts the origin back for a moment so the undo step holds the old colour.
 var _themeEdit = null;
-var _themeRenameStep = null;
 
 function _themeDisplayName(theme) {
   if (theme && theme.i18nKey) {
@@ -85,26 +84,28 @@ function deleteTheme() {
   showToast(t('toast.themeDeleted'), 'success', 1500);
 }
 
-// Typing a name calls this per keystroke; the keystrokes of one rename form one undo step.
-// A renamed built-in becomes the user's theme: it drops its translated name, and the built-in
-// itself comes back at the next start.
+// Called once per committed name (Enter or leaving the field), so each rename is its own undo step.
+// A blank name is refused: nobody could tell the theme apart in the list. A renamed built-in becomes the
+// user's theme: it drops its translated name, and the built-in itself comes back at the next start.
 function renameTheme(name) {
   const theme = getActiveTheme();
   if (canvasSettings.themes.indexOf(theme) === -1) return;
-  if (!_themeRenameStep || _themeRenameStep.theme !== theme || _themeRenameStep.version !== _historyVersion) {
-    saveHistoryState();
-    _themeRenameStep = { theme: theme, version: _historyVersion };
-  }
   const wanted = String(name);
-  const own = theme.i18nKey && DEFAULT_THEMES.find(function (th) { return th.i18nKey === theme.i18nKey; });
-  if (!own || own.name !== wanted) {
-    // Noted with the canvas settings: the theme editor shows the name from the note, and shows the old
-    // one again when an undo gives it back.
-    _qlChangeCanvas(function () {
-      delete theme.i18nKey;
-      theme.name = _userThemeName(wanted);
-    });
+  if (!wanted.trim()) {
+    showToast(t('toast.nameEmpty'), 'error');
+    const field = document.getElementById('input-theme-name');
+    if (field) field.value = _themeDisplayName(theme);
+    return;
   }
+  const own = theme.i18nKey && DEFAULT_THEMES.find(function (th) { return th.i18nKey === theme.i18nKey; });
+  if (own ? own.name === wanted : theme.name === _userThemeName(wanted)) return;
+  saveHistoryState();
+  // Noted with the canvas settings: the theme editor shows the name from the note, and shows the old
+  // one again when an undo gives it back.
+  _qlChangeCanvas(function () {
+    delete theme.i18nKey;
+    theme.name = _userThemeName(wanted);
+  });
   saveThemesToStorage();
 }
 
@@ -196,6 +197,12 @@ function saveEphemeralTheme() {
   showToast(t('toast.themeSaved'), 'success');
 }
 
+// The button beside the themes: it keeps a project's own theme among the editor's, and deletes any other.
+function deleteOrKeepTheme() {
+  if (_ephemeralThemeIdx >= 0 && _ephemeralThemeIdx === (canvasSettings.activeTheme || 0)) saveEphemeralTheme();
+  else deleteTheme();
+}
+
 function syncThemeColorButtons() {
   const theme = getActiveTheme();
   THEME_COLOR_KEYS.forEach(function (key) {
@@ -232,11 +239,10 @@ function renderThemeEditor() {
     const keep = _ephemeralThemeIdx >= 0 && _ephemeralThemeIdx === active;
     button.innerHTML = keep ? '<i class="ph ph-floppy-disk"></i>' : '<i class="ph ph-trash"></i>';
     button.title = t(keep ? 'inspector.tooltips.saveThisTheme' : 'inspector.tooltips.deleteTheme');
-    button.onclick = keep ? saveEphemeralTheme : deleteTheme;
   }
   populateThemeSelects();
 }
 
 Object.assign(window, { setActiveTheme, createTheme, deleteTheme, renameTheme, updateThemeColorLive,
-  updateThemeColor, saveEphemeralTheme, renderThemeEditor, syncThemeColorButtons, _themeDisplayName });
+  updateThemeColor, saveEphemeralTheme, deleteOrKeepTheme, renderThemeEditor, syncThemeColorButtons, _themeDisplayName });
 })();

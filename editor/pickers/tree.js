@@ -8,7 +8,7 @@
 // Provides: collapsedTreeNodes, renderComponentTree, renderTreeNode, treeHasDescendantMatch, toggleTreeNode,
 //   collapseAllTreeNodes, treeSelectAllFiltered, treeSelectElement, _treeRowOf, _treeVisibleIds,
 //   _treeInstallListeners
-// Needs: _afterSelectionChange, _ancestorIds, _childrenIndex, _findElement, _qlAfterLayout, _qlWatchChanges, elements,
+// Needs: _afterSelectionChange, _ancestorIds, _childrenIndex, _findElement, _isDescendantOf, _qlAfterLayout, _qlWatchChanges, elements,
 //   escapeHtml, lastTreeAnchorId, selectedIds, t, TOOLBOX_ITEMS, typeDisplayName
 // Calls: _enterCanvas, _qlOnStartup, _selectForKeyboard, deleteSelected, treeDragStart, treeDragOver, treeDragLeave,
 //   treeDrop, treeDragEnd
@@ -458,6 +458,11 @@ function _treeOnClick(ev) {
   const id = row.getAttribute('data-tree-id');
   if (ev.target.closest('[data-tree-fold]')) {
     ev.stopPropagation();
+    // The selection is always in sight, so folding a row that holds it would undo itself: the folded row
+    // takes the selection instead, as in a file tree.
+    if (!collapsedTreeNodes.has(id) && selectedIds.some(function (sel) { return _isDescendantOf(sel, id); })) {
+      treeSelectElement(id, null);
+    }
     toggleTreeNode(id);
     return;
   }

@@ -12,6 +12,8 @@ var _hoveredElId = null;
 var _canvasClickSuppressUntil = 0;
 
 var QL_TREE_MIN_PX = 60;
+// One row of the tree with the room below it.
+var QL_TREE_ROW_ROOM_PX = 32;
 var QL_TREE_MAX_PX = 700;
 var QL_TOOLBOX_BOTTOM_GAP_PX = 90;
 var QL_TOOLBOX_MIN_PX = 100;
@@ -75,8 +77,11 @@ function installPanelBehaviours() {
     e.preventDefault();
     const startY = e.clientY;
     const startH = tree.getBoundingClientRect().height;
+    // At its lowest the tree still shows its whole head (the filter too, however its title wraps) and a row.
+    const head = tree.querySelector('.ql-tree-head');
+    const least = Math.max(QL_TREE_MIN_PX, (head ? head.offsetHeight : 0) + QL_TREE_ROW_ROOM_PX);
     _qlDrag((m) => {
-      const h = Math.min(QL_TREE_MAX_PX, Math.max(QL_TREE_MIN_PX, startH + (startY - m.clientY)));
+      const h = Math.min(QL_TREE_MAX_PX, Math.max(least, startH + (startY - m.clientY)));
       tree.style.height = Math.round(h) + 'px';
     });
   });

@@ -212,17 +212,24 @@ describe('theme store', () => {
     page.run('canvasSettings.themes.push({ name: "Project *", type: "light", bgPage: "#fefefe" }); _qlNoteCanvas(); _ephemeralThemeIdx = 10; setActiveTheme(10);');
     assert.equal(page.run('document.getElementById("btn-theme-delete").title'), 'inspector.tooltips.saveThisTheme');
     assert.ok(!storedThemes(page).themes.some((t) => t.name === 'Project *'));
-    page.run('document.getElementById("btn-theme-delete").click();');
+    page.run('deleteOrKeepTheme();');
     assert.equal(page.run('_ephemeralThemeIdx'), -1);
+    assert.equal(page.run('canvasSettings.themes.length'), 11, 'kept, not deleted as well');
     assert.deepEqual([storedThemes(page).themes[10].name, storedThemes(page).activeTheme], ['Project *', 10]);
     assert.equal(page.run('document.getElementById("btn-theme-delete").title'), 'inspector.tooltips.deleteTheme');
     assert.equal(page.toasts.at(-1).message, 'toast.themeSaved');
   });
 
-  test('typing a theme name is one undo step', async () => {
+  test('each committed theme name is its own undo step; the same name takes none and a blank one is refused', async () => {
     const page = await loadModel();
-    page.run('createTheme(); var before = historyStack.length; renameTheme("N"); renameTheme("Ne"); renameTheme("New");');
-    assert.equal(page.run('historyStack.length - before'), 1);
+    page.run('createTheme(); var before = historyStack.length; renameTheme("Alpha"); renameTheme("Beta"); renameTheme("Beta");');
+    assert.equal(page.run('historyStack.length - before'), 2);
+    page.run('renameTheme("   ")');
+    assert.deepEqual(page.json('[getActiveTheme().name, historyStack.length - before, document.getElementById("input-theme-name").value]'),
+      ['Beta', 2, 'Beta']);
+    assert.equal(page.toasts.at(-1).message, 'toast.nameEmpty');
+    page.run('undo()');
+    assert.equal(page.run('getActiveTheme().name'), 'Alpha');
     page.run('undo()');
     assert.equal(page.run('getActiveTheme().name'), 'Tema 11');
   });

@@ -143,7 +143,9 @@ test('the frame: focus zones follow the pointer, the tree divider resizes within
       const treeHeight = () => page.evaluate(() => Math.round(document.getElementById('component-tree-panel').getBoundingClientRect().height));
       // Far drags end inside the window, where the browser still delivers the moves.
       const bottom = page.viewportSize().height - 2;
-      for (const [dy, expected] of [[-100, 320], [-2000, 700], [2000, 60]]) {
+      // At its lowest the tree keeps its head and a row's room.
+      const lowest = await page.evaluate(() => document.querySelector('#component-tree-panel .ql-tree-head').offsetHeight + 32);
+      for (const [dy, expected] of [[-100, 320], [-2000, 700], [2000, lowest]]) {
         const { x, y } = await pointOn(page, '#tree-divider');
         await page.mouse.move(x, y);
         await page.mouse.down();
