@@ -20,12 +20,18 @@ var _FLOW_INSPECTOR_DELAY_MS = 200;
 var _flowInspectorTimer = null;
 var _syncingFlowCanvas = false;
 
-// Renders the inspector for `id` (null: the manager) once requests have stopped for 200 ms.
+// Renders the inspector for `id` (null: the manager) once requests have stopped for 200 ms. A column that
+// already shows that node (or the manager), still the selection's, while the user works in one of its
+// fields is left as it is: drawn again, it would take the field, and the keys typed into it, from under
+// the user.
 function _scheduleInspectorRender(id) {
   clearTimeout(_flowInspectorTimer);
-  const target = id === undefined ? null : id;
+  const target = id === undefined || id === null ? null : String(id);
   _flowInspectorTimer = setTimeout(() => {
     _flowInspectorTimer = null;
+    const host = _flowInspectorHost();
+    if (host && !host.hidden && host.getAttribute('data-host-id') === target && _flowInspectedId() === target &&
+      host.contains(document.activeElement)) return;
     renderFlowInspector(target);
   }, _FLOW_INSPECTOR_DELAY_MS);
 }

@@ -3,6 +3,8 @@
 // added by a double click on a cable is a step of its own and marks the project changed; a paste
 // that can paste nothing (a copied group) leaves the steps alone, so what could be redone still can; nodes of
 // a group packed into a sub-flow leave the group in the saved graph, and entering the sub-flow changes nothing.
+// Keys typed into the flow inspector right after a click in the graph stay in their field: the inspector's
+// late drawing of what the click selected does not take the field from under them.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -137,6 +139,58 @@ test('a step taken during a node drag ends the drag; a waypoint is a step; a pas
       await key('Escape');
       await until('back in the main graph', () => run('return _flowEditor.module === "Home";'));
       assert.deepEqual([await run(GRAPH), await run(STEPS)], packed);
+      assert.deepEqual(await run('return window.__qlPageErrors;'), []);
+    } finally {
+      session.stop();
+      await ed.stop();
+    }
+  });
+
+test('keys typed into the flow inspector at once after a click in the graph stay in their field',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const ed = await startEditor({ display });
+    const session = await inputSession(display);
+    try {
+      const w = await openFlowWindow(ed, display);
+      const run = w.run;
+      const click = async () => { await session.send('press 1'); await session.send('release 1'); };
+      await run(WATCH_PAGE_ERRORS + ` if (flowState.chromeVisible === false) toggleFlowChrome();
+        const id = addFlowNode('Action_UI_SetText', 360, 120, {});
+        return true;`);
+      const id = await run('return Object.keys(_flowModuleData())[0];');
+      const header = await pressablePoint(ed, display, `#node-${id} .flow-node-header`, { fy: 0.3 });
+      await session.send(`move ${header.join(' ')}`);
+      await click();
+      await until('the node\'s form', () => run(`return document.getElementById('flow-inspector').getAttribute('data-host-id') === arguments[0]
+        && Boolean(document.querySelector('#flow-inspector [data-flow-key="text"]'));`, [id]));
+      const field = await pressablePoint(ed, display, '#flow-inspector [data-flow-key="text"]');
+      // The header again, then at once the field: the form asked for by the header's click comes 200 ms later.
+      await session.send(`move ${header.join(' ')}`);
+      await click();
+      await session.send(`move ${field.join(' ')}`);
+      await click();
+      // Typed once the caret is in the field, as a user's keys come.
+      await until('the field focused', () => run('return document.activeElement === document.querySelector(\'#flow-inspector [data-flow-key="text"]\');'));
+      await session.send('type HelloWorld 30');
+      await until('the word in the node', () => run(`return _flowModuleData()[arguments[0]].data.text === 'HelloWorld'
+        && document.querySelector('#flow-inspector [data-flow-key="text"]').value === 'HelloWorld';`, [id]));
+
+      // An empty place of the graph shows the variables; another press there, then at once "+ Add variable":
+      // the new row's name takes the keys.
+      const empty = await run(`const r = document.getElementById('node-' + arguments[0]).getBoundingClientRect(); return [r.left + 20, r.bottom + 120];`, [id]);
+      const emptyAt = w.screen(...empty);
+      await session.send(`move ${emptyAt.join(' ')}`);
+      await click();
+      const add = await pressablePoint(ed, display, '#flow-inspector [data-var-add="var"]');
+      await session.quiet(400);
+      await session.send(`move ${emptyAt.join(' ')}`);
+      await click();
+      await session.send(`move ${add.join(' ')}`);
+      await click();
+      await until('the new name field focused', () => run('return document.activeElement && document.activeElement.closest("#flow-inspector") !== null && document.activeElement.tagName === "INPUT";'));
+      await session.send('type count 30');
+      await session.quiet(400);
+      await until('the variable named', () => run('return _flowVarsRegistry.map((v) => v.name).join(",") === "count";'));
       assert.deepEqual(await run('return window.__qlPageErrors;'), []);
     } finally {
       session.stop();
