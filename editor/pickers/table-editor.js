@@ -1,6 +1,8 @@
 // The table editors of the inspector: the columns (name, width with drag-to-change, alignment, sortable,
 // filterable), the rows as typed, and the table's features. Every change reaches each selected table and
 // is one undo step (a width typed in one go is one step); the last column of a table cannot be removed.
+// With several tables selected, a field shows what they all share and empty where they differ, so an edit
+// writes what was typed, never the first table's data over the others'.
 // The texts are kept in the elements as JSON: `columns`, `tableData` (the typed text) and `tableFeatures`.
 // Provides: renderTableColumnsEditor, updateTableColumn, removeTableColumn, addTableColumn, saveTableData,
 //   saveTableFeatures, toggleTablePageSize, toggleTableHeight, tableFixedHeaderHeight, _tableColumnsOf
@@ -24,62 +26,125 @@ function _tableSelected() {
 var _TABLE_ALIGNS = [['left', 'inspector.tableCol.alignLeft'], ['center', 'inspector.tableCol.alignCenter'],
   ['right', 'inspector.tableCol.alignRight']];
 
-// One row per column of the first selected table (or of `cols` when given), and that table's rows.
-function renderTableColumnsEditor(cols) {
+// What the column editor shows of column `index` of the tables' column lists: each property the value
+// every table shares, or MIXED where they differ or a table has no such column. An edit of a field writes
+// only that property, so a mixed one shows empty rather than pretend the tables share the first's.
+var _TABLE_MIXED = {};
+var _TABLE_COL_PROPS = ['name', 'width', 'align', 'sortable', 'filterable'];
+
+function _tableColumnShown(c, prop) {
+  if (prop === 'align') return ['left', 'center', 'right'].indexOf(c.align) !== -1 ? c.align : 'left';
+  if (prop === 'sortable' || prop === 'filterable') return c[prop] !== false;
+  return c[prop] === undefined || c[prop] === null ? '' : String(c[prop]);
+}
+
+function _tableCommonColumn(lists, index) {
+  const shown = {};
+  _TABLE_COL_PROPS.forEach(function (prop) {
+    const values = lists.map(function (cols) {
+      const c = cols[index];
+      return c && typeof c === 'object' ? _tableColumnShown(c, prop) : _TABLE_MIXED;
+    });
+    shown[prop] = values.every(function (v) { return v === values[0]; }) ? values[0] : _TABLE_MIXED;
+  });
+  return shown;
+}
+
+// The rows as typed of a table record.
+function _tableDataText(el) {
+  if (typeof el.tableData === 'string') return el.tableData;
+  return el.tableData === undefined || el.tableData === null ? '' : JSON.stringify(el.tableData);
+}
+
+function _tableColumnRow(i) {
+  return '<div class="ql-table-col" data-col="' + i + '">' +
+    '<div class="ql-insp-row">' +
+    '<input type="text" class="ql-insp-input ql-table-col-name" data-col-prop="name" autocomplete="off" spellcheck="false" title="' +
+      escapeHtml(t('inspector.tableCol.column')) + '" placeholder="' + escapeHtml(t('inspector.tableCol.column')) + '">' +
+    '<input type="text" class="ql-insp-input ql-table-col-width" data-col-prop="width" data-number-rule="table-column-width" autocomplete="off" spellcheck="false" title="' +
+      escapeHtml(t('inspector.width')) + '" placeholder="auto">' +
+    '<button type="button" class="ql-insp-btn" data-col-remove="1" title="' + escapeHtml(t('inspector.tableCol.deleteColumn')) +
+      '"><i class="ph ph-trash"></i></button></div>' +
+    '<div class="ql-insp-row">' +
+    '<select class="ql-insp-select ql-table-col-align" data-col-prop="align" title="' + escapeHtml(t('inspector.textAlign')) + '">' + _TABLE_ALIGNS.map(function (a) {
+    return '<option value="' + a[0] + '">' + escapeHtml(t(a[1])) + '</option>';
+  }).join('') + '</select>' +
+    '<label class="ql-insp-check"><input type="checkbox" data-col-prop="sortable"> ' +
+      escapeHtml(t('inspector.tableCol.sortable')) + '</label>' +
+    '<label class="ql-insp-check"><input type="checkbox" data-col-prop="filterable"> ' +
+      escapeHtml(t('inspector.tableCol.filterable')) + '</label>' +
+    '</div></div>';
+}
+
+function _tableWireRow(row) {
+  const index = Number(row.getAttribute('data-col'));
+  row.querySelectorAll('[data-col-prop]').forEach(function (field) {
+    const prop = field.getAttribute('data-col-prop');
+    if (prop === 'width') {
+      _inspSessionField(field);
+      field.addEventListener('input', function () { updateTableColumn(index, 'width', field.value.trim(), field); });
+      setupColWidthDrag(field, index);
+    } else if (field.type === 'checkbox') {
+      field.addEventListener('change', function () { updateTableColumn(index, prop, field.checked); });
+    } else {
+      field.addEventListener('change', function () { updateTableColumn(index, prop, field.value); });
+    }
+  });
+  row.querySelector('[data-col-remove]').addEventListener('click', function () { removeTableColumn(index); });
+}
+
+// Shows `value` (or MIXED) in a field of the column editor; only what differs is written.
+function _tableShowField(field, value) {
+  const mixed = value === _TABLE_MIXED;
+  if (field.type === 'checkbox') {
+    if (field.checked !== (!mixed && value)) field.checked = !mixed && value;
+    if (field.indeterminate !== mixed) field.indeterminate = mixed;
+  } else if (field.tagName === 'SELECT') {
+    if (mixed) {
+      if (field.selectedIndex !== -1) field.selectedIndex = -1;
+    } else if (field.value !== value) {
+      field.value = value;
+    }
+  } else if (field.value !== (mixed ? '' : value)) {
+    field.value = mixed ? '' : value;
+  }
+}
+
+// One row per column of the selected tables, and their rows as typed, each showing what the tables share
+// (see _tableCommonColumn; rows that differ show empty, as mixed fields do). The rows of fields are made
+// again only when the number of columns changes; otherwise their values are brought up to date in place,
+// and the field being typed in is left as it is: the form is filled again while a width is typed (each
+// width the field takes is written at once), and a field made anew would lose the focus and the keys after.
+function renderTableColumnsEditor() {
   const box = document.getElementById('table-columns-editor');
   if (!box) return;
-  if (!Array.isArray(cols)) {
-    const first = _tableSelected()[0];
-    cols = first ? _tableColumnsOf(first) || [] : [];
-    // The rows as typed, unless they are being typed now.
-    const data = document.getElementById('input-tableData');
-    if (data && first && document.activeElement !== data) {
-      data.value = typeof first.tableData === 'string' ? first.tableData : (first.tableData === undefined || first.tableData === null ? '' : JSON.stringify(first.tableData));
-    }
+  const tables = _tableSelected();
+  const lists = tables.map(function (el) { return _tableColumnsOf(el) || []; });
+  const count = lists.reduce(function (n, cols) { return Math.max(n, cols.length); }, 0);
+  const data = document.getElementById('input-tableData');
+  if (data && tables.length && document.activeElement !== data) {
+    const texts = tables.map(_tableDataText);
+    const text = texts.every(function (v) { return v === texts[0]; }) ? texts[0] : '';
+    if (data.value !== text) data.value = text;
   }
-  box.innerHTML = cols.map(function (c, i) {
-    c = c && typeof c === 'object' ? c : {};
-    const align = ['left', 'center', 'right'].indexOf(c.align) !== -1 ? c.align : 'left';
-    return '<div class="ql-table-col" data-col="' + i + '">' +
-      '<div class="ql-insp-row">' +
-      '<input type="text" class="ql-insp-input ql-table-col-name" data-col-prop="name" autocomplete="off" spellcheck="false" title="' +
-        escapeHtml(t('inspector.tableCol.column')) + '" placeholder="' + escapeHtml(t('inspector.tableCol.column')) + '" value="' + escapeHtml(c.name === undefined || c.name === null ? '' : c.name) + '">' +
-      '<input type="text" class="ql-insp-input ql-table-col-width" data-col-prop="width" data-number-rule="table-column-width" autocomplete="off" spellcheck="false" title="' +
-        escapeHtml(t('inspector.width')) + '" placeholder="auto" value="' +
-        escapeHtml(c.width === undefined || c.width === null ? '' : c.width) + '">' +
-      '<button type="button" class="ql-insp-btn" data-col-remove="1" title="' + escapeHtml(t('inspector.tableCol.deleteColumn')) +
-        '"><i class="ph ph-trash"></i></button></div>' +
-      '<div class="ql-insp-row">' +
-      '<select class="ql-insp-select ql-table-col-align" data-col-prop="align" title="' + escapeHtml(t('inspector.textAlign')) + '">' + _TABLE_ALIGNS.map(function (a) {
-      return '<option value="' + a[0] + '"' + (a[0] === align ? ' selected' : '') + '>' + escapeHtml(t(a[1])) + '</option>';
-    }).join('') + '</select>' +
-      '<label class="ql-insp-check"><input type="checkbox" data-col-prop="sortable"' + (c.sortable !== false ? ' checked' : '') + '> ' +
-        escapeHtml(t('inspector.tableCol.sortable')) + '</label>' +
-      '<label class="ql-insp-check"><input type="checkbox" data-col-prop="filterable"' + (c.filterable !== false ? ' checked' : '') + '> ' +
-        escapeHtml(t('inspector.tableCol.filterable')) + '</label>' +
-      '</div></div>';
-  }).join('');
-  box.querySelectorAll('.ql-table-col').forEach(function (row) {
-    const index = Number(row.getAttribute('data-col'));
+  if (box.querySelectorAll('.ql-table-col').length !== count) {
+    let html = '';
+    for (let i = 0; i < count; i++) html += _tableColumnRow(i);
+    box.innerHTML = html;
+    box.querySelectorAll('.ql-table-col').forEach(_tableWireRow);
+  }
+  const keep = document.activeElement;
+  box.querySelectorAll('.ql-table-col').forEach(function (row, i) {
+    const shown = _tableCommonColumn(lists, i);
     row.querySelectorAll('[data-col-prop]').forEach(function (field) {
-      const prop = field.getAttribute('data-col-prop');
-      if (prop === 'width') {
-        _inspSessionField(field);
-        field.addEventListener('input', function () { updateTableColumn(index, 'width', field.value.trim(), field); });
-        setupColWidthDrag(field, index);
-      } else if (field.type === 'checkbox') {
-        field.addEventListener('change', function () { updateTableColumn(index, prop, field.checked); });
-      } else {
-        field.addEventListener('change', function () { updateTableColumn(index, prop, field.value); });
-      }
+      if (field !== keep) _tableShowField(field, shown[field.getAttribute('data-col-prop')]);
     });
-    row.querySelector('[data-col-remove]').addEventListener('click', function () { removeTableColumn(index); });
   });
 }
 
-// `field` of the tables was written.
-function _tableNote(tables, field) {
-  _qlNoteRecords(tables.map(function (el) { return el.id; }), field);
+// `field` of the tables was written; `from` as for _qlNoteRecords.
+function _tableNote(tables, field, from) {
+  _qlNoteRecords(tables.map(function (el) { return el.id; }), field, from);
 }
 
 // Sets one property of column `index` in every selected table that has it. A width typed in one go (the
@@ -97,7 +162,8 @@ function updateTableColumn(index, prop, value, session) {
     cols[index][prop] = value;
     el.columns = JSON.stringify(cols);
   });
-  _tableNote(tables, 'columns');
+  // The field shows the value already: the form is not filled again for each key typed.
+  _tableNote(tables, 'columns', 'inspector');
 }
 
 // Removes column `index` from every selected table that keeps at least one column after it.

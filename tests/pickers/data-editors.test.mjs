@@ -1,4 +1,5 @@
 // The table and chart data editors in the inspector (jsdom, a stub chart runtime): the last column is kept,
+// with two tables selected a column field shows what both share (else empty, unticked or no alignment),
 // typed values become numbers (0 for what is none), a new label gives every series a 0, a fixed header sizes
 // the table from its wrapper, a chart whose data does not parse starts empty and is rewritten whole, and the
 // stored features show in the form as they are stored.
@@ -58,6 +59,37 @@ test('table columns: edit, add, and the last column cannot be removed', async ()
   rows()[0].querySelector('[data-col-remove]').click();
   assert.equal(columns(page, id).length, 1, 'the last column stays');
   assert.equal(page.steps(), before, 'and leaves no empty undo step');
+  page.close();
+});
+
+test('two tables selected: each column field shows what both share, a difference as mixed; an edit writes only that field', async () => {
+  const page = await editorPage();
+  const { document } = page;
+  const col = (name, more) => Object.assign({ name, align: 'left', sortable: true, filterable: true, width: '' }, more);
+  page.run('elements = []; historyStack = []; redoStack = [];');
+  const a = page.add('table', { columns: JSON.stringify([col('A', { width: '40px' }), col('Same'), col('Only A')]), tableData: 'x' });
+  const b = page.add('table', { columns: JSON.stringify([col('B', { align: 'right', sortable: false }), col('Same')]), tableData: 'x' });
+  page.select(a, b);
+  const field = (i, prop) => page.field('table-columns-editor').querySelector(`.ql-table-col[data-col="${i}"] [data-col-prop="${prop}"]`);
+  const shown = (i, prop) => {
+    const f = field(i, prop);
+    if (f.type === 'checkbox') return f.indeterminate ? 'mixed' : f.checked;
+    return f.tagName === 'SELECT' && f.selectedIndex === -1 ? 'mixed' : f.value;
+  };
+  const cases = [
+    // [column, field, shown]: a column one table lacks is mixed in every field.
+    [0, 'name', ''], [0, 'width', ''], [0, 'align', 'mixed'], [0, 'sortable', 'mixed'], [0, 'filterable', true],
+    [1, 'name', 'Same'], [1, 'align', 'left'], [1, 'sortable', true],
+    [2, 'name', ''], [2, 'align', 'mixed'], [2, 'filterable', 'mixed'],
+  ];
+  for (const [i, prop, want] of cases) assert.equal(shown(i, prop), want, `column ${i} ${prop}`);
+  assert.equal(document.getElementById('input-tableData').value, 'x', 'rows both share');
+
+  const width = field(0, 'width');
+  width.value = '90px';
+  width.dispatchEvent(new page.window.Event('input', { bubbles: true }));
+  assert.equal(field(0, 'width'), width, 'the field typed in is kept when the form catches up');
+  assert.deepEqual([columns(page, a)[0], columns(page, b)[0]], [col('A', { width: '90px' }), col('B', { align: 'right', sortable: false, width: '90px' })]);
   page.close();
 });
 
