@@ -43,10 +43,17 @@ function _boxShadowOf(el) {
 function _isFluid(el) { return _qlNum(el.fluidFontSize, 0) > 0; }
 function _hasText(el) { return el.text !== undefined && el.text !== null && String(el.text).trim() !== ''; }
 
+// A padding utility (p-4, px-5, py-2.5, pt-[3px] ...), without a variant.
+var _PADDING_CLASS = /^p[xytrblse]?-/;
+
 function _contentClasses(el) {
-  const parts = [el.className, el.textAlign, _isFluid(el) ? '' : el.fontSize, el.fontWeight, el.fontStyle,
-    _hasCustomRadius(el) ? '' : el.borderRadius, el.boxShadow, el.overflow, el.borderWidth, el.borderStyle,
-    (el.type === 'toggle-btn' || el.type === 'accordion') ? '' : el.padding];
+  const padding = (el.type === 'toggle-btn' || el.type === 'accordion') ? '' : el.padding;
+  // A chosen padding takes the place of the padding in the type's classes (a button's px-5 py-2.5), whose
+  // px and py would win over it; without one those classes draw as they always did.
+  const own = padding ? String(el.className || '').split(/\s+/).filter(function (c) { return !_PADDING_CLASS.test(c); }).join(' ')
+    : el.className;
+  const parts = [own, el.textAlign, _isFluid(el) ? '' : el.fontSize, el.fontWeight, el.fontStyle,
+    _hasCustomRadius(el) ? '' : el.borderRadius, el.boxShadow, el.overflow, el.borderWidth, el.borderStyle, padding];
   if (el.type === 'image') {
     parts.push(el.objectFit, el.objectPosition, el.aspectRatio, el.imgBlur, el.imgBrightness, el.imgContrast, el.imgSaturate,
       el.imgGrayscale ? 'grayscale' : '', el.imgSepia ? 'sepia' : '', el.imgInvert ? 'invert' : '');

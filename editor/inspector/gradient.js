@@ -58,8 +58,8 @@ function handleGradientToggle(box) {
   _gradChanged(records);
 }
 
-// Type and angle from their fields. An angle that is not a number is 180 (straight down); 0 is a
-// direction of its own and is kept.
+// Type and angle from their fields. An angle is whole degrees, as its slider steps (10.7 is 11); one that
+// is not a number is 180 (straight down); 0 is a direction of its own and is kept.
 function handleGradientChange(session) {
   _lastInspectorProp = 'bgGradientAngle';
   const records = _inspSelectedRecords();
@@ -67,7 +67,7 @@ function handleGradientChange(session) {
   const typeField = document.getElementById('input-bgGradientType');
   const angleField = document.getElementById('input-bgGradientAngle');
   const type = (typeField && typeField.value) || 'linear';
-  let angle = parseInt(angleField ? angleField.value : '', 10);
+  let angle = Math.round(parseFloat(angleField ? angleField.value : ''));
   angle = isFinite(angle) ? Math.min(360, Math.max(0, angle)) : 180;
   _gradSnapshot(session);
   records.forEach(function (el) {
@@ -269,6 +269,19 @@ function _gradStopRow(stop, index, order, removable) {
   return row;
 }
 
+// The angle field and its slider show the first selected element's stored angle (a field being typed in
+// keeps what is typed).
+function _gradShowAngle() {
+  const first = _inspSelectedRecords()[0];
+  const g = first && _gradOf(first);
+  if (!g) return;
+  const angle = isFinite(Number(g.angle)) && g.angle !== '' && g.angle !== null ? Number(g.angle) : 180;
+  ['input-bgGradientAngle', 'input-bgGradientAngleRange'].forEach(function (id) {
+    const field = document.getElementById(id);
+    if (field && document.activeElement !== field && field.value !== String(angle)) field.value = String(angle);
+  });
+}
+
 // The editor shows the first selected element's gradient.
 function renderGradientUI() {
   const first = _inspSelectedRecords()[0];
@@ -288,11 +301,7 @@ function renderGradientUI() {
   _inspShow('gradient-controls', g.enabled !== false);
   const type = document.getElementById('input-bgGradientType');
   if (type) type.value = g.type || 'linear';
-  const angle = isFinite(Number(g.angle)) && g.angle !== '' && g.angle !== null ? Number(g.angle) : 180;
-  ['input-bgGradientAngle', 'input-bgGradientAngleRange'].forEach(function (id) {
-    const field = document.getElementById(id);
-    if (field && document.activeElement !== field) field.value = String(angle);
-  });
+  _gradShowAngle();
   if (preview) {
     const css = buildGradientCSS(Object.assign({}, g, { enabled: true }));
     preview.style.background = css;
@@ -320,6 +329,10 @@ function _inspInstallGradient() {
   on('input-bgGradientType', 'change', function (f) { handleGradientChange(f); });
   on('input-bgGradientAngle', 'input', function (f) { handleGradientChange(f); });
   on('input-bgGradientAngleRange', 'input', handleGradientAngleSync);
+  // Leaving the field, both show what is stored: the whole degrees of a value taken, or, after a refusal
+  // (whose change no handler hears), the angle kept, where the slider still showed the last one typed.
+  const angle = document.getElementById('input-bgGradientAngle');
+  if (angle) angle.addEventListener('blur', _gradShowAngle);
   on('input-bgGradientStopPosition', 'input', function (f) { handleGradientStopPosChange(f.value, f); });
   on('input-bgGradientStopOpacity', 'input', function (f) { handleGradientStopOpacityChange(f.value, f); });
   closeGradientStopEditor();

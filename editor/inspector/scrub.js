@@ -3,8 +3,9 @@
 // hides the pointer, hands each horizontal move over in window._scrubDelta and puts the pointer back);
 // the page sums it once per animation frame. Without a host the pointer's own movement is summed.
 // One drag is one undo step; a press that never moves changes nothing (the field keeps the focus for
-// typing). A drag ends on the release, or when the window loses the focus or is hidden, or the
-// pointer is cancelled, so the host's capture never outlives it.
+// typing), while a drag gives the focus up when it ends, so the next press on the field drags again and
+// the editor's keys (Ctrl+Z) apply. A drag ends on the release, or when the window loses the focus or is
+// hidden, or the pointer is cancelled, so the host's capture never outlives it.
 // Provides: SCRUB_THRESHOLD_PX, SCRUB_PX_PER_STEP, scrubSteps, scrubValue, splitUnitValue, startHostScrub,
 //   setupScrubFields, setupColWidthDrag, endScrub
 // Creates: _scrubDelta (the host adds to it by running script; a plain window property, so a test can
@@ -17,7 +18,7 @@
 var SCRUB_THRESHOLD_PX = 3;
 var SCRUB_PX_PER_STEP = 5;
 
-// The drag in progress: {handle, spec, started}.
+// The drag in progress: {handle, spec, started, field}.
 var _scrubDrag = null;
 
 function scrubSteps(accumulated) {
@@ -91,7 +92,7 @@ function startHostScrub(mouseEvent, apply) {
 // applies another ends the drag first (editor/model/history.js).
 function _scrubBegin(event, spec) {
   endScrub();
-  const drag = { spec: spec, started: false, handle: null };
+  const drag = { spec: spec, started: false, handle: null, field: event.target };
   drag.handle = startHostScrub(event, function (accumulated) {
     const first = !drag.started;
     if (first) {
@@ -114,6 +115,9 @@ function endScrub() {
   document.body.classList.remove('ql-scrubbing');
   if (started && drag.spec.commit) drag.spec.commit();
   if (drag.spec.end) drag.spec.end(started);
+  // The focus the press gave was for typing; a drag typed nothing, and a field that kept it would take the
+  // next press as typing.
+  if (started && drag.field && document.activeElement === drag.field) drag.field.blur();
 }
 
 function _scrubNumberAttr(field, name) {

@@ -4,17 +4,28 @@
 // and a wrapper reached by Tab selects its element, keeping the focus where it is, so the tab order holds.
 // Also: Enter in an inspector field commits it, a numeric field the pointer rests on shows a text caret,
 // and the inspector's sliders step while snapping holds.
-// Provides: _cursorInZone, _focusInCanvas, _qlInField, _qlIsTab, _selectForKeyboard, _enterCanvas,
-//   _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus, _qlCanvasStops, _qlInspectorStops
+// Provides: _cursorInZone, _focusInCanvas, _qlInField, _qlInTextField, _qlIsTab, _selectForKeyboard,
+//   _enterCanvas, _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus, _qlCanvasStops, _qlInspectorStops
 // Needs: selectedIds, lastTreeAnchorId, _lastMouseX, _lastMouseY, _shouldSnap, _snapStep
 // Calls: _qlNoteSelection, _qlFlushChanges, _syncFlowFromCanvas, _refreshInspectorSolo
 (function () {
+// Fields that keep their own keys; of them only those that take typed text keep the editor's commands
+// (Ctrl+Z, Ctrl+S ...) too: a checkbox, radio, slider, colour, button or drop-down keeps just its arrows.
 var _QL_FIELD = 'input, textarea, select, [contenteditable=""], [contenteditable="true"]';
+var _QL_TEXT_FIELD = 'textarea, [contenteditable=""], [contenteditable="true"], input' +
+  ['checkbox', 'radio', 'range', 'color', 'button', 'submit', 'reset', 'image', 'file', 'hidden']
+    .map(function (type) { return ':not([type="' + type + '"])'; }).join('');
 
 // Whether an element is, or lies inside, a field that keeps its own keys.
 function _qlInField(el) {
   return Boolean(el && el.closest && el.closest(_QL_FIELD));
 }
+
+// Whether an element is, or lies inside, a field that takes typed text.
+function _qlInTextField(el) {
+  return Boolean(el && el.closest && el.closest(_QL_TEXT_FIELD));
+}
+
 // Whether a key event is Tab (with Shift or not). WebKitGTK delivers Shift+Tab (the keysym ISO_Left_Tab)
 // as the key "Unidentified": only its code says Tab.
 function _qlIsTab(ev) {
@@ -291,6 +302,6 @@ var _qlPointerHeld = false;
   else install();
 })();
 
-Object.assign(window, { _cursorInZone, _focusInCanvas, _qlInField, _qlIsTab, _selectForKeyboard, _enterCanvas,
-  _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus, _qlCanvasStops, _qlInspectorStops });
+Object.assign(window, { _cursorInZone, _focusInCanvas, _qlInField, _qlInTextField, _qlIsTab, _selectForKeyboard,
+  _enterCanvas, _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus, _qlCanvasStops, _qlInspectorStops });
 })();

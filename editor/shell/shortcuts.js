@@ -2,15 +2,18 @@
 // and where things are (a text field has the focus, the pointer lies over the flow panel, something is
 // selected, the focus is in the canvas), then the action runs. The flow panel's own keys (flow-editor/
 // keys.js) come first while the pointer is over it; nothing here runs while a text field has the focus,
-// so Ctrl+C there copies text. Meta works as Ctrl.
+// so Ctrl+C there copies text, and no plain key or Ctrl+arrow while any other field (a checkbox, a slider,
+// a drop-down) has it, so its arrows stay its own and Delete removes no element. Meta works as Ctrl.
 // Provides: _qlShortcutAction, _qlRunShortcut, _QL_SHORTCUT_RUN
-// Needs: _lastMouseX, _lastMouseY, selectedIds, _focusInCanvas, _qlInField, _qlChangesPending, _qlFlushChanges
+// Needs: _lastMouseX, _lastMouseY, selectedIds, _focusInCanvas, _qlInField, _qlInTextField, _qlChangesPending,
+//   _qlFlushChanges
 // Calls: previewProject, openExportModal, downloadCode, undo, redo, saveProject, copySelected,
 //   pasteSelected, duplicateSelected, copyFlowSelected, pasteFlowSelected, duplicateFlowSelected, _createSuperNodeFromSelection,
 //   _FLOW_SUPER_NODES_ENABLED, setLayoutDir, setCanvasLayoutDir, adjustPadding, moveSelected, deleteSelected,
 //   _flowPointerOverPanel
 (function () {
-// key: {key, ctrl, shift, alt}; where: {text, overFlow, selected, inCanvas}. The action's name, or null.
+// key: {key, ctrl, shift, alt}; where: {text, field, overFlow, selected, inCanvas} (text: a field that takes
+// typed text has the focus; field: any field has it). The action's name, or null.
 function _qlShortcutAction(k, where) {
   if (where.text) return null;
   const key = k.key || '';
@@ -24,14 +27,14 @@ function _qlShortcutAction(k, where) {
     if (lower === 'v') return where.overFlow ? 'flowPaste' : 'paste';
     if (lower === 'd') return where.overFlow ? 'flowDuplicate' : (where.selected ? 'duplicate' : null);
     if (lower === 'n') return where.overFlow ? 'subflow' : null;
-    if (!where.inCanvas) return null;
+    if (!where.inCanvas || where.field) return null;
     if (key === 'ArrowLeft') return 'layoutColumn';
     if (key === 'ArrowRight') return 'layoutRow';
     if (key === 'ArrowUp') return 'paddingUp';
     if (key === 'ArrowDown') return 'paddingDown';
     return null;
   }
-  if (!where.inCanvas) return null;
+  if (!where.inCanvas || where.field) return null;
   if (!k.ctrl && !k.alt && !k.shift && where.selected === 1) {
     if (key === 'ArrowUp') return 'moveUp';
     if (key === 'ArrowDown') return 'moveDown';
@@ -77,11 +80,12 @@ var _QL_SHORTCUT_RUN = {
 function _qlRunShortcut(ev) {
   if (ev.defaultPrevented) return;
   const target = ev.target && ev.target.nodeType === 1 ? ev.target : document.activeElement;
-  const text = _qlInField(target);
+  const text = _qlInTextField(target);
+  const field = _qlInField(target);
   const overFlow = typeof _flowPointerOverPanel === 'function' && _flowPointerOverPanel();
   const action = _qlShortcutAction(
     { key: ev.key, ctrl: ev.ctrlKey || ev.metaKey, shift: ev.shiftKey, alt: ev.altKey },
-    { text, overFlow, selected: selectedIds.length, inCanvas: _focusInCanvas() });
+    { text, field, overFlow, selected: selectedIds.length, inCanvas: _focusInCanvas() });
   if (!action) return;
   // A held F5 previews once.
   if (ev.repeat && (action === 'preview' || action === 'exportPb')) {

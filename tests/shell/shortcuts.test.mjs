@@ -11,8 +11,8 @@ before(async () => {
   page = await loadPage({ scripts: pageScripts().filter((f) => f !== 'editor/shell/libs.js'), fetch: repoFetch() });
 });
 
-// [keys, where, action]; where: t text field, f pointer over the flow panel, c focus in the canvas, a
-// number = elements selected.
+// [keys, where, action]; where: t text field, k another field (a checkbox, a slider, a drop-down), f pointer
+// over the flow panel, c focus in the canvas, a number = elements selected.
 const CASES = [
   ['Ctrl+Z', 'c', 'undo'], ['Ctrl+Shift+Z', 'c', 'redo'], ['Ctrl+Y', '', 'redo'], ['Meta+Z', '', 'undo'],
   ['Ctrl+Z', 't', null], ['Ctrl+S', '', 'save'], ['F5', '', 'preview'], ['Ctrl+F5', '', 'exportPb'], ['Shift+F5', '', null],
@@ -24,6 +24,8 @@ const CASES = [
   ['ArrowUp', 'c1', 'moveUp'], ['ArrowDown', 'c1', 'moveDown'], ['ArrowUp', 'c2', null], ['ArrowUp', '1', null],
   ['Delete', 'c1', 'delete'], ['Backspace', 'c2', 'delete'], ['Alt+Delete', 'c1', 'deleteKeepFlow'],
   ['Delete', 'cf1', null], ['Delete', 'c', null], ['Delete', 't1', null], ['Delete', '1', null],
+  ['Ctrl+Z', 'k1', 'undo'], ['Ctrl+Y', 'k', 'redo'], ['Ctrl+S', 'k', 'save'], ['Ctrl+C', 'k1', 'copy'],
+  ['Delete', 'ck1', null], ['ArrowUp', 'ck1', null], ['Ctrl+ArrowLeft', 'ck', null],
 ];
 
 function parse(keys, where) {
@@ -32,7 +34,7 @@ function parse(keys, where) {
   const mods = new Set(parts);
   return [
     { key: key.length === 1 ? key.toLowerCase() : key, ctrl: mods.has('Ctrl') || mods.has('Meta'), shift: mods.has('Shift'), alt: mods.has('Alt') },
-    { text: where.includes('t'), overFlow: where.includes('f'), inCanvas: where.includes('c'), selected: Number(where.replace(/\D/g, '') || 0) },
+    { text: where.includes('t'), field: where.includes('t') || where.includes('k'), overFlow: where.includes('f'), inCanvas: where.includes('c'), selected: Number(where.replace(/\D/g, '') || 0) },
   ];
 }
 
@@ -68,6 +70,20 @@ describe('the handler', () => {
     field.blur();
     assert.equal(press('c', { ctrlKey: true }), true);
     assert.deepEqual(calls, [['copySelected']]);
+  });
+
+  test('Ctrl+Z in a checkbox, slider or drop-down of the inspector undoes; a text or number field keeps it', () => {
+    const FIELDS = [['input-disabled', true], ['input-rotation', true], ['input-borderRadius', true],
+      ['input-bgGradientAngle', false], ['input-width', false], ['input-className', false]];
+    const got = FIELDS.map(([id]) => {
+      calls.length = 0;
+      const field = page.document.getElementById(id);
+      field.focus();
+      press('z', { ctrlKey: true }, field);
+      field.blur();
+      return [id, calls.length === 1 && calls[0][0] === 'undo'];
+    });
+    assert.deepEqual(got, FIELDS);
   });
 
   test('Delete: with the pointer over the flow panel no element goes; Alt keeps the elements\' flow nodes', () => {
