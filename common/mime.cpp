@@ -27,6 +27,7 @@ constexpr std::array kTable = {
     HostMimeEntry{"svg", "image/svg+xml", false},
     HostMimeEntry{"webp", "image/webp", false},
     HostMimeEntry{"ico", "image/x-icon", false},
+    HostMimeEntry{"bmp", "image/bmp", false},
     HostMimeEntry{"txt", "text/plain; charset=utf-8", false},
     HostMimeEntry{"wasm", "application/wasm", false},
     HostMimeEntry{"mp4", "video/mp4", true},

@@ -37,7 +37,7 @@ function _safeUrl(url) {
   if (!scheme) return raw;
   const name = scheme[1].toLowerCase();
   if (name === 'http' || name === 'https' || name === 'blob') return raw;
-  if (name === 'data' && /^data:(image\/(png|jpe?g|gif|webp|avif|bmp|svg\+xml)|audio\/|video\/|font\/)/i.test(probe)) return raw;
+  if (name === 'data' && /^data:(image\/(png|jpe?g|gif|webp|avif|bmp|x-icon|vnd\.microsoft\.icon|svg\+xml)|audio\/|video\/|font\/)/i.test(probe)) return raw;
   return '';
 }
 

@@ -16,7 +16,7 @@
 //   onDebugOverlayChange, onIdsAsConstantsChange, onPostExportActionChange, onStandaloneEmbedChange, onStandaloneIconChange,
 //   onStandaloneAutorunChange, _browseIconPath, _exportOptionChanged, _exportCopyCode, _exportStored, _exportStore,
 //   _exportStandaloneSummary, _exportSaveHostless, EXPORT_ICON_WAIT_MS
-// Needs: _projectDirHandle, _exportSaveName, _exportSaveHtmlPage, _exportWriteProjectFile,
+// Needs: _projectDirHandle, _exportSaveName, _exportSaveHtmlPage, _exportWriteProjectFile, _inspLateKeysDone,
 //   _qlCloseOnEscape, _qlSendToHost, buildExportHTML, currentProjectName, showToast, t
 // Calls: _qlDownloadText, _qlHasHost, _browseCompilerPath, _qrlAppName, buildStandaloneExe, generatePureBasicCode,
 //   _pbExportModule, _pbRestoreExportOptions, _pbSaveExport, _pbSaveHostlessExtras, _pbTitlebarConfig, _usedLocalFonts
@@ -28,6 +28,8 @@ var _compilerPath;
 // The host's answer to an icon request comes back through this callback; unanswered requests give up.
 var EXPORT_ICON_WAIT_MS = 30000;
 var _exportBuildSeq = 0;
+// A Save waiting for the keys typed before its press: a second press meanwhile starts nothing.
+var _exportSaveWaiting = false;
 
 function _exportStored(key, fallback) {
   try {
@@ -300,6 +302,14 @@ async function _exportSaveHostless(file, content, type) {
 }
 
 async function downloadCode() {
+  // The dialog's fields are read as the keys typed before the press on Save left them.
+  if (_exportSaveWaiting) return false;
+  _exportSaveWaiting = true;
+  try {
+    await _inspLateKeysDone();
+  } finally {
+    _exportSaveWaiting = false;
+  }
   const mode = currentExportMode;
   if (mode === 'standalone') {
     closeExportModal();

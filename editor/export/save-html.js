@@ -7,7 +7,7 @@
 //   _exportSaveFailed, _exportCopyAssets, _exportCopyDesignMedia
 // Needs: _exportCachedFontBytes, _exportDesignMedia, _qlSendToHost, _qrlResourceName, buildExportHTML,
 //   collectEmbedAssets, currentProjectName, elements, showToast, t
-// Calls: _qlDownloadText, _qlHasHost, _qlHostFetch, _qlRoute
+// Calls: _qlDownloadText, _qlHasHost, _qlHostFetch, _qlRoute, _qlSaveRefusal
 (function () {
 // The base name of the written files: the name field, else the open project, else "interfaz".
 function _exportSaveName() {
@@ -17,7 +17,7 @@ function _exportSaveName() {
 }
 
 // POST save/<base>/<relative path>; resolves "" once written, else why not: the host's own answer (its
-// text, else its status) or the request's failure.
+// text, else its status; a folder that refused the file in the user's words) or the request's failure.
 async function _exportWriteProjectFileWhy(base, relative, body, type) {
   try {
     const reply = await _qlHostFetch(_qlRoute('save/', base) + '/' + relative.split('/').map(encodeURIComponent).join('/'), {
@@ -26,7 +26,7 @@ async function _exportWriteProjectFileWhy(base, relative, body, type) {
     if (reply.status >= 200 && reply.status < 300) return '';
     let text = '';
     try { text = (await reply.text()).trim(); } catch (e) { text = ''; }
-    return text || 'HTTP ' + reply.status;
+    return _qlSaveRefusal(reply.status, text || 'HTTP ' + reply.status, base, relative);
   } catch (e) {
     return String(e && e.message ? e.message : e) || 'HTTP 0';
   }

@@ -396,7 +396,7 @@ async function buildStandaloneExe() {
       const reply = await _qrlPost(route, files.got[beside[i]]);
       if (reply !== 'ok') throw new Error('Asset save failed: ' + beside[i] + ' (' + reply + ')');
     }
-    showToast(t('modal.exportModal.standaloneSaved', { name: appName }), 'success');
+    showToast(t('modal.exportModal.standaloneSaved', { name: appName, path: written }), 'success');
     return 'saved';
   } catch (e) {
     if (e && e.name === 'AbortError') return 'cancelled';

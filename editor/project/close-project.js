@@ -12,7 +12,8 @@ function closeProject() {
   if (_isDirty) {
     _qlConfirmProject('confirm-close-project-modal',
       { title: 'modal.closeProject.title', body: 'modal.closeProject.body', confirm: 'modal.closeProject.confirm' },
-      () => executeCloseProject(), { danger: true });
+      // A New that asked for this close is given up with it: no later close may carry it on.
+      () => executeCloseProject(), { danger: true, onCancel: () => { _newProjectRequested = false; } });
     return;
   }
   executeCloseProject();

@@ -65,10 +65,20 @@ function _qlMediaVariant(name, n) {
 }
 
 // Whether `folder + name` is free for these bytes: 'free', 'same' (that very file is there) or 'taken'.
+// Two data addresses of the same bytes are the same file, whatever type each names: the host's type for a
+// name and the one the web view gives a picked file can differ (an icon's, for one).
+function _qlSameDataUrl(a, b) {
+  if (a === b) return true;
+  if (typeof a !== 'string' || typeof b !== 'string' || !a.startsWith('data:') || !b.startsWith('data:')) return false;
+  const at = a.indexOf(',');
+  const bt = b.indexOf(',');
+  return at !== -1 && bt !== -1 && /;base64$/.test(a.slice(0, at)) === /;base64$/.test(b.slice(0, bt)) && a.slice(at + 1) === b.slice(bt + 1);
+}
+
 async function _qlMediaSlot(folder, name, bytes, dataUrl) {
   const path = folder + name;
   const known = _blobSrcMap.get(path);
-  if (known !== undefined) return known === dataUrl ? 'same' : 'taken';
+  if (known !== undefined) return _qlSameDataUrl(known, dataUrl) ? 'same' : 'taken';
   if (!_qlHasHost()) return 'free';
   let reply;
   try {

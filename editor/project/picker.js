@@ -172,6 +172,11 @@ function _showProjectPicker(projects) {
 async function _qlRenameProject(oldName, value) {
   const newName = String(value ?? '').trim();
   if (!oldName || !newName || oldName === newName) return false;
+  // An address would read them as the folder itself or the one above it, and rename nothing it names.
+  if (newName === '.' || newName === '..') {
+    showToast(t('toast.projectNameDots'), 'error', 4000);
+    return false;
+  }
   let reply;
   try {
     reply = await _qlHostFetch(_qlRoute('rename/', oldName, newName), { method: 'POST' });

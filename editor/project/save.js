@@ -4,7 +4,7 @@
 // The save always targets the open project (the name field renames it: name-field.js). The project
 // counts as saved only when the host confirmed the write and nothing was edited after the document was
 // taken.
-// Provides: saveProject, _qlSaveDocument, _qlResyncName, _qlDownloadText, _qlSaveWithoutHost
+// Provides: saveProject, _qlSaveDocument, _qlSaveRefusal, _qlResyncName, _qlDownloadText, _qlSaveWithoutHost
 // Needs: _clearDirty, _qlEditCount, _qlHasHost, _qlHostFetch, _qlRoute, _qlScheduleThumbnail,
 //   buildNoHostProjectDocument, buildProjectDocument,
 //   currentProjectName, elements, showToast, t
@@ -30,9 +30,18 @@ async function _qlSaveDocument(name, text) {
   }
 }
 
-function _qlSaveFailureToast(result) {
+// Why save/ did not write `file` of the project `project`, as the user reads it from the host's answer:
+// a write the folder refused (500) in the user's language, with the host's own text (the whole path and
+// the system's reason) in the console; any other answer as the host gave it.
+function _qlSaveRefusal(status, text, project, file) {
+  if (status !== 500) return text;
+  console.warn('[save] ' + project + '/' + file + ': ' + text);
+  return t('toast.saveFolderUnwritable', { folder: project, file: file });
+}
+
+function _qlSaveFailureToast(result, name) {
   if (result.status === 0) showToast(t('toast.projectSaveError'), 'error', 5000);
-  else showToast(t('toast.projectSaveErrorStatus', { status: result.status, msg: result.text || '' }), 'error', 6000);
+  else showToast(t('toast.projectSaveErrorStatus', { status: result.status, msg: _qlSaveRefusal(result.status, result.text || '', name, name + '.qui') }), 'error', 6000);
 }
 
 // Resolves true when the document reached the disk.
@@ -49,7 +58,7 @@ async function saveProject(options) {
   if (timer !== null) clearTimeout(timer);
   if (dismiss) dismiss();
   if (!result.ok) {
-    _qlSaveFailureToast(result);
+    _qlSaveFailureToast(result, name);
     return false;
   }
   if (_qlEditCount() === generation) _clearDirty();
@@ -96,7 +105,7 @@ async function _qlSaveWithoutHost(name, noHostShape) {
   return true;
 }
 
-Object.assign(window, { saveProject, _qlSaveDocument, _qlSaveWithoutHost });
+Object.assign(window, { saveProject, _qlSaveDocument, _qlSaveRefusal, _qlSaveWithoutHost });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   _qlResyncName: { get: () => _qlResyncName, set: (v) => { _qlResyncName = v; }, enumerable: true, configurable: true },

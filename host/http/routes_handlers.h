@@ -34,6 +34,11 @@ SaveExeQuery ParseSaveExeQuery(std::string_view query);
 // folder). `rest` is the target after "save/".
 std::string SaveTarget(std::string_view rest, const ProjectsPlace& place);
 
+// Why save/ could not write `target` in `folder` (the system's error number, 0 when unknown), as the
+// reply says it: the target is a folder, a file stands where a folder of the path is needed, or the
+// folder takes no file.
+std::string SaveRefusalText(const std::string& folder, const std::string& target, int error_number);
+
 // A file's size in bytes as text, for a reply; "-<code>" when it cannot be read.
 std::string SizeText(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -67,10 +68,11 @@ void HandleRename(HttpExchange& exchange, RouteContext& context) {
   }
   const std::string old_folder = place.folder + old_name;
   const std::string new_folder = place.folder + new_name;
-  const auto fail = [&] {
-    exchange.reply(409, "The project " + names + " (" + SizeText(old_folder) + ", " + SizeText(new_folder) + ").");
-  };
-  if (old_name == new_name) return fail();
+  // Says why in words a user can act on (the sizes of the two folders it once gave said nothing).
+  const auto fail = [&](const std::string& why) { exchange.reply(409, "The project " + names + ": " + why + "."); };
+  const auto taken = [&] { return fail("a project of that name exists already"); };
+  const auto unmoved = [&] { return fail(std::string("its files could not be moved (") + std::strerror(errno) + ")"); };
+  if (old_name == new_name) return taken();
   // A project whose folder or document leads out of the projects folder is not ours to move: the
   // document would be renamed wherever the link points.
   const std::string old_document = place.document_of(old_name);
@@ -85,22 +87,27 @@ void HandleRename(HttpExchange& exchange, RouteContext& context) {
     const std::string inner_old = "/" + old_name + ".qui";
     const std::string inner_new = "/" + new_name + ".qui";
     const bool has_document = Exists(old_folder + inner_old);
-    if (!IsFolder(old_folder) || Exists(new_folder) || (has_document && Exists(old_folder + inner_new))) return fail();
-    if (!MoveNoReplace(old_folder, new_folder)) return fail();
+    if (!IsFolder(old_folder)) return fail("it has no folder");
+    if (Exists(new_folder) || (has_document && Exists(old_folder + inner_new))) return taken();
+    if (!MoveNoReplace(old_folder, new_folder)) return unmoved();
     if (has_document && !MoveNoReplace(new_folder + inner_old, new_folder + inner_new)) {
+      const int error = errno;
       ::rename(new_folder.c_str(), old_folder.c_str());
-      return fail();
+      errno = error;
+      return unmoved();
     }
   } else {
     // The document lives beside the folder: both move, or neither.
     const std::string new_document = new_folder + ".qui";
     const bool has_folder = IsFolder(old_folder);
-    if (!common::IsServableFile(old_document) || Exists(new_document) || (has_folder && Exists(new_folder)))
-      return fail();
-    if (!MoveNoReplace(old_document, new_document)) return fail();
+    if (!common::IsServableFile(old_document)) return fail("it has no document");
+    if (Exists(new_document) || (has_folder && Exists(new_folder))) return taken();
+    if (!MoveNoReplace(old_document, new_document)) return unmoved();
     if (has_folder && !MoveNoReplace(old_folder, new_folder)) {
+      const int error = errno;
       ::rename(new_document.c_str(), old_document.c_str());
-      return fail();
+      errno = error;
+      return unmoved();
     }
   }
   exchange.reply(200, "renamed");

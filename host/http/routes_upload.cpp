@@ -228,6 +228,20 @@ std::string SaveTarget(std::string_view rest, const ProjectsPlace& place) {
   return projects + project + "/" + InPictureFolder(rel);
 }
 
+std::string SaveRefusalText(const std::string& folder, const std::string& target, int error_number) {
+  std::error_code error;
+  if (fs::is_directory(target, error)) return target + " is a folder: no file can be written in its place.";
+  fs::path place = fs::path(folder).lexically_normal();
+  if (!place.has_filename()) place = place.parent_path();
+  // The deepest part of the folder's path that is there: a file there stands where a folder is needed.
+  fs::path there = place;
+  while (!fs::exists(fs::symlink_status(there, error)) && there.has_relative_path()) there = there.parent_path();
+  if (fs::exists(there, error) && !fs::is_directory(there, error))
+    return there.string() + " is a file, not a folder: " + target + " was not written.";
+  const std::string why = error_number != 0 ? " (" + std::generic_category().message(error_number) + ")" : "";
+  return "The folder " + place.string() + " cannot be written" + why + ": " + target + " was not written.";
+}
+
 void HandleSave(HttpExchange& exchange, RouteContext& context) {
   const ProjectsPlace place = context.state->projects_place();
   const std::string target =
@@ -246,26 +260,20 @@ void HandleSave(HttpExchange& exchange, RouteContext& context) {
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(context.save_retry_pause_ms));
     opened = MakeFolderInside(place.folder, folder) && file->open(target, 0644);
   }
-  // The page shows this text: the sizes of the folder and of the target (-1 missing, -2 a folder).
-  std::string folder_without_slash = folder;
-  while (folder_without_slash.size() > 1 && folder_without_slash.back() == '/') folder_without_slash.pop_back();
-  const auto failure = [folder_without_slash, target] {
-    return SizeText(folder_without_slash) + " | " + SizeText(target);
-  };
   std::error_code error;
   if (!opened || fs::is_directory(target, error)) {
     file->discard();
     RemoveUploadLeftovers(folder);
     if (IsNoSpace(file->error())) return ReplyNoSpace(exchange, target);
-    exchange.reply(500, failure());
+    exchange.reply(500, SaveRefusalText(folder, target, file->error()));
     return;
   }
   ReceiveUpload(exchange, std::move(file), target, kProjectUploadLimit, context.project_body_wait_ms,
-                [failure, target](HttpExchange& x, TemporaryFile& written) {
+                [folder, target](HttpExchange& x, TemporaryFile& written) {
                   if (!written.commit()) {
                     RemoveUploadLeftovers(written.folder());
                     if (IsNoSpace(written.error())) return ReplyNoSpace(x, target);
-                    return static_cast<void>(x.reply(500, failure()));
+                    return static_cast<void>(x.reply(500, SaveRefusalText(folder, target, written.error())));
                   }
                   x.reply(200, "saved");
                 });

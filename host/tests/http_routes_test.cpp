@@ -6,16 +6,19 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <map>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "common/program_resources.h"
 #include "host/http/file_branch.h"
+#include "host/http/routes_handlers.h"
 #include "host/tests/http_fixture.h"
 #include "host/core/shared_state.h"
 
@@ -150,18 +153,19 @@ TEST_P(Routes, ARenameThatCannotCompleteMovesNothing) {
     std::function<void()> arrange;
     std::string target;
     int status;
+    const char* reason;
   };
   // Elsewhere than the default location a document beside the folders is in the way too.
   const std::string taken_document = layout_ == Layout::Default ? "Taken/Taken.qui" : "Taken.qui";
   const Row rows[] = {
       {"the new name is taken by a folder", [&] { fs::create_directories(projects_ + "Taken"); }, "/rename/Demo/Taken",
-       409},
+       409, "exists already"},
       {"the new name is taken by a document", [&] { Write(projects_ + taken_document, "other"); }, "/rename/Demo/Taken",
-       409},
-      {"no such project", [] {}, "/rename/Nope/Other", 409},
-      {"the same name", [] {}, "/rename/Demo/Demo", 409},
-      {"an empty new name", [] {}, "/rename/Demo/", 400},
-      {"no second name at all", [] {}, "/rename/Demo", 400},
+       409, "exists already"},
+      {"no such project", [] {}, "/rename/Nope/Other", 409, "it has no"},
+      {"the same name", [] {}, "/rename/Demo/Demo", 409, "exists already"},
+      {"an empty new name", [] {}, "/rename/Demo/", 400, "a name is empty"},
+      {"no second name at all", [] {}, "/rename/Demo", 400, "a name is empty"},
   };
   for (const Row& row : rows) {
     fs::remove_all(projects_ + "Taken");
@@ -171,6 +175,7 @@ TEST_P(Routes, ARenameThatCannotCompleteMovesNothing) {
     ASSERT_TRUE(reply) << row.why;
     EXPECT_EQ(reply->status, row.status) << row.why;
     EXPECT_NE(reply->body.find("cannot be renamed to"), std::string::npos) << row.why << ": " << reply->body;
+    EXPECT_NE(reply->body.find(row.reason), std::string::npos) << row.why << ": " << reply->body;
     EXPECT_EQ(Read(ProjectDocumentPath("Demo")), "{\"version\":2}") << row.why;
     EXPECT_EQ(Read(projects_ + "Demo/images/photo.png"), "PHOTO") << row.why;
   }
@@ -645,7 +650,7 @@ TEST_P(Routes, EveryUploadFailureIsAnsweredToAClientThatSendsItsWholeBodyFirst) 
            Row{"an asset before any program", "/saveasset/a.bin", 403, ""},
            Row{"a program that is running", "/saveexe?path=" + Encode(program), 409, "locked"},
            Row{"a folder path without its final slash", "/saveexe?path=" + Encode(root_ + "/out"), 409, "is a folder"},
-           Row{"a project file whose folder is a file", "/save/Demo/plain/x.bin", 500, "|"},
+           Row{"a project file whose folder is a file", "/save/Demo/plain/x.bin", 500, "plain is a file, not a folder"},
        })
     ask(row);
   EXPECT_TRUE(fs::is_directory(root_ + "/out"));
@@ -664,6 +669,37 @@ TEST_P(Routes, EveryUploadFailureIsAnsweredToAClientThatSendsItsWholeBodyFirst) 
     ask(row);
   EXPECT_EQ(Read(full_folder + "/App"), "SMALL");
   EXPECT_EQ(LeftoverTemporaryFiles(), 0);
+}
+
+// A save that could not be written says why in words that name the place, never in sizes.
+TEST(SaveRefusal, NamesWhatStoodInTheWay) {
+  const std::string root = ::testing::TempDir() + "save-refusal-" + std::to_string(::getpid());
+  fs::create_directories(root + "/Demo/page.html");
+  std::ofstream(root + "/plain") << "a file";
+  struct Row {
+    const char* what;
+    std::string folder, target;
+    int error_number;
+    std::string says;
+  };
+  for (const Row& row : {
+           Row{"the target is a folder", root + "/Demo/", root + "/Demo/page.html", EISDIR,
+               root + "/Demo/page.html is a folder"},
+           Row{"the folder is a file", root + "/plain/", root + "/plain/x.bin", ENOTDIR,
+               root + "/plain is a file, not a folder: " + root + "/plain/x.bin was not written."},
+           Row{"a file higher up the folder's path", root + "/plain/sub/", root + "/plain/sub/x.bin", ENOTDIR,
+               root + "/plain is a file, not a folder"},
+           Row{"a folder that takes no file", root + "/Demo/", root + "/Demo/x.html", EPERM,
+               "The folder " + root + "/Demo cannot be written (" + std::generic_category().message(EPERM) +
+                   "): " + root + "/Demo/x.html was not written."},
+           Row{"no error number", root + "/Demo/", root + "/Demo/x.html", 0,
+               "The folder " + root + "/Demo cannot be written: "},
+       }) {
+    const std::string text = SaveRefusalText(row.folder, row.target, row.error_number);
+    EXPECT_NE(text.find(row.says), std::string::npos) << row.what << ": " << text;
+    EXPECT_EQ(text.find(" | "), std::string::npos) << row.what << ": " << text;
+  }
+  fs::remove_all(root);
 }
 
 // ---------------------------------------------------------------------------------------------

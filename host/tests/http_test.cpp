@@ -185,6 +185,7 @@ TEST(MimeTable, ThePageAndItsMediaGetTheirTypeFamily) {
       {"i.svg", "image/svg+xml", false},
       {"i.webp", "image/webp", false},
       {"favicon.ico", "image/", false},
+      {"red dot ü.bmp", "image/bmp", false},
       {"t.txt", "text/plain", false},
       {"m.wasm", "application/wasm", false},
       {"v.mp4", "video/", true},

@@ -5,7 +5,8 @@
 // and answered with the X keyboard. The project keeps its pictures in one folder: the default image
 // placed from the toolbox and exported as a web page joins the picked picture in "images/", once, in
 // the folder, the page and the zip; a project an earlier version left with "Images/" beside "images/"
-// opens from the project list with its pictures shown and in one folder. Screenshots of the whole screen
+// opens from the project list with its pictures shown and in one folder. A bitmap and an icon picked, saved
+// and opened again show again, and picked once more are the same files, not copies. Screenshots of the whole screen
 // (dialogs included) go to tests/artifacts/.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -28,6 +29,35 @@ const NOT_BUSY = '!document.querySelector(\'.ql-working-overlay[aria-busy="true"
 
 // A small PNG: 2 x 2 pixels, red, green, blue and white.
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAxMDAwMDAAAANHQEDasKb6QAAAABJRU5ErkJggg==', 'base64');
+
+// A 2 x 2 bitmap of 24-bit pixels (rows of 6 bytes padded to 8), red, green, blue and white.
+function bitmap() {
+  const b = Buffer.alloc(70);
+  b.write('BM', 0, 'latin1');
+  b.writeUInt32LE(70, 2);
+  b.writeUInt32LE(54, 10);
+  b.writeUInt32LE(40, 14);
+  b.writeInt32LE(2, 18);
+  b.writeInt32LE(2, 22);
+  b.writeUInt16LE(1, 26);
+  b.writeUInt16LE(24, 28);
+  b.writeUInt32LE(16, 34);
+  Buffer.from([0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0]).copy(b, 54);
+  return b;
+}
+// An icon holding the PNG above as its one 2 x 2 picture.
+function icon() {
+  const head = Buffer.alloc(22);
+  head.writeUInt16LE(1, 2);
+  head.writeUInt16LE(1, 4);
+  head.writeUInt8(2, 6);
+  head.writeUInt8(2, 7);
+  head.writeUInt16LE(1, 10);
+  head.writeUInt16LE(32, 12);
+  head.writeUInt32LE(PNG.length, 14);
+  head.writeUInt32LE(22, 18);
+  return Buffer.concat([head, PNG]);
+}
 
 test('a picked picture, a saved component and the project as a zip, in the real window',
   { skip: skip || false, timeout: 600000 }, async () => {
@@ -144,6 +174,51 @@ test('a picked picture, a saved component and the project as a zip, in the real 
       assert.deepEqual(fs.readdirSync(old).filter((n) => /^images$/i.test(n)), ['images']);
       assert.deepEqual(fs.readdirSync(path.join(old, 'images')).sort(), ['dot.png', 'logo.png']);
       screenshot('media-old-project.png');
+    } finally {
+      await ed.stop();
+    }
+  });
+
+test('a bitmap and an icon picked, saved and opened again show again; picked once more they are the same files',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const ed = await startEditor({ display });
+    const s = ed.session;
+    const click = (selector) => clickOn(ed, display, selector);
+    try {
+      await ed.waitFor('window._canvasReady && window._welcomeShown && typeof _doNewWithName === "function"');
+      await s.executeScript('_dismissWelcomeModal(); return true;');
+      assert.equal(await s.executeScript('return _doNewWithName("Pics");'), true);
+      const project = path.join(ed.tmp.documents, 'Quorlin', 'Pics');
+      const kinds = [['red dot ü.bmp', bitmap()], ['dot.ico', icon()]];
+      const ids = [];
+      for (const [name, bytes] of kinds) {
+        const file = path.join(ed.tmp.root, name);
+        fs.writeFileSync(file, bytes);
+        const id = await s.executeScript('saveHistoryState(); const img = createElement("image"); selectElement(img.id); renderProperties(); return img.id;');
+        await s.sendKeys(await s.findElement('#input-src-file'), file);
+        await ed.waitFor(`_qlMediaPicksRunning === 0 && _findElement(${JSON.stringify(id)}).src === ${JSON.stringify('images/' + name)}`);
+        await ed.waitFor(`(document.querySelector('#wrap-${id} img') || {}).naturalWidth === 2`);
+        ids.push(id);
+      }
+      await ed.waitFor('!document.querySelector(".ql-toast")', { timeoutMs: 20000 });
+      await click('#btn-save-project');
+      await ed.waitFor('!_isDirty', { timeoutMs: 30000 });
+      assert.equal(await s.executeScript('return _doNewWithName("Other");'), true);
+      await click('#btn-load-project');
+      await click('._proj-item[data-project="Pics"] .ql-picker-open');
+      await ed.waitFor('currentProjectName === "Pics" && _toolboxEnabled', { timeoutMs: 30000 });
+      for (const [i, [name, bytes]] of kinds.entries()) {
+        await ed.waitFor(`(document.querySelector('#wrap-${ids[i]} img') || {}).naturalWidth === 2`);
+        const seen = await s.executeScript('window.__qlToastsSeen = []; const show = window.showToast; if (!show.__seen) { window.showToast = function (m) { __qlToastsSeen.push(String(m)); return show.apply(this, arguments); }; window.showToast.__seen = true; } return true;');
+        assert.ok(seen);
+        await s.executeScript(`selectElement(${JSON.stringify(ids[i])}); renderProperties(); return true;`);
+        await s.sendKeys(await s.findElement('#input-src-file'), path.join(ed.tmp.root, name));
+        await ed.waitFor(`_qlMediaPicksRunning === 0`);
+        assert.equal(await s.executeScript(`return _findElement(${JSON.stringify(ids[i])}).src;`), 'images/' + name);
+        assert.deepEqual(fs.readdirSync(path.join(project, 'images')).sort(), kinds.map(([n]) => n).sort(), `${name}: no copy`);
+        assert.deepEqual(fs.readFileSync(path.join(project, 'images', name)), bytes);
+        assert.deepEqual((await s.executeScript('return window.__qlToastsSeen;')).filter((m) => /different file/i.test(m)), []);
+      }
     } finally {
       await ed.stop();
     }

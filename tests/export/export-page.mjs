@@ -23,7 +23,7 @@ export async function loadExporter({ before, markup = '' } = {}) {
     scripts: [...PAGE_SCRIPTS, 'editor/shell/locale-es.js', 'editor/shell/i18n.js', ...CANVAS_SCRIPTS,
       'editor/timeline/evaluate.js', 'editor/timeline/registry.js', 'editor/timeline/model.js', 'editor/timeline/playback.js',
       'editor/flow-editor/graph.js', 'editor/pickers/font-store.js', 'editor/pickers/local-fonts.js', 'editor/project/media.js',
-      ...EXPORT_SCRIPTS],
+      'editor/project/save.js', 'editor/inspector/late-keys.js', ...EXPORT_SCRIPTS],
     html: markup ? FIXTURE.replace('</body>', `${markup}</body>`) : FIXTURE,
     fetch: repoFetch(),
     before: async (window) => {

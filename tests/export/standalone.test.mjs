@@ -191,7 +191,7 @@ describe('every picture of the design travels', () => {
     const asked = pageMediaNames(program.html);
     assert.deepEqual(asked.filter((n) => !names.includes(n) && n !== 'Videos/clip.mp4'), [], 'the page asks for files it does not carry');
     assert.deepEqual(asked, [...PICTURES].sort());
-    assert.deepEqual(toasts(), [['modal.exportModal.standaloneSaved {"name":"My_App_"}', 'success']]);
+    assert.deepEqual(toasts(), [['modal.exportModal.standaloneSaved {"name":"My_App_","path":"/out/dir/My_App_"}', 'success']]);
   });
 
   test('beside the program: each picture written under its own name', async () => {
@@ -211,7 +211,7 @@ describe('every picture of the design travels', () => {
     host.files.delete('images/on & off.png');
     assert.equal(await build(), 'saved');
     assert.deepEqual(toasts(), [['modal.exportModal.standaloneMissing {"files":"images/l\'été.png, images/on & off.png"}', 'warning'],
-      ['modal.exportModal.standaloneSaved {"name":"My_App_"}', 'success']]);
+      ['modal.exportModal.standaloneSaved {"name":"My_App_","path":"/out/dir/My_App_"}', 'success']]);
   });
 });
 
@@ -240,7 +240,7 @@ describe('local fonts travel', () => {
         : Object.fromEntries(besides().map((p) => [p.route.slice('saveasset/'.length), p.body.toString()]));
       assert.equal(shipped['Fonts/My_Font/My Font Regular.ttf'], 'TTF BYTES');
       assert.equal(shipped["Fonts/It's_Q/q.woff2"], 'WOFF2 BYTES');
-      assert.deepEqual(toasts(), [['modal.exportModal.standaloneSaved {"name":"My_App_"}', 'success']]);
+      assert.deepEqual(toasts(), [['modal.exportModal.standaloneSaved {"name":"My_App_","path":"/out/dir/My_App_"}', 'success']]);
     });
   }
 });
@@ -277,7 +277,7 @@ describe('standalone builder', () => {
 
     assert.deepEqual(besides().map((p) => [p.route, p.query, p.body.toString()]), [['saveasset/Videos/clip.mp4', 'autorun=1', 'CLIP']]);
     assert.equal(exe.query.includes('autorun'), false, 'not started before its files are there');
-    assert.deepEqual(toasts(), [['modal.exportModal.standaloneSaved {"name":"My_App_"}', 'success']]);
+    assert.deepEqual(toasts(), [['modal.exportModal.standaloneSaved {"name":"My_App_","path":"/out/dir/My_App_"}', 'success']]);
   });
 
   test('not embedded: an empty container, every file beside the program under its decoded name, the start with the last', async () => {
@@ -366,7 +366,7 @@ describe('standalone builder', () => {
       page.add('image', { src: long });
     }, 'failed', null, []],
     ['a missing picture is named and left out; the program is written', () => { host.files.delete('images/café.png'); }, 'saved',
-      [['modal.exportModal.standaloneMissing {"files":"images/café.png"}', 'warning'], ['modal.exportModal.standaloneSaved {"name":"My_App_"}', 'success']],
+      [['modal.exportModal.standaloneMissing {"files":"images/café.png"}', 'warning'], ['modal.exportModal.standaloneSaved {"name":"My_App_","path":"/out/dir/My_App_"}', 'success']],
       ['saveexe', 'saveasset/Videos/clip.mp4']],
   ];
   for (const [label, arrange, outcome, wantToasts, wantPosts] of FAILURES) {

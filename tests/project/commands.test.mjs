@@ -54,7 +54,8 @@ describe('save', () => {
 
   const REPLIES = [
     ['2xx', () => ({ status: 201, body: 'saved' }), false, 'toast.projectSaved'],
-    ['a refusal', () => ({ status: 500, body: '-1 | -1' }), true, 'toast.projectSaveErrorStatus'],
+    ['a refusal', () => ({ status: 500, body: 'The folder /p/demo cannot be written (Operation not permitted): /p/demo/demo.qui was not written.' }),
+      true, 'toast.projectSaveErrorStatus'],
     ['a network failure', () => { throw new TypeError('connection refused'); }, true, 'toast.projectSaveError'],
   ];
   for (const [what, route, dirty, toast] of REPLIES) {
@@ -66,7 +67,8 @@ describe('save', () => {
       await page.thumbnailsDone();
       assert.equal(page.run('_isDirty'), dirty);
       assert.equal(page.toasts.at(-1).key, toast);
-      if (what === 'a refusal') assert.deepEqual(page.toasts.at(-1).vars, { status: 500, msg: '-1 | -1' });
+      // A folder that refused the document is said in the user's words, naming the project's folder and file.
+      if (what === 'a refusal') assert.deepEqual(page.toasts.at(-1).vars, { status: 500, msg: 'toast.saveFolderUnwritable {"folder":"demo","file":"demo.qui"}' });
       assert.equal(page.host.log.includes('save_thumbnail'), !dirty);
     });
   }
