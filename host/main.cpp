@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/bridge/bridge.h"
-#include "host/commands/cli_project.h"
 #include "host/commands/commands.h"
 #include "host/zip/project_zip.h"
 #include "common/user_folders.h"
@@ -83,15 +85,41 @@ void CleanProjectFolders(const std::string& projects_folder) {
   }
 }
 
+// The paths later starts handed over, from the single-instance thread to the UI thread. A flood of
+// starts keeps only the first few until the UI thread takes them.
+class LaterStarts {
+public:
+  void add(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (paths_.size() < kKept) paths_.push_back(path);
+  }
+  std::vector<std::string> take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(paths_, {});
+  }
+
+private:
+  static constexpr size_t kKept = 8;
+  std::mutex mutex_;
+  std::vector<std::string> paths_;  // guarded by mutex_
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const CommandLine command_line = ParseCommandLine(argc, argv);
 
-  // One editor per user: a second start brings the first to the front and ends.
+  // One editor per user: a second start hands its project file to the first, brings it to the front
+  // and ends.
   bool already_running = false;
-  auto instance =
-      rt_single_instance_acquire("quorlin-app", already_running, [] { rt_event_post(RT_EVENT_ACTIVATE, 0); });
+  LaterStarts later_starts;
+  auto instance = rt_single_instance_acquire(
+      "quorlin-app", already_running,
+      [&later_starts](const std::string& path) {
+        if (!path.empty()) later_starts.add(path);
+        rt_event_post(RT_EVENT_ACTIVATE, 0);
+      },
+      command_line.project);
   if (already_running) return 0;
 
   if (!rt_gui_init(&argc, &argv)) {
@@ -229,13 +257,13 @@ int main(int argc, char** argv) {
   rt_gadget_set_text(0, "http://127.0.0.1:" + std::to_string(port) + "/?t=" + start_time);
   rt_gadget_set_focus(0);
 
-  // A project named on the command line waits for the page (it cannot load before the loop runs).
-  std::string cli_error;
-  if (auto project = ReadCommandLineProject(command_line.project, &cli_error)) {
-    services.set_pending_cli_project(std::move(*project));
-  } else if (!cli_error.empty()) {
-    services.set_pending_cli_error("\"" + command_line.project + "\" cannot be opened: " + cli_error + ".");
-  }
+  // A project named on the command line waits for the page (it cannot load before the loop runs); one
+  // a later start hands over takes the same way in.
+  services.open_command_line_argument(command_line.project);
+  commands.open_offered_project = [&] { services.take_offered_cli_project(); };
+  rt_event_bind(RT_EVENT_ACTIVATE, [&](const RtEvent&) {
+    for (const std::string& path : later_starts.take()) services.open_command_line_argument(path);
+  });
 
   const double zoom = std::clamp(settings.zoom, 0.1, 10.0);
   rt_webview_zoom_set(0, zoom);

@@ -2,19 +2,30 @@
 // and the documents the host gives from its command line. Every path goes through _applyProjectData,
 // so each gets the same migrations, flow, animations and compile settings.
 // Provides: openProject, executeLoadProject, loadProject, _loadProjectFromTemp, _loadProjectFromCLI,
-//   _openQuiProject, _qlPickLocalFile
+//   _openQuiProject, _qlPickLocalFile, _qlOfferCliProject
 // Needs: _applyProjectData, _isDirty, _pendingConfirmAction, _qlConfirmProject, _qlHasHost, _qlHostFetch,
 //   _qlResyncName, _qlSendToHost, _runPendingConfirm, currentProjectName, showToast, t
 (function () {
-function openProject() {
+// Every open first asks what becomes of unsaved changes; `open` runs once the user goes on.
+function _qlOpenAfterAsking(open) {
   if (_isDirty && currentProjectName) {
-    _pendingConfirmAction = executeLoadProject;
+    _pendingConfirmAction = open;
     _qlConfirmProject('confirm-load-project-modal',
       { title: 'modal.confirmLoad.title', body: 'modal.confirmLoad.body', confirm: 'modal.confirmLoad.confirm' },
       _runPendingConfirm);
     return;
   }
-  executeLoadProject();
+  open();
+}
+
+function openProject() {
+  _qlOpenAfterAsking(executeLoadProject);
+}
+
+// The host holds a project file that a later start of the program was given: taken like any open, and
+// then copied and handed over by the host as at start (_loadProjectFromCLI).
+function _qlOfferCliProject() {
+  _qlOpenAfterAsking(() => _qlSendToHost('open_offered_project'));
 }
 
 function executeLoadProject() {
@@ -112,5 +123,5 @@ function _openQuiProject(jsonData, projectName) {
 }
 
 Object.assign(window, { openProject, executeLoadProject, loadProject, _loadProjectFromTemp, _loadProjectFromCLI,
-  _openQuiProject, _qlPickLocalFile });
+  _openQuiProject, _qlPickLocalFile, _qlOfferCliProject });
 })();

@@ -94,6 +94,30 @@ void WindowServices::page_ready() {
     ui_.eval_script(0, common::JsCallIfDefined("_onLastProject", {last}));
 }
 
+void WindowServices::open_command_line_argument(const std::string& argument) {
+  std::string error;
+  std::optional<CliProject> project = ReadCommandLineProject(argument, &error);
+  if (!loop_.page_ready()) {
+    if (project) pending_cli_ = std::move(project);
+    else if (!error.empty()) pending_cli_error_ = "\"" + argument + "\" cannot be opened: " + error + ".";
+    return;
+  }
+  // The window comes to the front first, so what follows is asked or told above it.
+  ui_.activate_main_window();
+  if (!project) {
+    if (!error.empty()) ui_.message("Open project", "\"" + argument + "\" cannot be opened: " + error + ".");
+    return;
+  }
+  offered_cli_ = std::move(project);
+  ui_.eval_script(0, common::JsCallIfDefined("_qlOfferCliProject", {}));
+}
+
+void WindowServices::take_offered_cli_project() {
+  std::optional<CliProject> project = std::move(offered_cli_);
+  offered_cli_.reset();
+  if (project) DeliverCommandLineProject(*project, ui_);
+}
+
 void WindowServices::read_clipboard() {
   ui_.eval_script(0, "window._clipboardText = " + common::JsString(ui_.clipboard_text()) + ";");
 }

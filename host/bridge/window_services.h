@@ -38,6 +38,16 @@ public:
   // shown main window (a box before it would open behind nothing and could not be found).
   void set_pending_cli_error(std::string text) { pending_cli_error_ = std::move(text); }
 
+  // A project file given on a command line: this program's own at start, or one a later start handed
+  // over (it is read here, by the path alone). Read and checked at once, then opened as at start: at
+  // page_ready while the page is not up yet, else offered to the page, which asks about unsaved changes
+  // as before any open and takes it with take_offered_cli_project. An argument that is no ".qui" file is
+  // ignored; why a ".qui" file cannot be opened is told.
+  void open_command_line_argument(const std::string& argument);
+  // The page took the offer: the offered project is copied and opened as at start. Nothing when none is
+  // offered; a later offer replaces an earlier one the page has not taken.
+  void take_offered_cli_project();
+
   // page_ready: the page is up. Show the window, offer the last project, deliver a pending
   // command-line project. A later page_ready (after a reload) offers the last project again.
   void page_ready();
@@ -63,6 +73,7 @@ private:
   HostLoop& loop_;
   std::optional<CliProject> pending_cli_;
   std::string pending_cli_error_;
+  std::optional<CliProject> offered_cli_;
   // The folder of the last standalone program written or chosen, kept when a later dialog is cancelled,
   // and the project it was for.
   std::string last_build_folder_;

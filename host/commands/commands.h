@@ -43,6 +43,9 @@ public:
   // Opens a script-code node's file in the outside code editor (external_editor.h); without it the
   // command answers as not available.
   std::function<void(const std::string& value)> open_external_editor;
+  // The page took the project file a later start handed over (window_services.h); without it the
+  // command does nothing.
+  std::function<void()> open_offered_project;
 
   // Path of the open project's document ("" after new): where save_as finds it.
   const std::string& current_document() const { return current_document_; }

@@ -185,3 +185,60 @@ TEST_F(PageReadyTest, WhyACommandLineProjectCannotBeOpenedIsToldAboveTheShownWin
   services.page_ready();  // told once
   EXPECT_EQ(ui_.messages.size(), 1u);
 }
+
+// A later start hands over its file: while the page is not up it waits for page_ready as at start;
+// once it is up, the window comes forward and the page is asked first (it may hold unsaved changes),
+// and only the page's yes copies and opens the file, by the same delivery as at start.
+TEST_F(PageReadyTest, AFileALaterStartHandsOverOpensAsAtStartOnceThePageTakesIt) {
+  const std::string early_doc = R"({"version":2,"elements":[],"n":1})";
+  const std::string later_doc = R"({"version":2,"elements":[],"n":"it's\n"})";
+  const std::string early = write("in/Early.qui", early_doc);
+  const std::string later = write("in/From files ü.qui", later_doc);
+  HostLoop loop(ui_, "1", "1");
+  WindowServices services(ui_, loop);
+
+  services.open_command_line_argument(early);  // before the page is up
+  EXPECT_TRUE(ui_.scripts.empty());
+  services.page_ready();
+  EXPECT_TRUE(ui_.ran(CliProjectScript("Early", early_doc)));
+
+  ui_.scripts.clear();
+  ui_.visible = false;
+  services.open_command_line_argument(later);
+  EXPECT_TRUE(ui_.visible);
+  EXPECT_TRUE(ui_.ran("_qlOfferCliProject()"));
+  EXPECT_FALSE(ui_.ran("_cliProjectJson"));
+  EXPECT_FALSE(fs::exists(ProjectDocumentPath("From files ü")));  // nothing happens before the page's yes
+  EXPECT_EQ(GetCurrentProject(), "Early");
+
+  services.take_offered_cli_project();
+  std::string copied;
+  ASSERT_TRUE(rt_file_read_all(ProjectDocumentPath("From files ü"), copied));
+  EXPECT_EQ(copied, later_doc);
+  EXPECT_EQ(GetCurrentProject(), "From files ü");
+  EXPECT_TRUE(ui_.ran(CliProjectScript("From files ü", later_doc)));
+
+  ui_.scripts.clear();
+  services.take_offered_cli_project();  // taken once; a stray yes opens nothing
+  EXPECT_TRUE(ui_.scripts.empty());
+}
+
+TEST_F(PageReadyTest, WhatALaterStartHandsOverThatIsNoProjectIsToldOrIgnored) {
+  HostLoop loop(ui_, "1", "1");
+  WindowServices services(ui_, loop);
+  services.page_ready();
+  ui_.scripts.clear();
+  const std::string broken = write("in/Broken.qui", "[1]");
+  const struct {
+    std::string argument;
+    size_t messages;
+  } cases[] = {{write("in/notes.txt", "{}"), 0}, {broken, 1}, {(root_ / "in" / "absent.qui").string(), 2}};
+  for (const auto& c : cases) {
+    services.open_command_line_argument(c.argument);
+    EXPECT_EQ(ui_.messages.size(), c.messages) << c.argument;
+  }
+  EXPECT_EQ(ui_.messages[0], "\"" + broken + "\" cannot be opened: the file is not a project document.");
+  services.take_offered_cli_project();
+  EXPECT_FALSE(ui_.ran("_qlOfferCliProject") || ui_.ran("_cliProjectJson"));
+  EXPECT_EQ(LastProject(), "");
+}

@@ -1,5 +1,5 @@
 // One running instance per user and name: flock on "<name>.lock" decides who holds it; the holder
-// listens on "<name>.sock" so that a later start can ask it to come to the front.
+// listens on "<name>.sock" so that a later start can ask it to come to the front and open its file.
 #include "runtime/instance.h"
 
 #include <cerrno>
@@ -7,17 +7,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-constexpr char kActivate[] = "activate";
+constexpr std::string_view kActivate = "activate\n";
+constexpr std::string_view kOpen = "open\n";
+// A request is read whole within this time, or dropped: a client that stalls cannot hold the listener.
+constexpr auto kRequestTime = std::chrono::seconds(2);
 
 class UniqueFd {
 public:
@@ -95,23 +100,66 @@ UniqueFd listen_on(const std::string& path) {
   return fd;
 }
 
-// True when a holder was reached and told.
-bool send_activate(const std::string& path) {
+// The path as the holder must see it: it runs in another folder, so a relative one is made absolute.
+std::string made_absolute(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  char* here = getcwd(nullptr, 0);
+  if (!here) return {};
+  std::string full(here);
+  std::free(here);
+  return full + (full.back() == '/' ? "" : "/") + path;
+}
+
+// True when a holder was reached and told. The end of what is sent ends the message.
+bool send_request(const std::string& path, const std::string& message) {
   sockaddr_un address;
   if (!socket_address(path, address)) return false;
   UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd || connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
-  const std::string message = std::string(kActivate) + "\n";
-  return send(fd.get(), message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size());
+  for (size_t sent = 0; sent < message.size();) {
+    const ssize_t n = send(fd.get(), message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  shutdown(fd.get(), SHUT_WR);
+  return true;
+}
+
+// The whole message of one client, up to the longest a request can be and within kRequestTime; "" when
+// it is longer, slower, or from a process of another user.
+std::string read_request(int client) {
+  ucred peer{};
+  socklen_t peer_size = sizeof peer;
+  if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &peer_size) != 0 || peer.uid != geteuid()) return {};
+  const size_t limit = kOpen.size() + kRtInstancePathLimit;
+  const auto deadline = std::chrono::steady_clock::now() + kRequestTime;
+  std::string message;
+  char buffer[512];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return {};
+    pollfd ready{client, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return {};
+    const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {};
+    if (n == 0) return message;
+    message.append(buffer, static_cast<size_t>(n));
+    if (message.size() > limit) return {};
+  }
 }
 
 class Holder final : public RtSingleInstance {
 public:
-  Holder(UniqueFd lock, std::string socket_path, UniqueFd listener, std::function<void()> on_activate)
+  Holder(UniqueFd lock, std::string socket_path, UniqueFd listener, std::function<void(const std::string&)> on_request)
       : lock_(std::move(lock)),
         socket_path_(std::move(socket_path)),
         listener_(std::move(listener)),
-        on_activate_(std::move(on_activate)) {
+        on_request_(std::move(on_request)) {
     if (listener_) thread_ = std::thread([this] { serve(); });
   }
   Holder(const Holder&) = delete;
@@ -134,31 +182,43 @@ private:
         if (errno == EINTR || errno == ECONNABORTED) continue;
         return;  // shut down
       }
-      // A client that never writes must not hold up shutdown for long.
-      const timeval timeout{1, 0};
-      setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-      std::string message;
-      char buffer[32];
-      while (message.size() < 64 && message.find('\n') == std::string::npos) {
-        const ssize_t n = recv(client.get(), buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        message.append(buffer, static_cast<size_t>(n));
-      }
-      if (message.substr(0, message.find('\n')) == kActivate && on_activate_) on_activate_();
+      // Only a message of ours is acted on; the path in it is a file for the program to check, never
+      // anything to run.
+      std::string path;
+      if (rt_instance_request_decode(read_request(client.get()), path) && on_request_) on_request_(path);
     }
   }
 
   UniqueFd lock_;
   std::string socket_path_;
   UniqueFd listener_;
-  std::function<void()> on_activate_;
+  std::function<void(const std::string&)> on_request_;
   std::thread thread_;
 };
 
 }  // namespace
 
+std::string rt_instance_request_encode(const std::string& absolute_path) {
+  if (absolute_path.empty()) return std::string(kActivate);
+  if (absolute_path.front() != '/' || absolute_path.size() > kRtInstancePathLimit ||
+      absolute_path.find('\0') != std::string::npos)
+    return {};
+  return std::string(kOpen) + absolute_path;
+}
+
+bool rt_instance_request_decode(const std::string& message, std::string& path) {
+  path.clear();
+  if (message == kActivate) return true;
+  if (!message.starts_with(kOpen)) return false;
+  std::string named = message.substr(kOpen.size());
+  if (rt_instance_request_encode(named) != message || named.empty()) return false;
+  path = std::move(named);
+  return true;
+}
+
 std::unique_ptr<RtSingleInstance> rt_single_instance_acquire(const std::string& name, bool& already_running,
-                                                             std::function<void()> on_activate) {
+                                                             std::function<void(const std::string& path)> on_request,
+                                                             const std::string& path) {
   already_running = false;
   if (name.empty() || name.find('/') != std::string::npos) return nullptr;
   const std::string dir = runtime_dir(name);
@@ -167,14 +227,18 @@ std::unique_ptr<RtSingleInstance> rt_single_instance_acquire(const std::string& 
   UniqueFd lock(open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   if (!lock) return nullptr;
 
+  // A path that cannot be sent still brings the holder to the front.
+  std::string request = rt_instance_request_encode(made_absolute(path));
+  if (request.empty()) request = kActivate;
+
   // The holder may be between taking the lock and listening, or just ending: keep trying both ways
   // for a moment before deciding.
   for (int attempt = 0; attempt < 40; ++attempt) {
     if (flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
       UniqueFd listener = listen_on(base + ".sock");
-      return std::make_unique<Holder>(std::move(lock), base + ".sock", std::move(listener), std::move(on_activate));
+      return std::make_unique<Holder>(std::move(lock), base + ".sock", std::move(listener), std::move(on_request));
     }
-    if (send_activate(base + ".sock")) break;
+    if (send_request(base + ".sock", request)) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   already_running = true;

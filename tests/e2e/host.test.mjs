@@ -1,4 +1,5 @@
-// The real editor host under a virtual display: start, page, bridge, second start, ports, close.
+// The real editor host under a virtual display: start, page, bridge, second start, ports, close; a
+// project file given to a second start opens in the running editor, asked about unsaved changes first.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -6,9 +7,12 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
+import { desktop } from './desktop.mjs';
 import {
-  appBinary, artifacts, buildDir, firstFreePortFrom, holdPort, missingTools, pressCloseButton, repo, softwareGl, startEditor, until,
+  appBinary, artifacts, buildDir, clickOn, firstFreePortFrom, holdPort, missingTools, pressCloseButton, repo, softwareGl, startEditor,
+  until,
 } from './editor.mjs';
 
 const skip = missingTools();
@@ -148,6 +152,57 @@ test('a busy first port gives the next one, and a project named on the command l
     } finally {
       await ed?.stop();
       holder.close();
+      fs.rmSync(inbox, { recursive: true, force: true });
+    }
+  });
+
+// A second start with a project file, as a double click in a file manager makes it: the file reaches the
+// running editor, which asks about its unsaved changes as before any open, then copies the file into the
+// projects folder and opens it. The second start's folder is not the editor's: a relative name still works.
+test('a project file given to a second start opens in the running editor, after the question about unsaved changes',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const inbox = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-e2e-in-'));
+    const documentOf = (id) => ({ version: 2, elements: [{ id, type: 'text', parentId: null, text: id }] });
+    fs.writeFileSync(path.join(inbox, 'From files ü.qui'), JSON.stringify(documentOf('txt_fromfile')));
+    fs.writeFileSync(path.join(inbox, 'Next one.qui'), JSON.stringify(documentOf('txt_next')));
+    const ed = await startEditor({ display });
+    const run = (code) => ed.session.executeScript(code);
+    const x11 = (...args) => x11Input(display, args.map(String));
+    const secondStart = async (file) => {
+      const second = spawn(appBinary, [file], { cwd: inbox, env: { PATH: process.env.PATH, ...ed.env }, stdio: 'ignore' });
+      assert.equal(await new Promise((resolve) => second.once('exit', resolve)), 0);
+    };
+    const copied = (name) => path.join(ed.tmp.documents, 'Quorlin', name, `${name}.qui`);
+    try {
+      await ed.waitFor('window._splashGone && window._canvasReady && typeof _doNewWithName === "function"', { timeoutMs: 60000 });
+      await run('return I18n.setLang("en").then(() => true)');
+      if (await run('return !document.getElementById("welcome-modal").hidden')) {
+        x11('key', 'Escape');
+        await ed.waitFor('document.getElementById("welcome-modal").hidden');
+      }
+      // A project with an unsaved change, made as a user makes it.
+      await clickOn(ed, display, '#btn-new-project');
+      await desktop(display).answerDialog('New project', [['key', 'ctrl+a'], ['paste', 'Open one'], ['key', 'Return']]);
+      await ed.waitFor('currentProjectName === "Open one" && _toolboxEnabled && !_newProjectRunning', { timeoutMs: 30000 });
+      await clickOn(ed, display, '#toolbox .ql-tool-tile[data-ql-type="text"]');
+      await ed.waitFor('_isDirty && elements.length === 1');
+
+      await secondStart('From files ü.qui');
+      const question = '#confirm-load-project-modal [data-role="confirm"]';
+      await ed.waitFor(`!!document.querySelector(${JSON.stringify(question)})`);
+      assert.equal(fs.existsSync(copied('From files ü')), false, 'nothing is copied before the user goes on');
+      assert.equal(await run('return currentProjectName'), 'Open one');
+      await clickOn(ed, display, question);
+      await ed.waitFor('currentProjectName === "From files ü" && elements.some((e) => e.id === "txt_fromfile") && !_isDirty');
+      assert.deepEqual(JSON.parse(fs.readFileSync(copied('From files ü'), 'utf8')), documentOf('txt_fromfile'));
+
+      // Nothing unsaved: the next file opens at once, by its full path.
+      await secondStart(path.join(inbox, 'Next one.qui'));
+      await ed.waitFor('currentProjectName === "Next one" && elements.some((e) => e.id === "txt_next")');
+      assert.equal(await run('return !!document.getElementById("confirm-load-project-modal")'), false);
+      assert.ok(fs.existsSync(copied('Next one')));
+    } finally {
+      await ed.stop();
       fs.rmSync(inbox, { recursive: true, force: true });
     }
   });
