@@ -84,6 +84,13 @@ export const WATCH_PAGE_ERRORS = `window.__qlPageErrors = [];
   window.addEventListener('error', (e) => __qlPageErrors.push(String(e.message)));
   window.addEventListener('unhandledrejection', (e) => __qlPageErrors.push(String(e.reason)));`;
 
+// Keeps every notice shown from now on in window.__qlToastsSeen, in order (one may be gone again before a look at
+// the screen would find it).
+export const WATCH_TOASTS = `window.__qlToastsSeen = [];
+  new MutationObserver((records) => records.forEach((r) => r.addedNodes.forEach((n) => {
+    if (n.nodeType === 1) for (const t of [n, ...n.querySelectorAll('.ql-toast')]) if (t.matches('.ql-toast')) __qlToastsSeen.push(t.textContent.trim());
+  }))).observe(document.body, { childList: true, subtree: true });`;
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A bound only decides how long a failing case takes, never whether a loaded machine passes: no wait gives

@@ -14,7 +14,7 @@ import { readPng } from '../tools/png.mjs';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import {
-  artifacts, missingTools, painted, pressablePoint, sleep, startEditor, until, WATCH_PAGE_ERRORS, windowOrigin,
+  artifacts, missingTools, painted, pressablePoint, sleep, startEditor, until, WATCH_PAGE_ERRORS, WATCH_TOASTS, windowOrigin,
 } from './editor.mjs';
 
 const skip = missingTools();
@@ -32,10 +32,7 @@ before(async () => {
   await run(`_dismissWelcomeModal();
     for (const id of ['welcome-modal', 'splash-overlay']) document.getElementById(id).hidden = true;
     ${WATCH_PAGE_ERRORS}
-    window.__qlToastsSeen = [];
-    new MutationObserver((records) => records.forEach((r) => r.addedNodes.forEach((n) => {
-      if (n.nodeType === 1) for (const t of [n, ...n.querySelectorAll('.ql-toast')]) if (t.matches('.ql-toast')) __qlToastsSeen.push(t.textContent.trim());
-    }))).observe(document.body, { childList: true, subtree: true });
+    ${WATCH_TOASTS}
     return I18n.setLang('en').then(() => true);`);
 });
 after(async () => {

@@ -16,7 +16,7 @@ import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
-import { artifacts, clickOn, missingTools, painted, startEditor, until } from './editor.mjs';
+import { artifacts, clickOn, missingTools, painted, startEditor, until, WATCH_TOASTS } from './editor.mjs';
 import { importThroughDialogs } from './zip-import.mjs';
 
 const skip = missingTools();
@@ -207,17 +207,16 @@ test('a bitmap and an icon picked, saved and opened again show again; picked onc
       await click('#btn-load-project');
       await click('._proj-item[data-project="Pics"] .ql-picker-open');
       await ed.waitFor('currentProjectName === "Pics" && _toolboxEnabled', { timeoutMs: 30000 });
+      await s.executeScript(`${WATCH_TOASTS} return true;`);
       for (const [i, [name, bytes]] of kinds.entries()) {
         await ed.waitFor(`(document.querySelector('#wrap-${ids[i]} img') || {}).naturalWidth === 2`);
-        const seen = await s.executeScript('window.__qlToastsSeen = []; const show = window.showToast; if (!show.__seen) { window.showToast = function (m) { __qlToastsSeen.push(String(m)); return show.apply(this, arguments); }; window.showToast.__seen = true; } return true;');
-        assert.ok(seen);
         await s.executeScript(`selectElement(${JSON.stringify(ids[i])}); renderProperties(); return true;`);
         await s.sendKeys(await s.findElement('#input-src-file'), path.join(ed.tmp.root, name));
         await ed.waitFor(`_qlMediaPicksRunning === 0`);
         assert.equal(await s.executeScript(`return _findElement(${JSON.stringify(ids[i])}).src;`), 'images/' + name);
         assert.deepEqual(fs.readdirSync(path.join(project, 'images')).sort(), kinds.map(([n]) => n).sort(), `${name}: no copy`);
         assert.deepEqual(fs.readFileSync(path.join(project, 'images', name)), bytes);
-        assert.deepEqual((await s.executeScript('return window.__qlToastsSeen;')).filter((m) => /different file/i.test(m)), []);
+        assert.deepEqual((await s.executeScript('return window.__qlToastsSeen;')).filter((m) => /different file/i.test(m)), [], name);
       }
     } finally {
       await ed.stop();

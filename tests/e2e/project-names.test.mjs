@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 import { offerClipboard, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
-import { clickOn, missingTools, painted, sleep, startEditor, WATCH_PAGE_ERRORS } from './editor.mjs';
+import { clickOn, missingTools, painted, sleep, startEditor, WATCH_PAGE_ERRORS, WATCH_TOASTS } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -31,10 +31,7 @@ before(async () => {
   await run(`_dismissWelcomeModal();
     for (const id of ['welcome-modal', 'splash-overlay']) document.getElementById(id).hidden = true;
     ${WATCH_PAGE_ERRORS}
-    window.__qlToastsSeen = [];
-    new MutationObserver((records) => records.forEach((r) => r.addedNodes.forEach((n) => {
-      if (n.nodeType === 1) for (const t of [n, ...n.querySelectorAll('.ql-toast')]) if (t.matches('.ql-toast')) __qlToastsSeen.push(t.textContent.trim());
-    }))).observe(document.body, { childList: true, subtree: true });
+    ${WATCH_TOASTS}
     return I18n.setLang('en').then(() => true);`);
 });
 after(async () => {

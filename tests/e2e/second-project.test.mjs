@@ -18,7 +18,7 @@ import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
 import {
-  artifacts, missingTools, painted, pressCloseButton, sleep, startEditor, until, WATCH_PAGE_ERRORS, windowOrigin,
+  artifacts, missingTools, painted, pressCloseButton, sleep, startEditor, until, WATCH_PAGE_ERRORS, WATCH_TOASTS, windowOrigin,
 } from './editor.mjs';
 
 const skip = missingTools();
@@ -39,10 +39,7 @@ before(async () => {
   await ed.waitFor('window._splashGone && window._canvasReady && typeof _doNewWithName === "function"', { timeoutMs: 30000 });
   await run(`_dismissWelcomeModal();
     ${WATCH_PAGE_ERRORS}
-    window.__qlToastsSeen = [];
-    new MutationObserver((records) => records.forEach((r) => r.addedNodes.forEach((n) => {
-      if (n.nodeType === 1) for (const t of [n, ...n.querySelectorAll('.ql-toast')]) if (t.matches('.ql-toast')) __qlToastsSeen.push(t.textContent.trim());
-    }))).observe(document.body, { childList: true, subtree: true });
+    ${WATCH_TOASTS}
     return I18n.setLang('en').then(() => true);`);
   origin = windowOrigin(display);
   desk = desktop(display);
