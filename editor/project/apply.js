@@ -134,8 +134,10 @@ function _qlNestedDeeperThan(value, limit) {
 function _qlPrepareProject(text, opts) {
   const doc = JSON.parse(text);
   if (!doc || typeof doc !== 'object' || Array.isArray(doc)) throw new Error(t('project.errorNotDocument'));
-  if (doc.version !== undefined && !(typeof doc.version === 'number' && doc.version <= QL_DOCUMENT_VERSION))
-    throw new Error(t('project.errorVersion'));
+  // Only a number above ours is a newer editor's; anything else in its place is damage.
+  if (doc.version !== undefined && !(typeof doc.version === 'number' && Number.isFinite(doc.version)))
+    throw new Error(t('project.errorNotDocument'));
+  if (doc.version !== undefined && doc.version > QL_DOCUMENT_VERSION) throw new Error(t('project.errorVersion'));
   if (_qlNestedDeeperThan(doc, QL_DOCUMENT_DEPTH)) throw new Error(t('project.errorNesting'));
   if (doc.elements !== undefined && !Array.isArray(doc.elements)) throw new Error(t('project.errorElements'));
   if (doc.canvasSettings !== undefined && (!doc.canvasSettings || typeof doc.canvasSettings !== 'object'))

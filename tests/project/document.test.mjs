@@ -105,11 +105,11 @@ describe('a document that cannot be loaded', () => {
     ['an element that is not an object', '{"elements": [null]}'],
     ['two elements with one id', '{"elements": [{"id": "a", "type": "text"}, {"id": "a", "type": "button"}]}'],
     ['canvas settings not an object', '{"elements": [], "canvasSettings": 5}'],
-    ['a document of a newer version', '{"version": 999, "elements": []}'],
-    ['a version that is no number', '{"version": "2", "elements": []}'],
+    ['a document of a newer version', '{"version": 999, "elements": []}', 'project.errorVersion'],
+    ['a version that is no number', '{"version": "2", "elements": []}', 'project.errorNotDocument'],
     ['objects nested deeper than a document can be', '{"a":'.repeat(100000) + '1' + '}'.repeat(100000)],
   ];
-  for (const [what, text] of CORRUPT) {
+  for (const [what, text, reason] of CORRUPT) {
     test(`${what}: the open project, its name, history and unsaved state stay, and the toast says why`, async () => {
       const page = await loadProjectPage({ allowErrors: /load refused/ });
       page.run(`_applyProjectData(${JSON.stringify(designDoc())}, 'first.qui')`);
@@ -121,6 +121,7 @@ describe('a document that cannot be loaded', () => {
       assert.equal(page.toasts.length, 1);
       assert.equal(page.toasts[0].key, 'toast.projectLoadError');
       assert.ok(page.toasts[0].vars.msg, 'the reason is shown');
+      if (reason) assert.equal(page.toasts[0].vars.msg, reason);
     });
   }
 });
