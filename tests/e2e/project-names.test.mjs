@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { offerClipboard, x11Input } from '../tools/x11-input.mjs';
+import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
 import { clickOn, missingTools, painted, sleep, startEditor, WATCH_PAGE_ERRORS, WATCH_TOASTS } from './editor.mjs';
@@ -81,11 +81,9 @@ test('the project name field refuses "." and ".." and says why; a taken name is 
     const rename = async (name) => {
       const seen = (await toasts()).length;
       await click('#input-filename');
+      await ed.waitFor('document.activeElement === document.getElementById("input-filename") && !document.getElementById("input-filename").readOnly');
       x11('key', 'ctrl+a');
-      const stop = await offerClipboard(display, name);
-      x11('key', 'ctrl+v');
-      await stop.served();
-      stop();
+      x11('type', name);
       await ed.waitFor(`document.getElementById('input-filename').value === ${JSON.stringify(name)}`);
       x11('key', 'Return');
       await ed.waitFor(`window.__qlToastsSeen.length > ${seen}`);
