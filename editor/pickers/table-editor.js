@@ -33,7 +33,7 @@ var _TABLE_MIXED = {};
 var _TABLE_COL_PROPS = ['name', 'width', 'align', 'sortable', 'filterable'];
 
 function _tableColumnShown(c, prop) {
-  if (prop === 'align') return ['left', 'center', 'right'].indexOf(c.align) !== -1 ? c.align : 'left';
+  if (prop === 'align') return _TABLE_ALIGNS.some(function (a) { return a[0] === c.align; }) ? c.align : 'left';
   if (prop === 'sortable' || prop === 'filterable') return c[prop] !== false;
   return c[prop] === undefined || c[prop] === null ? '' : String(c[prop]);
 }
@@ -112,9 +112,10 @@ function _tableShowField(field, value) {
 
 // One row per column of the selected tables, and their rows as typed, each showing what the tables share
 // (see _tableCommonColumn; rows that differ show empty, as mixed fields do). The rows of fields are made
-// again only when the number of columns changes; otherwise their values are brought up to date in place,
-// and the field being typed in is left as it is: the form is filled again while a width is typed (each
-// width the field takes is written at once), and a field made anew would lose the focus and the keys after.
+// again only when the number of columns or the language changes; otherwise their values are brought up to
+// date in place, and the field being typed in is left as it is: the form is filled again while a width is
+// typed (each width the field takes is written at once), and a field made anew would lose the focus and the
+// keys after.
 function renderTableColumnsEditor() {
   const box = document.getElementById('table-columns-editor');
   if (!box) return;
@@ -127,10 +128,13 @@ function renderTableColumnsEditor() {
     const text = texts.every(function (v) { return v === texts[0]; }) ? texts[0] : '';
     if (data.value !== text) data.value = text;
   }
-  if (box.querySelectorAll('.ql-table-col').length !== count) {
+  // The rows hold their texts in the language they were made in.
+  const lang = window.I18n ? String(I18n.lang) : '';
+  if (box.querySelectorAll('.ql-table-col').length !== count || box.getAttribute('data-lang') !== lang) {
     let html = '';
     for (let i = 0; i < count; i++) html += _tableColumnRow(i);
     box.innerHTML = html;
+    box.setAttribute('data-lang', lang);
     box.querySelectorAll('.ql-table-col').forEach(_tableWireRow);
   }
   const keep = document.activeElement;
