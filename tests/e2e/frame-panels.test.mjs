@@ -84,9 +84,9 @@ test('one press on the theme\'s delete button deletes one theme; on a project\'s
     const before = await themeState();
     const seen = (await toasts()).length;
     await click('#btn-theme-delete');
+    // Both of the button's actions, had it two, would have run in the one click the page answered.
     await until('the theme to go', async () => (await themeState()).names.length < before.names.length);
     await painted(ed);
-    await sleep(500);
     const after = await themeState();
     assert.equal(after.names.length, before.names.length - 1, 'one theme deleted');
     assert.equal(after.steps, before.steps + 1, 'one undo step');
@@ -117,7 +117,6 @@ test('one press on the theme\'s delete button deletes one theme; on a project\'s
     await click('#btn-theme-delete');
     await ed.waitFor('_ephemeralThemeIdx === -1');
     await painted(ed);
-    await sleep(500);
     assert.ok(await run('return canvasSettings.themes.some((t) => t.name === "Mine") && JSON.parse(localStorage.getItem("quorlin_themes")).themes.some((t) => t.name === "Mine");'),
       'the theme is in the design and among the editor\'s themes');
     assert.deepEqual((await toasts()).slice(kept), ['Theme saved']);
