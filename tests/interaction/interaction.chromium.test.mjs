@@ -396,17 +396,27 @@ describe('canvas interaction in Chromium', { skip: skip || false, timeout: CASE_
     });
     await page.waitForFunction((l) => window.Sortable && Sortable.get(document.querySelector(`[data-ql-list="${l}"]`)), ids.list);
     const before = await tree();
+    // The list as the user sees it at rest: no item still sliding back from the last drag (the list
+    // ignores a press on an item while it slides).
+    const atRest = () => page.evaluate((l) => [...document.querySelector(`[data-ql-list="${l}"]`).children]
+      .every((n) => !n.style.transform && !n.classList.contains('sortable-chosen')), ids.list);
     const out = async (item) => {
+      assert.equal(await until(atRest, (v) => v), true, 'the list comes to rest');
       const grip = await centre(`[data-ql-item="${item}"] .drag-handle`);
       const box = (await centre(`[data-ql-list="${ids.list}"]`)).box;
-      // Straight out of the list, quickly, as a user throws an item away.
-      await aim(page, grip, grip.target);
-      await page.mouse.move(grip.x, grip.y);
-      await page.mouse.down();
-      await page.mouse.move(grip.x + 6, grip.y + 6, { steps: 2 });
-      // The throw goes on once the item has come off under the pointer: a release before the drag has
-      // started (the page's next task on a busy machine) lets go of nothing, as it would for a user.
-      await page.waitForSelector('.sortable-fallback');
+      // Straight out of the list, quickly, as a user throws an item away. The throw goes on once the item
+      // has come off under the pointer: a release before the drag has started (the page's next task on a
+      // busy machine) lets go of nothing, as it would for a user, who presses again when it did not come.
+      let off = false;
+      for (let tries = 0; !off && tries < 3; tries++) {
+        await aim(page, grip, grip.target);
+        await page.mouse.move(grip.x, grip.y);
+        await page.mouse.down();
+        await page.mouse.move(grip.x + 6, grip.y + 6, { steps: 2 });
+        off = await page.waitForSelector('.sortable-fallback', { timeout: 20000 }).then(() => true, () => false);
+        if (!off) await page.mouse.up();
+      }
+      assert.ok(off, 'the item comes off its list under the pointer');
       await page.mouse.move(box.x + box.width + 150, box.y + box.height + 120, { steps: 3 });
       await page.mouse.up();
       await page.waitForSelector('#ql-list-delete-popup');
