@@ -261,6 +261,7 @@ int main(int argc, char** argv) {
   // a later start hands over takes the same way in.
   services.open_command_line_argument(command_line.project);
   commands.open_offered_project = [&] { services.take_offered_cli_project(); };
+  commands.cli_project_refused = [&](const std::string& name) { services.withdraw_cli_project(name); };
   rt_event_bind(RT_EVENT_ACTIVATE, [&](const RtEvent&) {
     for (const std::string& path : later_starts.take()) services.open_command_line_argument(path);
   });

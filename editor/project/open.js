@@ -96,7 +96,9 @@ function _qlDocumentText(value) {
   return JSON.stringify(doc);
 }
 
-// A document the host was given on its command line (already copied into the projects folder).
+// A document the host was given on its command line (already copied into the projects folder, and
+// made the host's open project). Refused, it is handed back: the host takes its copy back and returns
+// to the project still open here.
 function _loadProjectFromCLI() {
   const name = String(window._cliProjectName || 'proyecto');
   let text;
@@ -104,9 +106,12 @@ function _loadProjectFromCLI() {
     text = _qlDocumentText(window._cliProjectJson);
   } catch (e) {
     showToast(t('toast.errorOpenProject'), 'error', 5000);
+    _qlSendToHost('cli_project_refused', name);
     return false;
   }
-  return _applyProjectData(text, name + '.qui');
+  const ok = _applyProjectData(text, name + '.qui');
+  if (!ok) _qlSendToHost('cli_project_refused', name);
+  return ok;
 }
 
 function _openQuiProject(jsonData, projectName) {

@@ -85,7 +85,10 @@ void WindowServices::page_ready() {
   pending_cli_.reset();
   // The command-line project becomes the current (and so the last) project before the page is told.
   std::string delivered;
-  if (cli) delivered = DeliverCommandLineProject(*cli, ui_);
+  if (cli) {
+    delivered_cli_ = DeliverCommandLineProject(*cli, ui_);
+    if (delivered_cli_) delivered = delivered_cli_->name;
+  }
 
   const std::string last = LastProject();
   // The page opens the command-line project itself; offering it as the last project too would load it twice.
@@ -115,7 +118,14 @@ void WindowServices::open_command_line_argument(const std::string& argument) {
 void WindowServices::take_offered_cli_project() {
   std::optional<CliProject> project = std::move(offered_cli_);
   offered_cli_.reset();
-  if (project) DeliverCommandLineProject(*project, ui_);
+  if (project) delivered_cli_ = DeliverCommandLineProject(*project, ui_);
+}
+
+void WindowServices::withdraw_cli_project(const std::string& name) {
+  if (!delivered_cli_ || delivered_cli_->name != name) return;
+  const CliDelivery delivery = std::move(*delivered_cli_);
+  delivered_cli_.reset();
+  WithdrawCommandLineProject(delivery);
 }
 
 void WindowServices::read_clipboard() {

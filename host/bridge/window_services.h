@@ -47,6 +47,10 @@ public:
   // The page took the offer: the offered project is copied and opened as at start. Nothing when none is
   // offered; a later offer replaces an earlier one the page has not taken.
   void take_offered_cli_project();
+  // The page refused the command-line project it was handed under `name` (it keeps what it had open):
+  // the host goes back to what it had before that delivery (WithdrawCommandLineProject). Only for the
+  // latest delivery, by its name, and once.
+  void withdraw_cli_project(const std::string& name);
 
   // page_ready: the page is up. Show the window, offer the last project, deliver a pending
   // command-line project. A later page_ready (after a reload) offers the last project again.
@@ -74,6 +78,7 @@ private:
   std::optional<CliProject> pending_cli_;
   std::string pending_cli_error_;
   std::optional<CliProject> offered_cli_;
+  std::optional<CliDelivery> delivered_cli_;
   // The folder of the last standalone program written or chosen, kept when a later dialog is cancelled,
   // and the project it was for.
   std::string last_build_folder_;

@@ -25,6 +25,21 @@ std::string FreeProjectName(const std::string& base) {
   }
 }
 
+// Takes back what a delivery wrote: its document while it still holds the bytes written (the one it
+// replaced is put back), then each folder it made while the folder is empty (rmdir removes no other),
+// so whatever existed before or was written since stays.
+void TakeBackCopy(const CliDelivery& delivery) {
+  const std::string document_path = ProjectDocumentPath(delivery.name);
+  std::string now;
+  if (rt_file_read_all(document_path, now) && now == delivery.document) {
+    const bool restored = delivery.replaced ? rt_file_write_atomic(document_path, *delivery.replaced)
+                                            : ::unlink(document_path.c_str()) == 0;
+    if (!restored) HostLog("command-line project not taken back: " + document_path);
+  }
+  for (auto it = delivery.made_folders.rbegin(); it != delivery.made_folders.rend(); ++it)
+    if (::rmdir(it->c_str()) != 0) HostLog("folder left in place: " + *it);
+}
+
 }  // namespace
 
 std::optional<CliProject> ReadCommandLineProject(const std::string& argument, std::string* error) {
@@ -73,25 +88,50 @@ std::string CliProjectScript(const std::string& name, const std::string& documen
          common::JsString(name) + ";\n" + common::JsCallIfDefined("_loadProjectFromCLI", {});
 }
 
-std::string DeliverCommandLineProject(const CliProject& project, HostUi& ui) {
-  std::string name = project.name;
+std::optional<CliDelivery> DeliverCommandLineProject(const CliProject& project, HostUi& ui) {
+  CliDelivery delivery;
+  delivery.name = project.name;
+  delivery.document = project.document;
   std::string existing;
-  if (rt_file_read_all(ProjectDocumentPath(name), existing) && existing != project.document) {
+  if (rt_file_read_all(ProjectDocumentPath(delivery.name), existing) && existing != project.document) {
     const bool replace = ui.ask_yes_no(
-        "Open project", "A project named \"" + name +
+        "Open project", "A project named \"" + delivery.name +
                             "\" already exists in the projects folder.\n\n"
                             "Replace it with the opened file?\n(No keeps it and opens the file under a new name.)");
-    if (!replace) name = FreeProjectName(name);
+    if (!replace) delivery.name = FreeProjectName(delivery.name);
   }
+  const std::string& name = delivery.name;
   const std::string folder = ProjectFolderPath(name);
+  // The page may still refuse the document: what is there already is noted, so only what this copy
+  // adds is taken back.
+  if (rt_file_read_all(ProjectDocumentPath(name), existing)) delivery.replaced = existing;
+  std::vector<std::string> folders = {folder};
+  for (const char* sub : kProjectSubfolders) folders.push_back(folder + sub);
+  for (std::string& path : folders)
+    if (rt_fs_file_size(path) == -1) delivery.made_folders.push_back(std::move(path));
   const bool ok = MakeProjectFolder(folder) && rt_file_write_atomic(ProjectDocumentPath(name), project.document);
   if (!ok) {
     HostLog("command-line project not copied: " + ProjectDocumentPath(name));
     ui.message("Open project",
                "The project \"" + name + "\" could not be copied into the projects folder:\n" + ProjectsFolder());
-    return {};
+    TakeBackCopy(delivery);
+    return std::nullopt;
   }
+  delivery.previous_project = GetCurrentProject();
+  delivery.previous_last = LastProject();
+  delivery.previous_save_path = HostState().standalone_save_path();
   SetCurrentProject(name);
   ui.eval_script(0, CliProjectScript(name, project.document));
-  return name;
+  return delivery;
+}
+
+void WithdrawCommandLineProject(const CliDelivery& delivery) {
+  HostLog("command-line project refused by the page: " + delivery.name);
+  // Only while nothing else was opened since: the host then believes open what the page still shows.
+  if (GetCurrentProject() == delivery.name) {
+    HostState().set_current_project(delivery.previous_project);
+    HostState().set_standalone_save_path(delivery.previous_save_path);
+    RememberLastProject(delivery.previous_last);
+  }
+  TakeBackCopy(delivery);
 }

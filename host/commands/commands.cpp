@@ -50,6 +50,7 @@ void EditorCommands::handle(const std::string& id, const std::string& type, cons
   else if (type == "open_external_editor" && open_external_editor) open_external_editor(value);
   else if (type == "open_external_editor" || type == "preview") not_available(type, value);
   else if (type == "open_offered_project" && open_offered_project) open_offered_project();
+  else if (type == "cli_project_refused" && cli_project_refused) cli_project_refused(value);
 }
 
 void EditorCommands::toast(const std::string& text, const char* kind, int milliseconds) {

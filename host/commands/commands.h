@@ -46,6 +46,9 @@ public:
   // The page took the project file a later start handed over (window_services.h); without it the
   // command does nothing.
   std::function<void()> open_offered_project;
+  // The page refused the command-line project handed to it under this name (window_services.h);
+  // without it the command does nothing.
+  std::function<void(const std::string& name)> cli_project_refused;
 
   // Path of the open project's document ("" after new): where save_as finds it.
   const std::string& current_document() const { return current_document_; }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "host/commands/cli_project.h"
 #include "host/tests/fake_ui.h"
@@ -17,6 +18,16 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Every file and folder below `root` with the bytes of each file: what a refused delivery must leave.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(entry.path(), root).string();
+    tree[relative] = entry.is_directory() ? "<folder>" : TempHome::read(entry.path().string());
+  }
+  return tree;
+}
 
 class PageReadyTest : public testing::Test {
 protected:
@@ -104,7 +115,7 @@ TEST_F(PageReadyTest, CommandLineProjectAsksBeforeReplacingADifferentDocument) {
   ASSERT_TRUE(project);
 
   ui_.answer_yes = false;
-  EXPECT_EQ(DeliverCommandLineProject(*project, ui_), "Demo (2)");
+  EXPECT_EQ(DeliverCommandLineProject(*project, ui_)->name, "Demo (2)");
   EXPECT_EQ(ui_.questions.size(), 1u);
   std::string kept, added;
   rt_file_read_all(ProjectDocumentPath("Demo"), kept);
@@ -113,12 +124,12 @@ TEST_F(PageReadyTest, CommandLineProjectAsksBeforeReplacingADifferentDocument) {
   EXPECT_EQ(added, project->document);
 
   ui_.answer_yes = true;
-  EXPECT_EQ(DeliverCommandLineProject(*project, ui_), "Demo");
+  EXPECT_EQ(DeliverCommandLineProject(*project, ui_)->name, "Demo");
   rt_file_read_all(ProjectDocumentPath("Demo"), kept);
   EXPECT_EQ(kept, project->document);
 
   ui_.questions.clear();  // the same document again: nothing to ask
-  EXPECT_EQ(DeliverCommandLineProject(*project, ui_), "Demo");
+  EXPECT_EQ(DeliverCommandLineProject(*project, ui_)->name, "Demo");
   EXPECT_TRUE(ui_.questions.empty());
 }
 
@@ -241,4 +252,92 @@ TEST_F(PageReadyTest, WhatALaterStartHandsOverThatIsNoProjectIsToldOrIgnored) {
   services.take_offered_cli_project();
   EXPECT_FALSE(ui_.ran("_qlOfferCliProject") || ui_.ran("_cliProjectJson"));
   EXPECT_EQ(LastProject(), "");
+}
+
+// The page may refuse a document the host copied and made current (a newer version, a broken design): the
+// host then goes back to exactly what it had (the open project the server serves and exports, the last
+// project remembered) and the projects folder to what it held, in both layouts: a project that was there
+// keeps its folder, its pictures and its document; a folder the copy made goes.
+TEST_F(PageReadyTest, ACommandLineProjectThePageRefusesIsTakenBack) {
+  const std::string refused = R"({"version":999,"elements":[]})";
+  const std::string picture = "\x89PNG picture";
+  const struct {
+    const char* what;
+    bool default_layout;
+    bool page_up;      // a later start's file, else the first start's own
+    const char* open;  // the project open in the editor ("" none)
+    bool b_exists;     // a project "B" with another document and a picture is there
+    bool replace;      // the answer to "Replace it?"
+    const char* delivered_as;
+  } cases[] = {
+      {"later start, new name", false, true, "A", false, true, "B"},
+      {"later start, new name, default layout", true, true, "A", false, true, "B"},
+      {"first start, nothing open", false, false, "", false, true, "B"},
+      {"first start, nothing open, default layout", true, false, "", false, true, "B"},
+      {"replacing B", false, true, "A", true, true, "B"},
+      {"replacing B, default layout", true, true, "A", true, true, "B"},
+      {"beside B", true, true, "A", true, false, "B (2)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path projects = c.default_layout ? root_ / "Documents" / "Quorlin" : root_ / "projects";
+    fs::remove_all(projects);
+    fs::create_directories(projects);
+    HostState().set_projects_folder(projects.string() + "/");
+    ASSERT_EQ(IsDefaultProjectsFolder(), c.default_layout);
+    HostState().set_current_project("");
+    RegistryWriteString(kHostRegistryKey, kLastProjectValue, "Earlier");
+    const auto make = [&](const std::string& name, const std::string& document) {
+      fs::create_directories(ProjectFolderPath(name) + "images");
+      write(fs::relative(ProjectDocumentPath(name), root_).string(), document);
+      write(fs::relative(ProjectFolderPath(name) + "images/pic.png", root_).string(), picture);
+    };
+    make("A", R"({"version":2,"elements":[]})");
+    if (c.b_exists) make("B", R"({"version":2,"b":true})");
+    if (*c.open) SetCurrentProject(c.open);
+    HostState().set_standalone_save_path(*c.open ? "/out/A-program" : "");
+    const std::string last_before = LastProject();
+    const auto before = Tree(projects);
+
+    FakeUi ui;
+    ui.answer_yes = c.replace;
+    HostLoop loop(ui, "1", "1");
+    WindowServices services(ui, loop);
+    const std::string file = write("in/B.qui", refused);
+    if (c.page_up) {
+      services.page_ready();
+      services.open_command_line_argument(file);
+      services.take_offered_cli_project();
+    } else {
+      services.open_command_line_argument(file);
+      services.page_ready();
+    }
+    ASSERT_TRUE(ui.ran(CliProjectScript(c.delivered_as, refused)));
+    ASSERT_EQ(GetCurrentProject(), c.delivered_as);
+
+    services.withdraw_cli_project("Other");  // not the delivered one: nothing happens
+    EXPECT_EQ(GetCurrentProject(), c.delivered_as);
+    services.withdraw_cli_project(c.delivered_as);
+    EXPECT_EQ(GetCurrentProject(), c.open);
+    EXPECT_EQ(LastProject(), last_before);
+    EXPECT_EQ(HostState().standalone_save_path(), *c.open ? "/out/A-program" : "");
+    EXPECT_EQ(Tree(projects), before);
+
+    SetCurrentProject("A");  // a stray second refusal, after another open, changes nothing
+    services.withdraw_cli_project(c.delivered_as);
+    EXPECT_EQ(GetCurrentProject(), "A");
+  }
+}
+
+// What was put into the copy's folders after the delivery is not the host's to remove.
+TEST_F(PageReadyTest, ATakenBackCopyLeavesWhatWasWrittenSince) {
+  SetCurrentProject("A");
+  const auto delivery = DeliverCommandLineProject({"", "B", R"({"version":999})"}, ui_);
+  ASSERT_TRUE(delivery);
+  write("projects/B/images/later.png", "later");
+  WithdrawCommandLineProject(*delivery);
+  EXPECT_EQ(GetCurrentProject(), "A");
+  EXPECT_FALSE(fs::exists(ProjectDocumentPath("B")));
+  EXPECT_TRUE(fs::exists(root_ / "projects" / "B" / "images" / "later.png"));
+  EXPECT_FALSE(fs::exists(root_ / "projects" / "B" / "Videos"));
 }

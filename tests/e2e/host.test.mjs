@@ -1,5 +1,6 @@
 // The real editor host under a virtual display: start, page, bridge, second start, ports, close; a
-// project file given to a second start opens in the running editor, asked about unsaved changes first.
+// project file given to a second start opens in the running editor, asked about unsaved changes first;
+// one the editor refuses, at the first start or a second, leaves the host on what it had open.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -12,7 +13,7 @@ import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
 import {
   appBinary, artifacts, buildDir, clickOn, firstFreePortFrom, holdPort, missingTools, pressCloseButton, repo, softwareGl, startEditor,
-  until,
+  until, WATCH_TOASTS,
 } from './editor.mjs';
 
 const skip = missingTools();
@@ -203,6 +204,75 @@ test('a project file given to a second start opens in the running editor, after 
       assert.ok(fs.existsSync(copied('Next one')));
     } finally {
       await ed.stop();
+      fs.rmSync(inbox, { recursive: true, force: true });
+    }
+  });
+
+// A file from a newer version, given while project A is open: the editor says it cannot open it and keeps A.
+// The host copied it and made it current before the page refused it; it must go back to A and take its copy
+// back, or A's pictures are no longer served, its zip export is refused and a folder of the refused file stays.
+// At the first start (nothing open) the same file leaves no folder either.
+test('a project file the editor refuses leaves the open project served and exported, and no folder of its own',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const inbox = fs.mkdtempSync(path.join(os.tmpdir(), 'quorlin-e2e-in-'));
+    const refused = path.join(inbox, 'B.qui');
+    fs.writeFileSync(refused, JSON.stringify({ version: 999, elements: [] }));
+    const picture = fs.readFileSync(path.join(buildDir, 'Images', 'placeholder255x255.png'));
+    const projectsOf = (ed) => path.join(ed.tmp.documents, 'Quorlin');
+    let ed = await startEditor({ display, before({ tmp }) {
+      const folder = path.join(tmp.documents, 'Quorlin', 'A');
+      fs.mkdirSync(path.join(folder, 'images'), { recursive: true });
+      fs.writeFileSync(path.join(folder, 'images', 'pic.png'), picture);
+      fs.writeFileSync(path.join(folder, 'A.qui'), JSON.stringify({ version: 2, elements: [
+        { id: 'img1', type: 'image', parentId: null, src: 'images/pic.png', width: '200px', height: '200px' }] }));
+    } });
+    const run = (code) => ed.session.executeScript(code);
+    const served = 'fetch("images/pic.png?t=" + Date.now()).then((r) => r.status)';
+    try {
+      await ed.waitFor('window._splashGone && window._canvasReady && typeof _doNewWithName === "function"', { timeoutMs: 60000 });
+      await run('return I18n.setLang("en").then(() => true)');
+      if (await run('return !document.getElementById("welcome-modal").hidden')) {
+        x11Input(display, ['key', 'Escape']);
+        await ed.waitFor('document.getElementById("welcome-modal").hidden');
+      }
+      await clickOn(ed, display, '#btn-load-project');
+      const openA = '#_pb_picker_modal ._proj-item[data-project="A"] .ql-picker-open';
+      await ed.waitFor(`!!document.querySelector(${JSON.stringify(openA)})`);
+      await clickOn(ed, display, openA);
+      await ed.waitFor('currentProjectName === "A" && !_isDirty && (document.querySelector("#canvas-content img") || {}).naturalWidth > 0',
+        { timeoutMs: 30000 });
+      assert.equal(await run(`return ${served}`), 200);
+
+      await run(`${WATCH_TOASTS}; return true;`);
+      const second = spawn(appBinary, [refused], { env: { PATH: process.env.PATH, ...ed.env }, stdio: 'ignore' });
+      assert.equal(await new Promise((resolve) => second.once('exit', resolve)), 0);
+      await ed.waitFor('window._cliProjectName === "B" && __qlToastsSeen.some((text) => /unchanged/.test(text))');
+      assert.equal(await run('return currentProjectName'), 'A');
+
+      // The zip is asked for after the refusal reached the host: the host packs A, with its picture.
+      await run('__qlToastsSeen.length = 0; return true;');
+      await clickOn(ed, display, '#btn-export-zip');
+      const zip = path.join(ed.tmp.root, 'out', 'A.pqui');
+      fs.mkdirSync(path.dirname(zip));
+      await desktop(display).answerDialog('Export project', [['key', 'ctrl+a'], ['paste', zip], ['key', 'Return']])
+        .catch(async (e) => { e.message += `\n  notices: ${JSON.stringify(await run('return __qlToastsSeen'))}`; throw e; });
+      await until('the zip', () => fs.existsSync(zip), { timeoutMs: 20000 });
+      const names = spawnSync('python3', ['-c', 'import sys, zipfile; print("\\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))', zip],
+        { encoding: 'utf8' }).stdout.trim().split('\n');
+      assert.ok(names.includes('A/images/pic.png'), names.join(', '));
+      assert.equal(await run(`return ${served}`), 200, 'the open project\'s picture is still served');
+      assert.deepEqual(fs.readdirSync(projectsOf(ed)).sort(), ['A']);
+      const first = ed;
+      ed = null;
+      await first.stop();
+
+      // The first start, given the same file: nothing was open, nothing is left.
+      ed = await startEditor({ display, args: [refused] });
+      await ed.waitFor('window._cliProjectName === "B" && window._splashGone', { timeoutMs: 60000 });
+      assert.equal(await run('return currentProjectName || ""'), '');
+      await until('the refused copy taken back', () => !fs.existsSync(path.join(projectsOf(ed), 'B')));
+    } finally {
+      await ed?.stop();
       fs.rmSync(inbox, { recursive: true, force: true });
     }
   });
