@@ -6,13 +6,13 @@
 // Provides: setActiveTheme, createTheme, deleteTheme, renameTheme, updateThemeColorLive, updateThemeColor,
 //   saveEphemeralTheme, deleteOrKeepTheme, renderThemeEditor, syncThemeColorButtons, _themeDisplayName
 // Needs: _deepCopy, _ephemeralThemeIdx, _qlChangeCanvas, _qlNoteCanvas, applyThemeCSSVars, canvasSettings,
-//   DEFAULT_THEMES, escapeHtml, getActiveTheme, saveHistoryState, saveThemesToStorage, showToast, t,
-//   THEME_COLOR_KEYS, _relativeLuminance
+//   DEFAULT_THEMES, dropUnchangedHistoryStep, escapeHtml, getActiveTheme, saveHistoryState, saveThemesToStorage,
+//   showToast, t, THEME_COLOR_KEYS, _relativeLuminance
 // Calls: populateThemeSelects
 (function () {
 var _themeLiveRenderTimer = null;
-// An open colour edit: {theme, key, origin, snapped}. The live preview changes the theme before
-// the commit; the commit puts the origin back for a moment so the undo step holds the old colour.
+// An open colour edit: {theme, key}. Its undo step is taken before its first live write, so an undo
+// while it is open takes back this edit and nothing before it.
 var _themeEdit = null;
 
 function _themeDisplayName(theme) {
@@ -134,12 +134,8 @@ function _finishThemeEdit() {
   const edit = _themeEdit;
   _themeEdit = null;
   if (!edit || canvasSettings.themes.indexOf(edit.theme) === -1) return;
-  if (!edit.snapped) {
-    const value = edit.theme[edit.key];
-    _qlChangeCanvas(function () { edit.theme[edit.key] = edit.origin; });
-    saveHistoryState();
-    _qlChangeCanvas(function () { edit.theme[edit.key] = value; });
-  }
+  // Dragged back to the colour it had: no step is left behind.
+  dropUnchangedHistoryStep();
   saveThemesToStorage();
 }
 
@@ -148,14 +144,9 @@ function _beginThemeEdit(key) {
   if (_themeEdit && _themeEdit.theme === active && _themeEdit.key === key) return _themeEdit;
   _finishThemeEdit();
   if (canvasSettings.themes.indexOf(active) === -1) return null;
-  let theme = active;
-  let snapped = false;
-  if (_isBuiltInTheme(theme)) {
-    saveHistoryState();
-    theme = _forkActiveBuiltIn();
-    snapped = true;
-  }
-  _themeEdit = { theme: theme, key: key, origin: theme[key], snapped: snapped };
+  saveHistoryState();
+  const theme = _isBuiltInTheme(active) ? _forkActiveBuiltIn() : active;
+  _themeEdit = { theme: theme, key: key };
   return _themeEdit;
 }
 

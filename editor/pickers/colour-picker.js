@@ -3,13 +3,17 @@
 // asks the host to pick a colour anywhere on the screen. Every change is shown at once on its target
 // (editor/pickers/colour-targets.js); a press anywhere outside the picker, or Escape, commits what is
 // pending and closes it. Opening it for another target while it is open re-targets it.
+// Its edit ends (what is pending committed, as its own undo step) and it closes before anything else takes
+// or applies a step (undo, redo, another edit: it stands as the history's open drag), before another dialog
+// shows over it, and as soon as what it edits is no longer what it was opened for (the selection changed),
+// so it never writes to another element, nor to nothing.
 // Provides: openCP, openCPForTheme, openCPForInlineText, openCPForFlowNode, openCPForFlowVar,
 //   openFlowContainerColorPicker, closeCP, cpPreview, cpToggleMode, cpEyedropper, cpUpdateFromRgb, cpUpdateFromHsv,
 //   cpLoadSlots, cpSaveSlot, _applyPickedColor, _cpProp, _cpThemeColorKey, _cpFlowNodeId, _cpFlowField, _cpFlowLastHex, _cpVarMgrTarget,
 //   _cpVarMgrLastHex, _cpMode, _cpDrag, _cpDraggingSlider, CP_SLOTS_KEY, CP_SLOT_COUNT
-// Needs: _cpMakeTarget, _cpThemeTarget, _cpFlowNodeTarget, _cpFlowVarTarget, _cpInlineTarget, _qlCloseOnEscape,
-//   _qlSendToHost, _qlReportFailure, cpAlphaOf, cpAppendAlpha, cpNormalizeHex, cpRgbToHex, cpSlotHex, hexToHsv, hexToRgb,
-//   hsvToHex, t
+// Needs: _cpMakeTarget, _cpThemeTarget, _cpFlowNodeTarget, _cpFlowVarTarget, _cpInlineTarget, _historyDragEnded,
+//   _historyOpenDrag, _qlCloseOnEscape, _qlSendToHost, _qlReportFailure, _qlWatchChanges, _qlWatchDialogsShown,
+//   cpAlphaOf, cpAppendAlpha, cpNormalizeHex, cpRgbToHex, cpSlotHex, hexToHsv, hexToRgb, hsvToHex, showToast, t
 // Calls: _lastInspectorProp, ANIMATABLE_PROPS
 (function () {
 var CP_SLOTS_KEY = 'quorlin_custom_colors';
@@ -35,6 +39,10 @@ var _cpDraggingSlider = false;
 var _cpHsv = { h: 0, s: 50, v: 50 };
 var _cpAlpha = 255;
 var _cpSliderTimer = null;
+// The colour the controls show (6 or 8 digits): what the hex field shows again after a refused text.
+var _cpShownHex = null;
+// Stops the watch for dialogs shown over the picker, while it is open.
+var _cpStopDialogWatch = null;
 
 function _cpEl(id) {
   return document.getElementById(id);
@@ -64,7 +72,7 @@ function _cpEnsurePicker() {
         t('picker.eyedropper') + '"><i class="ph ph-eyedropper"></i></button>' +
       '<div id="__cpSwatch" class="ql-cp-swatch" draggable="true" data-i18n-title="picker.dragSwatch" title="' +
         t('picker.dragSwatch') + '"></div>' +
-      '<span class="ql-cp-hash">#</span><input id="__cpHex" class="ql-cp-hex" type="text" maxlength="8" spellcheck="false" autocomplete="off">' +
+      '<span class="ql-cp-hash">#</span><input id="__cpHex" class="ql-cp-hex" type="text" maxlength="9" spellcheck="false" autocomplete="off">' +
       '<button id="__cpModeToggle" type="button" class="ql-cp-tool ql-cp-mode">RGB</button>' +
     '</div>' +
     '<div id="__cpRgbGroup">' + _cpSliderRow('__cpR', 'R', 255) + _cpSliderRow('__cpG', 'G', 255) + _cpSliderRow('__cpB', 'B', 255) + '</div>' +
@@ -92,6 +100,8 @@ function _cpWire(picker) {
     _cpFromHsvState();
   });
   _cpEl('__cpHex').addEventListener('input', _cpHexTyped);
+  _cpEl('__cpHex').addEventListener('change', _cpHexSettle);
+  _cpEl('__cpHex').addEventListener('keydown', function (e) { if (e.key === 'Enter') _cpHexSettle(); });
   ['__cpR', '__cpG', '__cpB'].forEach(function (id) {
     _cpEl(id).addEventListener('input', function () { if (_cpMode === 'rgb') { _cpMarkSlider(); cpUpdateFromRgb(); } });
   });
@@ -195,13 +205,39 @@ function _cpFromHsvState() {
   cpPreview();
 }
 
+// The hex field's text as a colour: 6 or 8 digits as they are, 3 or 4 (RGB, RGBA) each doubled as in CSS,
+// a "#" before them allowed; null for any other text.
+function _cpTypedHex(text) {
+  const m = /^#?([0-9a-f]{3,4}|[0-9a-f]{6}|[0-9a-f]{8})$/i.exec(String(text).trim());
+  if (!m) return null;
+  const digits = m[1].length <= 4 ? m[1].replace(/./g, '$&$&') : m[1];
+  return digits.toUpperCase();
+}
+
+// Typing shows a whole colour of 6 or 8 digits at once; a shorter one waits for Enter (or the field left),
+// as its first digits may begin a longer one.
 function _cpHexTyped(e) {
-  const field = e.target;
-  const clean = field.value.replace(/[^0-9a-f]/gi, '').slice(0, 8).toUpperCase();
-  if (field.value !== clean) field.value = clean;
-  if (_cpDraggingSlider) return;
-  if (clean.length !== 6 && clean.length !== 8) return;
-  _cpShow(clean, { keepHexField: true });
+  const text = e.target.value.trim().replace(/^#/, '');
+  if (_cpDraggingSlider || (text.length !== 6 && text.length !== 8)) return;
+  const hex = _cpTypedHex(text);
+  if (hex === null) return;
+  _cpShow(hex, { keepHexField: true });
+  cpPreview();
+}
+
+// Enter, the field left or the picker closed: the text typed is taken (3 or 4 digits expanded), or refused
+// aloud, and the field shows the colour held again.
+function _cpHexSettle() {
+  const field = _cpEl('__cpHex');
+  if (!_cpTarget || !field || field.value === _cpShownHex) return;
+  const hex = _cpTypedHex(field.value);
+  if (hex === null) {
+    const typed = field.value;
+    field.value = _cpShownHex || '';
+    showToast(t('picker.hexInvalid', { value: typed }), 'error');
+    return;
+  }
+  _cpShow(hex);
   cpPreview();
 }
 
@@ -237,6 +273,7 @@ function _cpShow(hex, opts) {
     _cpHsv = { h: hsv.s === 0 ? _cpHsv.h : hsv.h, s: hsv.s, v: hsv.v };
   }
   const rgb = hexToRgb(h);
+  _cpShownHex = h;
   if (!o.keepHexField) _cpEl('__cpHex').value = h;
   _cpSet('__cpR', rgb.r);
   _cpSet('__cpG', rgb.g);
@@ -257,19 +294,26 @@ function _cpShow(hex, opts) {
   _cpEl('__cpSwatch').style.background = 'rgba(' + rgb.r + ', ' + rgb.g + ', ' + rgb.b + ', ' + a + ')';
 }
 
-// Writes the hex field's colour to the target; only a whole colour of 6 or 8 digits acts.
+// Writes the colour shown to the target. A target that no longer holds (the selection moved on) is let go
+// instead. The target's first write takes its undo step: meanwhile the picker is not the open drag, or that
+// step would end it.
 function cpPreview() {
-  const field = _cpEl('__cpHex');
-  if (!_cpTarget || !field) return;
-  const hex = field.value.toUpperCase();
-  if (!/^([0-9A-F]{6}|[0-9A-F]{8})$/.test(hex)) return;
+  const target = _cpTarget;
+  if (!target || _cpShownHex === null) return;
+  if (target.holds && !target.holds()) {
+    closeCP();
+    return;
+  }
+  const hex = _cpShownHex;
+  _historyDragEnded(closeCP);
   try {
-    _cpTarget.preview(hex);
+    target.preview(hex);
   } catch (e) {
     _qlReportFailure('cpPreview', e);
   }
-  if (_cpTarget.kind === 'flowNode') _cpFlowLastHex = hex;
-  if (_cpTarget.kind === 'flowVar') _cpVarMgrLastHex = hex;
+  if (_cpTarget === target) _historyOpenDrag(closeCP);
+  if (target.kind === 'flowNode') _cpFlowLastHex = hex;
+  if (target.kind === 'flowVar') _cpVarMgrLastHex = hex;
 }
 
 function cpToggleMode() {
@@ -322,6 +366,10 @@ function _cpOpen(target, inline) {
   _cpPaintSlots();
   picker.hidden = false;
   _cpPlace(picker, target.anchor, inline);
+  if (!_cpStopDialogWatch) {
+    _cpStopDialogWatch = _qlWatchDialogsShown(function (dialog) { if (dialog !== picker) closeCP(); });
+  }
+  _historyOpenDrag(closeCP);
 }
 
 function _cpSetTarget(target) {
@@ -336,11 +384,13 @@ function _cpSetTarget(target) {
   if (target && target.kind === 'theme') _cpProp = null;
 }
 
+// The step its commit may take must not end the picker a second time.
 function _cpCommitTarget() {
   const target = _cpTarget;
   if (!target) return;
+  _historyDragEnded(closeCP);
   try {
-    target.commit(_cpEl('__cpHex') ? cpNormalizeHex(_cpEl('__cpHex').value, target.defaultHex) : target.defaultHex);
+    target.commit(_cpShownHex === null ? target.defaultHex : _cpShownHex);
   } catch (e) {
     _qlReportFailure('closeCP', e);
   }
@@ -399,13 +449,23 @@ function closeCP() {
   const target = _cpTarget;
   _cpDrag = false;
   if (target) {
+    // A colour typed but not yet entered is taken (or refused) first, where the target still holds.
+    if (!target.holds || target.holds()) _cpHexSettle();
     // The canvas's text edit waits while the picker holds its selection: let it go before it ends.
     if (target.kind === 'inline') _cpProp = null;
     _cpCommitTarget();
   }
   _cpSetTarget(null);
+  if (_cpStopDialogWatch) _cpStopDialogWatch();
+  _cpStopDialogWatch = null;
   if (picker) picker.hidden = true;
 }
+
+// A change of the selection lets go of a picker opened on the one before (a view: its target's commit
+// writes nothing).
+_qlWatchChanges('colour-picker', function () {
+  if (_cpTarget && _cpTarget.holds && !_cpTarget.holds()) closeCP();
+});
 
 // Escape closes it as a press outside would (what it shows is kept).
 _qlCloseOnEscape('__cpPicker', closeCP);

@@ -1,7 +1,9 @@
 // What the colour picker edits: one target at a time, each knowing the colour it holds now, what a
 // previewed colour writes, and what closing the picker still has to commit.
 // - Element properties, gradient stops, chart colours and theme tokens are written live; every opening
-//   is one undo step, taken before its first write (none when nothing is written).
+//   is one undo step, taken before its first write (none when nothing is written). A target of the
+//   selection holds only while the selection is the one it was opened on (`holds`): the picker must never
+//   write to an element it was not opened for.
 // - Flow node fields and flow variables or constants only show the colour while the picker is open and
 //   are written when it closes, in one undo step, and not at all when the colour went back to the
 //   stored one.
@@ -18,6 +20,14 @@ var CP_CHART_DEFAULT_HEX = '3B82F6';
 
 function _cpFirstSelected() {
   return typeof selectedIds !== 'undefined' && selectedIds.length ? _findElement(selectedIds[0]) : null;
+}
+
+// Whether the selection is still the one taken now, element for element.
+function _cpSelectionHolder() {
+  const opened = typeof selectedIds !== 'undefined' ? selectedIds.join('\n') : '';
+  return function () {
+    return opened !== '' && typeof selectedIds !== 'undefined' && selectedIds.join('\n') === opened;
+  };
 }
 
 // "#" + hex for a colour text the page may hold as a token: the token's colour in the active theme.
@@ -72,10 +82,11 @@ function _cpShowElementValue(prop, value) {
 // or a chart colour (chartLblBg_i, chartDsBg_i, chartDsBorder_i) of the first selected chart.
 function _cpMakeTarget(prop, anchor) {
   const session = { picker: prop };   // the undo step of this opening
+  const holds = _cpSelectionHolder();
   const chart = _cpChartSlot(prop);
   if (chart) {
     return {
-      kind: 'chart', prop, anchor, defaultHex: CP_CHART_DEFAULT_HEX,
+      kind: 'chart', prop, anchor, holds, defaultHex: CP_CHART_DEFAULT_HEX,
       current() {
         const el = _cpFirstSelected();
         return el && el.type === 'chart' ? _cpResolvedHex(_cpChartRead(_cpChartDataOf(el), chart), null) : null;
@@ -96,7 +107,7 @@ function _cpMakeTarget(prop, anchor) {
   }
   if (prop === 'bgGradientStopColor') {
     return {
-      kind: 'gradient', prop, anchor, defaultHex: CP_DEFAULT_HEX,
+      kind: 'gradient', prop, anchor, holds, defaultHex: CP_DEFAULT_HEX,
       current() {
         // The stop editor marks the stop it shows on its colour field.
         const field = document.getElementById('input-bgGradientStopColor');
@@ -113,7 +124,7 @@ function _cpMakeTarget(prop, anchor) {
     };
   }
   return {
-    kind: 'element', prop, anchor, defaultHex: CP_DEFAULT_HEX,
+    kind: 'element', prop, anchor, holds, defaultHex: CP_DEFAULT_HEX,
     current() {
       const el = _cpFirstSelected();
       return el ? _cpResolvedHex(el[prop], null) : null;

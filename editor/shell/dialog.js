@@ -6,7 +6,10 @@
 // What a dialog adds outside itself (listeners on document or window, blob: addresses, requests under way)
 // is given to the dialog (_qlDialogListen, _qlDialogOnGone) and let go of when the dialog leaves the page,
 // however it leaves: its own buttons, Escape, a press beside it, a newer dialog in its place.
-// Provides: _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog, _qlDialogListen, _qlDialogOnGone
+// A floating panel that edits what lies under a dialog (the colour picker) hears of each dialog that comes into
+// view after it (_qlWatchDialogsShown) and steps aside.
+// Provides: _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog, _qlDialogListen, _qlDialogOnGone,
+//   _qlWatchDialogsShown
 (function () {
 // A backdrop with the given id holding an empty card; not yet in the document.
 function _qlDialogShell(id, { role = 'dialog', cardClass = '', ariaModal = true } = {}) {
@@ -45,17 +48,21 @@ function _qlDialogShown(el) {
   return Boolean(el && el.isConnected && !el.hidden && !el.closest('[hidden]') && el.getClientRects().length);
 }
 
-// The visible dialog stacked highest, or null.
-function _qlTopDialog() {
+// The visible dialogs.
+function _qlShownDialogs() {
   const candidates = Array.from(document.querySelectorAll(QL_DIALOG_SELECTOR));
   for (const id of _qlEscapeClosers.keys()) {
     const el = document.getElementById(id);
     if (el && candidates.indexOf(el) === -1) candidates.push(el);
   }
+  return candidates.filter(_qlDialogShown);
+}
+
+// The visible dialog stacked highest, or null.
+function _qlTopDialog() {
   let top = null;
   let topZ = -Infinity;
-  for (const el of candidates) {
-    if (!_qlDialogShown(el)) continue;
+  for (const el of _qlShownDialogs()) {
     const z = parseInt(getComputedStyle(el).zIndex, 10) || 0;
     const later = top && (top.compareDocumentPosition(el) & Node.DOCUMENT_POSITION_FOLLOWING);
     if (z > topZ || (z === topZ && later)) {
@@ -64,6 +71,31 @@ function _qlTopDialog() {
     }
   }
   return top;
+}
+
+// Calls fn(dialog) for each dialog that comes into view from now on (added, or its hidden, class or style
+// changed), at the end of the task that showed it; the dialogs shown already are not told of until they
+// have been hidden. Returns what stops the watch. Only a change that touches a dialog's own node (or, for
+// hidden, a node around one) is looked at further, so the design's own redrawing costs no layout.
+function _qlWatchDialogsShown(fn) {
+  let shown = new Set(_qlShownDialogs());
+  const touches = function (node, deep) {
+    return node.nodeType === 1 && (node.matches(QL_DIALOG_SELECTOR) || _qlEscapeClosers.has(node.id) ||
+      (deep && node.querySelector(QL_DIALOG_SELECTOR) !== null));
+  };
+  const observer = new MutationObserver(function (records) {
+    const seen = records.some(function (r) {
+      if (r.type === 'attributes') return touches(r.target, r.attributeName === 'hidden');
+      return Array.from(r.addedNodes).some(function (node) { return touches(node, true); });
+    });
+    if (!seen) return;
+    const now = _qlShownDialogs();
+    const fresh = now.filter(function (el) { return !shown.has(el); });
+    shown = new Set(now);
+    fresh.forEach(function (el) { fn(el); });
+  });
+  observer.observe(document.body, { childList: true, subtree: true, attributes: true, attributeFilter: ['hidden', 'class', 'style'] });
+  return function () { observer.disconnect(); };
 }
 
 // Before every other key handler: what lies under the dialog must not take its Escape.
@@ -126,5 +158,6 @@ function _qlDialogOnGone(dialog, fn) {
   return own.abort.signal;
 }
 
-Object.assign(window, { _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog, _qlDialogListen, _qlDialogOnGone });
+Object.assign(window, { _qlDialogShell, _qlDialogButton, _qlCloseOnEscape, _qlTopDialog, _qlDialogListen, _qlDialogOnGone,
+  _qlWatchDialogsShown });
 })();

@@ -36,6 +36,8 @@ test('the eyedropper picks FF0000 and 0A0B0C exactly; Esc and a right click send
         window.__picked = [];
         const apply = window._applyPickedColor;
         window._applyPickedColor = function (hex) { window.__picked.push(hex); return apply(hex); };
+        // The picker edits what it was opened on: a selected button's background.
+        selectElement(createElement('button', null).id);
         openCP('bgColor');
         return true;`);
       const picked = () => run('return window.__picked.slice();');

@@ -120,8 +120,10 @@ describe('theme creator', () => {
   test('the live colour render waits 20 ms after the last move and stores nothing', async () => {
     let clock;
     const page = await loadModel({ before: (window) => { clock = installClock(window); } });
-    page.run(`createTheme(); localStorage.removeItem("quorlin_themes"); _qlFlushChanges();
-      window.__frames = []; _qlWatchChanges('test', (note) => window.__frames.push(note.canvas), 'canvas');`);
+    // The edit's first move takes its undo step (the history buttons are drawn for it); the moves after it
+    // note nothing before 20 ms.
+    page.run(`createTheme(); localStorage.removeItem("quorlin_themes"); updateThemeColorLive("accentPrimary", "#000000");
+      _qlFlushChanges(); window.__frames = []; _qlWatchChanges('test', (note) => window.__frames.push(note.canvas), 'canvas');`);
     page.run('updateThemeColorLive("accentPrimary", "#000001"); updateThemeColorLive("accentPrimary", "#000002");');
     assert.ok(page.run('document.getElementById("dynamic-root-styles").textContent').includes('--th-accent1: #000002;'));
     clock.tick(19);

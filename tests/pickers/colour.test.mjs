@@ -110,8 +110,7 @@ test('an element colour: opened from its value, previewed live on every selected
   assert.equal($('__cpHex').value, 'AABBCC', '3 digits doubled, upper case');
   assert.equal(page.steps(), 0, 'opening changes nothing');
   typeHex('12g');
-  assert.equal($('__cpHex').value, '12', 'not a hexadecimal digit: removed');
-  assert.equal(page.record(a).bgColor, '#abc', 'nothing acts before 6 digits');
+  assert.equal(page.record(a).bgColor, '#abc', 'nothing acts before a whole colour');
   typeHex('123456');
   typeHex('65432180');
   assert.equal($('__cpA').value, '128', 'eight digits set the alpha');
@@ -124,6 +123,38 @@ test('an element colour: opened from its value, previewed live on every selected
   assert.ok(!shown());
   page.run('undo()');
   assert.equal(page.record(a).bgColor, '#abc');
+});
+
+// Enter (or the field left) takes what was typed: the short forms as CSS expands them, anything else refused
+// aloud with the colour held shown again.
+const ENTERED = [
+  // [typed, the element's colour after, refused]
+  ['F00', '#FF0000', false],
+  ['#0f08', '#00FF0088', false],
+  [' 123456 ', '#123456', false],
+  ['12345', '#123456', true],
+  ['1234567', '#123456', true],
+  ['rgb(0,1', '#123456', true],
+  ['', '#123456', true],
+];
+
+test('the hex field: short forms entered are expanded, other texts are refused with a notice', () => {
+  const id = page.fresh('button', { bgColor: '#000000' });
+  page.select(id);
+  page.run("openCP('bgColor'); window.__toasts = []; var __toast = showToast; showToast = function (m, k) { window.__toasts.push([m, k]); };");
+  try {
+    for (const [typed, want, refused] of ENTERED) {
+      const before = page.run('window.__toasts.length');
+      typeHex(typed);
+      $('__cpHex').dispatchEvent(new window.Event('change', { bubbles: true }));
+      assert.equal(page.record(id).bgColor, want, JSON.stringify(typed));
+      assert.equal($('__cpHex').value, want.slice(1), `${JSON.stringify(typed)}: the field shows the colour held`);
+      assert.equal(page.run('window.__toasts.length') - before, refused ? 1 : 0, `${JSON.stringify(typed)}: a notice`);
+      if (refused) assert.equal(page.run('window.__toasts[window.__toasts.length - 1][1]'), 'error');
+    }
+  } finally {
+    page.run('showToast = __toast; closeCP()');
+  }
 });
 
 test('textColor clears partial colours; a token opens with its colour; the animatable property is remembered', () => {
