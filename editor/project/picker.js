@@ -177,6 +177,11 @@ async function _qlRenameProject(oldName, value) {
     showToast(t('toast.projectNameDots'), 'error', 4000);
     return false;
   }
+  // The host keeps such folders for projects' code: not listed, and deleted with the project they name.
+  if (newName.endsWith('.fnjs')) {
+    showToast(t('toast.projectNameCodeFolder', { name: newName }), 'error', 6000);
+    return false;
+  }
   let reply;
   try {
     reply = await _qlHostFetch(_qlRoute('rename/', oldName, newName), { method: 'POST' });

@@ -1611,6 +1611,7 @@ var _LOCALE_ES_EMBEDDED = {
       "noResults": "No hay resultados.",
       "close": "Cerrar",
       "count": "{shown} de {total} iconos",
+      "targetGone": "El elemento para el que se eligió el icono ya no existe: no se ha cambiado nada.",
       "iconVariant:regular": "Normal",
       "iconVariant:fill": "Relleno",
       "iconVariant:light": "Ligero",
@@ -1721,6 +1722,7 @@ var _LOCALE_ES_EMBEDDED = {
     "errorRename": "No se pudo renombrar: {msg}",
     "errorRenameProject": "No se pudo renombrar el proyecto",
     "projectNameDots": "Un proyecto no puede llamarse «.» ni «..»: elige otro nombre",
+    "projectNameCodeFolder": "«{name}» no puede ser el nombre de un proyecto: un nombre que termina en «.fnjs» queda reservado para la carpeta de código de un proyecto. Elige otro nombre",
     "invalidAction": "Acción no válida: no se puede mover un elemento dentro de sí mismo",
     "renderFailed": "No se pudieron dibujar {count} componentes; están marcados en el lienzo.",
     "sizePinned": "Límite fijado en {val}",
@@ -1949,7 +1951,8 @@ var _LOCALE_ES_EMBEDDED = {
     "eyedropper": "Tomar un color de la pantalla",
     "dragSwatch": "Arrastra el color a un hueco personalizado",
     "customColors": "Colores personalizados",
-    "noHost": "No hay comunicación con el host (window.pb_event)."
+    "noHost": "No hay comunicación con el host (window.pb_event).",
+    "hexInvalid": "«{value}» no es un color: escribe 3, 4, 6 u 8 dígitos hexadecimales (RGB, RGBA, RRGGBB o RRGGBBAA)"
   },
   "export": {
     "moduleTitle": "Módulo de interfaz generado por Quorlin",

@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kProjectPattern = "Quorlin projects|*.qui|All files|*";
-// Folders of external code files sit beside the project folders in both layouts; they are no projects.
-constexpr const char* kCodeFolderSuffix = ".fnjs";
 
 std::string IfDefined(const std::string& function, const std::string& call) {
   return "if (typeof " + function + " === 'function') " + call + ";";
@@ -55,6 +53,10 @@ void EditorCommands::new_project_request() {
     toast("\"" + name + "\" cannot name a project.", "error", 4000);
     return answer("", true);
   }
+  if (IsCodeFolderName(name, common::WithTrailingSlash(rt_path_dir_part(chosen)))) {
+    ui_.eval_script(0, CodeFolderNameToastScript(name));
+    return answer("", true);
+  }
   // Choosing another folder in this dialog makes it the projects folder.
   SetProjectsFolder(rt_path_dir_part(chosen));
   // Lasting: the page dismisses it once the project is ready.
@@ -83,6 +85,11 @@ void EditorCommands::new_project(const std::string& chosen) {
   };
   if (!IsPlainName(name)) {
     toast("\"" + name + "\" cannot name a project.", "error", 4000);
+    answer(false);
+    return;
+  }
+  if (IsCodeFolderName(name, ProjectsFolder())) {
+    ui_.eval_script(0, CodeFolderNameToastScript(name));
     answer(false);
     return;
   }
@@ -118,6 +125,10 @@ void EditorCommands::save_as(const std::string& old_name) {
                                        ? current_document_
                                        : ProjectDocumentPath(old_name);
   const std::string new_projects = common::WithTrailingSlash(rt_path_dir_part(chosen));
+  if (IsCodeFolderName(new_name, new_projects)) {
+    ui_.eval_script(0, CodeFolderNameToastScript(new_name));
+    return;
+  }
   const std::string new_folder = new_projects + new_name + "/";  // the same in both layouts
   const bool same_place = new_folder == old_folder;
 

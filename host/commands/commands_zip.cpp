@@ -198,6 +198,7 @@ void EditorCommands::import_scanned_zip(const std::string& chosen, const ZipScan
   const std::string name = scan.name;
   const ProjectsPlace place = HostState().projects_place();
   if (place.folder.empty()) return toast("No projects folder is set.", "error", 5000);
+  if (IsCodeFolderName(name, place.folder)) return ui_.eval_script(0, CodeFolderNameToastScript(name));
   const bool exists = rt_fs_file_size(place.document_of(name)) > 0 || rt_fs_file_size(place.folder_of(name)) != -1;
   if (exists && !ui_.ask_yes_no("Replace project", "A project named \"" + name + "\" already exists in\n" +
                                                        place.folder + "\n\nReplace it with the one in the zip?"))

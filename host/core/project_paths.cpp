@@ -1,13 +1,16 @@
 // The name rule, argument checks and link-aware containment.
 #include "host/core/project_paths.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "common/file_paths.h"
+#include "common/script.h"
 #include "host/core/shared_state.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +38,41 @@ bool IsPlainName(std::string_view name) {
     if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
   }
   return true;
+}
+
+// Whether the file system of `folder` finds a name spelt in other letter cases: a folder made there
+// under a lower-case name is looked for under its upper-case one. Where nothing can be made, it is
+// taken to ignore case: a name is then refused rather than risked. (The probe is named like the
+// imports' work folders, which the picker passes over and a start clears away.)
+static bool FolderIgnoresCase(const std::string& folder) {
+  std::string probe = folder + ".quorlin-case-XXXXXX";
+  if (!::mkdtemp(probe.data())) return true;
+  std::string upper = probe;
+  for (size_t i = folder.size(); i < upper.size(); ++i)
+    if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+  struct stat made {};
+  struct stat found {};
+  const bool same = ::stat(probe.c_str(), &made) == 0 && ::stat(upper.c_str(), &found) == 0 &&
+                    made.st_dev == found.st_dev && made.st_ino == found.st_ino;
+  ::rmdir(probe.c_str());
+  return same;
+}
+
+bool IsCodeFolderName(std::string_view name, const std::string& projects_folder) {
+  const std::string_view suffix = kCodeFolderSuffix;
+  if (name.size() < suffix.size()) return false;
+  const std::string_view end = name.substr(name.size() - suffix.size());
+  return end == suffix || (EqualsNoCase(end, suffix) && FolderIgnoresCase(projects_folder));
+}
+
+std::string CodeFolderNameToastScript(const std::string& name) {
+  const std::string shown = common::JsString(name);
+  return "if (typeof showToast === 'function') showToast(typeof t === 'function' ? "
+         "t('toast.projectNameCodeFolder', {name: " +
+         shown + "}) : " +
+         common::JsString("\"" + name + "\" cannot name a project: a name ending in \"" + kCodeFolderSuffix +
+                          "\" is kept for a project's code folder.") +
+         ", 'error', 6000);";
 }
 
 bool IsAcceptedAbsolutePath(std::string_view path) {

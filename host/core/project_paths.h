@@ -15,6 +15,17 @@ struct ProjectsPlace;
 // names a direct child of it and nothing else.
 bool IsPlainName(std::string_view name);
 
+// Folders of external code files sit beside the project folders in both layouts, named after their
+// project with this suffix: "X.fnjs" is the code folder of "X", never a project of its own (the
+// picker does not list it, and deleting "X" deletes it).
+inline constexpr const char kCodeFolderSuffix[] = ".fnjs";
+// True when a project named `name` in `projects_folder` (ending with '/') would have a folder the file
+// system sees as a code folder: the name ends in kCodeFolderSuffix, in any letter case where that
+// folder's file system ignores case. Every command that gives a project a name refuses such a name.
+bool IsCodeFolderName(std::string_view name, const std::string& projects_folder);
+// The script that tells the user, in the page's language, why `name` was refused by that rule.
+std::string CodeFolderNameToastScript(const std::string& name);
+
 // An absolute path given by the page: begins with "/", holds no NUL and no ".." segment (with "/"
 // or "\" as the separator).
 bool IsAcceptedAbsolutePath(std::string_view path);

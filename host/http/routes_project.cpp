@@ -66,6 +66,11 @@ void HandleRename(HttpExchange& exchange, RouteContext& context) {
     exchange.reply(403, "The project " + names + ": a name holds characters that are not allowed.");
     return;
   }
+  if (IsCodeFolderName(new_name, place.folder)) {
+    exchange.reply(403, "The project " + names + ": a name ending in \"" + kCodeFolderSuffix +
+                            "\" is kept for a project's code folder.");
+    return;
+  }
   const std::string old_folder = place.folder + old_name;
   const std::string new_folder = place.folder + new_name;
   // Says why in words a user can act on (the sizes of the two folders it once gave said nothing).

@@ -8,6 +8,7 @@
 
 #include "host/commands/commands.h"
 #include "host/tests/fake_ui.h"
+#include "host/core/project_paths.h"
 #include "host/zip/project_zip.h"
 #include "common/script.h"
 #include "host/core/shared_state.h"
@@ -143,6 +144,24 @@ TEST_F(ZipCommands, ImportAsksBeforeReplacingAndNoChangesNothing) {
   EXPECT_FALSE(fs::exists(home_.projects() + "Demo/images/pic.png"));
   EXPECT_EQ(GetCurrentProject(), "Demo");
   EXPECT_EQ(commands_.current_document(), home_.projects() + "Demo.qui");
+}
+
+// A zip whose project is named like a code folder ("Keep.fnjs", the code folder of "Keep") is refused
+// before any question, with the page's message, and writes nothing.
+TEST_F(ZipCommands, AProjectNamedLikeACodeFolderIsRefusedAndWritesNothing) {
+  const auto before = zipfix::Tree(home_.root());
+  for (const char* name : {"Demo.fnjs", ".fnjs"}) {
+    SCOPED_TRACE(name);
+    ui_.scripts.clear();
+    const std::string zip = home_.path("gift.pqui");
+    zipfix::Write(zip, {{std::string(name) + ".qui", 'f', kDocument}, {std::string(name) + "/images/p.png", 'f', "p"}});
+    ui_.dialog_answers = {zip};
+    send("import_project_zip");
+    fs::remove(zip);
+    EXPECT_TRUE(ui_.questions.empty());
+    EXPECT_EQ(ui_.scripts, std::vector<std::string>{CodeFolderNameToastScript(name)});
+    EXPECT_EQ(zipfix::Tree(home_.root()), before);
+  }
 }
 
 TEST_F(ZipCommands, ANewProjectIsImportedWithoutAQuestionAndListedByLoad) {

@@ -154,6 +154,8 @@ TEST_F(PageReadyTest, CommandLineArgumentsThatAreNoUsableProject) {
       {write("x/.qui", "{}"), true},
       {write("x/..qui", "{}"), true},
       {write("x/back\\slash.qui", "{}"), true},
+      // The name of a project's code folder, which the picker passes over and a delete of "Keep" takes.
+      {write("x/Keep.fnjs.qui", "{}"), true},
       // JSON, but no project document: the page takes only an object.
       {write("x/Array.qui", "[1, 2]"), true},
       {write("x/Text.qui", "\"a document?\""), true},

@@ -3,8 +3,10 @@
 // The page sends names through encodeURIComponent; they are decoded exactly once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/commands/commands.h"
 #include "host/loop/event_loop.h"
@@ -154,6 +156,66 @@ TEST_P(ProjectNames, NewRenameAndSaveFollowTheSameRule) {
   for (const auto& entry : fs::directory_iterator(projects_)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, layout_ == Layout::Default ? std::vector<std::string>{"Demo"} : std::vector<std::string>{"Demo.qui"});
+}
+
+// A name whose folder the file system sees as a project's code folder ("X.fnjs" is the code folder of
+// "X": not listed by the picker, deleted with "X") is refused by every command that gives a project
+// a name, with the page's message, and nothing is made. Letter case counts as the folder counts it.
+TEST_P(ProjectNames, ANameOfACodeFolderIsRefusedByNewSaveAsAndRename) {
+  std::error_code ignored;
+  const bool folds = fs::exists(projects_ + (layout_ == Layout::Default ? "DEMO" : "DEMO.QUI"), ignored);
+  const struct {
+    const char* name;
+    bool refused;
+  } rows[] = {
+      {"Demo.fnjs", true},      {".fnjs", true}, {"a b.c.fnjs", true}, {"Demo.FnJs", folds},
+      {"Demo.fnjs.old", false}, {"fnjs", false}, {"Demo fnjs", false},
+  };
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(projects_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  const auto told = [](const FakeUi& ui) {
+    return std::count_if(ui.scripts.begin(), ui.scripts.end(),
+                         [](const std::string& s) { return s.find("t('toast.projectNameCodeFolder'") != s.npos; });
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string name = row.name;
+    FakeUi ui;
+    HostLoop loop(ui, "1", "1");
+    EditorCommands commands(ui, loop, root_ + "/program/");
+    // New, through the host's dialog, and the page's "new" command for the same name.
+    ui.dialog_answers = {projects_ + name + ".qui"};
+    commands.handle("quorlin", "new_project_request", "");
+    EXPECT_EQ(ui.scripts.back().find("cancelled: true") != std::string::npos, row.refused) << ui.scripts.back();
+    commands.handle("quorlin", "new", projects_ + name);
+    EXPECT_EQ(fs::exists(projects_ + name, ignored), !row.refused);
+    EXPECT_EQ(told(ui), row.refused ? 2 : 0);
+    fs::remove_all(projects_ + name, ignored);
+    // Save as.
+    SetCurrentProject("Demo");
+    ui.dialog_answers = {projects_ + name + ".qui"};
+    commands.handle("quorlin", "save_as", "Demo");
+    EXPECT_EQ(ui.ran("_onSaveAsComplete"), !row.refused);
+    EXPECT_EQ(told(ui), row.refused ? 3 : 0);
+    fs::remove_all(projects_ + name, ignored);
+    fs::remove(projects_ + name + ".qui", ignored);
+    SetCurrentProject("");
+    // rename/.
+    const auto renamed = Upload("/rename/Demo/" + EncodeUriComponent(name), "");
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->status == 200, !row.refused) << renamed->status << " " << renamed->body;
+    if (renamed->status == 200) {
+      const auto back = Upload("/rename/" + EncodeUriComponent(name) + "/Demo", "");
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back->status, 200) << back->body;
+    }
+    EXPECT_EQ(listing(), before);
+  }
 }
 
 }  // namespace

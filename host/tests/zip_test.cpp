@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "host/core/shared_state.h"
 #include "host/tests/temp_home.h"
@@ -353,6 +355,63 @@ TEST_P(ProjectZip, ADocumentThePageCannotOpenReplacesNothing) {
   for (const char* fine :
        {R"({})", R"({"version":1})", R"({"version":2,"elements":[{"id":"a"},{"id":1}],"flow":null})"})
     EXPECT_EQ(ProjectDocumentProblem(fine), "") << fine;
+}
+
+// Ids are told apart as the page tells them apart, by the text String() makes of each: the ids it
+// would refuse are refused (and named as it names them), so such a zip replaces nothing.
+TEST_P(ProjectZip, IdsAreComparedAsThePageComparesThem) {
+  const struct {
+    std::vector<std::string> ids;  // each element's id as written in the document
+    const char* refused;           // the id the refusal names, or nullptr when the document opens
+  } cases[] = {
+      {{R"({"a":1})", R"({"b":2})"}, "[object Object]"},
+      {{"1", R"("1")"}, "1"},
+      {{"1.0", R"("1")"}, "1"},
+      {{"1.5e0", R"("1.5")"}, "1.5"},
+      {{"[1]", R"("1")"}, "1"},
+      {{"[1,[2,null]]", R"("1,2,")"}, "1,2,"},
+      {{"true", R"("true")"}, "true"},
+      {{"-0.0", R"("0")"}, "0"},
+      {{"1e21", R"("1e+21")"}, "1e+21"},
+      {{"1e-7", R"("1e-7")"}, "1e-7"},
+      {{"0.000001", R"("0.000001")"}, "0.000001"},
+      {{"123456789012345678901", R"("123456789012345680000")"}, "123456789012345680000"},
+      {{"9007199254740993", "9007199254740992"}, "9007199254740992"},
+      {{"[]"}, ""},
+      {{"[null]"}, ""},
+      {{R"("")"}, ""},
+      {{"null"}, ""},
+      {{R"({"toString":"x"})"}, ""},
+      {{R"({"valueOf":1})", R"("[object Object]")"}, "[object Object]"},
+      {{"1", "2", R"("3")", "[4,5]", R"("4,6")", R"({"a":1})", "true", "1e21", "1.5"}, nullptr},
+      {{"100", R"("1e2")", "0.1", R"("0.10")"}, nullptr},
+  };
+  write_document("N", R"({"version":2,"old":true})");
+  write("N/images/old.png", "old");
+  const auto before = zipfix::Tree(home_.root());
+  for (const auto& c : cases) {
+    std::string document = R"({"version":2,"elements":[)";
+    for (const std::string& id : c.ids)
+      document += std::string(document.back() == '[' ? "" : ",") + R"({"type":"text","id":)" + id + "}";
+    document += "]}";
+    SCOPED_TRACE(document);
+    std::string named = "-";
+    EXPECT_EQ(ProjectDocumentProblem(document, &named), c.refused ? "project.errorIds" : "");
+    if (!c.refused) continue;
+    EXPECT_EQ(named, c.refused);
+    const std::string zip = home_.path("ids.zip");
+    zipfix::Write(zip, {{"N.qui", 'f', document}, {"N/images/new.png", 'f', "new"}});
+    EXPECT_NE(import(zip), "");
+    EXPECT_EQ(error_key_, "project.errorIds");
+    fs::remove(zip);
+    EXPECT_EQ(zipfix::Tree(home_.root()), before);
+  }
+  // The children the page makes of an old list's lines are held to the same rule, under its ids.
+  const std::string list = R"({"id":"L","type":"list","listItems":"a\r\n \n\u00a0\u3000\nb"})";
+  std::string named;
+  EXPECT_EQ(ProjectDocumentProblem(R"({"elements":[)" + list + R"(,{"id":"L_item_2"}]})", &named), "project.errorIds");
+  EXPECT_EQ(named, "L_item_2");
+  EXPECT_EQ(ProjectDocumentProblem(R"({"elements":[)" + list + R"(,{"id":"L_item_3"}]})"), "");
 }
 
 // FIFOs, devices and links made on Unix are never unpacked, not even as empty files; each is counted.

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -419,6 +421,82 @@ private:
   int depth_ = 0;
 };
 
+// The text the page's String() makes of a number (ECMAScript's Number::toString): the shortest digits
+// that read back as the same double, written plainly from 1e-6 up to 1e21 and with an exponent beyond.
+std::string PageNumberText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
+  if (value == 0) return "0";
+  const std::string sign = value < 0 ? "-" : "";
+  char buffer[64];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific).ptr;
+  const std::string_view text(buffer, static_cast<size_t>(end - buffer));  // "d.ddde+xx"
+  const size_t e = text.find('e');
+  std::string digits(text.substr(0, e));
+  std::erase(digits, '.');
+  const int k = static_cast<int>(digits.size());
+  const int n = std::stoi(std::string(text.substr(e + 1))) + 1;  // digits before the decimal point
+  if (k <= n && n <= 21) return sign + digits + std::string(static_cast<size_t>(n - k), '0');
+  if (0 < n && n <= 21)
+    return sign + digits.substr(0, static_cast<size_t>(n)) + "." + digits.substr(static_cast<size_t>(n));
+  if (-6 < n && n <= 0) return sign + "0." + std::string(static_cast<size_t>(-n), '0') + digits;
+  return sign + digits.substr(0, 1) + (k > 1 ? "." + digits.substr(1) : "") + "e" + (n > 0 ? "+" : "-") +
+         std::to_string(std::abs(n - 1));
+}
+
+// Appends the text the page's String() makes of a JSON value: arrays joined with commas (null as
+// nothing), objects as "[object Object]". False where String() throws: an object with a "toString"
+// of its own, which JSON cannot make a function.
+bool AppendPageText(const nlohmann::json& value, std::string& out) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null: return true;
+    case nlohmann::json::value_t::string: out += value.get_ref<const std::string&>(); return true;
+    case nlohmann::json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return true;
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float: out += PageNumberText(value.get<double>()); return true;
+    case nlohmann::json::value_t::array:
+      for (size_t i = 0; i < value.size(); ++i) {
+        if (i) out += ',';
+        if (!AppendPageText(value[i], out)) return false;
+      }
+      return true;
+    case nlohmann::json::value_t::object:
+      if (value.contains("toString")) return false;
+      out += "[object Object]";
+      return true;
+    default: return false;
+  }
+}
+
+// JavaScript's trim() would leave nothing of this UTF-8 line.
+bool IsPageBlank(std::string_view line) {
+  for (size_t i = 0; i < line.size();) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? byte : byte & (0x7F >> length);
+    for (int j = 1; j < length && i + j < line.size(); ++j)
+      c = (c << 6) | (static_cast<unsigned char>(line[i + j]) & 0x3F);
+    i += static_cast<size_t>(length);
+    const bool blank = (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0xA0 || c == 0x1680 ||
+                       (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+                       c == 0x3000 || c == 0xFEFF;
+    if (!blank) return false;
+  }
+  return true;
+}
+
+// How many items the page makes of a list's old "listItems" text: its lines that trim() leaves something of.
+size_t LegacyListItemCount(const std::string& text) {
+  size_t count = 0;
+  for (size_t start = 0; start <= text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    if (!IsPageBlank(std::string_view(text).substr(start, end - start))) ++count;
+    start = end + 1;
+  }
+  return count;
+}
+
 }  // namespace
 
 std::string ExportDocumentOf(const ProjectsPlace& place, const std::string& name) {
@@ -625,15 +703,33 @@ std::string ProjectDocumentProblem(const std::string& text, std::string* id) {
   if (const auto f = doc.find("flow"); f != doc.end() && !f->is_null() && !f->is_object() && !f->is_array())
     return "project.errorFlow";
   if (elements == doc.end()) return {};
-  // Every element needs an id of its own, as the page's text of it.
-  std::unordered_set<std::string> ids;
+  // Every element needs an id of its own, compared as the page compares them: as the text String()
+  // makes of each (1 and "1" are one id, so are any two objects). The children the page makes of an
+  // old list's "listItems" text count too, with the ids it gives them.
+  std::vector<std::string> texts;
   for (const nlohmann::json& element : *elements) {
     std::string text_id;
-    if (element.is_object()) {
+    bool convertible = element.is_object();
+    if (convertible) {
       const auto value = element.find("id");
-      if (value != element.end() && !value->is_null())
-        text_id = value->is_string() ? value->get<std::string>() : value->dump();
+      if (value != element.end()) convertible = AppendPageText(*value, text_id);
     }
+    if (!convertible) {
+      if (id) id->clear();
+      return "project.errorIds";
+    }
+    texts.push_back(std::move(text_id));
+  }
+  for (size_t i = 0, count = texts.size(); i < count; ++i) {
+    const nlohmann::json& element = (*elements)[i];
+    const auto type = element.find("type"), items = element.find("listItems");
+    if (type == element.end() || *type != "list" || items == element.end() || !items->is_string()) continue;
+    // (A list without an id is refused for that already, whatever its children are called.)
+    const size_t made = LegacyListItemCount(items->get_ref<const std::string&>());
+    for (size_t n = 1; n <= made; ++n) texts.push_back(texts[i] + "_item_" + std::to_string(n));
+  }
+  std::unordered_set<std::string> ids;
+  for (const std::string& text_id : texts) {
     if (text_id.empty() || !ids.insert(text_id).second) {
       if (id) *id = text_id;
       return "project.errorIds";

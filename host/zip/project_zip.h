@@ -71,8 +71,9 @@ ZipScan CheckProjectZipDirectory(const std::string& zip_path, const ZipLimits& l
 // Why a document cannot be opened as a project, as the editor page's key of that message (the page
 // refuses such a document with the same words when it opens one); "" when it can. The checks are the
 // page's own: a JSON object (nested no deeper than a document can be), of a version this editor
-// reads, whose elements are a list of objects with ids of their own, and whose canvas settings and
-// flow are objects.
+// reads, whose elements are a list of objects with ids of their own (told apart by the text the
+// page's String() makes of them, so 1 and "1" are the same id), and whose canvas settings and flow
+// are objects.
 // `id`, when given, gets the element id a refusal of ids names.
 std::string ProjectDocumentProblem(const std::string& text, std::string* id = nullptr);
 // The newest document version this editor reads, and how deep a document's JSON may nest.

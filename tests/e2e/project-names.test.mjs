@@ -1,7 +1,9 @@
 // Projects' questions and names in the real window, with the X pointer and keys: New pressed over unsaved
 // changes and given up at the close question leaves nothing behind, so a later close of the project opens
 // no "New project" dialog; the project's name field refuses "." and ".." with a notice that says so, and
-// a rename to a taken name says that a project of that name exists. One editor serves all.
+// a rename to a taken name says that a project of that name exists; a name ending in ".fnjs" (the code
+// folder of the project it names otherwise: not listed, deleted with that project) is refused by the
+// name field, New and Import ZIP with a notice that says so, and nothing is made. One editor serves all.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -11,6 +13,7 @@ import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
 import { clickOn, missingTools, painted, sleep, startEditor, WATCH_PAGE_ERRORS, WATCH_TOASTS } from './editor.mjs';
+import { importThroughDialogs, makeZip } from './zip-import.mjs';
 
 const skip = missingTools();
 let display;
@@ -74,7 +77,7 @@ test('New given up at the close question leaves no New behind: a later close ope
     assert.deepEqual(await run('return window.__qlPageErrors;'), []);
   });
 
-test('the project name field refuses "." and ".." and says why; a taken name is said to be taken',
+test('the project name field refuses ".", ".." and a name ending in ".fnjs" and says why; a taken name is said to be taken',
   { skip: skip || false, timeout: 600000 }, async () => {
     await newProject('Other');
     await newProject('Named');
@@ -93,9 +96,55 @@ test('the project name field refuses "." and ".." and says why; a taken name is 
       assert.deepEqual(await rename(name), ['A project cannot be named "." or "..": choose another name'], name);
       assert.equal(await run('return currentProjectName;'), 'Named');
     }
+    assert.deepEqual(await rename('Other.fnjs'),
+      ['"Other.fnjs" cannot name a project: a name ending in ".fnjs" is kept for the code folder of a project. Choose another name']);
+    assert.equal(await run('return currentProjectName;'), 'Named');
     const said = await rename('Other');
     assert.ok(said.some((t) => t.includes('a project of that name exists already')), said.join(' / '));
     assert.equal(await run('return currentProjectName;'), 'Named');
     assert.ok(fs.existsSync(path.join(projects(), 'Named', 'Named.qui')) && fs.existsSync(path.join(projects(), 'Other', 'Other.qui')), 'both projects stay');
+    assert.deepEqual(await run('return window.__qlPageErrors;'), []);
+  });
+
+// Every path below the projects folder.
+const listing = () => fs.readdirSync(projects(), { recursive: true }).sort();
+
+// Waits for the notice that refuses `name`, or for the project `name` opened instead; says which came.
+async function refusedAsCodeFolder(name, seen) {
+  const said = await run('return t("toast.projectNameCodeFolder", { name: arguments[0] });', [name]);
+  await ed.waitFor(`window.__qlToastsSeen.slice(${seen}).includes(${JSON.stringify(said)}) || currentProjectName === ${JSON.stringify(name)}`,
+    { timeoutMs: 30000 });
+  return { said, toasts: (await toasts()).slice(seen) };
+}
+
+test('New refuses a name ending in ".fnjs" and says why; nothing is made',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    await ed.waitFor('!_isDirty && !_newProjectRunning');
+    const before = listing();
+    const seen = (await toasts()).length;
+    await click('#btn-new-project');
+    await desk.answerDialog('New project', [['key', 'ctrl+a'], ['paste', 'Demo.fnjs'], ['key', 'Return']]);
+    const { said, toasts: told } = await refusedAsCodeFolder('Demo.fnjs', seen);
+    assert.ok(told.includes(said), told.join(' / '));
+    await ed.waitFor('!_newProjectRunning');
+    assert.equal(await run('return currentProjectName;'), '');
+    assert.deepEqual(listing(), before);
+    assert.deepEqual(await run('return window.__qlPageErrors;'), []);
+  });
+
+test('Import ZIP refuses a project named "Keep.fnjs" and says why; nothing is written',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    fs.mkdirSync(path.join(projects(), 'Keep'), { recursive: true });
+    fs.writeFileSync(path.join(projects(), 'Keep', 'Keep.qui'), JSON.stringify({ version: 2, elements: [] }));
+    const zip = path.join(ed.tmp.root, 'gift.pqui');
+    makeZip(zip, [['Keep.fnjs.qui', JSON.stringify({ version: 2, elements: [{ id: 't', type: 'text', parentId: null }] })],
+      ['Keep.fnjs/images/photo.png', 'picture']]);
+    const before = listing();
+    const seen = (await toasts()).length;
+    await importThroughDialogs(desk, ed.session, zip, { press: () => click('#btn-import-zip') });
+    const { said, toasts: told } = await refusedAsCodeFolder('Keep.fnjs', seen);
+    assert.ok(told.includes(said), told.join(' / '));
+    assert.notEqual(await run('return currentProjectName;'), 'Keep.fnjs');
+    assert.deepEqual(listing(), before);
     assert.deepEqual(await run('return window.__qlPageErrors;'), []);
   });

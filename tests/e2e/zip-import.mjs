@@ -94,10 +94,12 @@ async function goneWithin(desk, title, ms) {
   return false;
 }
 
-// Starts an import from the page and answers the open dialog (and the overwrite question when
-// `replace`, its picture kept as `shot`); returns the time the last key was pressed.
-export async function importThroughDialogs(desk, session, file, { replace = false, shot } = {}) {
-  await session.executeScript('importProjectZip(); return true;');
+// Starts an import from the page (or with `press`, as a user does, e.g. a click on Import ZIP) and
+// answers the open dialog (and the overwrite question when `replace`, its picture kept as `shot`);
+// returns the time the last key was pressed.
+export async function importThroughDialogs(desk, session, file, { replace = false, shot, press } = {}) {
+  if (press) await press();
+  else await session.executeScript('importProjectZip(); return true;');
   const answer = () => desk.answerDialog('Import project', [['key', 'ctrl+l'], ['paste', file], ['key', 'Return']]);
   await answer();
   // The chooser opens in the projects folder and fills its location field with the selected row's name

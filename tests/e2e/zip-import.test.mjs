@@ -2,7 +2,8 @@
 // open dialog and overwrite question answered with the X keyboard): zips that declare too much are
 // refused at once; a long import leaves the window and the bridge answering; kill -9 in the middle of
 // an import, or between the two renames that put a project in place, leaves nothing behind once the
-// editor starts again, and no project missing; a document the page would not open replaces nothing;
+// editor starts again, and no project missing; a document the page would not open (also for ids it
+// reads as one, as 1 and "1") replaces nothing;
 // entries that are not unpacked are told to the user.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -11,7 +12,7 @@ import { after, before, test } from 'node:test';
 
 import { startXvfb } from '../tools/xvfb.mjs';
 import { desktop } from './desktop.mjs';
-import { editorPid, missingTools, startEditor, until } from './editor.mjs';
+import { clickOn, editorPid, missingTools, startEditor, until } from './editor.mjs';
 import {
   importThroughDialogs, longestSilence, makeZip, manyEntriesZip, startRecorder, zerosZip,
 } from './zip-import.mjs';
@@ -50,7 +51,7 @@ async function startWithDemo(env = {}, seed) {
     },
   });
   // The import's handlers, which the recorder wraps, come with the scripts run after start-up.
-  await ed.waitFor('window._canvasReady && window._qlLaterLoaded && typeof importProjectZip === "function"');
+  await ed.waitFor('window._canvasReady && window._welcomeShown && window._qlLaterLoaded && typeof importProjectZip === "function"');
   await ed.session.executeScript('_dismissWelcomeModal(); return true;');
   return ed;
 }
@@ -171,18 +172,24 @@ test('a document the editor would not open replaces nothing; skipped entries are
       const projects = projectsOf(ed);
       const before = tree(projects);
       const nested = '{"a":'.repeat(100000) + '1' + '}'.repeat(100000);
-      for (const [document, key] of [[JSON.stringify({ version: 999, elements: [] }), 'project.errorVersion'],
-        [nested, 'project.errorNesting']]) {
+      // Ids the page reads as one: its text of each ("[object Object]" for any object, "1" for 1 and [1]).
+      const withIds = (...ids) => JSON.stringify({ version: 2, elements: ids.map((id) => ({ id, type: 'text', parentId: null })) });
+      for (const [document, key, id = ''] of [[JSON.stringify({ version: 999, elements: [] }), 'project.errorVersion'],
+        [nested, 'project.errorNesting'],
+        [withIds({ a: 1 }, { b: 2 }), 'project.errorIds', '[object Object]'],
+        [withIds(1, '1'), 'project.errorIds', '1'],
+        [withIds([1], '1'), 'project.errorIds', '1']]) {
         const zip = path.join(ed.tmp.root, 'Demo.pqui');
         makeZip(zip, [['Demo.qui', document], ['Demo/images/new.png', 'new']]);
         const rec = await startRecorder(ed.session);
-        await importThroughDialogs(desk, ed.session, zip, { replace: true });
+        await importThroughDialogs(desk, ed.session, zip, { replace: true, press: () => clickOn(ed, display, '#btn-import-zip') });
         const expected = await ed.session.executeScript(
-          'return t("toast.zipImportError", { msg: t(arguments[0], { id: "" }) });', [key]);
+          'return t("toast.zipImportError", { msg: t(arguments[0], { id: arguments[1] }) });', [key, id]);
         await ed.waitFor(`window._zipRec.notices.some(([, name, text]) => name === "showToast" && text === ${JSON.stringify(expected)})`,
           { timeoutMs: 30000 });
         await rec.stop();
-        assert.deepEqual(tree(projects), before, key);
+        assert.deepEqual(tree(projects), before, `${key} ${id}: Demo and its picture are kept`);
+        assert.equal(await ed.session.executeScript('return currentProjectName;'), '');
       }
 
       const zip = path.join(ed.tmp.root, 'Fresh.pqui');
