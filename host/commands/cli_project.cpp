@@ -54,7 +54,8 @@ std::optional<CliProject> ReadCommandLineProject(const std::string& argument, st
   };
   if (!IsPlainName(project.name)) return fail("the file name cannot name a project");
   if (IsCodeFolderName(project.name, ProjectsFolder()))
-    return fail("a project name cannot end in \"" + std::string(kCodeFolderSuffix) + "\": that marks a project's code folder");
+    return fail("a project name cannot end in \"" + std::string(kCodeFolderSuffix) +
+                "\": that marks a project's code folder");
   // Only a regular file is read, and only up to the size a document may have: a pipe would hold the
   // start for ever and a device would never end. O_NONBLOCK keeps even the open from waiting.
   FileHandle input(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
