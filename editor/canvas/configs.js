@@ -90,14 +90,23 @@ function _chartConfig(el) {
   ['labelColors', 'colorBySeries', 'borderless', 'cutout', 'lineSmooth', 'fillArea', 'animate'].forEach(function (k) {
     if (raw[k] !== undefined) data[k] = raw[k];
   });
+  // The inspector keeps the orientation and the axes in the chart's data; a record may carry them beside the
+  // data too, the data's own orientation winning. They travel in the live chart's data, so a runtime rebuild
+  // (a type set by a flow) keeps them as the canvas, the preview and the exported page draw them.
+  const orientation = raw.chartOrientation || el.chartOrientation;
+  if (orientation) data.chartOrientation = orientation;
   const tc = resolveColor(el.textColor) || theme.textPrimary || '#ffffff';
   let options = { responsive: true, maintainAspectRatio: false, color: tc,
     scales: { x: { ticks: { color: tc } }, y: { ticks: { color: tc } } } };
   const extra = _parseJson(el.chartOptions, null);
   if (extra && typeof extra === 'object' && !Array.isArray(extra)) options = Object.assign(options, extra);
-  if (raw.showXAxis === false || el.showXAxis === false) options.scales = Object.assign({}, options.scales, { x: { display: false } });
-  if (raw.showYAxis === false || el.showYAxis === false) options.scales = Object.assign({}, options.scales, { y: { display: false } });
-  if (el.chartOrientation === 'horizontal') options.indexAxis = 'y';
+  ['x', 'y'].forEach(function (axis) {
+    const flag = axis === 'x' ? 'showXAxis' : 'showYAxis';
+    if (raw[flag] !== false && el[flag] !== false) return;
+    data[flag] = false;
+    options.scales = Object.assign({}, options.scales, { [axis]: { display: false } });
+  });
+  if (orientation === 'horizontal') options.indexAxis = 'y';
   const cut = Number(raw.cutout);
   if ((type === 'doughnut' || type === 'pie') && raw.cutout !== undefined && raw.cutout !== '' && Number.isFinite(cut)) {
     const n = datasets.length;

@@ -107,16 +107,20 @@ function deleteListItem() {
   deleteSelected();
 }
 
-// Chart settings. The type and the options belong to every selected chart; the orientation and the
-// flags live in the first selected chart's data. Every change is one undo step.
+// Chart settings, written on every selected chart: the type and the options are fields of the record, the
+// orientation and the flags live in each chart's own data, where only the flag changed is written. Every
+// change is one undo step.
 var _CHART_FLAGS = { chartOrientation: 'chartOrientation', chartColorBySeries: 'colorBySeries',
   chartShowXAxis: 'showXAxis', chartShowYAxis: 'showYAxis', chartAnimateRefresh: 'animate',
   chartBorderless: 'borderless', chartCutout: 'cutout', chartLineSmooth: 'lineSmooth', chartFillArea: 'fillArea' };
 
+// A copy of the chart's data: the record changes only through _inspSet.
 function _chartData(el) {
   let data = el.chartData;
   if (typeof data === 'string') {
     try { data = JSON.parse(data || '{}'); } catch (e) { data = {}; }
+  } else if (data && typeof data === 'object') {
+    data = JSON.parse(JSON.stringify(data));
   }
   return data && typeof data === 'object' && !Array.isArray(data) ? data : {};
 }
@@ -134,16 +138,24 @@ function _chartRows(type) {
   _inspShow('chart-line-row', type === 'line');
 }
 
+function _chartFlagValue(key, value) {
+  if (key === 'chartOrientation') return String(value);
+  if (key !== 'cutout') return !!value;
+  const n = parseInt(value, 10);
+  return isFinite(n) ? Math.min(90, Math.max(0, n)) : 50;
+}
+
 function updateChartOption(name, value) {
   const records = _inspSelectedRecords().filter(function (el) { return el.type === 'chart'; });
   if (!records.length) return;
-  const first = records[0];
   const chart = _chartRuntime();
   if (name === 'chartType') {
     saveHistoryState();
-    records.forEach(function (el) { _inspSet(el, 'chartType', value); });
+    records.forEach(function (el) {
+      _inspSet(el, 'chartType', value);
+      if (chart && chart.setType) chart.setType(el.id, value);
+    });
     _setDirty();
-    if (chart && chart.setType) chart.setType(first.id, value);
     renderChartLabelsEditor();
     renderChartSeriesEditor();
     _chartRows(value);
@@ -151,27 +163,33 @@ function updateChartOption(name, value) {
   }
   if (name === 'chartOptions') {
     _inspSnapshotOnce(document.getElementById('input-chartOptions'));
-    records.forEach(function (el) { _inspSet(el, 'chartOptions', String(value)); });
+    records.forEach(function (el) {
+      _inspSet(el, 'chartOptions', String(value));
+      const options = _chartOptions(el);
+      if (chart && chart.setOptions && options) chart.setOptions(el.id, options);
+    });
     _setDirty();
-    const options = _chartOptions(first);
-    if (chart && chart.setOptions && options) chart.setOptions(first.id, options);
     return;
   }
   const key = _CHART_FLAGS[name];
   if (!key) return;
   saveHistoryState();
-  const data = _chartData(first);
-  if (key === 'cutout') {
-    const n = parseInt(value, 10);
-    data.cutout = isFinite(n) ? Math.min(90, Math.max(0, n)) : 50;
-  } else {
-    data[key] = key === 'chartOrientation' ? String(value) : !!value;
-  }
-  _inspSet(first, 'chartData', typeof first.chartData === 'string' ? JSON.stringify(data) : data);
+  const flag = _chartFlagValue(key, value);
+  records.forEach(function (el) {
+    const data = _chartData(el);
+    data[key] = flag;
+    _inspSet(el, 'chartData', typeof el.chartData === 'string' ? JSON.stringify(data) : data);
+    if (chart && chart.recreate) chart.recreate(el.id, el.chartType || 'bar', data, _chartOptions(el) || {});
+  });
   _setDirty();
   if (key === 'colorBySeries') renderChartLabelsEditor();
   if (key === 'colorBySeries' || key === 'borderless') renderChartSeriesEditor();
-  if (chart && chart.recreate) chart.recreate(first.id, first.chartType || 'bar', data, _chartOptions(first) || {});
+}
+
+// The value of a chart's data that every chart of `sel` shares, else undefined (the field shows mixed).
+function _chartCommon(sel, read) {
+  const values = sel.map(function (el) { return read(_chartData(el)); });
+  return values.every(function (v) { return v === values[0]; }) ? values[0] : undefined;
 }
 
 // What renderProperties shows of these fields for the selection `sel`.
@@ -183,24 +201,25 @@ function _inspFillTypeEditors(sel) {
   });
   _typeMarkImgPosition(_inspCommon(sel, 'objectPosition') || 'object-center');
   if (sel.every(function (el) { return el.type === 'chart'; })) {
-    const first = sel[0];
-    const data = _chartData(first);
     const set = function (id, value, prop) {
       const field = document.getElementById(id);
       if (field) field[prop || 'value'] = value;
     };
+    // Where the charts differ: a drop-down shows no choice and a number nothing; a box is ticked as the
+    // bound boxes are (the flags off by default only when all have them, the others unless all lack them).
+    const common = function (read) { return _chartCommon(sel, read); };
     const type = _inspCommon(sel, 'chartType') || 'bar';
     set('input-chartType', type);
-    set('input-chartOrientation', data.chartOrientation || 'vertical');
-    set('input-chartCutout', String(data.cutout ?? 50));
-    set('input-chartColorBySeries', !!data.colorBySeries, 'checked');
-    set('input-chartBorderless', !!data.borderless, 'checked');
-    set('input-chartLineSmooth', !!data.lineSmooth, 'checked');
-    set('input-chartFillArea', !!data.fillArea, 'checked');
-    set('input-chartShowXAxis', data.showXAxis !== false, 'checked');
-    set('input-chartShowYAxis', data.showYAxis !== false, 'checked');
-    set('input-chartAnimateRefresh', data.animate !== false, 'checked');
-    set('input-chartOptions', String(first.chartOptions ?? ''));
+    set('input-chartOrientation', common(function (d) { return d.chartOrientation || 'vertical'; }) ?? '');
+    set('input-chartCutout', common(function (d) { return String(d.cutout ?? 50); }) ?? '');
+    set('input-chartColorBySeries', common(function (d) { return !!d.colorBySeries; }) === true, 'checked');
+    set('input-chartBorderless', common(function (d) { return !!d.borderless; }) === true, 'checked');
+    set('input-chartLineSmooth', common(function (d) { return !!d.lineSmooth; }) === true, 'checked');
+    set('input-chartFillArea', common(function (d) { return !!d.fillArea; }) === true, 'checked');
+    set('input-chartShowXAxis', common(function (d) { return d.showXAxis !== false; }) !== false, 'checked');
+    set('input-chartShowYAxis', common(function (d) { return d.showYAxis !== false; }) !== false, 'checked');
+    set('input-chartAnimateRefresh', common(function (d) { return d.animate !== false; }) !== false, 'checked');
+    set('input-chartOptions', String(_inspCommon(sel, 'chartOptions') ?? ''));
     _chartRows(type);
   }
 }

@@ -2,7 +2,7 @@
 // canvas): the table's row cache under every command (an insert renumbers, so a click and a command
 // address the same row), the rebuilds that keep the rows, the fixed-header arithmetic and the corner
 // radii; the chart runtime's sixteen operations; the canvas hooks that make tables and charts once per
-// configuration. Real drawing, sorting and clicking are in live.chromium.test.mjs.
+// configuration, the orientation as the record holds it. Real drawing, sorting and clicking are in live.chromium.test.mjs.
 import assert from 'node:assert/strict';
 import { beforeEach, describe, test } from 'node:test';
 
@@ -321,6 +321,21 @@ describe('charts on the canvas', () => {
     assert.match(warnings().join('\n'), /Chart init error:/);
     run('elements = []; renderCanvas(); initCharts();');
     assert.deepEqual(json('QuorlinChart.ids()'), []);
+  });
+
+  test('the orientation is read from the chart\'s data, else from the record; a type set later keeps it and a hidden axis', () => {
+    // [the data's orientation, the record's, the axis drawn]
+    const CASES = [['horizontal', undefined, 'y'], [undefined, 'horizontal', 'y'], ['vertical', 'horizontal', null], [undefined, undefined, null]];
+    for (const [inData, onRecord, axis] of CASES) {
+      run('elements = []; _qlForgetCanvas();');
+      const id = page.add('chart', { chartOrientation: onRecord,
+        chartData: JSON.stringify({ labels: ['a'], chartOrientation: inData, showXAxis: false, datasets: [{ data: [1] }] }) });
+      run('renderCanvas(); initCharts();');
+      const drawn = () => json(`(function (c) { return [c.config.type, c.options.indexAxis ?? null, c.options.scales.x.display]; })(QuorlinChart.get(${lit(id)}))`);
+      assert.deepEqual(drawn(), ['bar', axis, false], `data ${inData}, record ${onRecord}`);
+      run(`QuorlinChart.setType(${lit(id)}, 'line')`);
+      assert.deepEqual(drawn(), ['line', axis, false], `data ${inData}, record ${onRecord}: after a type set`);
+    }
   });
 
   test('without the libraries nothing is made and nothing fails', () => {

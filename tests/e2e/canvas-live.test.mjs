@@ -4,7 +4,11 @@
 // pointer and keyboard stores what was typed (spaces as spaces) as one undo step; a text added by the
 // toolbox tile into a box of the design, and taken out by Ctrl+Z, is put in and taken out alone: the box
 // and the children already drawn in it stay the nodes they were; so do the children when the box is chosen
-// and its width typed. Screenshots go to tests/artifacts/.
+// and its width typed. A chart dragged from the toolbox and set horizontal in the inspector stays horizontal
+// when it is drawn again (a flag ticked, undo, redo), in the preview and in the exported page opened in
+// Chromium; with two charts selected, the orientation, a flag and the options JSON are written on both, each
+// keeping the rest of its own data, one undo step for the two, and an orientation they do not share shows no
+// choice. Screenshots go to tests/artifacts/.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -12,9 +16,16 @@ import { after, before, test } from 'node:test';
 
 import { spawnSync } from 'node:child_process';
 
+import { chromium } from 'playwright-core';
+
+import { CHROMIUM, CHROMIUM_ARGS, whyNoBrowser } from '../page/browser.mjs';
+import { openFromDisk } from '../export/export-browser.mjs';
 import { inputSession, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { artifacts, clickOn, doubleClickOn, missingTools, painted, pressablePoint, startEditor, windowOrigin } from './editor.mjs';
+import {
+  WATCH_PAGE_ERRORS, artifacts, clickOn, doubleClickOn, dragAnsweredAt, inPreviewWindow, missingTools, painted, pressablePoint, sleep,
+  startEditor, until, windowOrigin,
+} from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -245,6 +256,200 @@ test('a text dragged round by the rotation slider with the real pointer leaves n
       assert.equal(differ, 0, 'pixels of the canvas that differ from a whole drawing');
     } finally {
       session.stop();
+      await ed.stop();
+    }
+  });
+
+// A new project in the editor, its charts made as a user makes them: the first by a drag of the Chart tile
+// onto the canvas with the X pointer, the others by a click on the tile. Their ids.
+async function chartsByTile(ed, project, count) {
+  const run = (code, args = []) => ed.session.executeScript(code, args);
+  await ed.waitFor('window._qlLaterLoaded && typeof _doNewWithName === "function"', { timeoutMs: 20000 });
+  assert.equal(await run(`${WATCH_PAGE_ERRORS} return _doNewWithName(arguments[0]);`, [project]), true);
+  await ed.waitFor(`currentProjectName === ${JSON.stringify(project)}`);
+  await run(`window.__qlCanvasOvers = 0;
+    document.getElementById('canvas-container').addEventListener('dragover', () => { window.__qlCanvasOvers++; });
+    return true;`);
+  const tile = '#toolbox .ql-tool-tile[data-ql-type="chart"]:not([aria-disabled="true"])';
+  const [fx, fy] = await pressablePoint(ed, display, tile);
+  const [tx, ty] = await pressablePoint(ed, display, '#canvas');
+  const x = (...args) => x11Input(display, args.map(String));
+  x('move', fx, fy);
+  x('press', 1);
+  // A hand's drag: the pointer goes there in steps, over time, as the drag session expects its motion.
+  for (let i = 1; i <= 12; i++) {
+    x('move', Math.round(fx + ((tx - fx) * i) / 12), Math.round(fy + ((ty - fy) * i) / 12));
+    await sleep(50);
+  }
+  await dragAnsweredAt(ed, display, [tx + 1, ty], 'window.__qlCanvasOvers');
+  await dragAnsweredAt(ed, display, [tx, ty], 'window.__qlCanvasOvers');
+  x('release', 1);
+  await ed.waitFor('elements.length === 1 && selectedIds.length === 1');
+  for (let n = 2; n <= count; n++) {
+    await clickOn(ed, display, tile);
+    await ed.waitFor(`elements.length === ${n}`);
+  }
+  return run('return elements.map((e) => e.id);');
+}
+
+// The charts `ids` as stored and as drawn on the canvas: null until each live chart is the one the last drawing
+// made from its record (not one the inspector rebuilt before the drawing caught up).
+const CHARTS_DRAWN = `if (_qlChangesPending()) return null;
+  const seen = arguments[0].map((id) => {
+    const rec = _findElement(id);
+    const node = document.getElementById(id);
+    const c = QuorlinChart.get(id);
+    const text = node && node.getAttribute('data-chart-config');
+    if (!c || c.canvas !== node || node._qlChartText !== text || text !== JSON.stringify(_chartConfig(rec))) return null;
+    return { data: JSON.parse(rec.chartData), chartOptions: rec.chartOptions, axis: c.options.indexAxis,
+      borders: c.data.datasets.map((d) => d.borderWidth), legend: c.options.plugins?.legend?.display };
+  });
+  return seen.every(Boolean) ? seen : null;`;
+
+// Waits until `ok(read())` holds; on a time-out the error says what was last read.
+async function settle(what, read, ok) {
+  let last;
+  try {
+    await until(what, async () => ok(last = await read()));
+  } catch (e) {
+    throw new Error(`${e.message}; last seen ${JSON.stringify(last)}`);
+  }
+  return last;
+}
+
+// Chooses the option `key` steps from the shown one in the inspector's drop-down `field`.
+async function chooseIn(ed, field, key) {
+  await clickOn(ed, display, '#' + field);
+  await ed.waitFor(`document.activeElement?.id === ${JSON.stringify(field)}`);
+  x11Input(display, ['key', key]);
+  x11Input(display, ['key', 'Return']);
+}
+
+test('a chart set horizontal is drawn horizontal again after a flag is ticked, after undo and redo, in the preview and in the exported page',
+  { skip: skip || whyNoBrowser() || false, timeout: 900000 }, async () => {
+    const ed = await openEditor();
+    const run = (code, args = []) => ed.session.executeScript(code, args);
+    let browser;
+    try {
+      const [id] = await chartsByTile(ed, 'Sideways', 1);
+      const drawn = () => run(CHARTS_DRAWN, [[id]]).then((s) => s && s[0]);
+      // [what, the input, the stored orientation and borderless flag it leads to, the axis drawn]
+      const STEPS = [
+        ['Orientation set to Horizontal', () => chooseIn(ed, 'input-chartOrientation', 'Down'), 'horizontal', false, 'y'],
+        ['Borderless ticked', () => clickOn(ed, display, '#input-chartBorderless'), 'horizontal', true, 'y'],
+        ['Ctrl+Z', () => x11Input(display, ['key', 'ctrl+z']), 'horizontal', false, 'y'],
+        ['Ctrl+Z again', () => x11Input(display, ['key', 'ctrl+z']), undefined, false, 'x'],
+        ['Ctrl+Y', () => x11Input(display, ['key', 'ctrl+y']), 'horizontal', false, 'y'],
+        ['Ctrl+Y again', () => x11Input(display, ['key', 'ctrl+y']), 'horizontal', true, 'y'],
+      ];
+      for (const [what, input, orientation, borderless, axis] of STEPS) {
+        // The keys go to the canvas's side of the editor, not to a field.
+        if (what.startsWith('Ctrl')) await clickOn(ed, display, '#canvas-header-title');
+        await input();
+        const seen = await settle(`the chart drawn after ${what}`, drawn,
+          (s) => s && s.data.chartOrientation === orientation && !!s.data.borderless === borderless);
+        assert.equal(seen.axis, axis, `the axis drawn after ${what}`);
+        assert.ok(seen.borders.every((w) => (w === 0) === borderless), `the borders drawn after ${what}: ${seen.borders}`);
+      }
+      await painted(ed);
+      fs.mkdirSync(artifacts, { recursive: true });
+      await ed.session.screenshot(path.join(artifacts, 'canvas-chart-horizontal-webkit.png'));
+
+      await clickOn(ed, display, '#canvas-header-title');
+      const inPreview = await inPreviewWindow(ed, display, () => until('the chart in the preview',
+        () => run('const c = QuorlinChart.get(arguments[0]); return c && [c.options.indexAxis, c.data.datasets[0].borderWidth];', [id])));
+      assert.deepEqual(inPreview, ['y', 0], 'the preview draws the chart horizontal and borderless');
+
+      await clickOn(ed, display, '#btn-export-webapp');
+      await ed.waitFor('!document.getElementById("export-modal").hidden && document.getElementById("export-code").value.startsWith("<!DOCTYPE html>")',
+        { timeoutMs: 20000 });
+      await clickOn(ed, display, '#btn-download');
+      const folder = path.join(ed.tmp.documents, 'Quorlin', 'Sideways');
+      const page = path.join(folder, 'Sideways.html');
+      await until('the page and its chart library to be written',
+        () => fs.existsSync(page) && fs.existsSync(path.join(folder, 'Libraries', 'chart.umd.min.js')), { timeoutMs: 30000 });
+      browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+      const { page: tab, problems } = await openFromDisk(browser, page);
+      await tab.waitForFunction((chart) => Boolean(window.QuorlinChart?.get(chart)), id, { timeout: 120000 });
+      assert.deepEqual(await tab.evaluate((chart) => { const c = QuorlinChart.get(chart); return [c.options.indexAxis, c.data.datasets[0].borderWidth]; }, id),
+        ['y', 0], 'the exported page draws the chart horizontal and borderless');
+      assert.deepEqual(problems, []);
+      assert.deepEqual(await run('return window.__qlPageErrors;'), []);
+    } finally {
+      await browser?.close();
+      await ed.stop();
+    }
+  });
+
+test('with two charts selected, the orientation, a flag and the options JSON are written on both, each keeping its own data, one undo step each',
+  { skip: skip || false, timeout: 900000 }, async () => {
+    const ed = await openEditor();
+    const run = (code, args = []) => ed.session.executeScript(code, args);
+    try {
+      const ids = await chartsByTile(ed, 'Two charts', 2);
+      // The second chart's data differs from the first's in everything the inspector does not write here.
+      await run(`saveHistoryState();
+        setElementProp(_findElement(arguments[0]), 'chartData', JSON.stringify({ labels: ['p', 'q'], lineSmooth: true,
+          datasets: [{ label: 'Other', data: [7, 8], borderWidth: 3 }] }));
+        return true;`, [ids[1]]);
+      const selectBoth = async () => {
+        await clickOn(ed, display, '#wrap-' + ids[0], { dx: 20 });
+        await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(ids[0])} && !_qlChangesPending()`);
+        const [x, y] = await pressablePoint(ed, display, '#wrap-' + ids[1], { dx: 20 });
+        x11Input(display, ['move', String(x), String(y)]);
+        x11Input(display, ['down', 'Shift_L']);
+        x11Input(display, ['button', '1', 'click']);
+        x11Input(display, ['up', 'Shift_L']);
+        await ed.waitFor(`JSON.stringify(selectedIds) === ${JSON.stringify(JSON.stringify(ids))} && !_qlChangesPending()`);
+      };
+      const drawn = () => run(CHARTS_DRAWN, [ids]);
+      const start = await settle('both charts drawn', drawn, Boolean);
+      const OPTIONS = '{"plugins": {"legend": {"display": false}}}';
+      // [what, the input, what it adds to each chart's data, the options JSON, the axis and legend drawn]
+      const CASES = [
+        ['Orientation set to Horizontal', () => chooseIn(ed, 'input-chartOrientation', 'Down'), { chartOrientation: 'horizontal' }, '', 'y'],
+        ['Borderless ticked', () => clickOn(ed, display, '#input-chartBorderless'), { chartOrientation: 'horizontal', borderless: true }, '', 'y'],
+        ['the options JSON typed', async () => {
+          await clickOn(ed, display, '#input-chartOptions');
+          await ed.waitFor('document.activeElement?.id === "input-chartOptions"');
+          x11Input(display, ['type', OPTIONS]);
+        }, { chartOrientation: 'horizontal', borderless: true }, OPTIONS, 'y'],
+      ];
+      const expect = (added, options) => ({ data: start.map((s) => ({ ...s.data, ...added })), options });
+      // Key order aside.
+      const canon = (v) => JSON.stringify(v, (k, o) => (o && typeof o === 'object' && !Array.isArray(o)
+        ? Object.fromEntries(Object.entries(o).sort(([a], [b]) => (a < b ? -1 : 1))) : o));
+      const shows = (seen, want) => seen && canon(seen.map((s) => s.data)) === canon(want.data)
+        && seen.every((s) => (s.chartOptions || '') === want.options);
+      const states = [expect({}, '')];
+      for (const [what, input, added, options, axis] of CASES) {
+        await selectBoth();
+        await input();
+        const want = expect(added, options);
+        const seen = await settle(`both charts written and drawn after ${what}`, drawn, (s) => shows(s, want));
+        assert.deepEqual(seen.map((s) => [s.axis, s.legend === false]), [[axis, !!options], [axis, !!options]], `drawn after ${what}`);
+        states.push(want);
+      }
+      // Each change is one undo step for both charts, and comes back with redo.
+      await clickOn(ed, display, '#canvas-header-title');
+      for (let i = CASES.length - 1; i >= 0; i--) {
+        x11Input(display, ['key', 'ctrl+z']);
+        await settle(`Ctrl+Z to take back ${CASES[i][0]} on both`, drawn, (s) => shows(s, states[i]));
+      }
+      for (let i = 1; i <= CASES.length; i++) {
+        x11Input(display, ['key', 'ctrl+y']);
+        await settle(`Ctrl+Y to write ${CASES[i - 1][0]} on both again`, drawn, (s) => shows(s, states[i]));
+      }
+      // The second chart alone set vertical: the two together show no orientation.
+      await clickOn(ed, display, '#wrap-' + ids[1], { dx: 20 });
+      await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(ids[1])} && !_qlChangesPending()`);
+      await chooseIn(ed, 'input-chartOrientation', 'Up');
+      await settle('the second chart vertical', drawn, (s) => s && s[1].data.chartOrientation === 'vertical' && s[1].axis === 'x' && s[0].axis === 'y');
+      await selectBoth();
+      assert.deepEqual(await run(`return ['input-chartOrientation', 'input-chartBorderless'].map((id) => {
+        const f = document.getElementById(id); return f.type === 'checkbox' ? f.checked : f.selectedIndex; });`), [-1, true]);
+      assert.deepEqual(await run('return window.__qlPageErrors;'), []);
+    } finally {
       await ed.stop();
     }
   });

@@ -613,7 +613,7 @@ test('splitter thickness, content strip repetitions, container background size, 
   assert.equal(page.record(image).imgGrayscale, true);
 });
 
-test('charts: the type shows the rows that apply, the flags go into the first chart\'s data, each one undo step', () => {
+test('charts: the type shows the rows that apply, the flags go into the chart\'s data, each one undo step', () => {
   const el = fresh('chart', { chartType: 'bar', chartData: JSON.stringify({ labels: ['a'], datasets: [] }) });
   // The real chart runtime over a stand-in of Chart.js, its calls recorded on the way through.
   page.run(FAKE_CHART);
@@ -648,6 +648,28 @@ test('charts: the type shows the rows that apply, the flags go into the first ch
   } finally {
     page.run(`QuorlinChart.destroyAll(); window.QuorlinChart = undefined; document.getElementById(${JSON.stringify(el)}).remove();`);
   }
+});
+
+test('charts: with two selected, a flag goes into each one\'s own data in one undo step; a setting they do not share shows mixed', () => {
+  page.run('elements = []; historyStack = []; redoStack = [];');
+  const a = page.add('chart', { chartData: JSON.stringify({ labels: ['a'], datasets: [] }), chartOptions: '{"a": 1}' });
+  const b = page.add('chart', { chartData: JSON.stringify({ labels: ['b'], lineSmooth: true, chartOrientation: 'horizontal', cutout: 30,
+    showXAxis: false, borderless: true, datasets: [] }) });
+  page.select(a, b);
+  page.run('renderProperties()');
+  // [field, its property, what it shows while the two differ]
+  const MIXED = [['input-chartOrientation', 'selectedIndex', -1], ['input-chartCutout', 'value', ''], ['input-chartBorderless', 'checked', false],
+    ['input-chartLineSmooth', 'checked', false], ['input-chartShowXAxis', 'checked', true], ['input-chartOptions', 'value', '']];
+  for (const [id, prop, shown] of MIXED) assert.equal(page.field(id)[prop], shown, id);
+  const steps = page.steps();
+  // The fields' markup handlers, as the harness does not run them.
+  page.run("updateChartOption('chartOrientation', 'vertical'); updateChartOption('chartBorderless', true)");
+  assert.equal(page.steps(), steps + 2);
+  assert.deepEqual([a, b].map((id) => JSON.parse(page.record(id).chartData)), [
+    { labels: ['a'], datasets: [], chartOrientation: 'vertical', borderless: true },
+    { labels: ['b'], lineSmooth: true, chartOrientation: 'vertical', cutout: 30, showXAxis: false, borderless: true, datasets: [] }]);
+  page.run('renderProperties()');
+  assert.deepEqual([page.field('input-chartOrientation').value, page.field('input-chartBorderless').checked], ['vertical', true]);
 });
 
 test('canvas form: minimum below 66 is 66, 0 removes the limit; resize border from 1, 10 when empty; custom padding', () => {
