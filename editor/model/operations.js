@@ -68,13 +68,15 @@ function selectParent() {
   if (el && el.parentId && _findElement(el.parentId)) selectElement(el.parentId);
 }
 
+// Only the selected containers not yet in that direction change: with none, nothing does (no undo step, the
+// project stays saved).
 function setLayoutDir(value) {
-  if (!selectedIds.length) return;
-  saveHistoryState();
-  selectedIds.forEach(function (id) {
-    const el = _findElement(id);
-    if (el && CONTAINER_LIKE_TYPES.indexOf(el.type) !== -1) setElementProp(el, 'layout', value);
+  const changed = selectedIds.map(_findElement).filter(function (el) {
+    return el && CONTAINER_LIKE_TYPES.indexOf(el.type) !== -1 && el.layout !== value;
   });
+  if (!changed.length) return;
+  saveHistoryState();
+  changed.forEach(function (el) { setElementProp(el, 'layout', value); });
   _qlNotePanel();
 }
 

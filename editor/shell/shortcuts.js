@@ -4,18 +4,21 @@
 // keys.js) come first while the pointer is over it; nothing here runs while a text field has the focus,
 // so Ctrl+C there copies text, and no plain key or Ctrl+arrow while any other field (a checkbox, a slider,
 // a drop-down) has it, so its arrows stay its own and Delete removes no element. Meta works as Ctrl.
-// Provides: _qlShortcutAction, _qlRunShortcut, _QL_SHORTCUT_RUN
-// Needs: _lastMouseX, _lastMouseY, selectedIds, _focusInCanvas, _qlInField, _qlInTextField, _qlChangesPending,
-//   _qlFlushChanges
+// None runs while a modal dialog covers the design (the dialog keeps its own keys): the user would not see
+// what it changed.
+// Provides: _qlShortcutAction, _qlRunShortcut, _qlModalOpen, _QL_SHORTCUT_RUN
+// Needs: _lastMouseX, _lastMouseY, selectedIds, _focusInCanvas, _qlInField, _qlInTextField, _qlTopDialog,
+//   _qlChangesPending, _qlFlushChanges
 // Calls: previewProject, openExportModal, downloadCode, undo, redo, saveProject, copySelected,
 //   pasteSelected, duplicateSelected, copyFlowSelected, pasteFlowSelected, duplicateFlowSelected, _createSuperNodeFromSelection,
 //   _FLOW_SUPER_NODES_ENABLED, setLayoutDir, setCanvasLayoutDir, adjustPadding, moveSelected, deleteSelected,
 //   _flowPointerOverPanel
 (function () {
-// key: {key, ctrl, shift, alt}; where: {text, field, overFlow, selected, inCanvas} (text: a field that takes
-// typed text has the focus; field: any field has it). The action's name, or null.
+// key: {key, ctrl, shift, alt}; where: {text, field, modal, overFlow, selected, inCanvas} (text: a field that
+// takes typed text has the focus; field: any field has it; modal: a modal dialog is open). The action's name,
+// or null.
 function _qlShortcutAction(k, where) {
-  if (where.text) return null;
+  if (where.text || where.modal) return null;
   const key = k.key || '';
   const lower = key.length === 1 ? key.toLowerCase() : key;
   if (key === 'F5') return k.ctrl ? 'exportPb' : (k.shift || k.alt ? null : 'preview');
@@ -76,6 +79,13 @@ var _QL_SHORTCUT_RUN = {
   deleteKeepFlow: () => deleteSelected(true),
 };
 
+// Whether a modal dialog is open: the dialog on top is any but the floating colour picker, which edits the
+// design beside it and leaves the design's keys to it.
+function _qlModalOpen() {
+  const top = _qlTopDialog();
+  return Boolean(top) && top.id !== '__cpPicker';
+}
+
 // The key-down handler. The pointer counts as over the flow panel by its last position, not the focus.
 function _qlRunShortcut(ev) {
   if (ev.defaultPrevented) return;
@@ -85,7 +95,7 @@ function _qlRunShortcut(ev) {
   const overFlow = typeof _flowPointerOverPanel === 'function' && _flowPointerOverPanel();
   const action = _qlShortcutAction(
     { key: ev.key, ctrl: ev.ctrlKey || ev.metaKey, shift: ev.shiftKey, alt: ev.altKey },
-    { text, field, overFlow, selected: selectedIds.length, inCanvas: _focusInCanvas() });
+    { text, field, modal: !text && _qlModalOpen(), overFlow, selected: selectedIds.length, inCanvas: _focusInCanvas() });
   if (!action) return;
   // A held F5 previews once.
   if (ev.repeat && (action === 'preview' || action === 'exportPb')) {
@@ -100,5 +110,5 @@ function _qlRunShortcut(ev) {
 
 document.addEventListener('keydown', _qlRunShortcut);
 
-Object.assign(window, { _qlShortcutAction, _qlRunShortcut, _QL_SHORTCUT_RUN });
+Object.assign(window, { _qlShortcutAction, _qlRunShortcut, _qlModalOpen, _QL_SHORTCUT_RUN });
 })();

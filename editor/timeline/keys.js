@@ -1,11 +1,15 @@
 // The timeline's keys, taken while the pointer is over its panel and before any other key handler (which
 // then does not see the key): Space plays or pauses, Escape stops, Delete and Backspace delete keyframes,
 // Left and Right step one frame, Ctrl+C and Ctrl+V copy and paste keyframes, K captures the inspector's
-// last property. A text field inside the panel keeps its keys; a field focused elsewhere loses the focus.
+// last property. A field inside the panel keeps its keys, and so does a field that takes typed text anywhere
+// (what is typed there never acts on the design); another field focused elsewhere (a checkbox, a slider, a
+// drop-down) loses the focus, so the key the timeline takes does not also tick, step or choose in it. None is
+// taken while a modal dialog is open: the dialog keeps its keys.
 // Provides: _tlPointerOver, _tlKeyRouter, _tlCaptureLastProp
 // Needs: timelineState, getActiveAnim (model.js), playTimeline, stopTimeline, timelineFrameStep (playback.js),
 //   _tlPanelOpen (panel.js), deleteSelectedKeyframe, copySelectedKeyframes, pasteKeyframes, _tlSetPlayhead
-//   (keyframes.js), addKeyframeAtPlayhead, _tlLastPropOffered (capture.js), selectedIds, _findElement, showToast, t
+//   (keyframes.js), addKeyframeAtPlayhead, _tlLastPropOffered (capture.js), selectedIds, _findElement, showToast, t,
+//   _qlInTextField, _qlModalOpen
 (function () {
 var _tlPointerOver = false;
 
@@ -54,8 +58,9 @@ function _tlKeyRouter(e) {
   const panel = document.getElementById('timeline-panel');
   const focused = document.activeElement;
   if (_tlIsField(focused) && panel && panel.contains(focused)) return;
+  if (_qlInTextField(focused)) return;
   const action = _tlKeyAction(e);
-  if (!action) return;
+  if (!action || _qlModalOpen()) return;
   if (_tlIsField(focused) && focused.blur) focused.blur();
   e.preventDefault();
   e.stopImmediatePropagation();

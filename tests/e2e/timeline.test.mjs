@@ -2,7 +2,8 @@
 // closed and reopened through the picker with its animations, and the timeline panel, opened with its
 // button, shows the tracks; the real window is captured while a frame is applied. A keyframe dragged with
 // the X pointer draws its own row again while it moves, and no other. Playing and scrubbing draw the design
-// and the timeline, not the header strip above them.
+// and the timeline, not the header strip above them. Keys typed in an inspector text field while the pointer
+// rests over the timeline are the field's, and the timeline takes none while a dialog covers it.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -301,6 +302,50 @@ test('right after a choice in a drop-down\'s list, a press on the timeline\'s ru
       }
     } finally {
       session.stop();
+      await ed.stop();
+    }
+  });
+
+test('typed in an inspector text field with the pointer over the timeline, keys are the field\'s; under a dialog the timeline takes none',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const ed = await startEditor({ display });
+    const run = (code, args = []) => ed.session.executeScript(code, args);
+    const x = (...args) => x11Input(display, args.map(String));
+    const state = () => run(`return { elements: JSON.parse(JSON.stringify(elements)), animations: JSON.stringify(animations),
+      at: timelineState.t, playing: timelineState.playing, steps: historyStack.length };`);
+    // The heading's keyframe at 0, pressed: it and the heading are selected.
+    const pickKeyframe = async () => {
+      x('move', ...await pressablePointOf(ed, display, `document.querySelector('#timeline-tracks .tl-row[data-el="b"] .tl-kf[data-t="0"]')`));
+      x('button', 1, 'click');
+      await ed.waitFor('_tlSelectedKfs.length === 1 && _tlSelectedKfs[0].elId === "b" && selectedIds[0] === "b"');
+    };
+    try {
+      await animatedProject(ed, 'Typing', 'heading', { b: { opacity: [kf(0, 100), kf(1, 0)] } });
+      await pickKeyframe();
+      await clickOn(ed, display, '#input-text');
+      await ed.waitFor('document.activeElement?.id === "input-text"');
+      const then = await state();
+      x('key', 'End');
+      x('move', ...await pressablePoint(ed, display, '#timeline-panel', { fx: 0.5, fy: 0.75 }));
+      // Space, K, Backspace, Left and Delete are all keys of the timeline's own; Tab leaves the field, ending the edit.
+      x('type', ' Kick');
+      for (const key of ['BackSpace', 'Left', 'Delete', 'Tab']) x('key', key);
+      await ed.waitFor('document.activeElement?.id !== "input-text"');
+      const expected = structuredClone(then);
+      expected.elements.find((el) => el.id === 'b').text += ' Ki';
+      expected.steps += 1;
+      assert.deepEqual(await state(), expected);
+
+      // The shortcuts list over everything, the pointer still over the timeline: Delete and Right act on nothing,
+      // Escape closes the list.
+      await pickKeyframe();
+      const covered = await state();
+      x('key', 'F1');
+      await ed.waitFor('_qlTopDialog()?.id === "shortcuts-overlay"');
+      for (const key of ['Delete', 'Right', 'Escape']) x('key', key);
+      await ed.waitFor('!_qlTopDialog()');
+      assert.deepEqual(await state(), covered);
+    } finally {
       await ed.stop();
     }
   });

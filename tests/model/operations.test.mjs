@@ -89,6 +89,46 @@ describe('duplicate, copy and paste', () => {
   });
 });
 
+describe('copies and linked instances', () => {
+  // box linked as one instance: box ln_0 > [b1 ln_1, inner ln_2 > [t1 ln_3]]
+  const LINK = "_subtreePreorder('box').forEach((n, i) => Object.assign(n, { linkGroupId: 'lg_box', linkNodeId: 'ln_' + i }));";
+  // [what is done, whether the copy stays in the group (another instance) or leaves it (a record of the instance)]
+  const CASES = [
+    ['the instance duplicated beside itself', "selectedIds = ['box']; duplicateSelected();", true],
+    ['the instance pasted at the root', "selectedIds = ['box']; copySelected(); selectedIds = []; pasteSelected();", true],
+    ['the instance pasted into itself', "selectedIds = ['box']; copySelected(); pasteSelected();", false],
+    ['the instance pasted beside a record of itself', "selectedIds = ['box']; copySelected(); selectedIds = ['b1']; pasteSelected();", false],
+    ['a record duplicated inside its instance', "selectedIds = ['t1']; duplicateSelected();", false],
+    ['a record pasted into a local box of another instance', `selectedIds = ['t1']; copySelected();
+      selectedIds = [elements.find((e) => e.type === 'container' && !e.linkGroupId).id]; pasteSelected();`, false,
+    `selectedIds = ['box']; duplicateSelected();
+      elements.push(mk('own', 'container', elements.find((e) => e.linkNodeId === 'ln_2' && e.id !== 'inner').id));`],
+  ];
+  for (const [name, act, stays, setup = ''] of CASES) {
+    test(`${name}: ${stays ? 'another instance' : 'its copies leave the group'}; an edit reaches every instance`, async () => {
+      const page = await designPage(LINK + setup);
+      const before = new Set(page.json('elements.map((e) => e.id)'));
+      page.run(act);
+      const copies = page.json('elements').filter((e) => !before.has(e.id));
+      assert.ok(copies.length);
+      for (const copy of copies) assert.equal(!!copy.linkGroupId, stays, `${copy.id}: in the group`);
+      page.run("setElementProp(_findElement('t1'), 'text', 'Hello');");
+      const node = page.json("elements.filter((e) => e.linkNodeId === 'ln_3').map((e) => [e.id, e.text])");
+      assert.ok(node.every(([, text]) => text === 'Hello'), JSON.stringify(node));
+    });
+  }
+
+  test('a copy nested in its own instance (an older design) neither undoes an edit nor stands in for its node', async () => {
+    const page = await designPage(`${LINK}
+      elements.push(mk('nest', 'container', 'box', { linkGroupId: 'lg_box', linkNodeId: 'ln_0' }),
+        mk('nestText', 'text', 'nest', { linkGroupId: 'lg_box', linkNodeId: 'ln_3', text: 'old' }),
+        mk('peer', 'container', null, { linkGroupId: 'lg_box', linkNodeId: 'ln_0' }),
+        mk('peerText', 'text', 'peer', { linkGroupId: 'lg_box', linkNodeId: 'ln_3', text: 'old' }));
+      setElementProp(_findElement('t1'), 'text', 'Hello');`);
+    assert.deepEqual(page.json("['t1', 'peerText'].map((id) => _findElement(id).text)"), ['Hello', 'Hello']);
+  });
+});
+
 describe('moving', () => {
   test('list wrappers: into a list, list to list, out of lists', async () => {
     const page = await designPage("elements.push(mk('lst2', 'list'));");

@@ -11,8 +11,8 @@ before(async () => {
   page = await loadPage({ scripts: pageScripts().filter((f) => f !== 'editor/shell/libs.js'), fetch: repoFetch() });
 });
 
-// [keys, where, action]; where: t text field, k another field (a checkbox, a slider, a drop-down), f pointer
-// over the flow panel, c focus in the canvas, a number = elements selected.
+// [keys, where, action]; where: t text field, k another field (a checkbox, a slider, a drop-down), m a modal
+// dialog open, f pointer over the flow panel, c focus in the canvas, a number = elements selected.
 const CASES = [
   ['Ctrl+Z', 'c', 'undo'], ['Ctrl+Shift+Z', 'c', 'redo'], ['Ctrl+Y', '', 'redo'], ['Meta+Z', '', 'undo'],
   ['Ctrl+Z', 't', null], ['Ctrl+S', '', 'save'], ['F5', '', 'preview'], ['Ctrl+F5', '', 'exportPb'], ['Shift+F5', '', null],
@@ -26,6 +26,8 @@ const CASES = [
   ['Delete', 'cf1', null], ['Delete', 'c', null], ['Delete', 't1', null], ['Delete', '1', null],
   ['Ctrl+Z', 'k1', 'undo'], ['Ctrl+Y', 'k', 'redo'], ['Ctrl+S', 'k', 'save'], ['Ctrl+C', 'k1', 'copy'],
   ['Delete', 'ck1', null], ['ArrowUp', 'ck1', null], ['Ctrl+ArrowLeft', 'ck', null],
+  ['Ctrl+D', 'cm1', null], ['Ctrl+V', 'cm', null], ['Ctrl+Z', 'm', null], ['Ctrl+S', 'm', null], ['Delete', 'cm1', null],
+  ['Ctrl+V', 'fm', null], ['F5', 'm', null],
 ];
 
 function parse(keys, where) {
@@ -34,7 +36,7 @@ function parse(keys, where) {
   const mods = new Set(parts);
   return [
     { key: key.length === 1 ? key.toLowerCase() : key, ctrl: mods.has('Ctrl') || mods.has('Meta'), shift: mods.has('Shift'), alt: mods.has('Alt') },
-    { text: where.includes('t'), field: where.includes('t') || where.includes('k'), overFlow: where.includes('f'), inCanvas: where.includes('c'), selected: Number(where.replace(/\D/g, '') || 0) },
+    { text: where.includes('t'), field: where.includes('t') || where.includes('k'), modal: where.includes('m'), overFlow: where.includes('f'), inCanvas: where.includes('c'), selected: Number(where.replace(/\D/g, '') || 0) },
   ];
 }
 
