@@ -58,9 +58,10 @@ function handleGradientToggle(box) {
   _gradChanged(records);
 }
 
-// Type and angle from their fields. An angle is whole degrees, as its slider steps (10.7 is 11); one that
-// is not a number is 180 (straight down); 0 is a direction of its own and is kept.
-function handleGradientChange(session) {
+// The type or the angle from its field (`field`, which is also the field session): only that part is written,
+// so elements selected together keep their own other part. An angle is whole degrees, as its slider steps
+// (10.7 is 11); one that is not a number is 180 (straight down); 0 is a direction of its own and is kept.
+function handleGradientChange(field) {
   _lastInspectorProp = 'bgGradientAngle';
   const records = _inspSelectedRecords();
   if (!records.length) return;
@@ -69,15 +70,13 @@ function handleGradientChange(session) {
   const type = (typeField && typeField.value) || 'linear';
   let angle = Math.round(parseFloat(angleField ? angleField.value : ''));
   angle = isFinite(angle) ? Math.min(360, Math.max(0, angle)) : 180;
-  _gradSnapshot(session);
+  const writesType = Boolean(field) && field === typeField;
+  _gradSnapshot(field);
   records.forEach(function (el) {
     const g = _gradOf(el);
-    if (!g) {
-      el.bgGradient = defaultGradient(type, angle);
-      return;
-    }
-    g.type = type;
-    g.angle = angle;
+    if (!g) el.bgGradient = defaultGradient(type, angle);
+    else if (writesType) g.type = type;
+    else g.angle = angle;
   });
   _gradChanged(records);
 }
@@ -176,15 +175,12 @@ function _gradPercent(value) {
   return isFinite(n) ? Math.min(100, Math.max(0, n)) : 0;
 }
 
-// The colour picker's answer for the stop being edited; the position field goes with it.
+// The colour picker's answer for the stop being edited: its colour only (the position field shows the first
+// element's position, which is not the others').
 function handleGradientStopColorChange(colour, session) {
   const field = document.getElementById('input-bgGradientStopColor');
   if (field) field.value = colour;
-  const position = document.getElementById('input-bgGradientStopPosition');
-  _gradWriteStop('Color', function (stop) {
-    stop.color = colour;
-    if (position) stop.position = _gradPercent(position.value);
-  }, session);
+  _gradWriteStop('Color', function (stop) { stop.color = colour; }, session);
 }
 
 function handleGradientStopPosChange(position, session) {

@@ -1,15 +1,17 @@
 // The icon picker ("icon-modal"): every icon of the chosen library and style, filtered by name; the
-// chosen icon's classes go into every selected element in one undo step. The library's stylesheet is
-// loaded by the page's library loader (so a style picked here, duotone too, draws on the canvas), its
-// icon names are read from the stylesheet and kept once read; a stylesheet that cannot be fetched
-// shows an empty grid and is fetched again next time.
+// chosen icon's classes go, in one undo step, into the elements selected when it was opened (never into
+// what is selected by then; when none of them is left, that is told). It is modal: Tab and Shift+Tab go
+// round its own controls, and Escape closes it wherever the focus is. The library's stylesheet is loaded
+// by the page's library loader (so a style picked here, duotone too, draws on the canvas), its icon names
+// are read from the stylesheet and kept once read; a stylesheet that cannot be fetched shows an empty grid
+// and is fetched again next time.
 // Provides: openIconPicker, closeIconPicker, switchIconLibrary, switchIconVariant, filterIcons,
 //   selectIconFromPicker, updateIconPreview, injectLibraryCSS, fetchIconsFromCSS, cachedIcons,
 //   currentIconLibrary, currentIconVariant, currentIconList
 // Needs: ICON_LIBS_UPDATED, ICON_LIST_LIMIT, _iconFilter, _iconFontsBase, _iconFullClass, _iconParseCss,
-//   _iconShortName, _findElement, _qlDialogShell, _qlLoadLibrary, _qlReportFailure, _setMarkup, escapeHtml, saveHistoryState,
-//   selectedIds, setElementProp, t
-// Calls: _setDirty, renderCanvas
+//   _iconShortName, _findElement, _qlCloseOnEscape, _qlDialogShell, _qlLoadLibrary, _qlReportFailure,
+//   _qlTopDialog, _setMarkup, escapeHtml, saveHistoryState, selectedIds, setElementProp, showToast, t
+// Calls: _qlFocusables, _qlIsTab, _setDirty, renderCanvas
 (function () {
 var cachedIcons = {};
 var currentIconLibrary = 'phosphor';
@@ -21,6 +23,8 @@ var _iconFaSets = null;
 var _iconSwitchSeq = 0;
 // The page-library name of each library (and of each Phosphor weight).
 var _ICON_PAGE_LIBRARIES = { fontawesome: 'fontawesome', bootstrap: 'bootstrap-icons', ionicons: 'ionicons' };
+// The ids of the elements the picker was opened for: the icon goes to them, whatever is selected by then.
+var _iconTargets = [];
 
 function _iconEl(id) {
   return document.getElementById(id);
@@ -51,12 +55,7 @@ function _iconEnsureModal() {
   document.body.appendChild(modal);
   _iconEl('icon-modal-close').addEventListener('click', closeIconPicker);
   modal.addEventListener('mousedown', function (e) { if (e.target === modal) closeIconPicker(); });
-  modal.addEventListener('keydown', function (e) {
-    if (e.key === 'Escape') {
-      e.stopPropagation();
-      closeIconPicker();
-    }
-  });
+  _qlCloseOnEscape('icon-modal', closeIconPicker);
   _iconEl('icon-library-select').addEventListener('change', function (e) { switchIconLibrary(e.target.value); });
   _iconEl('icon-variant-select').addEventListener('change', function (e) { switchIconVariant(e.target.value); });
   _iconEl('icon-search').addEventListener('input', function (e) { filterIcons(e.target.value); });
@@ -67,14 +66,31 @@ function _iconEnsureModal() {
   return modal;
 }
 
+// Tab and Shift+Tab while the picker is the top-most dialog: the next (previous) of its own controls,
+// wrapping round; from outside it, its first (last).
+function _iconKeepTab(ev) {
+  const modal = _iconEl('icon-modal');
+  if (!_qlIsTab(ev) || ev.ctrlKey || ev.altKey || ev.metaKey || !modal || _qlTopDialog() !== modal) return;
+  const stops = _qlFocusables(modal);
+  if (!stops.length) return;
+  ev.preventDefault();
+  ev.stopImmediatePropagation();
+  const at = stops.indexOf(document.activeElement);
+  const step = ev.shiftKey ? stops.length - 1 : 1;
+  stops[at === -1 ? (ev.shiftKey ? stops.length - 1 : 0) : (at + step) % stops.length].focus();
+}
+
 function openIconPicker() {
   const modal = _iconEnsureModal();
+  _iconTargets = (typeof selectedIds !== 'undefined' ? selectedIds : []).slice();
   const select = _iconEl('icon-library-select');
   select.innerHTML = Object.keys(ICON_LIBS_UPDATED).map(function (key) {
     return '<option value="' + key + '">' + escapeHtml(ICON_LIBS_UPDATED[key].name) + '</option>';
   }).join('');
   select.value = currentIconLibrary;
   modal.hidden = false;
+  // Before the zones' own Tab, for as long as the picker is open: nothing behind it takes its keys.
+  window.addEventListener('keydown', _iconKeepTab, true);
   const search = _iconEl('icon-search');
   search.value = '';
   search.focus();
@@ -84,6 +100,8 @@ function openIconPicker() {
 function closeIconPicker() {
   const modal = _iconEl('icon-modal');
   if (modal) modal.hidden = true;
+  window.removeEventListener('keydown', _iconKeepTab, true);
+  _iconTargets = [];
 }
 
 async function switchIconLibrary(libId) {
@@ -195,20 +213,26 @@ function filterIcons(searchTerm) {
   if (count) count.textContent = t('modal.iconPicker.count', { shown: shown.length, total: found.length });
 }
 
-// Every selected element takes the icon, in one undo step; the class field shows it when one is selected.
+// The elements the picker was opened for take the icon, in one undo step; when none of them is left, that
+// is told and nothing is written. The class field and preview show it while just those are selected.
 function selectIconFromPicker(fullClass) {
-  const records = (typeof selectedIds !== 'undefined' ? selectedIds : []).map(_findElement).filter(Boolean);
+  const records = _iconTargets.map(_findElement).filter(Boolean);
   if (records.length) {
     saveHistoryState();
     records.forEach(function (el) {
       setElementProp(el, 'iconClass', fullClass);
     });
-    if (records.length === 1) {
-      const field = _iconEl('input-iconClass');
-      if (field) field.value = fullClass;
+    const current = typeof selectedIds !== 'undefined' ? selectedIds : [];
+    if (current.length === records.length && records.every(function (el) { return current.indexOf(el.id) !== -1; })) {
+      if (records.length === 1) {
+        const field = _iconEl('input-iconClass');
+        if (field) field.value = fullClass;
+      }
+      updateIconPreview(fullClass);
     }
-    updateIconPreview(fullClass);
     renderCanvas();
+  } else if (_iconTargets.length) {
+    showToast(t('modal.iconPicker.targetGone'), 'warning');
   }
   closeIconPicker();
 }
