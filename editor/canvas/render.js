@@ -187,7 +187,7 @@ function _renderCanvasInner(note) {
   _watchOverlayLayout(content, result ? scope : null);
   // The fluid-text pass also places icon texts, after fitting.
   fitAllFluidText(result ? scope : null);
-  // The top level's packing goes on the top-level wrappers (cheap when they have it already).
+  // The top level's packing goes on the canvas content (cheap when it has it already).
   if (moved || scope.some(function (node) { return node === content || node.parentElement === content; })) applyCanvasLayoutSettings();
   if (moved || !note) renderPageModeButtons();
   else if (note.records.size) renderPageModeButtons(Array.from(note.records.keys()));

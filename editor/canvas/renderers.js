@@ -79,6 +79,12 @@ function _selectMarkup(el, base, opts) {
     '" data-ql-menu-text="' + escapeHtml(menuText) + '" data-ql-menu-border="' + escapeHtml(menuBorder) + '">' + lis + '</ul></div>';
 }
 
+// A video player without a height of its own takes the room its width gives: in a page, by the video's own
+// proportions once one is in and by these before (a video element's default 300 x 150, which engines other
+// than WebKit drop for a box of set width, drawing 150 px at any width); on the canvas, which plays nothing,
+// always by these.
+var _PLAYER_RATIO = '2 / 1';
+
 var _BORDER_WIDTHS = { 'border-0': '0', 'border': '1px', 'border-2': '2px', 'border-4': '4px', 'border-8': '8px' };
 
 // A list: ul with one li per child. renderChild(child) gives the child's markup (its canvas wrapper, or
@@ -372,11 +378,13 @@ var ELEMENT_RENDERERS = {
     family: 'leaf',
     canvas: function (el, r) {
       const audio = _isAudioSource(el.src);
-      return '<div' + r.head('', 'border: 2px dashed #3b82f6; min-height: 52px; display: flex; align-items: center; justify-content: center; gap: 0.5rem;') +
+      const room = audio ? 'min-height: 52px;' : 'aspect-ratio: ' + _PLAYER_RATIO + ';';
+      return '<div' + r.head('', 'border: 2px dashed #3b82f6; ' + room + ' display: flex; align-items: center; justify-content: center; gap: 0.5rem;') +
         '><i class="ph ' + (audio ? 'ph-music-notes' : 'ph-video') + '"></i><span>' + escapeHtml(audio ? t('canvas.audioPlayer') : t('canvas.mediaPlayer')) + '</span></div>';
     },
     export: function (el, r) {
-      return '<video' + r.head('plyr-video') + ' data-video-fit="' + escapeHtml(el.fit || 'cover') + '" data-plyr data-plyr-config="' +
+      const room = _isAudioSource(el.src) ? '' : 'aspect-ratio: auto ' + _PLAYER_RATIO + ';';
+      return '<video' + r.head('plyr-video', room) + ' data-video-fit="' + escapeHtml(el.fit || 'cover') + '" data-plyr data-plyr-config="' +
         escapeHtml(JSON.stringify(_plyrConfig(el))) + '" preload="auto" src="' + _mediaSrc(el.src, r.opts) + '"' +
         (el.poster ? ' poster="' + _mediaSrc(el.poster, r.opts) + '"' : '') + (el.autoplay ? ' autoplay' : '') + (el.loop ? ' loop' : '') +
         (el.muted ? ' muted' : '') + (el.playsinline !== false ? ' playsinline' : '') + r.events({}) + '></video>';

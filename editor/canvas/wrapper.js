@@ -122,7 +122,8 @@ function _wrapperState(el, parent) {
   const selected = sel.indexOf(el.id) !== -1;
   const single = selected && sel.length === 1;
   const entry = _rendererOf(el.type);
-  const layout = parent ? (parent.layout || 'flex-col') : 'flex-col';
+  // The top level is laid out by the canvas settings, as in an exported page.
+  const layout = (parent || canvasSettings || {}).layout || 'flex-col';
   const row = layout.indexOf('flex-row') === 0;
   const rot = el.rotation === null || el.rotation === undefined ? '' : String(el.rotation).trim();
   return {

@@ -36,7 +36,7 @@
 // lists, charts, players), for the steps that copy or embed assets.
 // Provides: buildExportHTML, _exportCanvasFrame, _exportTitle, _exportLastNeeds, _exportFlowTriggersAnimations,
 //   _exportLocalFontFaces, _exportFlowGraphText, _exportPlanners
-// Needs: _exportLoadSources, debugOverlayHTML, _QL_EXPORT_DEBUG_EARLY, _canvasGapCss, _canvasPaddingCss,
+// Needs: _exportLoadSources, debugOverlayHTML, _QL_EXPORT_DEBUG_EARLY, _canvasAlignContentCss, _canvasGapCss, _canvasPaddingCss,
 //   _exportAssetBase, _exportBlock, _exportDesignNeeds, _exportLibraryTags,
 //   _exportNeedsKeyframes, _exportScript, _exportStyleBlock, _exportThemes, _qlFlowLiteral, _qlFunctionBody,
 //   _handlerAttrs, _qlCollectHandlers, _QL_MARKUP_LISTENERS, _exportPagePolicy, EXPORT_PB_ORIGIN,
@@ -124,6 +124,7 @@ function _exportCanvasFrame(mode, titlebarConfig) {
   style.push('background-color: ' + (cs.transparentBg ? 'transparent' : 'var(--th-bg-page)') + ';', 'color: var(--th-text1);',
     'padding: ' + pad + ' calc(' + pad + ' + ' + extra + ') calc(' + pad + ' + ' + extra + ') ' + pad + ';',
     'gap: ' + _canvasGapCss(cs.gap) + ';',
+    'align-content: ' + _canvasAlignContentCss(cs.alignContent) + ';',
     'justify-content: ' + (_EXPORT_JUSTIFY[cs.justify] || 'flex-start') + ';',
     'align-items: ' + (cs.justify === 'justify-stretch-children' ? 'stretch' : (_EXPORT_ITEMS[cs.items] || 'stretch')) + ';',
     'box-sizing: border-box;');

@@ -3,8 +3,8 @@
 // are applied again only when they (or what they depend on) changed: the theme's variables restyle the
 // whole page, and the theme lists rebuild much of the inspector.
 // Provides: CANVAS_PADDING_CSS, CANVAS_GAP_CSS, updateCanvasSettings, applyCanvasSettings,
-//   applyCanvasLayoutSettings, setCanvasLayoutDir, _canvasPaddingCss, _canvasGapCss, _parseResolution,
-//   _titlebarElement, _syncTransparentBgGate, _byId
+//   applyCanvasLayoutSettings, setCanvasLayoutDir, _canvasPaddingCss, _canvasGapCss, _canvasAlignContentCss,
+//   _parseResolution, _titlebarElement, _syncTransparentBgGate, _byId
 // Needs: _findElement, _qlNoteCanvas, _qlSetCanvas, _qlWatchChanges, _qlWatchNotes, _setShown, applyThemeCSSVars, canvasSettings,
 //   elements, getActiveTheme, saveHistoryState
 // Calls: _ephemeralThemeIdx, _resolveWindowRadii, I18n, renderThemeEditor, syncCanvasCustomInput,
@@ -56,6 +56,11 @@ function _canvasGapCss(value) {
   return CANVAS_GAP_CSS[value] || '16px';
 }
 
+// The lines' alignment of a wrapping canvas, as CSS ("content-end" -> "flex-end").
+function _canvasAlignContentCss(value) {
+  return _CANVAS_ALIGN_CONTENT[value] || 'normal';
+}
+
 // "1280x720" -> {w: 1280, h: 720}; null for the other modes.
 function _parseResolution(text) {
   const m = /^(\d+)x(\d+)$/.exec(String(text || ''));
@@ -81,7 +86,9 @@ function updateCanvasSettings(prop, value) {
   _qlNoteCanvas();
 }
 
+// A direction the canvas has already changes nothing: no undo step, the project stays saved.
 function setCanvasLayoutDir(value) {
+  if (canvasSettings.layout === value) return;
   saveHistoryState();
   canvasSettings.layout = value;
   _qlNoteCanvas();
@@ -262,7 +269,9 @@ function applyCanvasSettings() {
   applyCanvasLayoutSettings();
 }
 
-// Also run after each canvas render, which rebuilds the root wrappers.
+// Also run after each canvas render, which rebuilds the root wrappers. The roots' own flex (a share of a
+// stretched canvas, a percentage basis, an accordion that never shrinks) is their wrapper's, as in an
+// exported page: set here on every root, it undid the wrapper's and the canvas shrank what the outputs keep.
 function applyCanvasLayoutSettings() {
   const content = _byId('canvas-content');
   if (!content) return;
@@ -274,10 +283,7 @@ function applyCanvasLayoutSettings() {
   content.style.alignItems = stretch ? 'stretch' : (_CANVAS_ITEMS[cs.items] || 'stretch');
   content.style.flexWrap = cs.wrap === 'flex-wrap' ? 'wrap' : 'nowrap';
   content.style.gap = _canvasGapCss(cs.gap);
-  content.style.alignContent = _CANVAS_ALIGN_CONTENT[cs.alignContent] || 'normal';
-  Array.prototype.forEach.call(content.children, function (child) {
-    if (child.classList && child.classList.contains('element-wrapper')) child.style.flex = stretch ? '1' : '';
-  });
+  content.style.alignContent = _canvasAlignContentCss(cs.alignContent);
 }
 
 // The canvas frame follows the model's notes: its settings are applied when they changed.
@@ -286,6 +292,6 @@ _qlWatchChanges('canvas-frame', function (note) {
 }, 'canvas');
 
 Object.assign(window, { CANVAS_PADDING_CSS, CANVAS_GAP_CSS, updateCanvasSettings, applyCanvasSettings,
-  applyCanvasLayoutSettings, setCanvasLayoutDir, _canvasPaddingCss, _canvasGapCss, _parseResolution,
-  _titlebarElement, _syncTransparentBgGate, _byId });
+  applyCanvasLayoutSettings, setCanvasLayoutDir, _canvasPaddingCss, _canvasGapCss, _canvasAlignContentCss,
+  _parseResolution, _titlebarElement, _syncTransparentBgGate, _byId });
 })();

@@ -8,21 +8,30 @@
 // - a closed accordion is its header's height plus its own border, so its header is not scrolled out by the
 //   border's 2 px (the header sits at the same place everywhere).
 // Screenshots of the three go to tests/artifacts/alike-*.png.
+// Components dragged from the toolbox into the default window take the same room (each one's top and height)
+// on the canvas, in the preview and in the exported Web page opened in Chromium: an open accordion keeps its
+// height when the design is taller than the window (the others shrink alike), and a media player without a
+// source is as high as its width gives in all three.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
+import { chromium } from 'playwright-core';
+
+import { openFromDisk } from '../export/export-browser.mjs';
+import { CHROMIUM, CHROMIUM_ARGS, whyNoBrowser } from '../page/browser.mjs';
 import { readPng } from '../tools/png.mjs';
 import { grabScreen, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import {
-  artifacts, inPreviewWindow, missingTools, pressablePoint, startEditor, uncoveredPoint, until, WATCH_PAGE_ERRORS, windowOrigin,
+  artifacts, clickOn, dragAnsweredAt, inPreviewWindow, missingTools, pressablePoint, sleep, startEditor, uncoveredPoint, until,
+  WATCH_PAGE_ERRORS, windowOrigin,
 } from './editor.mjs';
 import { buildWithEditor, loaderBinary, startStandalone, windowPlace } from './standalone.mjs';
 
-const skip = missingTools() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
+const skip = missingTools() ?? whyNoBrowser() ?? (fs.existsSync(loaderBinary) ? null : `${loaderBinary} is not built`);
 const PROGRAM = 'Alike';
 let display;
 let ed;
@@ -186,3 +195,106 @@ test('overlapping pictures and a closed accordion are drawn alike on the canvas,
     }
     assert.deepEqual(failures, []);
   });
+
+// A toolbox tile dragged with the X pointer to the canvas's bottom edge, under the design, where a drop puts the
+// new component last; the pointer is moved in steps and rests where it ends until the page has answered a
+// dragover there, as the web view's drag session needs. The new component's id.
+async function dragTile(type) {
+  const run = (code, args = []) => ed.session.executeScript(code, args);
+  const before = await run('return elements.map((e) => e.id);');
+  await run(`if (!window.__qlCanvasOvers) {
+      window.__qlCanvasOvers = 0;
+      document.getElementById('canvas-container').addEventListener('dragover', () => { window.__qlCanvasOvers++; });
+    }
+    return true;`);
+  const [fx, fy] = await pressablePoint(ed, display, `#toolbox [data-ql-type="${type}"]`);
+  const bottom = await run('const r = document.getElementById("canvas").getBoundingClientRect(); return [r.left + r.width / 2, r.bottom - 3];');
+  const [tx, ty] = await uncoveredPoint(ed, display, bottom, '#canvas');
+  x11('move', fx, fy);
+  x11('button', 1, 'press');
+  for (let i = 1; i <= 16; i++) {
+    x11('move', Math.round(fx + ((tx - fx) * i) / 16), Math.round(fy + ((ty - fy) * i) / 16));
+    await sleep(30);
+  }
+  await dragAnsweredAt(ed, display, [tx + 1, ty], 'window.__qlCanvasOvers');
+  await dragAnsweredAt(ed, display, [tx, ty], 'window.__qlCanvasOvers');
+  x11('button', 1, 'release');
+  return until(`the ${type} dropped`, () => run('const el = elements.find((e) => !arguments[0].includes(e.id)); return el ? el.id : null;', [before]));
+}
+
+// The top and height of each wrapper the ids name, in design pixels from the top of the design's root.
+const ROOM = `
+  const root = document.getElementById('wrap-' + arguments[0][0]).parentElement;
+  const r0 = root.getBoundingClientRect();
+  const zoom = r0.width / root.offsetWidth || 1;
+  return arguments[0].map((id) => {
+    const r = document.getElementById('wrap-' + id).getBoundingClientRect();
+    return [Math.round((r.top - r0.top) / zoom), Math.round(r.height / zoom)];
+  });`;
+
+// An output drawn and still, its media players made.
+const OUTPUT_SETTLED = SETTLED.replace('return ', `return [...document.querySelectorAll('video.plyr-video')].every((v) => v.closest('.plyr')) && `);
+
+// Tiles dragged in, in this order, into the default 680 x 480 window.
+const ROOM_CASES = [
+  ['an open accordion keeps its height above a chart and a drop-down that shrink', ['accordion', 'chart', 'select']],
+  ['an open accordion keeps its height under a text and a chart that shrink', ['text', 'chart', 'accordion']],
+  ['a media player without a source takes the room its width gives', ['avplayer', 'text']],
+];
+
+for (const [what, tiles] of ROOM_CASES) {
+  test(`dragged-in components take the same room on the canvas, in the preview and in the Web page: ${what}`,
+    { skip: skip || false, timeout: 600000 }, async () => {
+      const run = (code, args = []) => ed.session.executeScript(code, args);
+      const name = 'Room ' + tiles.join(' ');
+      await run('executeCloseProject(); return true;');
+      await ed.waitFor('!currentProjectName');
+      assert.equal(await run('return _doNewWithName(arguments[0]);', [name]), true);
+      await ed.waitFor(`currentProjectName === ${JSON.stringify(name)} && elements.length === 0`);
+      // The window a fresh editor starts with (a closed project leaves the canvas fitted to the editor).
+      await run('_qlChangeCanvas((cs) => Object.assign(cs, { resolution: "680x480", customW: 680, customH: 480 })); applyCanvasSettings(); return true;');
+      const ids = [];
+      for (const type of tiles) {
+        await run('selectElement(null); return true;');
+        ids.push(await dragTile(type));
+      }
+      await run('selectElement(null); return true;');
+      await until('the canvas to settle', () => run(SETTLED));
+      const shown = { canvas: await run(ROOM, [ids]) };
+
+      const corner = await run('const r = document.getElementById("canvas-container").getBoundingClientRect(); return [r.right - 8, r.bottom - 8];');
+      x11('click', ...await uncoveredPoint(ed, display, corner, '#canvas-container'));
+      shown.preview = await inPreviewWindow(ed, display, async () => {
+        await until('the preview to settle', () => run(OUTPUT_SETTLED));
+        return run(ROOM, [ids]);
+      });
+
+      await clickOn(ed, display, '#btn-export-webapp');
+      await ed.waitFor('!document.getElementById("export-modal").hidden && document.getElementById("export-code").value.startsWith("<!DOCTYPE html>")',
+        { timeoutMs: 20000 });
+      await clickOn(ed, display, '#btn-download');
+      const page = path.join(ed.tmp.documents, 'Quorlin', name, name + '.html');
+      await until('the page to be written', () => fs.existsSync(page) && fs.statSync(page).size > 0, { timeoutMs: 30000 });
+      x11('key', 'Escape');
+      await ed.waitFor('document.getElementById("export-modal").hidden');
+      const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+      try {
+        const { page: tab } = await openFromDisk(browser, page, { width: 1000, height: 700 });
+        await until('the page to settle', () => tab.evaluate(`(function () { ${OUTPUT_SETTLED} })()`));
+        shown.page = await tab.evaluate(`(function () { ${ROOM} })(${JSON.stringify(ids)})`);
+      } finally {
+        await browser.close();
+      }
+      // The page keeps a pixel more at its right and bottom edges than the canvas does: a box may differ by it.
+      const failures = [];
+      ids.forEach((id, i) => {
+        for (const where of ['preview', 'page']) {
+          const [a, b] = [shown.canvas[i], shown[where][i]];
+          if (Math.abs(a[0] - b[0]) > 1 || Math.abs(a[1] - b[1]) > 1) {
+            failures.push(`${tiles[i]}: top ${a[0]}, height ${a[1]} on the canvas; top ${b[0]}, height ${b[1]} in the ${where}`);
+          }
+        }
+      });
+      assert.deepEqual(failures, []);
+    });
+}

@@ -157,13 +157,16 @@ describe('document', () => {
       ['800x600', 'pb', ['max-w-none', 'overflow-hidden', 'h-full'], ''],
     ];
     for (const [resolution, mode, classes, style] of CASES) {
-      fresh({ resolution, padding: 'p-4', layout: 'flex-row', justify: 'justify-between', items: 'items-center' });
+      fresh({ resolution, padding: 'p-4', layout: 'flex-row', justify: 'justify-between', items: 'items-center', wrap: 'flex-wrap',
+        alignContent: 'content-end' });
       const main = page.parseDocument(await page.build(mode)).querySelector('main');
       for (const c of ['flex', 'flex-row', ...classes]) assert.ok(main.classList.contains(c), `${resolution}/${mode}: ${c}`);
       const s = main.getAttribute('style');
       if (style) assert.ok(s.includes(style), `${resolution}/${mode}: ${s}`);
       assert.ok(s.includes('padding: 1rem calc(1rem + 1px) calc(1rem + 1px) 1rem;'), s);
       assert.ok(s.includes('justify-content: space-between;') && s.includes('align-items: center;'), s);
+      // The wrapped lines sit where the canvas puts them.
+      assert.ok(s.includes('align-content: flex-end;'), s);
     }
   });
 });

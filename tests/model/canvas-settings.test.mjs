@@ -90,24 +90,27 @@ test('the transparent background needs a title bar with an image', async () => {
   assert.equal(hidden(page, 'section-canvas-windowRadius'), true);
 });
 
-test('the roots\' flex layout; stretched children', async () => {
+// A root's own flex is its wrapper's (an accordion never shrinks, as in an exported page): the layout leaves it.
+test('the roots\' flex layout; a root keeps its own flex', async () => {
   const page = await loadModel();
-  page.run(`document.getElementById('canvas-content').innerHTML = '<div class="element-wrapper"></div><div class="element-wrapper"></div>';
+  const own = 'document.querySelector("#canvas-content .element-wrapper").style.getPropertyValue("flex-shrink") + " " + ' +
+    'document.querySelector("#canvas-content .element-wrapper").style.getPropertyPriority("flex-shrink")';
+  page.run(`document.getElementById('canvas-content').innerHTML = '<div class="element-wrapper" style="flex: 0 0 auto !important;"></div><div class="element-wrapper"></div>';
     _qlChangeCanvas((cs) => Object.assign(cs, { layout: 'flex-row', justify: 'justify-stretch-children', items: 'items-center', wrap: 'flex-wrap', alignContent: 'content-between' }));
     applyCanvasLayoutSettings();`);
   assert.deepEqual(['flexDirection', 'justifyContent', 'alignItems', 'flexWrap', 'alignContent'].map((p) => style(page, 'canvas-content', p)),
     ['row', 'flex-start', 'stretch', 'wrap', 'space-between']);
-  assert.equal(page.run('document.querySelector("#canvas-content .element-wrapper").style.flexGrow'), '1');
+  assert.equal(page.run(own), '0 important');
   page.run('_qlSetCanvas("justify", "justify-end"); applyCanvasLayoutSettings();');
-  assert.deepEqual([style(page, 'canvas-content', 'justifyContent'), style(page, 'canvas-content', 'alignItems'),
-    page.run('document.querySelector("#canvas-content .element-wrapper").style.flex')], ['flex-end', 'center', '']);
+  assert.deepEqual([style(page, 'canvas-content', 'justifyContent'), style(page, 'canvas-content', 'alignItems'), page.run(own)],
+    ['flex-end', 'center', '0 important']);
 });
 
-test('custom padding: choosing it shows 10px and stores nothing; typing stores the bracketed value', async () => {
+test('custom padding: choosing it shows the padding the canvas has and stores nothing; typing stores the bracketed value', async () => {
   const page = await loadModel();
   page.run(`var select = document.getElementById('input-canvas-padding'); var steps = historyStack.length;
     select.value = '__custom__'; handleCanvasCustomSelect(select, 'input-canvas-padding-custom', 'p-');`);
-  assert.deepEqual(page.json('[document.getElementById("input-canvas-padding-custom").value, canvasSettings.padding, historyStack.length - steps]'), ['10px', 'p-2', 0]);
+  assert.deepEqual(page.json('[document.getElementById("input-canvas-padding-custom").value, canvasSettings.padding, historyStack.length - steps]'), ['8px', 'p-2', 0]);
   page.run("var input = document.getElementById('input-canvas-padding-custom'); input.value = '3rem'; handleCanvasCustomInput(input, 'padding');");
   assert.equal(page.run('canvasSettings.padding'), 'p-[3rem]');
   assert.equal(style(page, 'canvas-content', 'padding'), '3rem');
