@@ -9,10 +9,11 @@
 //   normalizeHref, _inspWriteSelected, _inspSelectedRecords, _inspBeginSession, _inspSessionField, _inspSnapshotOnce, _inspSet,
 //   _inspPropOf, _inspChangeSelected, _inspCommitUnitField, _inspSessionStart, _inspSessionCommitted, _inspRevertSession,
 //   _lastInspectorProp, _inspectorClickTracked
-// Needs: _findElement, _inspAll, _inspSelectOptions, _selectedIndex, _selectItems, _inspSetLabel, _inspShow, _inspShown,
+// Needs: _classToLength, _findElement, _fontSizeCss, _inspAll, _inspSelectOptions, _selectedIndex, _selectItems,
+//   _inspSetLabel, _inspShow, _inspShown,
 //   _inspSelection, _qlChangeCanvas, _qlChangeRecord, _qlNotePanel, _qlUnsetProp, _qlWrote,
 //   _inspShowReadout, canvasSettings, INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS,
-//   INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DIRECT_FIELDS, INSPECTOR_OWN_BOXES, INSPECTOR_RELAYOUT_PROPS, saveHistoryState,
+//   INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DEFAULTS, INSPECTOR_DIRECT_FIELDS, INSPECTOR_OWN_BOXES, INSPECTOR_RELAYOUT_PROPS, saveHistoryState,
 //   dropUnchangedHistoryStep, selectedIds, showToast, t
 // Calls: _inspInstallBoxRules, _inspInstallCanvasForm, _inspInstallGradient, _inspInstallNumberFields, _inspInstallSizeEditors,
 //   _inspInstallStyleEditors, _inspInstallTypeEditors, _qlOnStartup, ANIMATABLE_PROPS, applyGroupName,
@@ -249,16 +250,33 @@ function _inspPropOf(field) {
   return field.getAttribute('data-prop') || String(field.id || '').replace(/^input-/, '');
 }
 
+// The length a stored value stands for, as the custom field shows it: a custom one as typed, a preset in
+// pixels ("p-4" is "16px", "text-sm" "14px"); empty when not known (the selection's values differ).
+function _inspCustomShown(value, prefix) {
+  const v = String(value ?? '');
+  const open = prefix + '[';
+  if (v.indexOf(open) === 0 && v.charAt(v.length - 1) === ']') return v.slice(open.length, -1);
+  if (!v) return '';
+  const css = String(prefix === 'text-' ? _fontSizeCss(v, false) : _classToLength(v));
+  const rem = /^(\d*\.?\d+)rem$/.exec(css);
+  if (rem) return Number(rem[1]) * 16 + 'px';
+  return /^\d*\.?\d+px$/.test(css) ? css : '';
+}
+
+// "Custom" only shows the field, holding what the selection has: Enter or leaving it commits what it shows
+// (one undo step, none when the elements have it already), so the form never shows a length they lack.
 function handleCustomSelect(select, customFieldId, prefix) {
   const prop = _inspPropOf(select);
   const custom = document.getElementById(customFieldId);
   if (select.value === '__custom__') {
     _inspShow(custom, true);
-    if (custom && !custom.value) {
-      custom.value = '10px';
-      if (selectedIds.length) _inspWriteSelected(prop, (prefix || '') + '[10px]', null);
+    if (custom) {
+      const shown = _inspShown(_inspSelection(), prop) || INSPECTOR_DEFAULTS.fields['input-' + prop] || '';
+      custom.value = _inspCustomShown(shown, prefix || '');
+      // Left unedited, the field commits only to the selection it was filled for.
+      custom.setAttribute('data-ql-filled-for', selectedIds.join('\n'));
+      custom.focus();
     }
-    if (custom) custom.focus();
     return;
   }
   _inspShow(custom, false);
@@ -279,7 +297,15 @@ function handleCustomInput(field, selectId, prefix) {
   const select = document.getElementById(selectId);
   const prop = field.getAttribute('data-prop') || (select ? _inspPropOf(select) : '');
   if (!prop) return;
+  if (_inspSelectedRecords().every(function (el) { return el[prop] === stored; })) return;
   _inspWriteSelected(prop, stored, field);
+}
+
+// Leaving a custom field that "Custom" filled: what it shows is committed, on the selection it was filled for.
+function _inspCustomLeft(field, selectId, prefix) {
+  const filledFor = field.getAttribute('data-ql-filled-for');
+  field.removeAttribute('data-ql-filled-for');
+  if (filledFor === selectedIds.join('\n') && !field.hidden) handleCustomInput(field, selectId, prefix);
 }
 
 function syncCustomInput(prop, prefix, selectId, customFieldId, fallback) {
@@ -456,6 +482,7 @@ function setupPropertyListeners() {
     if (!custom) return;
     custom.addEventListener('focus', function () { _inspBeginSession(custom); });
     custom.addEventListener('change', function () { handleCustomInput(custom, 'input-' + p[0], p[1]); });
+    custom.addEventListener('blur', function () { _inspCustomLeft(custom, 'input-' + p[0], p[1]); });
     _inspLeaveOnEnter(custom, null);
   });
   INSPECTOR_DIRECT_FIELDS.forEach(function (prop) {

@@ -129,10 +129,16 @@ function _inspInstallCanvasForm() {
     if (!field) return;
     _inspSessionField(field);
     field.setAttribute('data-ql-live', '');
-    field.addEventListener('input', function () {
+    // Typing writes at once; Enter or leaving the field commits what it shows (the length "Custom" put
+    // there), in the same session's one step, and nothing when the canvas has it already.
+    const commit = function () {
       const text = String(field.value ?? '').trim();
-      if (text) _canvasWrite(row[1], row[2] + '[' + text + ']', field);
-    });
+      const value = row[2] + '[' + text + ']';
+      if (text && !field.hidden && canvasSettings[row[1]] !== value) _canvasWrite(row[1], value, field);
+    };
+    field.addEventListener('input', commit);
+    field.addEventListener('blur', commit);
+    field.addEventListener('keydown', function (e) { if (e.key === 'Enter') commit(); });
   });
   ['TL', 'TR', 'BR', 'BL'].forEach(function (corner) {
     const field = document.getElementById('input-canvas-windowRadiusCustom' + corner);

@@ -2,7 +2,8 @@
 // and gap values, and the conversion between CSS and display pixels.
 // Provides: pinCanvasSize, toggleCanvasLimit, updateCanvasLimitBtn, handleCanvasCustomSelect,
 //   handleCanvasCustomInput, syncCanvasCustomInput, getDPR, cssToDisplay, displayToCss
-// Needs: _qlSetCanvas, _setShown, applyCanvasSettings, canvasSettings, saveHistoryState, t
+// Needs: _qlSetCanvas, _setShown, applyCanvasSettings, canvasSettings, CANVAS_GAP_CSS, CANVAS_PADDING_CSS,
+//   saveHistoryState, t
 (function () {
 var _CANVAS_LIMIT_INPUTS = {
   minW: 'input-canvas-min-w', minH: 'input-canvas-min-h', maxW: 'input-canvas-max-w', maxH: 'input-canvas-max-h',
@@ -57,12 +58,25 @@ function _canvasCustomProp(select) {
   return String(select.id || '').replace('input-canvas-', '').replace('-custom', '');
 }
 
+// The length the canvas has now for padding or gap, as the custom field shows it: a custom one as typed,
+// a preset in pixels ("p-4" is "16px").
+function _canvasCustomShown(prop, prefix) {
+  const value = String(canvasSettings[prop] || '');
+  const m = new RegExp('^' + prefix + '\\[(.*)\\]$').exec(value);
+  if (m) return m[1];
+  const css = String((prop === 'gap' ? CANVAS_GAP_CSS : CANVAS_PADDING_CSS)[value] || '');
+  const rem = /^(\d*\.?\d+)rem$/.exec(css);
+  return rem ? Number(rem[1]) * 16 + 'px' : css;
+}
+
+// "Custom" only shows the field, holding what the canvas has: Enter or leaving it commits what it shows
+// (editor/inspector/canvas-form.js), so the form never shows a length the canvas does not have.
 function handleCanvasCustomSelect(select, customInputId, prefix) {
   const input = document.getElementById(customInputId);
   if (select.value === '__custom__') {
     if (input) {
       _setShown(input, true);
-      if (!input.value) input.value = '10px';
+      input.value = _canvasCustomShown(_canvasCustomProp(select), prefix || '');
       if (prefix) input.setAttribute('data-prefix', prefix);
       input.focus();
     }

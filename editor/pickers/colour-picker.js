@@ -384,13 +384,14 @@ function _cpSetTarget(target) {
   if (target && target.kind === 'theme') _cpProp = null;
 }
 
-// The step its commit may take must not end the picker a second time.
+// The step its commit may take must not end the picker a second time. A target commits only the colours
+// it was previewed with: the colour merely shown at opening is no choice.
 function _cpCommitTarget() {
   const target = _cpTarget;
   if (!target) return;
   _historyDragEnded(closeCP);
   try {
-    target.commit(_cpShownHex === null ? target.defaultHex : _cpShownHex);
+    target.commit();
   } catch (e) {
     _qlReportFailure('closeCP', e);
   }

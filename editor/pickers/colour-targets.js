@@ -7,8 +7,8 @@
 // - Flow node fields and flow variables or constants only show the colour while the picker is open and
 //   are written when it closes, in one undo step, and not at all when the colour went back to the
 //   stored one.
-// - Selected text being edited on the canvas is wrapped once in a span whose colour follows; closing
-//   the picker ends the edit with it.
+// - Selected text being edited on the canvas is wrapped once, at the first colour chosen, in a span whose
+//   colour follows; closing the picker ends the edit with it (no step when no colour was chosen).
 // Provides: _cpMakeTarget, _cpThemeTarget, _cpFlowNodeTarget, _cpFlowVarTarget, _cpInlineTarget, CP_CHART_DEFAULT_HEX
 // Needs: _findElement, cpNormalizeHex, cpRgbToHex, resolveColor, saveHistoryState, selectedIds
 // Calls: _flowEditor, _flowIsGroup, _flowRefreshContainerHeader, _flowRunCommand, _flowVarsRegistry, _flowConstsRegistry,
@@ -305,16 +305,16 @@ function _cpInlineTarget(editable, range) {
       wrap(hex);
       if (span) span.style.color = '#' + hex;
     },
-    // hex: the picker's colour, for a span no preview has made yet.
-    commit(hex) {
-      wrap(hex);
+    // Only a colour chosen (a preview made the span) is written: a picker closed without one leaves the
+    // words as they were, following the theme.
+    commit() {
       if (editing()) {
         // The edit under way ends with the coloured words (one undo step when the text changed).
         _inlineEditCommit();
         return;
       }
       const el = _findElement(elementId());
-      if (!el || !editable || !/<[a-z]/i.test(editable.innerHTML)) return;
+      if (!span || !el || !editable || !/<[a-z]/i.test(editable.innerHTML)) return;
       saveHistoryState();
       setElementProp(el, 'text', editable.innerHTML);
       setElementProp(el, 'richText', true);

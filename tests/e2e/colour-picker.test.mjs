@@ -2,7 +2,9 @@
 // its edit is one undo step that ends before an undo or redo is applied (Ctrl+Z takes back the picker's colour
 // and nothing before it, Ctrl+Y gives it back), and the picker closes, writing nothing more, when what it edits
 // is no longer what it was opened for: the selection moved by the keyboard, an undo, a dialog shown over it.
-// Its hex field takes the short forms and refuses other texts aloud. One editor serves every case; each
+// Its hex field takes the short forms and refuses other texts aloud. Opened with Alt+C on the words of a text
+// being edited on the canvas, closed with Escape and no colour chosen, it leaves the text as it was (following
+// the theme) and takes no step; a colour typed there colours them. One editor serves every case; each
 // compares whole element and theme records.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -10,7 +12,9 @@ import { after, before, test } from 'node:test';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { WATCH_PAGE_ERRORS, WATCH_TOASTS, clickOn, missingTools, painted, pressablePoint, startEditor, uncoveredPoint } from './editor.mjs';
+import {
+  WATCH_PAGE_ERRORS, WATCH_TOASTS, clickOn, doubleClickOn, missingTools, painted, pressablePoint, startEditor, uncoveredPoint,
+} from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
 let display;
@@ -43,8 +47,8 @@ const x = (...args) => x11Input(display, args.map(String));
 
 // What a case compares: the whole records, the active theme, the history's depths, whether the picker shows.
 const state = () => run(`return { elements: JSON.parse(JSON.stringify(elements)), theme: JSON.parse(JSON.stringify(getActiveTheme())),
-  undo: historyStack.length, redo: redoStack.length, picker: !document.getElementById('__cpPicker').hidden,
-  hex: document.getElementById('__cpHex').value, selected: selectedIds.slice() };`);
+  undo: historyStack.length, redo: redoStack.length, picker: document.getElementById('__cpPicker')?.hidden === false,
+  hex: document.getElementById('__cpHex')?.value, selected: selectedIds.slice() };`);
 const pickerShown = () => run('return document.getElementById("__cpPicker")?.hidden === false;');
 
 // Each case starts with no picker and no dialog, whatever the case before it left.
@@ -224,3 +228,54 @@ test('the hex field: short forms are expanded as in CSS, other texts refused alo
   await ed.waitFor('document.getElementById("__cpPicker").hidden');
   assert.deepEqual(await run('return __qlPageErrors;'), []);
 });
+
+// [element type, the colour typed in the picker before Escape (null: none chosen)]
+const INLINE = [
+  ['text', null],
+  ['heading', null],
+  ['text', 'FF0000'],
+];
+
+test('Alt+C on words being edited, then Escape with no colour chosen, leaves the text as it was; a typed colour colours them',
+  { skip: skip || false, timeout: 900000 }, async () => {
+    for (const [type, typed] of INLINE) {
+      await atRest();
+      if (!ids[type]) {
+        const n = await run('return elements.length;');
+        await clickOn(ed, display, `#toolbox [data-ql-type="${type}"]`);
+        await ed.waitFor(`elements.length === ${n + 1}`);
+        ids[type] = await run('return elements[elements.length - 1].id;');
+      }
+      const id = ids[type];
+      await doubleClickOn(ed, display, `#wrap-${id}`, '_isInlineEditing() && String(getSelection()).length > 0');
+      const before = await state();
+      x('key', 'alt+c');
+      await ed.waitFor('window._cpProp === "__inlineText__" && document.getElementById("__cpPicker").hidden === false');
+      await painted(ed);
+      if (typed) {
+        await typeHex(typed);
+        x('key', 'Return');
+        await ed.waitFor(`document.querySelector('#wrap-${id} span[style*="color"]')`);
+      }
+      x('key', 'Escape');
+      await ed.waitFor('document.getElementById("__cpPicker").hidden && !_isInlineEditing()');
+      await painted(ed);
+      const after = await state();
+      const was = before.elements.find((e) => e.id === id);
+      const now = after.elements.find((e) => e.id === id);
+      const what = `${type}, ${typed ?? 'no colour'}`;
+      assert.deepEqual(after.elements.filter((e) => e.id !== id), before.elements.filter((e) => e.id !== id), what);
+      if (!typed) {
+        assert.deepEqual(now, was, `${what}: the text is as it was`);
+        assert.equal(after.undo, before.undo, `${what}: no undo step`);
+        assert.equal(await run(`return document.querySelector('#wrap-${id} span[style*="color"]');`), null, what);
+      } else {
+        assert.deepEqual({ ...now, text: was.text, richText: was.richText }, was, what);
+        assert.equal(now.richText, true, what);
+        assert.match(now.text, /^<span style="color: ?(rgb\(255, 0, 0\)|#FF0000);?">/i, what);
+        assert.equal(now.text.replace(/<[^>]*>/g, ''), was.text, `${what}: the same words`);
+        assert.equal(after.undo, before.undo + 1, `${what}: one undo step`);
+      }
+    }
+    assert.deepEqual(await run('return __qlPageErrors;'), []);
+  });

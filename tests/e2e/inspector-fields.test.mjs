@@ -6,8 +6,14 @@
 //   element undoes the second drag; a press that does not move leaves the caret in the field;
 // - a padding chosen for a button is drawn on the canvas and in the preview; a button without one keeps its
 //   own;
+// - "Custom" padding or gap (of the canvas with nothing selected, of a button or a container) shows the length
+//   the design has, in pixels; Enter commits it as one undo step, a second Enter takes none: the form shows what
+//   the design has;
 // - the gradient's angle field and its slider show the stored angle after a refused value and after a
-//   value with decimals.
+//   value with decimals;
+// - with two elements selected, each writer of the gradient (a stop's colour from the picker, its position,
+//   its opacity, the type, the angle) writes only its own part on both: the second element keeps its other
+//   stop values, type and angle; one undo step brings both whole records back, redo the change.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -18,7 +24,8 @@ import { WATCH_PAGE_ERRORS, inPreviewWindow, missingTools, pressablePoint, start
 const skip = missingTools();
 let display;
 let ed;
-// The buttons: one for the keys, one dragged, one with a gradient, one given a padding and one left as it is.
+// The buttons: one for the keys, one dragged, one with a gradient, one given a padding, one left as it is
+// and two whose gradients are edited together.
 let ids;
 before(async () => {
   if (skip) return;
@@ -28,7 +35,7 @@ before(async () => {
   await ed.session.executeScript(`_dismissWelcomeModal(); ${WATCH_PAGE_ERRORS}
     return I18n.setLang('en').then(() => _doNewWithName('InspectorFields'));`);
   await ed.waitFor('currentProjectName === "InspectorFields"');
-  ids = await run(`const ids = [1, 2, 3, 4, 5].map(() => createElement('button', null).id);
+  ids = await run(`const ids = [1, 2, 3, 4, 5, 6, 7].map(() => createElement('button', null).id);
     selectedIds = [];
     renderCanvas();
     return ids;`);
@@ -212,6 +219,132 @@ test('the gradient angle field and its slider show the stored angle after a refu
       await typeIn('input-bgGradientAngle', typed);
       await settle(`the angle after ${typed}`, shown, (s) => JSON.stringify(s) === JSON.stringify([angle, String(angle), String(angle), true]));
       if (refused) await ed.waitFor(`[...document.querySelectorAll('.ql-toast')].some((n) => n.textContent.includes(${JSON.stringify(typed)}))`);
+    }
+    await noPageErrors();
+  });
+
+test('with two elements selected, a gradient writer writes only its own part on both, in one undo step',
+  { skip: skip || false, timeout: 900000 }, async () => {
+    const [first, second] = ids.slice(5);
+    // The second's gradient differs from the first's in every part but the one written.
+    const GRADIENTS = [
+      { enabled: true, type: 'linear', angle: 180, stops: [{ color: '#ffffff', position: 0 }, { color: '#000000', position: 100 }] },
+      { enabled: true, type: 'radial', angle: 90, stops: [{ color: '#ff0000', position: 0 }, { color: '#0000ff', position: 60, opacity: 30 }] },
+    ];
+    const openStop2 = () => click('#gradient-stops-list [data-stop-index="1"]');
+    // [what, the part of the gradient written, the change made with the real pointer and keys]
+    const CASES = [
+      ['stop colour', ['stops', 1, 'color'], async () => {
+        await openStop2();
+        await click('#__cpBtn-bgGradientStopColor');
+        await drag(await at('#__cpSquare', { fx: 0.2, fy: 0.2 }), 60, 8);
+        x11('key', 'Escape');
+        await ed.waitFor('!_qlTopDialog() && !_qlChangesPending()');
+      }],
+      ['stop position', ['stops', 1, 'position'], async () => {
+        await openStop2();
+        await typeIn('input-bgGradientStopPosition', '40');
+      }],
+      ['stop opacity', ['stops', 1, 'opacity'], async () => {
+        await openStop2();
+        await click('#input-bgGradientStopOpacity', { fx: 0.7 });
+      }],
+      ['type', ['type'], async () => {
+        await click('#input-bgGradientType');
+        await ed.waitFor('document.activeElement?.id === "input-bgGradientType"');
+        x11('key', 'Down');
+        x11('key', 'Return');
+      }],
+      ['angle', ['angle'], () => typeIn('input-bgGradientAngle', '45')],
+    ];
+    const both = async () => [await rec(first), await rec(second)];
+    // The fields of the two whole records that differ from `want` (key order aside): none when they agree.
+    const canon = (v) => JSON.stringify(v, (k, o) => (o && typeof o === 'object' && !Array.isArray(o)
+      ? Object.fromEntries(Object.entries(o).sort(([a], [b]) => (a < b ? -1 : 1))) : o));
+    const differing = async (want) => (await both()).flatMap((r, i) => Object.keys({ ...r, ...want[i] })
+      .filter((k) => canon(r[k]) !== canon(want[i][k])).map((k) => ({ element: i + 1, field: k, seen: r[k], want: want[i][k] })));
+    const agree = (what, want) => settle(what, () => differing(want), (d) => d.length === 0);
+    const part = (record, path) => path.reduce((node, key) => node?.[key], record.bgGradient);
+    for (const [what, path, change] of CASES) {
+      await run(`saveHistoryState();
+        arguments[0].forEach((id, i) => setElementProp(_findElement(id), 'bgGradient', arguments[1][i]));`, [[first, second], GRADIENTS]);
+      await select(first, 0.2);
+      const [x, y] = await at('#wrap-' + second, { fx: 0.2 });
+      x11('move', x, y);
+      x11('down', 'Shift_L');
+      x11('button', 1, 'click');
+      x11('up', 'Shift_L');
+      await ed.waitFor(`JSON.stringify(selectedIds) === ${JSON.stringify(JSON.stringify([first, second]))} && !_qlChangesPending()`);
+      const before = await both();
+      await change();
+      const written = part(await settle(`the ${what} of the first to change`, () => rec(first),
+        (r) => canon(part(r, path)) !== canon(part(before[0], path))), path);
+      // Both records as they were, but for that one part, which holds what the first was given.
+      const expected = before.map((r) => {
+        const copy = JSON.parse(JSON.stringify(r));
+        path.slice(0, -1).reduce((node, key) => node[key], copy.bgGradient)[path.at(-1)] = written;
+        return copy;
+      });
+      await agree(`only the ${what} written on both`, expected);
+      await select(first, 0.2);
+      x11('key', 'ctrl+z');
+      await agree(`Ctrl+Z to bring both back after the ${what}`, before);
+      await select(first, 0.2);
+      x11('key', 'ctrl+y');
+      await agree(`Ctrl+Y to write the ${what} again`, expected);
+    }
+    await noPageErrors();
+  });
+
+// [what, the element type (null: the canvas, nothing selected), the drop-down, the preset set before, the
+// property, its length in pixels]
+const CUSTOM_LENGTHS = [
+  ['canvas padding', null, 'input-canvas-padding', 'p-4', 'padding', '16px'],
+  ['canvas gap', null, 'input-canvas-gap', 'gap-8', 'gap', '32px'],
+  ['button padding', 'button', 'input-padding', 'p-4', 'padding', '16px'],
+  ['container gap', 'container', 'input-gap', 'gap-8', 'gap', '32px'],
+];
+
+test('"Custom" padding or gap shows the length the design has; Enter commits it as one step, again none',
+  { skip: skip || false, timeout: 900000 }, async () => {
+    for (const [what, type, selectId, preset, prop, px] of CUSTOM_LENGTHS) {
+      const fieldId = selectId + '-custom';
+      const prefix = preset.replace(/\d+$/, '');
+      let id = null;
+      if (type) {
+        id = await run(`const el = createElement(arguments[0], null);
+          setElementProp(el, arguments[1], arguments[2]); selectedIds = []; renderCanvas(); return el.id;`, [type, prop, preset]);
+        await select(id, 0.9);
+      } else {
+        await run('updateCanvasSettings(arguments[0], arguments[1]); applyCanvasSettings(); return true;', [prop, preset]);
+        await click('#canvas-container', { fx: 0.8, fy: 0.95 });   // beside the design: nothing selected
+        await ed.waitFor('selectedIds.length === 0 && !_qlChangesPending()');
+      }
+      const target = type ? `document.getElementById(${JSON.stringify(id)})` : 'document.getElementById("canvas-content")';
+      // The design (the whole record, or the canvas settings), its history and what the form shows.
+      const state = () => run(`const f = document.getElementById(arguments[1]);
+        return { design: JSON.parse(JSON.stringify(${type ? `_findElement(${JSON.stringify(id)})` : 'canvasSettings'})),
+          drawn: getComputedStyle(${target})[arguments[2]], undo: historyStack.length,
+          select: document.getElementById(arguments[0]).value, field: f.hidden ? null : f.value };`, [selectId, fieldId, prop]);
+      const before = await settle(`${what}: the form shows ${preset}`, state, (st) => st.select === preset);
+      assert.equal(before.drawn, px, `${what}: ${preset} is drawn ${px}`);
+      await click('#' + selectId);
+      await ed.waitFor(`document.activeElement?.id === ${JSON.stringify(selectId)}`);
+      x11('key', 'End');   // the open list's last option: Custom
+      x11('key', 'Return');
+      await ed.waitFor(`document.activeElement?.id === ${JSON.stringify(fieldId)}`);
+      const chosen = await state();
+      assert.deepEqual({ select: chosen.select, field: chosen.field }, { select: '__custom__', field: px }, `${what}: the length it has`);
+      x11('key', 'Return');
+      await ed.waitFor(`document.activeElement?.id !== ${JSON.stringify(fieldId)} && !_qlChangesPending()`);
+      const entered = await state();
+      assert.deepEqual(entered, { ...before, design: { ...before.design, [prop]: `${prefix}[${px}]` }, undo: before.undo + 1,
+        select: '__custom__', field: px }, `${what}: Enter commits the length shown, one step`);
+      await click('#' + fieldId, { fx: 0.3 });
+      await ed.waitFor(`document.activeElement?.id === ${JSON.stringify(fieldId)}`);
+      x11('key', 'Return');
+      await ed.waitFor(`document.activeElement?.id !== ${JSON.stringify(fieldId)} && !_qlChangesPending()`);
+      assert.deepEqual(await state(), entered, `${what}: Enter again changes nothing`);
     }
     await noPageErrors();
   });

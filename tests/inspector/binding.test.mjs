@@ -235,9 +235,12 @@ test('preset drop-downs with a custom value', () => {
   const custom = page.field('input-gap-custom');
   select.value = '__custom__';
   select.dispatchEvent(new window.Event('change'));
-  assert.equal(page.record(id).gap, 'gap-[10px]');
-  assert.equal(custom.value, '10px');
+  // The choice alone shows the gap the container has, in pixels, and stores nothing.
+  assert.equal(page.record(id).gap, 'gap-2');
+  assert.equal(custom.value, '8px');
   assert.equal(page.shown('input-gap-custom'), true);
+  custom.dispatchEvent(new window.Event('blur'));
+  assert.equal(page.record(id).gap, 'gap-[8px]', 'leaving the field commits what it shows');
   // A gap is never negative: -4 is refused (numeric fields below), empty keeps the gap.
   for (const [typed, stored] of [['20', 'gap-[20px]'], ['1.5rem', 'gap-[1.5rem]'], ['-4', 'gap-[1.5rem]'], ['', 'gap-[1.5rem]']]) {
     custom.value = typed;

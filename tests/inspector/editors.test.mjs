@@ -712,7 +712,7 @@ test('canvas form: minimum below 66 is 66, 0 removes the limit; resize border fr
   page.field('input-canvas-padding-custom').value = '';
   page.field('input-canvas-padding').value = '__custom__';
   page.run("handleCanvasCustomSelect(document.getElementById('input-canvas-padding'), 'input-canvas-padding-custom', 'p-')");
-  assert.equal(page.field('input-canvas-padding-custom').value, '10px');
+  assert.equal(page.field('input-canvas-padding-custom').value, '16px', 'the padding the canvas has');
   assert.equal(page.run('canvasSettings.padding'), 'p-4', 'nothing stored until typed');
   assert.equal(page.steps(), 0);
   page.type('input-canvas-padding-custom', '14');

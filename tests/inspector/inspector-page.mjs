@@ -26,7 +26,7 @@ export async function loadInspector({ before } = {}) {
   const toasts = [];
   const page = await loadPage({
     scripts: ['editor/shell/hooks.js', 'editor/shell/dialog.js', ...MODEL_SCRIPTS, 'editor/timeline/evaluate.js', 'editor/timeline/registry.js',
-      'editor/canvas/instances.js', 'editor/interaction/snap.js', 'editor/flow-nodes/element-events.js', ...INSPECTOR_SCRIPTS],
+      'editor/canvas/instances.js', 'editor/canvas/style-helpers.js', 'editor/interaction/snap.js', 'editor/flow-nodes/element-events.js', ...INSPECTOR_SCRIPTS],
     before: async (window) => {
       window.t = (key, vars) => (vars ? key + JSON.stringify(vars) : key);
       window.showToast = (message, type = 'error', duration = 3000) => { toasts.push({ message, type, duration }); };
