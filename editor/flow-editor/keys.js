@@ -1,5 +1,6 @@
 // The flow editor's keys, decided by where the pointer last was (not by the focus), and its double click
-// on a node's body. Keys are ignored while a text field or an editable element has the focus.
+// on a node's body. Keys are ignored while a text field or an editable element has the focus, and while a
+// dialog covers the page.
 //   Delete (Backspace with Cmd)  pointer over the panel: the selected nodes, else the selected cables,
 //                                else the library's cable or node; one undo step
 //   M, B (no Ctrl, Cmd, Alt)     panel open: mute or break on the selected nodes (or the node under the
@@ -12,7 +13,7 @@
 // Needs: _flowEditor, _flowModuleData, _flowNodeRecord, _flowRunCommand, _flowSelectedNodes, _flowSelectedCables,
 //   _flowClearSelection, _getFlowSelectedIds, _flowPointerOverPanel, _flowCableOf, _flowApplyMutedClass,
 //   _flowApplyBreakpointClass, _flowToggleUnconnectedPorts, _flowContainers, _flowChildToContainer, _flowIsGroup,
-//   _lastMouseX, _lastMouseY, t, FLOW_HOME_MODULE, FLOW_SUPERNODE_PREFIX, FLOW_GROUP_KEY
+//   _lastMouseX, _lastMouseY, _qlModalOpen, t, FLOW_HOME_MODULE, FLOW_SUPERNODE_PREFIX, FLOW_GROUP_KEY
 // Calls: updateFlowNodeCount, createFlowContainer, ungroupFlowContainer, copyFlowSelected, pasteFlowSelected, duplicateFlowSelected,
 //   _createSuperNodeFromSelection, _syncFlowGridTransform
 (function () {
@@ -142,7 +143,8 @@ function _flowScriptDialogOpen() {
 
 function _flowOnKey(ev) {
   const e = _flowEditor;
-  if (!e || _flowKeyTarget(document.activeElement) || _flowKeyTarget(ev.target) || _flowScriptDialogOpen()) return;
+  // Under a dialog the graph behind it takes no key.
+  if (!e || _flowKeyTarget(document.activeElement) || _flowKeyTarget(ev.target) || _flowScriptDialogOpen() || _qlModalOpen()) return;
   const ctrl = ev.ctrlKey || ev.metaKey;
   const key = ev.key || '';
   const lower = key.length === 1 ? key.toLowerCase() : key;

@@ -287,3 +287,39 @@ test('in WebKitGTK each cable lies in a box around its line, its pieces and its 
     await ed.stop();
   }
 });
+
+test('in WebKitGTK the graph takes no key while a dialog covers it, and takes them again once it is gone',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const ed = await startEditor({ display });
+    try {
+      const { x, run } = await openFlowWindow(ed, display);
+      await run(`${FLOW_TEST_HELPERS}; return true;`);
+      const ids = await run(`
+        if (flowState.chromeVisible !== false) toggleFlowChrome();
+        __flow.reset();
+        const ids = [addFlowNode('Action_ConsoleLog', 80, 80, {}), addFlowNode('Action_ConsoleLog', 420, 80, {})];
+        __flow.cable(ids[0], 'output_1', ids[1], 'input_1');
+        _flowApplyView({ x: 60, y: 60, zoom: 1 });
+        historyStack = []; redoStack = [];
+        return ids;`);
+      x(['move', ...await pressablePoint(ed, display, `#node-${ids[0]} .flow-node-header`, { dx: 40, dy: 12 })]);
+      x(['button', 1, 'click']);
+      await until('the node selected', () => run('return _flowSelectedNodes.has(arguments[0]);', [ids[0]]));
+      const graph = () => run('return JSON.stringify([_flowGraphForPersistence(), historyStack.length]);');
+      const before = await graph();
+      // The pointer stays over the graph, where these keys act.
+      for (const key of ['m', 'b', 'Delete', 'ctrl+d', 'ctrl+g']) {
+        x(['key', 'F1']);
+        await ed.waitFor('_qlTopDialog()?.id === "shortcuts-overlay"');
+        x(['key', key]);
+        // Escape comes after the key: once the dialog is gone, the key has been handled.
+        x(['key', 'Escape']);
+        await ed.waitFor('!_qlTopDialog()');
+        assert.equal(await graph(), before, `${key} under the dialog`);
+      }
+      x(['key', 'm']);
+      await until('M to mute the node', () => run('return Boolean(_flowNodeRecord(arguments[0]).data._muted);', [ids[0]]));
+    } finally {
+      await ed.stop();
+    }
+  });
