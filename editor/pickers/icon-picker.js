@@ -1,7 +1,7 @@
 // The icon picker ("icon-modal"): every icon of the chosen library and style, filtered by name; the
 // chosen icon's classes go, in one undo step, into the elements selected when it was opened (never into
-// what is selected by then; when none of them is left, that is told). It is modal: Tab and Shift+Tab go
-// round its own controls, and Escape closes it wherever the focus is. The library's stylesheet is loaded
+// what is selected by then; when none of them is left, that is told). It is modal, as every dialog is for
+// Tab (see the focus zones), and Escape closes it wherever the focus is. The library's stylesheet is loaded
 // by the page's library loader (so a style picked here, duotone too, draws on the canvas), its icon names
 // are read from the stylesheet and kept once read; a stylesheet that cannot be fetched shows an empty grid
 // and is fetched again next time.
@@ -10,8 +10,8 @@
 //   currentIconLibrary, currentIconVariant, currentIconList
 // Needs: ICON_LIBS_UPDATED, ICON_LIST_LIMIT, _iconFilter, _iconFontsBase, _iconFullClass, _iconParseCss,
 //   _iconShortName, _findElement, _qlCloseOnEscape, _qlDialogShell, _qlLoadLibrary, _qlReportFailure,
-//   _qlTopDialog, _setMarkup, escapeHtml, saveHistoryState, selectedIds, setElementProp, showToast, t
-// Calls: _qlFocusables, _qlIsTab, _setDirty, renderCanvas
+//   _setMarkup, escapeHtml, saveHistoryState, selectedIds, setElementProp, showToast, t
+// Calls: _setDirty, renderCanvas
 (function () {
 var cachedIcons = {};
 var currentIconLibrary = 'phosphor';
@@ -66,20 +66,6 @@ function _iconEnsureModal() {
   return modal;
 }
 
-// Tab and Shift+Tab while the picker is the top-most dialog: the next (previous) of its own controls,
-// wrapping round; from outside it, its first (last).
-function _iconKeepTab(ev) {
-  const modal = _iconEl('icon-modal');
-  if (!_qlIsTab(ev) || ev.ctrlKey || ev.altKey || ev.metaKey || !modal || _qlTopDialog() !== modal) return;
-  const stops = _qlFocusables(modal);
-  if (!stops.length) return;
-  ev.preventDefault();
-  ev.stopImmediatePropagation();
-  const at = stops.indexOf(document.activeElement);
-  const step = ev.shiftKey ? stops.length - 1 : 1;
-  stops[at === -1 ? (ev.shiftKey ? stops.length - 1 : 0) : (at + step) % stops.length].focus();
-}
-
 function openIconPicker() {
   const modal = _iconEnsureModal();
   _iconTargets = (typeof selectedIds !== 'undefined' ? selectedIds : []).slice();
@@ -89,8 +75,6 @@ function openIconPicker() {
   }).join('');
   select.value = currentIconLibrary;
   modal.hidden = false;
-  // Before the zones' own Tab, for as long as the picker is open: nothing behind it takes its keys.
-  window.addEventListener('keydown', _iconKeepTab, true);
   const search = _iconEl('icon-search');
   search.value = '';
   search.focus();
@@ -100,7 +84,6 @@ function openIconPicker() {
 function closeIconPicker() {
   const modal = _iconEl('icon-modal');
   if (modal) modal.hidden = true;
-  window.removeEventListener('keydown', _iconKeepTab, true);
   _iconTargets = [];
 }
 

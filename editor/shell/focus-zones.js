@@ -1,13 +1,14 @@
 // Keyboard focus across the editor's three zones (left column, canvas, inspector): Escape leaves the canvas
-// for the inspector, Tab and Shift+Tab cycle inside the zone that has the focus (the component tree is one
-// stop of the inspector; closed accordion bodies are skipped in the canvas), the arrows move between zones,
-// and a wrapper reached by Tab selects its element, keeping the focus where it is, so the tab order holds.
+// for the inspector, Tab and Shift+Tab cycle inside the zone that has the focus, or inside the dialog open
+// over them (the component tree is one stop of the inspector; closed accordion bodies are skipped in the
+// canvas), the arrows move between zones, and a wrapper reached by Tab selects its element, keeping the
+// focus where it is, so the tab order holds.
 // Also: Enter in an inspector field commits it, a numeric field the pointer rests on shows a text caret,
 // and the inspector's sliders step while snapping holds.
 // Provides: _cursorInZone, _focusInCanvas, _qlInField, _qlInTextField, _qlIsTab, _selectForKeyboard,
 //   _enterCanvas, _enterInspector, _enterLeftAside, _qlFocusables, _qlCycleFocus, _qlCanvasStops, _qlInspectorStops
 // Needs: selectedIds, lastTreeAnchorId, _lastMouseX, _lastMouseY, _shouldSnap, _snapStep
-// Calls: _qlNoteSelection, _qlFlushChanges, _syncFlowFromCanvas, _refreshInspectorSolo
+// Calls: _qlNoteSelection, _qlFlushChanges, _qlModalOpen, _qlTopDialog, _syncFlowFromCanvas, _refreshInspectorSolo
 (function () {
 // Fields that keep their own keys; of them only those that take typed text keep the editor's commands
 // (Ctrl+Z, Ctrl+S ...) too: a checkbox, radio, slider, colour, button or drop-down keeps just its arrows.
@@ -113,7 +114,14 @@ function _qlCycleFocus(backwards) {
   const canvas = _qlZone('canvas');
   const inspector = _qlZone('inspector');
   const left = _qlZone('left');
-  if (canvas && canvas.contains(a)) {
+  // A dialog keeps the focus: Tab goes round its own controls, and from behind it comes back in. The
+  // browser's own Tab would leave it for the frame behind, where Enter or Space acts on the design.
+  const dialog = _qlModalOpen() ? _qlTopDialog() : null;
+  if (dialog) {
+    stops = _qlFocusables(dialog);
+    at = stops.indexOf(a);
+    if (!stops.length) return true;
+  } else if (canvas && canvas.contains(a)) {
     stops = _qlCanvasStops();
     const wrapper = a.closest('.element-wrapper');
     at = stops.indexOf(wrapper);
@@ -193,6 +201,8 @@ function _qlOnZoneKey(ev) {
     return;
   }
   if (_qlIsTab(ev) && !ev.ctrlKey && !ev.altKey && !ev.metaKey) {
+    // In a dialog's text area (the code editor) Tab is typed.
+    if (a && a.tagName === 'TEXTAREA' && _qlModalOpen() && _qlTopDialog().contains(a)) return;
     _qlTabbing = true;
     try {
       if (_qlCycleFocus(ev.shiftKey)) ev.preventDefault();

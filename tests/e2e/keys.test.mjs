@@ -91,7 +91,7 @@ async function select(id) {
   await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(id)} && document.activeElement?.id === 'wrap-' + ${JSON.stringify(id)}`);
 }
 
-test('with a dialog over the design, Ctrl+D, Ctrl+V and Ctrl+Z change nothing behind it', { skip: skip || false, timeout: 600000 }, async () => {
+test('with a dialog over the design, Tab stays in it, and Ctrl+D, Ctrl+V and Ctrl+Z change nothing behind it', { skip: skip || false, timeout: 600000 }, async () => {
   const { text } = await project('Behind');
   await select(text);
   x11('key', 'ctrl+c');
@@ -113,7 +113,14 @@ test('with a dialog over the design, Ctrl+D, Ctrl+V and Ctrl+Z change nothing be
       await select(text);
       const then = await state();
       await open();
-      await ed.waitFor(`_qlTopDialog()?.id === ${JSON.stringify(dialog)} && Boolean(document.activeElement?.closest('#' + ${JSON.stringify(dialog)}))`);
+      const inside = `Boolean(document.activeElement?.closest('#' + ${JSON.stringify(dialog)}))`;
+      await ed.waitFor(`_qlTopDialog()?.id === ${JSON.stringify(dialog)} && ${inside}`);
+      // Tab goes round the dialog's own controls: the frame behind, where Enter would act, is never reached.
+      for (const tab of ['Tab', 'Tab', 'Tab', 'shift+Tab']) {
+        x11('key', tab);
+        await painted(ed);
+        assert.equal(await ed.session.executeScript(`return ${inside};`, []), true, `${dialog}: ${tab} keeps the focus in it`);
+      }
       x11('key', key);
       // Escape comes after the key: once the dialog is gone, the key has been handled.
       x11('key', 'Escape');
