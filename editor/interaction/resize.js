@@ -212,6 +212,8 @@ function startPivotDrag(e, id, floating) {
   const w = document.getElementById('wrap-' + id);
   if (!el || !w) return;
   e.preventDefault();
+  // The press is on the element, as one beside the dot is: the canvas takes the keys (Delete, the arrows).
+  if (document.activeElement !== w) w.focus({ preventScroll: true });
   const overlay = floating === true || (e.currentTarget && e.currentTarget.id === 'pivot-handle');
   const kind = _rotationKind(el.rotation);
   const frame = overlay ? 0 : kind === 'arbitrary' ? _qlNum(el.rotation, 0) : String(el.rotation).trim() === '180' ? 180 : 0;

@@ -171,3 +171,17 @@ test('Ctrl+Left and Ctrl+Right that change no layout take no undo step and leave
     }
     assert.deepEqual(got, CASES);
   });
+
+test('a press on the selected element\'s pivot dot gives the canvas the keys, as a press beside it does',
+  { skip: skip || false, timeout: 600000 }, async () => {
+    const { text } = await project('Pivot press');
+    await select(text);
+    // The keys go to the inspector column first.
+    await clickOn(ed, display, '#btn-tree-collapse-all');
+    await ed.waitFor("Boolean(document.activeElement?.closest('#inspector-aside'))");
+    // The pivot dot sits at the middle of the selected element: the press lands on it, and nothing moves.
+    await clickOn(ed, display, `#wrap-${text} .pivot-handle, #pivot-handle`);
+    await ed.waitFor(`document.activeElement?.id === 'wrap-' + ${JSON.stringify(text)}`);
+    x11('key', 'Delete');
+    await ed.waitFor(`!_findElement(${JSON.stringify(text)})`);
+  });
