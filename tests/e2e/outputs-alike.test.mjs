@@ -235,14 +235,30 @@ const ROOM = `
 // An output drawn and still, its media players made.
 const OUTPUT_SETTLED = SETTLED.replace('return ', `return [...document.querySelectorAll('video.plyr-video')].every((v) => v.closest('.plyr')) && `);
 
-// Tiles dragged in, in this order, into the default 680 x 480 window.
+// A drop-down of the inspector set to `value` with the X pointer and keys, as a user picks from its open list.
+async function choose(id, value) {
+  const run = (code, args = []) => ed.session.executeScript(code, args);
+  const steps = await run(`const s = document.getElementById(arguments[0]);
+    return [...s.options].findIndex((o) => o.value === arguments[1]) - s.selectedIndex;`, [id, value]);
+  await clickOn(ed, display, '#' + id);
+  await ed.waitFor(`document.activeElement?.id === ${JSON.stringify(id)}`);
+  for (let i = 0; i < Math.abs(steps); i++) x11('key', steps > 0 ? 'Down' : 'Up');
+  x11('key', 'Return');
+  await ed.waitFor(`document.getElementById(${JSON.stringify(id)}).value === ${JSON.stringify(value)}`);
+}
+
+// Tiles dragged in, in this order, into the default 680 x 480 window; then the canvas's settings chosen in
+// the inspector (a button's id, or a drop-down's id and value).
 const ROOM_CASES = [
   ['an open accordion keeps its height above a chart and a drop-down that shrink', ['accordion', 'chart', 'select']],
   ['an open accordion keeps its height under a text and a chart that shrink', ['text', 'chart', 'accordion']],
   ['a media player without a source takes the room its width gives', ['avplayer', 'text']],
+  ['wrapped lines of a row sit where the line alignment puts them', ['button', 'button', 'button', 'button', 'button', 'button'],
+    ['btn-canvas-layout-row', ['input-canvas-items', 'items-start'], ['input-canvas-wrap', 'flex-wrap'],
+      ['input-canvas-alignContent', 'content-end']]],
 ];
 
-for (const [what, tiles] of ROOM_CASES) {
+for (const [what, tiles, settings = []] of ROOM_CASES) {
   test(`dragged-in components take the same room on the canvas, in the preview and in the Web page: ${what}`,
     { skip: skip || false, timeout: 600000 }, async () => {
       const run = (code, args = []) => ed.session.executeScript(code, args);
@@ -259,10 +275,19 @@ for (const [what, tiles] of ROOM_CASES) {
         ids.push(await dragTile(type));
       }
       await run('selectElement(null); return true;');
+      const corner = await run('const r = document.getElementById("canvas-container").getBoundingClientRect(); return [r.right - 8, r.bottom - 8];');
+      if (settings.length) {
+        // Beside the design: the inspector shows the canvas's settings.
+        x11('click', ...await uncoveredPoint(ed, display, corner, '#canvas-container'));
+        await ed.waitFor('selectedIds.length === 0 && !document.getElementById("input-canvas-wrap").closest("[hidden]")');
+        for (const setting of settings) {
+          if (typeof setting === 'string') await clickOn(ed, display, '#' + setting);
+          else await choose(...setting);
+        }
+      }
       await until('the canvas to settle', () => run(SETTLED));
       const shown = { canvas: await run(ROOM, [ids]) };
 
-      const corner = await run('const r = document.getElementById("canvas-container").getBoundingClientRect(); return [r.right - 8, r.bottom - 8];');
       x11('click', ...await uncoveredPoint(ed, display, corner, '#canvas-container'));
       shown.preview = await inPreviewWindow(ed, display, async () => {
         await until('the preview to settle', () => run(OUTPUT_SETTLED));
