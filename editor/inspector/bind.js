@@ -9,13 +9,14 @@
 //   normalizeHref, _inspWriteSelected, _inspSelectedRecords, _inspBeginSession, _inspSessionField, _inspSnapshotOnce, _inspSet,
 //   _inspPropOf, _inspChangeSelected, _inspCommitUnitField, _inspSessionStart, _inspSessionCommitted, _inspRevertSession,
 //   _lastInspectorProp, _inspectorClickTracked
-// Needs: _classToLength, _findElement, _fontSizeCss, _inspAll, _inspSelectOptions, _selectedIndex, _selectItems,
+// Needs: _findElement, _inspAll, _inspSelectOptions, _selectedIndex, _selectItems,
 //   _inspSetLabel, _inspShow, _inspShown,
 //   _inspSelection, _qlChangeCanvas, _qlChangeRecord, _qlNotePanel, _qlUnsetProp, _qlWrote,
 //   _inspShowReadout, canvasSettings, INSPECTOR_BOUND_BOXES, INSPECTOR_BOUND_FIELDS,
 //   INSPECTOR_CUSTOM_PRESETS, INSPECTOR_DEFAULTS, INSPECTOR_DIRECT_FIELDS, INSPECTOR_OWN_BOXES, INSPECTOR_RELAYOUT_PROPS, saveHistoryState,
 //   dropUnchangedHistoryStep, selectedIds, showToast, t
-// Calls: _inspInstallBoxRules, _inspInstallCanvasForm, _inspInstallGradient, _inspInstallNumberFields, _inspInstallSizeEditors,
+// Calls: _classToLength, _fontSizeCss, _inspInstallBoxRules, _inspInstallCanvasForm, _inspInstallGradient,
+//   _inspInstallNumberFields, _inspInstallSizeEditors,
 //   _inspInstallStyleEditors, _inspInstallTypeEditors, _qlOnStartup, ANIMATABLE_PROPS, applyGroupName,
 //   renameElementId, resetRichText, setElementProp, setLinked, setupScrubFields,
 //   syncThemeSelToValue, updateIconPreview

@@ -8,8 +8,8 @@
 // Provides: _tlPointerOver, _tlKeyRouter, _tlCaptureLastProp
 // Needs: timelineState, getActiveAnim (model.js), playTimeline, stopTimeline, timelineFrameStep (playback.js),
 //   _tlPanelOpen (panel.js), deleteSelectedKeyframe, copySelectedKeyframes, pasteKeyframes, _tlSetPlayhead
-//   (keyframes.js), addKeyframeAtPlayhead, _tlLastPropOffered (capture.js), selectedIds, _findElement, showToast, t,
-//   _qlInTextField, _qlModalOpen
+//   (keyframes.js), addKeyframeAtPlayhead, _tlLastPropOffered (capture.js), selectedIds, _findElement, showToast, t
+// Calls: _qlInTextField, _qlModalOpen
 (function () {
 var _tlPointerOver = false;
 
