@@ -16,6 +16,14 @@
 var _flowClipboard = null;
 var _FLOW_PASTE_COOLDOWN_MS = 1000;
 
+// The pause on steps after a paste holds back only what the paste leaves settling: the user's next key or
+// press is a command of its own (a canvas Ctrl+D, a Delete, a click) and takes its own step.
+function _flowEndPasteCooldown() {
+  _flowPasteCooldownUntil = 0;
+  window.removeEventListener('keydown', _flowEndPasteCooldown, true);
+  window.removeEventListener('pointerdown', _flowEndPasteCooldown, true);
+}
+
 function _flowCopyJson(v) {
   return JSON.parse(JSON.stringify(v));
 }
@@ -202,6 +210,8 @@ function pasteFlowSelected(clientX, clientY) {
     }
     if (!map.size) return 0;
     _flowPasteCooldownUntil = Date.now() + _FLOW_PASTE_COOLDOWN_MS;
+    window.addEventListener('keydown', _flowEndPasteCooldown, true);
+    window.addEventListener('pointerdown', _flowEndPasteCooldown, true);
     _flowRedrawCablesOf([...touched]);
     _flowFrame(() => _flowRedrawCablesOf([...touched].filter((id) => _flowNodeElement(id))));
     _flowClearSelection();

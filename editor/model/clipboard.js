@@ -3,7 +3,7 @@
 // Needs: _childrenIndex, _childrenOf, _clipboard, _deepCopy, _elementIndex, _findElement, _lastDescendantId,
 //   _qlNoteSelection, _qlNoteTree, _repairParents, _subtreePreorder, _topLevelSelection,
 //   CONTAINER_LIKE_TYPES, elements, generateId, saveHistoryState, selectedIds, showToast, t
-// Calls: _cloneTimelineTracksOnDuplicate, _placeFloatingDuplicates, _qlTakeInPages
+// Calls: _cloneTimelineTracksOnDuplicate, _placeFloatingDuplicates, _qlTakeInPages, _tlPasteTracks, _tlTracksForCopy
 (function () {
 // Deep copies of a pre-order group with new ids; the root goes under rootParentId, every other copy
 // under the copy of its parent. A copied page keeps page mode but gets a page id of its own.
@@ -17,6 +17,24 @@ function _cloneGroup(group, rootParentId, idMap) {
     local.set(source.id, copy.id);
     idMap.set(source.id, copy.id);
     return copy;
+  });
+}
+
+// Copies landing inside a linked instance (under parentId) leave the link groups of that instance, as an
+// element added there from the toolbox has none: the instance's own records stay the only ones of their
+// nodes, so its edits reach the other instances, and a copy of the instance is not nested in itself.
+function _leaveLandingGroups(copies, parentId) {
+  const groups = new Set();
+  const seen = new Set();
+  for (let el = _findElement(parentId); el && !seen.has(el.id); el = _findElement(el.parentId)) {
+    seen.add(el.id);
+    if (el.linkGroupId) groups.add(el.linkGroupId);
+  }
+  if (!groups.size) return;
+  copies.forEach(function (copy) {
+    if (!groups.has(copy.linkGroupId)) return;
+    delete copy.linkGroupId;
+    delete copy.linkNodeId;
   });
 }
 
@@ -39,6 +57,7 @@ function duplicateSelected() {
     // Never before the source root itself, should a child stand before its parent in the array.
     const after = Math.max(_elementIndex(rootId), _elementIndex(_lastDescendantId(rootId, index)));
     const copies = _cloneGroup(group, group[0].parentId === undefined ? null : group[0].parentId, idMap);
+    _leaveLandingGroups(copies, group[0].parentId);
     elements.splice.apply(elements, [after + 1, 0].concat(copies));
     _qlTakeInPages(copies, false);
     _qlNoteTree('added', copies.map(function (c) { return c.id; }));
@@ -53,6 +72,8 @@ function copySelected() {
   if (!selectedIds.length) return;
   const index = _childrenIndex();
   _clipboard = _topLevelSelection().map(function (id) { return _deepCopy(_subtreePreorder(id, index)); });
+  // The copies' tracks go with them, as they are now: the sources may be gone when they are pasted.
+  _clipboard.animations = _tlTracksForCopy([].concat.apply([], _clipboard).map(function (el) { return el.id; })) || [];
   const n = _clipboard.length;
   showToast(t('toast.elementsCopied', { n: n, plural: n === 1 ? '' : 's' }), 'success', 1000);
 }
@@ -75,6 +96,7 @@ function pasteSelected() {
   const pastedRoots = [];
   _clipboard.forEach(function (group) {
     const copies = _cloneGroup(group, parentId, idMap);
+    _leaveLandingGroups(copies, parentId);
     const root = copies[0];
     const at = afterId ? _elementIndex(afterId) : -1;
     if (at === -1) elements.push(root);
@@ -89,7 +111,7 @@ function pasteSelected() {
   // A clipboard may hold records of another design (an earlier project, a damaged one): whatever
   // came in with a parent that loops or is missing lands at the root, where it can be seen.
   _qlNoteTree('moved', _repairParents(elements));
-  _cloneTimelineTracksOnDuplicate(_mapToObject(idMap), { paste: true });
+  _tlPasteTracks(_clipboard.animations, _mapToObject(idMap));
   selectedIds = pastedRoots;
   _qlNoteSelection();
 }

@@ -43,8 +43,11 @@ function _qlSyncLinkedFrom(master) {
       (index.get(node.id) || []).forEach(function (c) { if (inGroup(c)) step(c); });
     })(root);
   };
-  const nodes = new Map();
-  walk(masterRoot, function (n) { if (n.linkNodeId) nodes.set(n.linkNodeId, n); });
+  // The record written is the source of its node, the instance's first record of every other node: a design
+  // saved with a copy of a record inside its own instance has two of one node, and the copy must not undo
+  // the edit nor stand in for the record the other instances follow.
+  const nodes = new Map(master.linkNodeId ? [[master.linkNodeId, master]] : []);
+  walk(masterRoot, function (n) { if (n.linkNodeId && !nodes.has(n.linkNodeId)) nodes.set(n.linkNodeId, n); });
   const masterIds = new Set();
   nodes.forEach(function (n) { masterIds.add(n.id); });
   elements.forEach(function (peer) {

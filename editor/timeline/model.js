@@ -9,6 +9,7 @@
 //   hasAnimTracks, hasAnimTracksAny, hasTimelineTracksAny, isTrackMuted, _tlUserMuted, _tlTrackKey,
 //   isTrackSoloed, getSoloState, setSoloState, clearSoloState, _clearTimelineState, _generateAnimId,
 //   _animationNameExists, _propagateIdToTimeline, _deleteElementFromTimeline, _cloneTimelineTracksOnDuplicate,
+//   _tlTracksForCopy, _tlPasteTracks,
 //   _getAnimTrackKfs, _ensureAnimTrack, _tlNormaliseAnimation, _tlAnimationsFromDocument, _tlUniqueName,
 //   _tlInsertKeyframe, _tlSameKf, _tlComputeCanvasHidden
 // Needs: _TL_SAME_MOMENT (evaluate.js), elements, _deepCopy, _qlNoteAnimations
@@ -276,6 +277,56 @@ function _cloneTimelineTracksOnDuplicate(idMap) {
   if (copied) _tlRerenderIfOpen();
 }
 
+// What a copy of the elements `ids` carries of the animations, as they are now: for each animation that
+// animates one of them, its name and settings with only their tracks and mutes. The paste gives these to
+// the new ids (_tlPasteTracks), also once the sources are gone or in another project.
+function _tlTracksForCopy(ids) {
+  const wanted = new Set(ids);
+  const out = [];
+  (animations || []).forEach(function (anim) {
+    const tracks = {};
+    const muted = {};
+    Object.keys(anim.tracks || {}).forEach(function (id) { if (wanted.has(id)) tracks[id] = _deepCopy(anim.tracks[id]); });
+    Object.keys(anim.muted || {}).forEach(function (key) {
+      if (wanted.has(key.split('::')[0])) muted[key] = anim.muted[key];
+    });
+    if (!Object.keys(tracks).length) return;
+    out.push({ name: anim.name, duration: anim.duration, loop: anim.loop, autoRun: anim.autoRun, tracks: tracks, muted: muted });
+  });
+  return out;
+}
+
+// Pasted elements (idMap: source id -> copy id) get the tracks and mutes a copy carried (_tlTracksForCopy):
+// in the project's animation of the same name, else in a new animation of that name with the copied
+// settings, holding only them. The active animation stays the one shown.
+function _tlPasteTracks(carried, idMap) {
+  const map = idMap instanceof Map ? Object.fromEntries(idMap) : (idMap || {});
+  let pasted = false;
+  (carried || []).forEach(function (copied) {
+    const tracks = {};
+    const muted = {};
+    Object.keys(copied.tracks || {}).forEach(function (src) { if (map[src]) tracks[map[src]] = _deepCopy(copied.tracks[src]); });
+    Object.keys(copied.muted || {}).forEach(function (key) {
+      const src = key.split('::')[0];
+      if (map[src]) muted[map[src] + key.slice(src.length)] = copied.muted[key];
+    });
+    if (!Object.keys(tracks).length) return;
+    const key = _tlNameKey(copied.name);
+    const anim = (animations || []).find(function (a) { return a && _tlNameKey(a.name) === key; });
+    if (anim) {
+      Object.assign(anim.tracks || (anim.tracks = {}), tracks);
+      Object.assign(anim.muted || (anim.muted = {}), muted);
+    } else {
+      animations.push(_tlNormaliseAnimation({ id: _generateAnimId(), name: copied.name, duration: copied.duration,
+        loop: copied.loop, autoRun: copied.autoRun, tracks: tracks, muted: muted }));
+    }
+    pasted = true;
+  });
+  if (!pasted) return;
+  _qlNoteAnimations();
+  _tlRerenderIfOpen();
+}
+
 // ---- the canvas view modes ----
 
 // "solo": every element neither animated by the active animation nor an ancestor or descendant of one is
@@ -418,7 +469,7 @@ Object.assign(window, { _timelineHiddenIds, _tlView, _tlClip, _tlDefaultAnimatio
   hasTimelineTracksAny, isTrackMuted, _tlUserMuted, _tlTrackKey, isTrackSoloed, getSoloState, setSoloState,
   clearSoloState, _clearTimelineState, _generateAnimId, _animationNameExists, _getAnimTrackKfs, _ensureAnimTrack,
   _tlNormaliseAnimation, _tlAnimationsFromDocument, _tlUniqueName, _tlInsertKeyframe, _tlSameKf,
-  _tlComputeCanvasHidden });
+  _tlComputeCanvasHidden, _tlTracksForCopy, _tlPasteTracks });
 // Read and set live by other files, the host or tests: the property is this file's variable.
 Object.defineProperties(window, {
   animations: { get: () => animations, set: (v) => { animations = v; }, enumerable: true, configurable: true },
