@@ -23,8 +23,8 @@ import { openFromDisk } from '../export/export-browser.mjs';
 import { inputSession, x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
 import {
-  WATCH_PAGE_ERRORS, artifacts, clickOn, doubleClickOn, dragAnsweredAt, inPreviewWindow, missingTools, painted, pressablePoint, sleep,
-  startEditor, until, windowOrigin,
+  artifacts, clickOn, doubleClickOn, dragAnsweredAt, inPreviewWindow, missingTools, painted, pressablePoint, settleOn, sleep,
+  startEditor, until, WATCH_PAGE_ERRORS, windowOrigin,
 } from './editor.mjs';
 
 const skip = missingTools() ?? (spawnSync('xwininfo', ['-version']).error ? 'xwininfo is not installed (Debian package x11-utils)' : null);
@@ -306,17 +306,6 @@ const CHARTS_DRAWN = `if (_qlChangesPending()) return null;
   });
   return seen.every(Boolean) ? seen : null;`;
 
-// Waits until `ok(read())` holds; on a time-out the error says what was last read.
-async function settle(what, read, ok) {
-  let last;
-  try {
-    await until(what, async () => ok(last = await read()));
-  } catch (e) {
-    throw new Error(`${e.message}; last seen ${JSON.stringify(last)}`);
-  }
-  return last;
-}
-
 // Chooses the option `key` steps from the shown one in the inspector's drop-down `field`.
 async function chooseIn(ed, field, key) {
   await clickOn(ed, display, '#' + field);
@@ -346,7 +335,7 @@ test('a chart set horizontal is drawn horizontal again after a flag is ticked, a
         // The keys go to the canvas's side of the editor, not to a field.
         if (what.startsWith('Ctrl')) await clickOn(ed, display, '#canvas-header-title');
         await input();
-        const seen = await settle(`the chart drawn after ${what}`, drawn,
+        const seen = await settleOn(`the chart drawn after ${what}`, drawn,
           (s) => s && s.data.chartOrientation === orientation && !!s.data.borderless === borderless);
         assert.equal(seen.axis, axis, `the axis drawn after ${what}`);
         assert.ok(seen.borders.every((w) => (w === 0) === borderless), `the borders drawn after ${what}: ${seen.borders}`);
@@ -403,7 +392,7 @@ test('with two charts selected, the orientation, a flag and the options JSON are
         await ed.waitFor(`JSON.stringify(selectedIds) === ${JSON.stringify(JSON.stringify(ids))} && !_qlChangesPending()`);
       };
       const drawn = () => run(CHARTS_DRAWN, [ids]);
-      const start = await settle('both charts drawn', drawn, Boolean);
+      const start = await settleOn('both charts drawn', drawn, Boolean);
       const OPTIONS = '{"plugins": {"legend": {"display": false}}}';
       // [what, the input, what it adds to each chart's data, the options JSON, the axis and legend drawn]
       const CASES = [
@@ -426,7 +415,7 @@ test('with two charts selected, the orientation, a flag and the options JSON are
         await selectBoth();
         await input();
         const want = expect(added, options);
-        const seen = await settle(`both charts written and drawn after ${what}`, drawn, (s) => shows(s, want));
+        const seen = await settleOn(`both charts written and drawn after ${what}`, drawn, (s) => shows(s, want));
         assert.deepEqual(seen.map((s) => [s.axis, s.legend === false]), [[axis, !!options], [axis, !!options]], `drawn after ${what}`);
         states.push(want);
       }
@@ -434,17 +423,17 @@ test('with two charts selected, the orientation, a flag and the options JSON are
       await clickOn(ed, display, '#canvas-header-title');
       for (let i = CASES.length - 1; i >= 0; i--) {
         x11Input(display, ['key', 'ctrl+z']);
-        await settle(`Ctrl+Z to take back ${CASES[i][0]} on both`, drawn, (s) => shows(s, states[i]));
+        await settleOn(`Ctrl+Z to take back ${CASES[i][0]} on both`, drawn, (s) => shows(s, states[i]));
       }
       for (let i = 1; i <= CASES.length; i++) {
         x11Input(display, ['key', 'ctrl+y']);
-        await settle(`Ctrl+Y to write ${CASES[i - 1][0]} on both again`, drawn, (s) => shows(s, states[i]));
+        await settleOn(`Ctrl+Y to write ${CASES[i - 1][0]} on both again`, drawn, (s) => shows(s, states[i]));
       }
       // The second chart alone set vertical: the two together show no orientation.
       await clickOn(ed, display, '#wrap-' + ids[1], { dx: 20 });
       await ed.waitFor(`selectedIds.length === 1 && selectedIds[0] === ${JSON.stringify(ids[1])} && !_qlChangesPending()`);
       await chooseIn(ed, 'input-chartOrientation', 'Up');
-      await settle('the second chart vertical', drawn, (s) => s && s[1].data.chartOrientation === 'vertical' && s[1].axis === 'x' && s[0].axis === 'y');
+      await settleOn('the second chart vertical', drawn, (s) => s && s[1].data.chartOrientation === 'vertical' && s[1].axis === 'x' && s[0].axis === 'y');
       await selectBoth();
       assert.deepEqual(await run(`return ['input-chartOrientation', 'input-chartBorderless'].map((id) => {
         const f = document.getElementById(id); return f.type === 'checkbox' ? f.checked : f.selectedIndex; });`), [-1, true]);

@@ -111,6 +111,17 @@ export async function until(what, test, { timeoutMs = MIN_BOUND_MS, everyMs = 50
   }
 }
 
+// Waits until `ok(read())` holds and returns what was read; on a time-out the error says what was last read.
+export async function settleOn(what, read, ok) {
+  let last;
+  try {
+    await until(what, async () => ok(last = await read()));
+  } catch (e) {
+    throw new Error(`${e.message}; last seen ${JSON.stringify(last)}`);
+  }
+  return last;
+}
+
 // Where the window titled `title` is on the display: [x, y] of its top-left corner (xwininfo).
 export function windowOrigin(display, title = 'Quorlin') {
   const out = execFileSync('xwininfo', ['-name', title], { env: { ...process.env, DISPLAY: display.display }, encoding: 'utf8' });

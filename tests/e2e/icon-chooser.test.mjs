@@ -10,7 +10,7 @@ import { after, before, test } from 'node:test';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { WATCH_PAGE_ERRORS, WATCH_TOASTS, clickOn, missingTools, startEditor, until } from './editor.mjs';
+import { clickOn, missingTools, settleOn, startEditor, until, WATCH_PAGE_ERRORS, WATCH_TOASTS } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -45,7 +45,7 @@ const canon = eval(CANON);
 // The whole design: every record as text.
 const design = () => run(`return elements.map(${CANON});`);
 // Waits until the design is `want`; on a time-out the error names the fields that differ.
-const agree = (what, want) => settle(what, async () => {
+const agree = (what, want) => settleOn(what, async () => {
   const seen = await design();
   if (seen.length !== want.length) return [{ records: seen.length, want: want.length }];
   return seen.flatMap((r, i) => {
@@ -57,17 +57,6 @@ const agree = (what, want) => settle(what, async () => {
 const focus = () => run(`const a = document.activeElement;
   const name = a.id || a.getAttribute('data-icon-class') || a.getAttribute('data-ql-type') || a.tagName;
   return (a.closest('#icon-modal') ? 'in: ' : 'OUTSIDE: ') + name;`);
-
-// Waits until `ok(read())` holds; on a time-out the error says what was last read.
-async function settle(what, read, ok) {
-  let last;
-  try {
-    await until(what, async () => ok(last = await read()));
-  } catch (e) {
-    throw new Error(`${e.message}; last seen ${JSON.stringify(last)}`);
-  }
-  return last;
-}
 
 // A new icon element from the toolbox (selected), the chooser opened for it, "acorn" typed: its id.
 async function openForNewIcon() {
@@ -98,7 +87,7 @@ test('Tab and Shift+Tab stay in the icon chooser, a focus behind it comes back w
       for (let i = 0; i < stops; i++) {
         const was = await focus();
         x11('key', key);
-        path.push(await settle(`${key} to move the focus`, focus, (f) => f !== was));
+        path.push(await settleOn(`${key} to move the focus`, focus, (f) => f !== was));
       }
       assert.deepEqual(path.filter((f) => !f.startsWith('in: ')), [], `${key} stays in the chooser: ${path.join(' > ')}`);
       assert.equal(path.at(-1), 'in: icon-search', `${key} goes round: ${path.join(' > ')}`);
@@ -108,7 +97,7 @@ test('Tab and Shift+Tab stay in the icon chooser, a focus behind it comes back w
       await run('document.getElementById("btn-pick-icon").focus();');
       assert.match(await focus(), /^OUTSIDE/);
       x11('key', key);
-      await settle(`${key} with the focus behind the chooser`, async () => [await focus(), await open()], done);
+      await settleOn(`${key} with the focus behind the chooser`, async () => [await focus(), await open()], done);
     }
     assert.deepEqual(await design(), before, 'nothing behind the chooser took a key');
     assert.deepEqual(await run('return window.__qlPageErrors;'), []);
@@ -135,7 +124,7 @@ test('the icon goes to the element the chooser was opened for, in one undo step;
       const kept = await design();
       const toasts = await run('return __qlToastsSeen.length;');
       await click('#icon-grid [data-icon-class="ph ph-acorn"]');
-      await settle(`${what}: the chooser to close`, open, (o) => !o);
+      await settleOn(`${what}: the chooser to close`, open, (o) => !o);
       await idle();
       if (stays) {
         // The whole design as it was, but for the icon's class.
@@ -150,7 +139,7 @@ test('the icon goes to the element the chooser was opened for, in one undo step;
         await agree(`${what}: Ctrl+Y to write it again`, written);
       } else {
         const notice = await run('return t("modal.iconPicker.targetGone");');
-        await settle(`${what}: the notice`, () => run('return __qlToastsSeen.slice(arguments[0]);', [toasts]), (seen) => seen.includes(notice));
+        await settleOn(`${what}: the notice`, () => run('return __qlToastsSeen.slice(arguments[0]);', [toasts]), (seen) => seen.includes(notice));
         await agree(`${what}: nothing written`, kept);
         // Nor was a step taken: Ctrl+Z undoes the removal, and the icon is back as it was placed.
         x11('key', 'ctrl+z');

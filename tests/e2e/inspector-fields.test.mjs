@@ -19,7 +19,7 @@ import { after, before, test } from 'node:test';
 
 import { x11Input } from '../tools/x11-input.mjs';
 import { startXvfb } from '../tools/xvfb.mjs';
-import { WATCH_PAGE_ERRORS, inPreviewWindow, missingTools, pressablePoint, startEditor, until } from './editor.mjs';
+import { inPreviewWindow, missingTools, pressablePoint, settleOn, startEditor, until, WATCH_PAGE_ERRORS } from './editor.mjs';
 
 const skip = missingTools();
 let display;
@@ -59,17 +59,6 @@ const click = async (selector, options) => {
   x11('move', x, y);
   x11('button', 1, 'click');
 };
-
-// Waits until `ok(read())` holds; on a time-out the error says what was last read.
-async function settle(what, read, ok) {
-  let last;
-  try {
-    await until(what, async () => ok(last = await read()));
-  } catch (e) {
-    throw new Error(`${e.message}; last seen ${JSON.stringify(last)}`);
-  }
-  return last;
-}
 
 // Selects element `id` by a click on it, at its centre unless `fx` says elsewhere.
 async function select(id, fx = 0.5) {
@@ -126,31 +115,31 @@ test('a checkbox, a drop-down or a slider with the focus leaves Ctrl+Z, Ctrl+Y a
       await select(id);
       const before = await value(prop);
       await change();
-      const changed = await settle(`${prop} to change`, () => value(prop), (v) => v !== before);
-      await settle(`the focus in ${field}`, focused, (f) => f === field);
+      const changed = await settleOn(`${prop} to change`, () => value(prop), (v) => v !== before);
+      await settleOn(`the focus in ${field}`, focused, (f) => f === field);
       // Delete there removes no element; Ctrl+S saves (the keys arrive in order: once the save is done,
       // Delete has been heard).
       assert.equal(await run('return _isDirty;'), true);
       x11('key', 'Delete');
       x11('key', 'ctrl+s');
-      await settle(`Ctrl+S in ${field} to save`, () => run('return _isDirty;'), (dirty) => dirty === false);
+      await settleOn(`Ctrl+S in ${field} to save`, () => run('return _isDirty;'), (dirty) => dirty === false);
       assert.ok(await exists(), `Delete in ${field} removes no element`);
       x11('key', 'ctrl+z');
-      await settle(`Ctrl+Z in ${field} to undo ${prop}`, () => value(prop), (v) => v === before);
+      await settleOn(`Ctrl+Z in ${field} to undo ${prop}`, () => value(prop), (v) => v === before);
       // An undo step leaves nothing selected: the element chosen again, the field has the focus as after a
       // press that changed nothing.
       await select(id);
       await run('document.getElementById(arguments[0]).focus();', [field]);
       x11('key', 'ctrl+y');
-      await settle(`Ctrl+Y in ${field} to redo ${prop}`, () => value(prop), (v) => v === changed);
+      await settleOn(`Ctrl+Y in ${field} to redo ${prop}`, () => value(prop), (v) => v === changed);
     }
     // The slider keeps its arrows: Right steps it, and does not take the focus to another zone.
     await select(id);
     await click('#input-rotation', { fx: 0.5 });
-    await settle('the focus in the slider', focused, (f) => f === 'input-rotation');
+    await settleOn('the focus in the slider', focused, (f) => f === 'input-rotation');
     const rotation = await value('rotation');
     x11('key', 'Right');
-    await settle('Right to step the slider', () => value('rotation'), (r) => r !== rotation);
+    await settleOn('Right to step the slider', () => value('rotation'), (r) => r !== rotation);
     assert.equal(await focused(), 'input-rotation');
     await noPageErrors();
   });
@@ -160,22 +149,22 @@ test('the Width field dragged twice changes the element twice; Ctrl+Z on the can
     const id = ids[1];
     await select(id, 0.2);
     await typeIn('input-width', '100px');
-    await settle('the width typed', async () => (await rec(id)).width, (w) => w === '100px');
+    await settleOn('the width typed', async () => (await rec(id)).width, (w) => w === '100px');
     const widths = ['100px'];
     for (let n = 1; n <= 2; n++) {
       // The host hides the pointer for the drag and puts it back: the moves are warps, as in the host's tests.
       await drag(await at('#input-width', { fx: 0.1 }), 30, 6, 'warp');
       await ed.waitFor('!document.body.classList.contains("ql-scrubbing")');
-      widths.push(await settle(`drag ${n} to change the width`, async () => (await rec(id)).width, (w) => w !== widths[n - 1]));
+      widths.push(await settleOn(`drag ${n} to change the width`, async () => (await rec(id)).width, (w) => w !== widths[n - 1]));
     }
     // A click on the selected element (at its centre, where its pivot lies), then Ctrl+Z there.
     await select(id);
     x11('key', 'ctrl+z');
-    await settle('Ctrl+Z to undo the second drag', async () => (await rec(id)).width, (w) => w === widths[1]);
+    await settleOn('Ctrl+Z to undo the second drag', async () => (await rec(id)).width, (w) => w === widths[1]);
     // A press that does not move puts the caret in the field, and changes nothing.
     await select(id, 0.2);
     await click('#input-width', { fx: 0.3 });
-    await settle('the caret in the width field', focused, (f) => f === 'input-width');
+    await settleOn('the caret in the width field', focused, (f) => f === 'input-width');
     assert.equal((await rec(id)).width, widths[1]);
     x11('key', 'Return');
     await ed.waitFor('document.activeElement?.id !== "input-width"');
@@ -195,8 +184,8 @@ test('a padding chosen for a button is drawn on the canvas and in the preview; a
     x11('key', 'Home');
     for (let i = 0; i < 7; i++) x11('key', 'Down');
     x11('key', 'Return');
-    await settle('the padding p-12 stored', async () => (await rec(chosen)).padding, (p) => p === 'p-12');
-    await settle('the padding drawn on the canvas', async () => [await padding(chosen), await padding(plain)],
+    await settleOn('the padding p-12 stored', async () => (await rec(chosen)).padding, (p) => p === 'p-12');
+    await settleOn('the padding drawn on the canvas', async () => [await padding(chosen), await padding(plain)],
       (p) => p[0] === '48px' && p[1] === own);
     const inPreview = await inPreviewWindow(ed, display, () => run(`const pad = (id) => getComputedStyle(document.getElementById(id)).padding;
       return [pad(arguments[0]), pad(arguments[1])];`, [chosen, plain]));
@@ -209,7 +198,7 @@ test('the gradient angle field and its slider show the stored angle after a refu
     const id = ids[2];
     await select(id, 0.2);
     await click('#input-bgGradientEnabled');
-    await settle('the gradient on', async () => (await rec(id)).bgGradient?.enabled, (on) => on === true);
+    await settleOn('the gradient on', async () => (await rec(id)).bgGradient?.enabled, (on) => on === true);
     const shown = async () => [(await rec(id)).bgGradient.angle, ...await run(`return [document.getElementById('input-bgGradientAngle').value,
       document.getElementById('input-bgGradientAngleRange').value,
       getComputedStyle(document.getElementById(arguments[0])).backgroundImage.includes('(' + _findElement(arguments[0]).bgGradient.angle + 'deg')];`, [id])];
@@ -217,7 +206,7 @@ test('the gradient angle field and its slider show the stored angle after a refu
     const CASES = [['120', 120, false], ['300000', 120, true], ['10.7', 11, false]];
     for (const [typed, angle, refused] of CASES) {
       await typeIn('input-bgGradientAngle', typed);
-      await settle(`the angle after ${typed}`, shown, (s) => JSON.stringify(s) === JSON.stringify([angle, String(angle), String(angle), true]));
+      await settleOn(`the angle after ${typed}`, shown, (s) => JSON.stringify(s) === JSON.stringify([angle, String(angle), String(angle), true]));
       if (refused) await ed.waitFor(`[...document.querySelectorAll('.ql-toast')].some((n) => n.textContent.includes(${JSON.stringify(typed)}))`);
     }
     await noPageErrors();
@@ -263,7 +252,7 @@ test('with two elements selected, a gradient writer writes only its own part on 
       ? Object.fromEntries(Object.entries(o).sort(([a], [b]) => (a < b ? -1 : 1))) : o));
     const differing = async (want) => (await both()).flatMap((r, i) => Object.keys({ ...r, ...want[i] })
       .filter((k) => canon(r[k]) !== canon(want[i][k])).map((k) => ({ element: i + 1, field: k, seen: r[k], want: want[i][k] })));
-    const agree = (what, want) => settle(what, () => differing(want), (d) => d.length === 0);
+    const agree = (what, want) => settleOn(what, () => differing(want), (d) => d.length === 0);
     const part = (record, path) => path.reduce((node, key) => node?.[key], record.bgGradient);
     for (const [what, path, change] of CASES) {
       await run(`saveHistoryState();
@@ -277,7 +266,7 @@ test('with two elements selected, a gradient writer writes only its own part on 
       await ed.waitFor(`JSON.stringify(selectedIds) === ${JSON.stringify(JSON.stringify([first, second]))} && !_qlChangesPending()`);
       const before = await both();
       await change();
-      const written = part(await settle(`the ${what} of the first to change`, () => rec(first),
+      const written = part(await settleOn(`the ${what} of the first to change`, () => rec(first),
         (r) => canon(part(r, path)) !== canon(part(before[0], path))), path);
       // Both records as they were, but for that one part, which holds what the first was given.
       const expected = before.map((r) => {
@@ -326,7 +315,7 @@ test('"Custom" padding or gap shows the length the design has; Enter commits it 
         return { design: JSON.parse(JSON.stringify(${type ? `_findElement(${JSON.stringify(id)})` : 'canvasSettings'})),
           drawn: getComputedStyle(${target})[arguments[2]], undo: historyStack.length,
           select: document.getElementById(arguments[0]).value, field: f.hidden ? null : f.value };`, [selectId, fieldId, prop]);
-      const before = await settle(`${what}: the form shows ${preset}`, state, (st) => st.select === preset);
+      const before = await settleOn(`${what}: the form shows ${preset}`, state, (st) => st.select === preset);
       assert.equal(before.drawn, px, `${what}: ${preset} is drawn ${px}`);
       await click('#' + selectId);
       await ed.waitFor(`document.activeElement?.id === ${JSON.stringify(selectId)}`);
