@@ -40,8 +40,14 @@ async function click(selector, options) {
   x11('move', ...await pressablePoint(ed, display, selector, options));
   x11('button', 1, 'click');
 }
-const clickElement = (id) => click(`#wrap-${id}`);
-const clickTreeRow = (id) => click(`#tree-content .tree-node[data-tree-id="${id}"]`);
+// A click that selects `id`, done once the page shows it selected and has drawn what follows (the
+// inspector's fields are then the element's own).
+async function select(selector, id) {
+  await click(selector);
+  await until(`${id} selected`, () => run('return selectedIds.length === 1 && selectedIds[0] === arguments[0] && !_qlChangesPending();', [id]));
+}
+const clickElement = (id) => select(`#wrap-${id}`, id);
+const clickTreeRow = (id) => select(`#tree-content .tree-node[data-tree-id="${id}"]`, id);
 // A press on the canvas's empty top-left corner: nothing stays selected.
 async function clickEmptyCanvas() {
   await click('#canvas-container', { dx: 8, dy: 8 });
